@@ -1,0 +1,82 @@
+#pragma once
+// The one way core code reaches the user: message dialogs, the wait box,
+// password and file prompts, and letting pending events run. The program
+// installs the Qt implementation at start; tests install a
+// ScriptedUserInterface. Texts are UTF-8 and already looked up and formatted.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Dialog kinds, by number.
+enum TMessageKind : int {
+    MessageKindWarning = 0,
+    MessageKindError = 1,
+    MessageKindInformation = 2,
+    MessageKindConfirmation = 3,
+    MessageKindCustom = 4,
+};
+
+// Buttons of a message dialog; a MessageButtonSet has bit (1 << button).
+enum TMessageButton : int {
+    mbYes = 0, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,
+};
+using MessageButtonSet = uint16_t;
+constexpr MessageButtonSet ButtonBit(TMessageButton b) { return static_cast<MessageButtonSet>(1u << b); }
+
+// Modal results.
+enum TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+};
+
+// The modal result a button closes with (mbHelp: mrNone).
+int ButtonModalResult(TMessageButton button);
+// The result of the first button of the set, for answers without a user.
+int DefaultModalResult(MessageButtonSet buttons);
+
+// How a message is shown: the program's painted dialog, a plain system box
+// (accessible mode) or the plain ask form with its own captions.
+enum class MessageStyle { Painted, SystemBox, AskForm };
+
+struct MessageRequest {
+    MessageStyle style = MessageStyle::Painted;
+    TMessageKind kind = MessageKindInformation;
+    std::string text;
+    std::string title;                 // SystemBox and AskForm only
+    MessageButtonSet buttons = ButtonBit(mbOK);
+    std::vector<std::string> captions; // replace default captions in bit order
+    uint32_t fontColor = 0x800000;     // BGR as the original: navy
+    int fontSize = 12;
+};
+
+enum class FileDialogKind { Open, Save };
+
+struct FileRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    std::string folder;
+    std::string fileName;
+    std::string filter; // "Description (*.ext)"
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    // Shows a modal message and returns its modal result.
+    virtual int ShowMessage(const MessageRequest& request) = 0;
+    virtual void ShowWait(const std::string& text) = 0;
+    virtual void HideWait() = 0;
+    // Asks for a password in a dialog mode; nullopt when cancelled.
+    virtual std::optional<std::string> PromptPassword(int mode) = 0;
+    virtual std::optional<std::string> PromptFile(const FileRequest& request) = 0;
+    // Lets pending window events run once.
+    virtual void ProcessPendingEvents() = 0;
+};
+
+// The installed implementation; a quiet one that answers with the first
+// button when none is installed.
+UserInterface& UI();
+// Installs an implementation and returns the previous one.
+std::unique_ptr<UserInterface> InstallUserInterface(std::unique_ptr<UserInterface> ui);

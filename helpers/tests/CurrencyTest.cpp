@@ -1,0 +1,56 @@
+#include "helpers/Currency.h"
+#include "helpers/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(Currency, TextRoundTrip) {
+    struct Case {
+        const char* text;
+        int64_t raw;
+        const char* shortest;
+    };
+    const Case cases[] = {
+        {"0", 0, "0"},          {" 12.5 ", 125000, "12.5"},   {"-12.50", -125000, "-12.5"},
+        {"+3", 30000, "3"},     {".5", 5000, "0.5"},          {"2.67549", 26755, "2.6755"},
+        {"-2.67545", -26755, "-2.6755"}, {"0.00004", 0, "0"}, {"922337203685477.5807", INT64_MAX, "922337203685477.5807"},
+    };
+    for (const auto& c : cases) {
+        auto value = Currency::FromText(c.text);
+        ASSERT_TRUE(value) << c.text;
+        EXPECT_EQ(value->Raw(), c.raw) << c.text;
+        EXPECT_EQ(value->ToText(), c.shortest) << c.text;
+    }
+}
+
+TEST(Currency, RejectsTextThatIsNoNumber) {
+    for (const char* text : {"", " ", "-", ".", "1,000", "12a", "1.2.3", "1e5", "922337203685477.5808"})
+        EXPECT_FALSE(Currency::FromText(text)) << text;
+}
+
+TEST(Currency, FixedRoundsHalvesAwayFromZero) {
+    EXPECT_EQ(Currency::FromRaw(26750).ToFixed(2), "2.68");
+    EXPECT_EQ(Currency::FromRaw(-26750).ToFixed(2), "-2.68");
+    EXPECT_EQ(Currency::FromRaw(25000).ToFixed(0), "3");
+    EXPECT_EQ(Currency::FromRaw(-25000).ToFixed(0), "-3");
+    EXPECT_EQ(Currency::FromRaw(-4999).ToFixed(0), "0");
+    EXPECT_EQ(Currency::FromRaw(1).ToFixed(4), "0.0001");
+}
+
+TEST(Currency, ProductsAndQuotientsRoundHalvesToEven) {
+    EXPECT_EQ((Currency::FromUnits(1000) * Currency::FromRaw(2000)).Raw(), 2000000); // x 0.2 exact
+    EXPECT_EQ((Currency::FromRaw(5) * Currency::FromRaw(5000)).Raw(), 2);           // 0.00025 -> 0.0002
+    EXPECT_EQ((Currency::FromRaw(15) * Currency::FromRaw(5000)).Raw(), 8);          // 0.00075 -> 0.0008
+    EXPECT_EQ((Currency::FromUnits(10) / Currency::FromUnits(3)).Raw(), 33333);
+    EXPECT_THROW(Currency::FromUnits(1) / Currency(), EZeroDivide);
+}
+
+TEST(Currency, OverflowRaises) {
+    Currency max = Currency::FromRaw(std::numeric_limits<int64_t>::max());
+    EXPECT_THROW(max + Currency::FromRaw(1), EOverflow);
+    EXPECT_THROW(max * Currency::FromUnits(2), EOverflow);
+    EXPECT_THROW(Currency::FromUnits(std::numeric_limits<int64_t>::max() / 1000), EOverflow);
+    // A product whose 64-bit intermediate would overflow is still exact.
+    EXPECT_EQ((Currency::FromUnits(100000000000) * Currency::FromRaw(500)).Raw(), Currency::FromUnits(5000000000).Raw());
+}

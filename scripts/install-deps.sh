@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the program need.
+# Idempotent: asks dpkg first and touches apt only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain
+    g++ cmake ninja-build ccache pkg-config python3
+    # libraries
+    qt6-base-dev libqt6svg6 zlib1g-dev libssl-dev libgcrypt20-dev libcurl4-openssl-dev
+    libzint-dev libqpdf-dev libpugixml-dev libp11-kit-dev libpcsclite-dev libjpeg-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libzxing-dev libcpp-httplib-dev libbenchmark-dev
+    poppler-utils qpdf softhsm2 opensc socat xvfb xauth
+    # fonts for Chinese text
+    fonts-noto-cjk
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO=(sudo)
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
