@@ -1,7 +1,7 @@
 #include "helpers/UTF8toASCII.h"
 
 #include "helpers/Cp950.h"
-#include "helpers/Encode.h"
+#include "helpers/TextEncodings.h"
 #include "helpers/UserInterface.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "helpers/Encode.h"
+#include "helpers/TextEncodings.h"
 
 #include "helpers/Base64.h"
 #include "helpers/UserInterface.h"
