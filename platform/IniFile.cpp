@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/ProfileNames.h"
 
 #include <charconv>
@@ -281,9 +281,9 @@ TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileNam
 TIniDocument& TIniFile::Document() {
     readError_.clear();
     try {
-        document_ = TIniDocument(ReadFileBytes(fileName_).value_or(std::string()));
-    } catch (const std::system_error& e) {
-        readError_ = e.code().message();
+        document_ = TIniDocument(TryReadFileBytes(fileName_.string()).value_or(std::string()));
+    } catch (const EFileError& e) {
+        readError_ = e.Code().message();
         document_ = TIniDocument();
     }
     return document_;
@@ -295,8 +295,8 @@ void TIniFile::Changed() {
     struct stat info {};
     mode_t mode = ::stat(fileName_.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
     try {
-        WriteFileAtomically(fileName_, document_.Text(), mode);
-    } catch (const std::system_error& e) {
-        throw EIniFileException("無法寫入 " + fileName_.string() + ": " + e.code().message());
+        WriteFileAtomically(fileName_.string(), document_.Text(), mode);
+    } catch (const EFileError& e) {
+        throw EIniFileException("無法寫入 " + fileName_.string() + ": " + e.Code().message());
     }
 }

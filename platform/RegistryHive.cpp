@@ -1,6 +1,6 @@
 #include "platform/RegistryHive.h"
 
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/ProfileNames.h"
 
 #include <algorithm>
@@ -237,10 +237,9 @@ int ErrorCodeOf(int error, int otherwise) {
     return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : otherwise;
 }
 
-[[noreturn]] void RaiseFileError(const std::system_error& e, int otherwise, const std::string& what,
+[[noreturn]] void RaiseFileError(const std::error_code& code, int otherwise, const std::string& what,
                                  const std::filesystem::path& path) {
-    throw ERegistryException(ErrorCodeOf(e.code().value(), otherwise),
-                             what + " (" + path.string() + "): " + e.code().message());
+    throw ERegistryException(ErrorCodeOf(code.value(), otherwise), what + " (" + path.string() + "): " + code.message());
 }
 
 class ExclusiveLock {
@@ -363,9 +362,9 @@ HiveFile::HiveFile(std::filesystem::path path, mode_t fileMode, mode_t folderMod
 RegistryKey HiveFile::Read() const {
     std::optional<std::string> text;
     try {
-        text = ReadFileBytes(path_);
-    } catch (const std::system_error& e) {
-        RaiseFileError(e, ERROR_READ_FAULT, "無法讀取登錄資料檔", path_);
+        text = TryReadFileBytes(path_);
+    } catch (const EFileError& e) {
+        RaiseFileError(e.Code(), ERROR_READ_FAULT, "無法讀取登錄資料檔", path_);
     }
     return text ? ParseHive(*text, path_.string()) : RegistryKey{};
 }
@@ -376,8 +375,10 @@ void HiveFile::Update(const std::function<bool(RegistryKey& root)>& change) {
         ExclusiveLock lock(path_.string() + ".lock");
         RegistryKey root = Read();
         if (change(root))
-            WriteFileAtomically(path_, SerializeHive(root), fileMode_);
+            WriteFileAtomically(path_.string(), SerializeHive(root), fileMode_);
+    } catch (const EFileError& e) {
+        RaiseFileError(e.Code(), ERROR_WRITE_FAULT, "無法寫入登錄資料檔", path_);
     } catch (const std::system_error& e) {
-        RaiseFileError(e, ERROR_WRITE_FAULT, "無法寫入登錄資料檔", path_);
+        RaiseFileError(e.code(), ERROR_WRITE_FAULT, "無法寫入登錄資料檔", path_);
     }
 }

@@ -1,5 +1,5 @@
 #include "platform/IniFile.h"
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -158,13 +158,13 @@ TEST(IniFile, ReadsAndReplacesTheFileOnDisk) {
     EXPECT_EQ(ini.ReadString("SetPath", "Path", "default"), "default"); // no file yet
     ini.WriteString("SetPath", "Path", "/data");
     ini.WriteString("SetPrint", "Printer", "PDF");
-    EXPECT_EQ(*ReadFileBytes(path), "[SetPath]\r\nPath=/data\r\n[SetPrint]\r\nPrinter=PDF\r\n");
+    EXPECT_EQ(*TryReadFileBytes(path), "[SetPath]\r\nPath=/data\r\n[SetPrint]\r\nPrinter=PDF\r\n");
 
     // Another writer's change is seen by the next operation.
     WriteFileAtomically(path, "[SetPath]\nPath=/other\n", 0644);
     EXPECT_EQ(ini.ReadString("setpath", "path", ""), "/other");
     ini.WriteString("SetPDF", "Open", "1");
-    EXPECT_EQ(*ReadFileBytes(path), "[SetPath]\nPath=/other\n[SetPDF]\nOpen=1\n");
+    EXPECT_EQ(*TryReadFileBytes(path), "[SetPath]\nPath=/other\n[SetPDF]\nOpen=1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1); // no temporary left
 }
 
@@ -180,7 +180,7 @@ TEST(IniFile, FailuresToWriteAreRaisedAndLoseNothing) {
     TIniFile unreadable(temp / "SetPlug.ini");
     EXPECT_EQ(unreadable.ReadString("S", "k", "d"), "d");
     EXPECT_THROW(unreadable.WriteString("S", "k", "v"), EIniFileException);
-    EXPECT_EQ(*ReadFileBytes(inside), "kept");
+    EXPECT_EQ(*TryReadFileBytes(inside), "kept");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "platform/ProxySettings.h"
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ TEST_F(ProxySettingsFile, AnInvalidHostOrPortRefusesThePairWithoutLoggingIt) {
         EXPECT_EQ(settings.host, "") << text;
         EXPECT_EQ(settings.port, "") << text;
     }
-    std::string appended = ReadFileBytes(log).value_or("").substr(logSize);
+    std::string appended = TryReadFileBytes(log).value_or("").substr(logSize);
     EXPECT_NE(appended.find("SetProxy.ini 的代理伺服器設定不正確 (ProxyIP)"), std::string::npos) << appended;
     EXPECT_NE(appended.find("(ProxyPort)"), std::string::npos);
     EXPECT_EQ(appended.find("Secret123"), std::string::npos);

@@ -1,5 +1,5 @@
 #include "platform/Registry.h"
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -184,7 +184,7 @@ TEST_F(RegistryTest, HivesArePerUserAndPerMachine) {
 
 TEST_F(RegistryTest, AHiveThatCannotBeWrittenFailsClearlyAndKeepsItsValues) {
     Opened("Software\\Ovex", HKEY_LOCAL_MACHINE).WriteString("Installed", "yes");
-    std::string before = *ReadFileBytes(MachineHive());
+    std::string before = *TryReadFileBytes(MachineHive());
     {
         ReadOnlyFolder readOnly(temp / "machine");
         TRegistry registry(HKEY_LOCAL_MACHINE);
@@ -199,7 +199,7 @@ TEST_F(RegistryTest, AHiveThatCannotBeWrittenFailsClearlyAndKeepsItsValues) {
         EXPECT_FALSE(registry.DeleteValue("Installed"));
         EXPECT_EQ(registry.LastError(), ERROR_ACCESS_DENIED);
     }
-    EXPECT_EQ(*ReadFileBytes(MachineHive()), before);
+    EXPECT_EQ(*TryReadFileBytes(MachineHive()), before);
 }
 
 TEST_F(RegistryTest, ADamagedHiveIsRefusedWholeAndNeverOverwritten) {
@@ -208,7 +208,7 @@ TEST_F(RegistryTest, ADamagedHiveIsRefusedWholeAndNeverOverwritten) {
         registry.WriteString("Version", "105");
         registry.WriteInteger("Count", 3);
     }
-    std::string good = *ReadFileBytes(UserHive());
+    std::string good = *TryReadFileBytes(UserHive());
     std::string flipped = good;
     flipped[flipped.find("105\n") + 1] = '6';
     struct Damage {
@@ -231,7 +231,7 @@ TEST_F(RegistryTest, ADamagedHiveIsRefusedWholeAndNeverOverwritten) {
         EXPECT_THAT(damaged.Message(), HasSubstr(UserHive().string()));
         EXPECT_THROW(registry.KeyExists("Software"), ERegistryException);
         EXPECT_THROW(registry.OpenKey("Software\\New", true), ERegistryException);
-        EXPECT_EQ(*ReadFileBytes(UserHive()), damage.bytes);
+        EXPECT_EQ(*TryReadFileBytes(UserHive()), damage.bytes);
     }
 }
 

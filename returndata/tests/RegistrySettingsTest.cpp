@@ -1,7 +1,7 @@
 #include "returndata/RegistrySettings.h"
 
 #include "helpers/ScriptedUserInterface.h"
-#include "platform/AtomicFile.h"
+#include "helpers/FileIO.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ protected:
     ScopedScriptedUserInterface ui;
 
     static std::string ActionLog() {
-        return ReadFileBytes(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Action.Log")
+        return TryReadFileBytes(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Action.Log")
             .value_or("");
     }
 };
