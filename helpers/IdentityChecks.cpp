@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+int IDNLetterCode(char letter) {
+    static constexpr int codes[26] = {10, 11, 12, 13, 14, 15, 16, 17, 34, 18, 19, 20, 21,
+                                      22, 35, 23, 24, 25, 26, 27, 28, 29, 32, 30, 31, 33};
+    return codes[letter - 'A'];
+}
+
 namespace {
 
 bool IsDigit(char c) {
@@ -26,12 +32,6 @@ int Number(std::string_view digits) {
     return value;
 }
 
-// Code of the first letter of an ID or resident-certificate number (upper case).
-int LetterCode(char letter) {
-    static constexpr int codes[26] = {10, 11, 12, 13, 14, 15, 16, 17, 34, 18, 19, 20, 21,
-                                      22, 35, 23, 24, 25, 26, 27, 28, 29, 32, 30, 31, 33};
-    return codes[letter - 'A'];
-}
 
 // Sum over a ten-character number whose first letter has `letterCode`, whose
 // second character is worth `second` and whose characters 3-10 are digits.
@@ -69,7 +69,7 @@ IdFault CheckIDN(std::string_view text) {
         return IdFault::SecondChar;
     if (!AllDigits(text.substr(2)))
         return IdFault::Digits;
-    int sum = WeightedSum(LetterCode(Upper(text[0])), Digit(text[1]), text);
+    int sum = WeightedSum(IDNLetterCode(Upper(text[0])), Digit(text[1]), text);
     return sum % 10 == 0 ? IdFault::None : IdFault::CheckSum;
 }
 
@@ -83,7 +83,7 @@ IdFault CheckARC(std::string_view text) {
         return IdFault::SecondChar;
     if (!AllDigits(text.substr(2)))
         return IdFault::Digits;
-    int sum = WeightedSum(LetterCode(Upper(text[0])), LetterCode(second) % 10, text);
+    int sum = WeightedSum(IDNLetterCode(Upper(text[0])), IDNLetterCode(second) % 10, text);
     return sum % 10 == 0 ? IdFault::None : IdFault::CheckSum;
 }
 

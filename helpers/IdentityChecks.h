@@ -56,3 +56,7 @@ std::string SampleIDName();
 // False only when the trimmed ID is the sample ID and the trimmed name (CP950)
 // is not the sample name.
 bool IsSampleIDNameOK(std::string_view id, std::string_view name);
+
+// The two-digit code of the first letter (A-Z, upper case) of an ID or
+// resident-certificate number.
+int IDNLetterCode(char letter);

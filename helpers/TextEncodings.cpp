@@ -1,6 +1,7 @@
 #include "helpers/TextEncodings.h"
 
 #include "helpers/Base64.h"
+#include "helpers/FileIO.h"
 #include "helpers/UserInterface.h"
 
 #include <algorithm>
@@ -34,46 +35,19 @@ namespace fs = std::filesystem;
 }
 
 std::string ReadWholeFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return ReadFileBytes(path);
+    } catch (const EFileError &e) {
+        errno = e.Errno();
         ThrowFileError("無法讀取檔案: ", path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        ThrowFileError("無法讀取檔案: ", path);
-    return bytes;
+    }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Writes a temporary file beside `path`, flushes it and renames it over `path`.
-void WriteFileAtomically(const std::string &path, std::string_view bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        ThrowFileError("無法寫入檔案: ", path);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = error;
+void WriteTarget(const std::string &path, std::string_view bytes) {
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const EFileError &e) {
+        errno = e.Errno();
         ThrowFileError("無法寫入檔案: ", path);
     }
 }
@@ -192,7 +166,7 @@ bool HexTextFileToBinary(const std::string &source, const std::string &target) {
         bytes += static_cast<char>(high * 16 + low);
     }
     bytes += "\r\n";
-    WriteFileAtomically(target, bytes);
+    WriteTarget(target, bytes);
     return true;
 }
 
@@ -208,7 +182,7 @@ std::string Base64FileConvert(const std::string &source, const std::string &targ
     const bool sourceIsTarget = !sourceIsText && !target.empty() && fs::equivalent(source, target, error);
     std::string result = converted;
     if (!target.empty()) {
-        WriteFileAtomically(target, mode == b64Encode ? converted + "\r\n" : converted);
+        WriteTarget(target, mode == b64Encode ? converted + "\r\n" : converted);
         result = target;
     }
     if (deleteSource && !sourceIsText && !sourceIsTarget)
