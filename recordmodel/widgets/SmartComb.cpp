@@ -7,7 +7,9 @@
 
 namespace {
 
-QString FromCp950(const std::string& bytes) { return QString::fromStdString(Cp950ToUtf8(bytes)); }
+QString FromCp950(const std::string& bytes) {
+    return QString::fromStdString(Cp950ToUtf8(bytes));
+}
 
 QStringList FromCp950(const std::vector<std::string>& texts) {
     QStringList list;
@@ -17,7 +19,9 @@ QStringList FromCp950(const std::vector<std::string>& texts) {
     return list;
 }
 
-QString WithoutSpaces(QString text) { return text.remove(QLatin1Char(' ')); }
+QString WithoutSpaces(QString text) {
+    return text.remove(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -47,7 +51,9 @@ void TSmartComboBox::SetReverseCode(bool value) {
     }
 }
 
-QString TSmartComboBox::CodeName() const { return currentIndex() >= 0 ? currentText() : QString(); }
+QString TSmartComboBox::CodeName() const {
+    return currentIndex() >= 0 ? currentText() : QString();
+}
 
 QString TSmartComboBox::CodeId() const {
     const int index = currentIndex();

@@ -25,7 +25,9 @@ QImage Render(const TBarcode& barcode, int margin = 0) {
     return image;
 }
 
-bool IsDark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+bool IsDark(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 128;
+}
 
 // Lengths of the alternating dark and light runs of a row, starting dark.
 std::vector<int> RunLengths(const QImage& image, int y) {
@@ -136,12 +138,9 @@ TEST(Barcode, CaptionUnderShortenedBars) {
 
 TEST(Barcode, RenderedSymbolsDecodeAtLineWidthThree) {
     const std::vector<std::pair<QString, std::string>> cases{
-        {"A123456789", "A123456789"},
-        {"0123456789", "0123456789"},
-        {"ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},
-        {"NOPQRSTUVWXYZ", "NOPQRSTUVWXYZ"},
-        {"1-2.3 4$5/6+7%8", "1-2.3 4$5/6+7%8"},
-        {"f105a", "F105A"},
+        {"A123456789", "A123456789"},           {"0123456789", "0123456789"},
+        {"ABCDEFGHIJKLM", "ABCDEFGHIJKLM"},     {"NOPQRSTUVWXYZ", "NOPQRSTUVWXYZ"},
+        {"1-2.3 4$5/6+7%8", "1-2.3 4$5/6+7%8"}, {"f105a", "F105A"},
     };
     for (const auto& [text, decoded] : cases) {
         TBarcode barcode = BarcodeOf(text, 3, 60);
@@ -163,8 +162,8 @@ TEST(Barcode, LowerCaseLettersAreTakenAsCapitals) {
 }
 
 TEST(Barcode, CharactersOutsideCodeThirtyNineAreRefused) {
-    for (const QString& text : {QString("A12_3"), QString("A*B"), QString("中文"), QString("12\n"),
-                                QString::fromUtf8("É1")}) {
+    for (const QString& text :
+         {QString("A12_3"), QString("A*B"), QString("中文"), QString("12\n"), QString::fromUtf8("É1")}) {
         TBarcode barcode;
         barcode.SetText("OLD");
         EXPECT_THROW(barcode.SetText(text), EBarcodeError) << text.toStdString();
