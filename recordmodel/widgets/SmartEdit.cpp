@@ -52,23 +52,21 @@ void TSmartEdit::SetCheckKind(TCheckKind value) {
 }
 
 void TSmartEdit::SetPercision(int value) {
-    if (value == percision_)
-        return;
-    percision_ = value;
-    Change();
+    SetAndFilter(percision_, value);
 }
 
 void TSmartEdit::SetMaxNumber(double value) {
-    if (value == maxNumber_)
-        return;
-    maxNumber_ = value;
-    Change();
+    SetAndFilter(maxNumber_, value);
 }
 
 void TSmartEdit::SetMinNumber(double value) {
-    if (value == minNumber_)
+    SetAndFilter(minNumber_, value);
+}
+
+template <class T> void TSmartEdit::SetAndFilter(T& setting, T value) {
+    if (value == setting)
         return;
-    minNumber_ = value;
+    setting = value;
     Change();
 }
 

@@ -81,6 +81,8 @@ private:
     int lastError_ = seeNone;
     bool filtering_ = false;
 
+    // Stores a changed setting of the number filter and filters again.
+    template <class T> void SetAndFilter(T& setting, T value);
     bool AcceptsCharacter(QChar c) const;
     bool AcceptsNumberCharacter(QChar c) const;
     void MoveFocusLater(bool next);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -57,6 +58,16 @@ protected:
     int Check(const QString& text) {
         edit->setText(text);
         return edit->CheckInput();
+    }
+
+    struct CheckCase {
+        QString text;
+        int error;
+    };
+    void ExpectChecks(TCheckKind kind, std::initializer_list<CheckCase> cases) {
+        edit->SetCheckKind(kind);
+        for (const auto& c : cases)
+            EXPECT_EQ(Check(c.text), c.error) << c.text.toStdString();
     }
 };
 
@@ -208,52 +219,41 @@ TEST_F(SmartEditTest, SpacesAreRemovedFromTheBoxExceptForPlainText) {
 }
 
 TEST_F(SmartEditTest, EMailNeedsOneAtBetweenNameAndDomain) {
-    edit->SetCheckKind(ckEMail);
-    const struct {
-        QString text;
-        int error;
-    } cases[] = {
-        {"a@b", 7},   {"ab@c", 0}, {"user@example.com.tw", 0}, {"abcd", 7}, {"@abc", 7}, {"abc@", 7},
-        {"a@b@c", 7}, {"@@@@", 7}, {"王小明@ovex.tw", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Check(c.text), c.error) << c.text.toStdString();
+    ExpectChecks(ckEMail, {{"ab@c", 0}, {"user@example.com.tw", 0}, {"王小明@ovex.tw", 0}});
+    ExpectChecks(ckEMail, {{"a@b", 7}, {"abcd", 7}, {"@abc", 7}, {"abc@", 7}, {"a@b@c", 7}, {"@@@@", 7}});
     EXPECT_EQ(edit->ErrorMessage(7), "金額格式錯誤.");
 }
 
 TEST_F(SmartEditTest, IdentificationNumbers) {
-    edit->SetCheckKind(ckIDN);
-    const struct {
-        QString text;
-        int error;
-    } cases[] = {
-        {"A123456789", 0},                    // national ID, check sum holds
-        {"F131104093", 0}, {"A123456788", 5}, // check sum fails
-        {"a123456789", 5},                    // the letter must be a capital
-        {"A12345678", 5},                     // too short
-        {"A1234567X9", 5}, {"9123456", 0},    // mainland-area person, seven digits
-        {"9123456789", 0},                    // or ten digits
-        {"912345", 5},     {"91234567", 5},   {"912345678X", 5},
-        {"20160229AB", 0},                    // a real date first, whatever follows
-        {"2016022912", 0}, {"20150229AB", 5}, // no such day
-        {"20161301AB", 5}, {"20160229A", 5},  {"-016022912", 5},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Check(c.text), c.error) << c.text.toStdString();
+    // National ID numbers: a capital letter, then the check sum decides.
+    ExpectChecks(ckIDN, {{"A123456789", 0},
+                         {"F131104093", 0},
+                         {"A123456788", 5},
+                         {"a123456789", 5},
+                         {"A12345678", 5},
+                         {"A1234567X9", 5}});
+    // Mainland-area persons: 9, then six or nine more digits.
+    ExpectChecks(ckIDN,
+                 {{"9123456", 0}, {"9123456789", 0}, {"912345", 5}, {"91234567", 5}, {"912345678X", 5}});
+    // Ten characters beginning with a real date yyyymmdd, whatever follows.
+    ExpectChecks(ckIDN, {{"20160229AB", 0},
+                         {"2016022912", 0},
+                         {"20150229AB", 5},
+                         {"20161301AB", 5},
+                         {"20160229A", 5},
+                         {"-016022912", 5}});
     EXPECT_EQ(edit->ErrorMessage(5), "金額檢查錯誤.");
 }
 
 TEST_F(SmartEditTest, BusinessNumbers) {
-    edit->SetCheckKind(ckBAN);
-    const struct {
-        QString text;
-        int error;
-    } cases[] = {
-        {"04595257", 0}, {"22099131", 0}, {"10458574", 0}, // seventh digit 7: the total less 9 counts
-        {"12345675", 0}, {"10458570", 6}, {"22345677", 6}, {"0459525", 6}, {"0459525A", 6},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Check(c.text), c.error) << c.text.toStdString();
+    ExpectChecks(ckBAN, {{"04595257", 0},
+                         {"22099131", 0},
+                         {"10458570", 6},
+                         {"22345677", 6},
+                         {"0459525", 6},
+                         {"0459525A", 6}});
+    // A seventh digit 7 also passes when the total less 9 is divisible by 10.
+    ExpectChecks(ckBAN, {{"10458574", 0}, {"12345675", 0}});
     EXPECT_EQ(edit->ErrorMessage(6), "金額檢查錯誤.");
 }
 
