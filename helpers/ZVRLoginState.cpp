@@ -20,4 +20,3 @@ int LoadedFileYear = 0;
 bool DataDownloaded = false;
 std::string DownloadDateTime;
 std::string PaymentNo;
-int HexTextErrorPos = 0;

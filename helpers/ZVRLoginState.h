@@ -36,4 +36,3 @@ extern int LoadedFileYear;           // data year of the last return file read
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
-extern int HexTextErrorPos;          // byte position of the first bad pair of a hex-written file

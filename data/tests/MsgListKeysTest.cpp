@@ -21,9 +21,11 @@ bool Skipped(const fs::path& dir) {
     return name.starts_with(".") || name.starts_with("build") || name == "tests";
 }
 
-// Literals of the code under the folder that look like message keys.
+// Literals of the code under the folder that look like message keys; a
+// field name in a record layout row ({"Hint_0", 11, ftCurrency, ...}) is none.
 std::set<std::string> KeysUsedIn(const std::string& root) {
     const std::regex key(R"re("((?:Error|Hint|Warning|Info)_[A-Za-z0-9_]+|credit_msg_[A-Za-z0-9_.]+)")re");
+    const std::regex fieldRow(R"re(\s*,\s*\d+\s*,\s*ft)re");
     std::set<std::string> keys;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         if (it->is_directory() && Skipped(it->path())) {
@@ -35,7 +37,8 @@ std::set<std::string> KeysUsedIn(const std::string& root) {
             continue;
         std::string code = ReadFile(it->path().string());
         for (std::sregex_iterator m(code.begin(), code.end(), key), end; m != end; ++m)
-            keys.insert((*m)[1]);
+            if (!std::regex_search((*m)[0].second, code.cend(), fieldRow, std::regex_constants::match_continuous))
+                keys.insert((*m)[1]);
     }
     return keys;
 }
@@ -45,6 +48,7 @@ TEST(ShippedMessageList, KeysAreFoundInTheCodeButNotInTests) {
     tree.Write("exchange/Upload.cpp", "ShowMsgError(\"Error_IO_Upload_Error\", {code});\n"
                                       "const char* key = \"Hint_Upload_Success\"; // \"not_a_key\"\n");
     tree.Write("exchange/Upload.h", "ShowMsgButtons(\"credit_msg_15\", {}, clNavy, set, {});\n");
+    tree.Write("returndata/Formats.cpp", "{\"Hint_0\", 11, ftCurrency, paRight, '0', 0},\n");
     tree.Write("exchange/tests/UploadTest.cpp", "ShowMsgError(\"Error_OnlyInATest\");\n");
     tree.Write("build/gen.cpp", "\"Error_Generated\"");
     EXPECT_EQ(KeysUsedIn(tree.Root()),
