@@ -1,5 +1,6 @@
 #include "helpers/UploadChecks.h"
 
+#include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
 
 #include <array>
@@ -282,6 +283,25 @@ std::optional<std::string> Find2DDataError(std::string_view barcodeText, const T
             return Message(InvestCreditErrorText);
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool ShowFirstError(const std::optional<std::string>& error) {
+    if (!error)
+        return true;
+    ShowMsgError(*error);
+    return false;
+}
+
+} // namespace
+
+bool CheckUploadData(std::string_view uploadText, const TComputedTotals& totals) {
+    return ShowFirstError(FindUploadDataError(uploadText, totals));
+}
+
+bool Check2DData(std::string_view barcodeText, const TComputedTotals& totals) {
+    return ShowFirstError(Find2DDataError(barcodeText, totals));
 }
 
 uint8_t CRC8(std::string_view bytes) {

@@ -54,6 +54,11 @@ std::optional<std::string> FindUploadDataError(std::string_view uploadText, cons
 // RecordTextFormatErrorText.
 std::optional<std::string> Find2DDataError(std::string_view barcodeText, const TComputedTotals& totals);
 
+// The checks as the filing runs them: the first disagreement is shown as an
+// error message and the result is false.
+bool CheckUploadData(std::string_view uploadText, const TComputedTotals& totals);
+bool Check2DData(std::string_view barcodeText, const TComputedTotals& totals);
+
 // The CRC-8 of the bytes: polynomial 0x07, initial value 0, no reflection,
 // no final exclusive-or (CRC-8/SMBUS).
 uint8_t CRC8(std::string_view bytes);

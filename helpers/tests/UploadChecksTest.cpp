@@ -1,4 +1,5 @@
 #include "helpers/Exception.h"
+#include "helpers/ScriptedUserInterface.h"
 #include "helpers/UploadChecks.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,16 @@ TEST(BarcodeDataCheck, RowsCutShortFail) {
     std::string cut = "ZVR03,3;1,甲,B123456789,090,3;2,乙,C123456789,092,3;";
     EXPECT_EQ(Find2DDataError(Barcode2D(cut, "", ""), {}), std::string(RecordTextFormatErrorText));
     EXPECT_EQ(Find2DDataError("ZVR01A,105", {}), std::string(RecordTextFormatErrorText));
+}
+
+TEST(CrossChecks, ShowTheirMessageAndReturnFalse) {
+    ScopedScriptedUserInterface ui;
+    EXPECT_TRUE(CheckUploadData(ConsistentUploadText(), ConsistentTotals));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_FALSE(CheckUploadData(ConsistentUploadText(), {3500_cur, 100_cur, 1000_cur, 49_cur}));
+    EXPECT_FALSE(Check2DData(Barcode2D(TwoDependants, TwoIncomes, OneCredit), {}));
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_EQ(ui->messages[0].kind, MessageKindError);
+    EXPECT_EQ(ui->messages[0].text, InvestCreditErrorText);
+    EXPECT_EQ(ui->messages[1].text, IncomeDataErrorText);
 }
