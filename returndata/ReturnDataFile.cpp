@@ -147,7 +147,7 @@ int RecordStreamYear(std::string_view recordStream) {
     return std::stoi(std::string(year));
 }
 
-std::string DataFile2DFlag(std::string_view recordStream) {
+std::string RecordStream2DFlag(std::string_view recordStream) {
     size_t start = std::string_view::npos;
     if (recordStream.size() >= TrailerRecordLength &&
         recordStream.substr(recordStream.size() - TrailerRecordLength, 5) == "ZVR00")
@@ -161,7 +161,7 @@ std::string DataFile2DFlag(std::string_view recordStream) {
 
 std::string ReadDataFile2DFlag(const std::string& path) {
     try {
-        return DataFile2DFlag(ReadFileBytes(path));
+        return RecordStream2DFlag(ReadFileBytes(path));
     } catch (const EFOpenError&) {
         return {};
     }

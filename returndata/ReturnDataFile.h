@@ -58,7 +58,7 @@ int RecordStreamYear(std::string_view recordStream);
 // login; empty when there is none. The trailer is the record the stream
 // ends with; a stream that does not end with a whole one is searched for the
 // first "ZVR00".
-std::string DataFile2DFlag(std::string_view recordStream);
+std::string RecordStream2DFlag(std::string_view recordStream);
 // The same of a file; empty for a file that cannot be read.
 std::string ReadDataFile2DFlag(const std::string& path);
 

@@ -101,13 +101,13 @@ TEST(ReturnDataFile, PartsOfTheRecordStream) {
 }
 
 TEST(ReturnDataFile, TwoDFlagOfTheTrailerRecord) {
-    EXPECT_EQ(DataFile2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y")), "Y");
-    EXPECT_EQ(DataFile2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("N")), "N");
+    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y")), "Y");
+    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("N")), "N");
     // A name holding "ZVR00" does not hide the trailer record.
-    EXPECT_EQ(DataFile2DFlag(BasicRecord("105", "ZVR00" + std::string(70, 'Q'), "A1") + TrailerRecord("Y")), "Y");
+    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", "ZVR00" + std::string(70, 'Q'), "A1") + TrailerRecord("Y")), "Y");
     // Without a whole trailer at the end, the first "ZVR00" counts.
-    EXPECT_EQ(DataFile2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y") + "ZVR"), "Y");
-    EXPECT_EQ(DataFile2DFlag(BasicRecord("105", Name, "A1")), "");
+    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y") + "ZVR"), "Y");
+    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1")), "");
 }
 
 TEST(ReturnDataFile, MaskedAndComparableIDN) {
