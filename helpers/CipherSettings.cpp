@@ -1,0 +1,6 @@
+#include "helpers/CipherSettings.h"
+
+TCipherSettings& CipherSettings() {
+    static TCipherSettings settings;
+    return settings;
+}
