@@ -510,7 +510,7 @@ void TMemoryParsing::LoadFromFile(const std::filesystem::path& fileName) {
     CheckNotBusy();
     // Nothing is replaced while a record is being edited.
     recordStream_.CheckBrowse();
-    std::string bytes = ReadFileBytes(fileName);
+    std::string bytes = ReadRecordFile(fileName);
     if (textLineMode_)
         bytes = NormalizeTextLines(bytes, ' ', recordStream_.GetRecordLength());
     stream_->Assign(std::move(bytes));

@@ -11,5 +11,5 @@ ZVR_DECLARE_EXCEPTION(EParsingFileError, EParsingError);
 // "<action>檔案\"<path>\"失敗: <system text>".
 [[noreturn]] void ThrowFileError(const char* action, const std::filesystem::path& path, int error);
 
-// The whole content of a file; EParsingFileError when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& path);
+// The whole content of a record file; EParsingFileError when it cannot be read.
+std::string ReadRecordFile(const std::filesystem::path& path);
