@@ -1,14 +1,12 @@
 #include "helpers/PaymentNumber.h"
 
 #include "helpers/Cp950.h"
+#include "helpers/IdentityChecks.h"
 
 namespace {
 
 constexpr std::string_view CheckAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Letter codes of the first letter of an ID number, A..Z.
-constexpr int LetterCodes[26] = {10, 11, 12, 13, 14, 15, 16, 17, 34, 18, 19, 20, 21,
-                                 22, 35, 23, 24, 25, 26, 27, 28, 29, 32, 30, 31, 33};
 
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
@@ -44,7 +42,7 @@ int FormKey(std::string_view formCode) {
     if (IsDigit(third))
         return head * 100 + (third - '0');
     if (IsUpper(third))
-        return head * 100 + LetterCodes[third - 'A'];
+        return head * 100 + IDNLetterCode(third);
     return 0;
 }
 
@@ -100,7 +98,7 @@ std::string MakePaymentNo(std::string_view yearText, std::string_view formCode, 
     std::string g2 = ZeroPadded((Digits(idn, {4, 6, 8, 9}) + FormKey(formCode)) % 10000, 4);
     std::string n = std::string(1, letter) + s + g1[0] + g2[0] + g1[1] + g2[1] + g1[2] + g2[2] + g2[3];
 
-    int code = LetterCodes[letter - 'A'];
+    int code = IDNLetterCode(letter);
     int sum = code / 10 + code % 10 * 9;
     for (size_t position = 2; position <= 9; ++position)
         sum += DigitAt(n, position) * static_cast<int>(10 - position);
