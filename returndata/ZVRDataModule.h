@@ -14,6 +14,7 @@
 #include "returndata/ZVRIOServices.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -120,8 +121,8 @@ public:
     // Writes the taxpayer's name and ID into the basic record.
     void SetTaxPayer(const std::string& name, const std::string& idn);
     // The ID of the current login by LoginMode (the certificate holder's ID
-    // of gcaMain in mode 0); empty when the mode has none.
-    std::string LoginIDN() const;
+    // of gcaMain in mode 0); nullopt in the modes that have none.
+    std::optional<std::string> LoginIDN() const;
     // Puts the filing number and household address of the "PfnAddr-" setting
     // of the login into mpUploadData and mpBasic.
     void RestoreHouseholdAddress();
