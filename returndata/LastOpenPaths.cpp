@@ -3,6 +3,7 @@
 #include "helpers/CipherSettings.h"
 #include "helpers/Encode.h"
 #include "helpers/FileIO.h"
+#include "helpers/TaxYear.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "platform/IniFile.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr const char* Section = "LastOpen";
-constexpr const char* CommonKey = "LastOpen-105-";
+const std::string CommonKey = "LastOpen-" + std::to_string(TaxYear) + "-";
 
 // A deciphered ini text holds no control characters but line ends and tabs;
 // bytes of a wrong pass phrase or a damaged file do.

@@ -3,6 +3,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/TaxYear.h"
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
@@ -443,7 +444,7 @@ void TdmZVRMain::RestoreHouseholdAddress() {
         return;
     std::string value = ReadSetting("PfnAddr-" + *loginIDN);
     size_t first = value.find(';');
-    if (value.empty() || first == std::string::npos || value.compare(0, first, "105") != 0)
+    if (value.empty() || first == std::string::npos || value.compare(0, first, std::to_string(TaxYear)) != 0)
         return;
     size_t second = value.find(';', first + 1);
     std::string pfn = value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);

@@ -24,7 +24,7 @@ public:
     virtual std::string CheckVersion() = 0;
 };
 
-// The "PfnAddr-" setting of an upload: "105;" + the filing number + ";" +
+// The "PfnAddr-" setting of an upload: the data year ("105"), ";", the filing number + ";" +
 // HSN, TOWN, VILL, LIN and ADDR right-aligned in the widths 1, 2, 2, 3 and 60
 // (a longer text is kept whole).
 std::string MakePfnAddrSetting(const std::string& pfn, const std::string& hsn, const std::string& town,
