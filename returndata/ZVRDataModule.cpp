@@ -10,7 +10,6 @@
 #include "platform/ProxySettings.h"
 #include "returndata/CodeTableStream.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -106,12 +105,6 @@ constexpr int BarcodeSide = 272;
 constexpr int BarcodeSideKind1 = 142;
 constexpr int BarcodeSideKind3 = 220;
 constexpr int IncomSeqnoLimit = 9000;
-
-std::string ReasonOf(const std::exception& e) {
-    if (const auto* fileError = dynamic_cast<const EFileError*>(&e); fileError && fileError->Errno() == ENOENT)
-        return "檔案不存在";
-    return e.what();
-}
 
 // A text of decimal digits (blanks around it allowed) as a number, else -1.
 int DigitsOrMinusOne(std::string_view text) {
@@ -281,11 +274,16 @@ void TdmZVRMain::mpTaxUnitLoadFromFile(TMemoryParsing& sender) {
 void TdmZVRMain::LoadCodeTable(TMemoryParsing& set) {
     const std::string file = ExeDir + set.GetRecordFormatName();
     set.Open();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        set.ClearRecords();
+        throw ECodeTableError(CodeTableErrorText(file, "檔案不存在"));
+    }
     try {
         set.LoadFromFile(file);
     } catch (const std::exception& e) {
         set.ClearRecords();
-        throw ECodeTableError(CodeTableErrorText(file, ReasonOf(e)));
+        throw ECodeTableError(CodeTableErrorText(file, e.what()));
     }
 }
 

@@ -140,13 +140,23 @@ TEST_F(DataModuleTest, BankListsAndTaxOfficesLoadThroughTheirHandlers) {
     EXPECT_EQ(Utf8Field(banks, "NAME"), "臺北郵局");
     EXPECT_EQ(LookupField(banks, {"BANK_TP", "BANK_KIND", "BANK_ID"}, {"P", "700", "0021"}, "ACCT_NO_LEN"), "14");
 
-    // The banks listed by name come from their own file into the same set.
+    // The banks listed by name come from their own file into the same set,
+    // in the order the record set's sort by NAME gives.
+    auto names = [&banks] {
+        std::vector<std::string> list;
+        for (banks.First(); !banks.GetEof(); banks.Next())
+            list.push_back(banks.GetFieldAsString("NAME"));
+        return list;
+    };
     banks.LoadFromFile(ExeDir + "BankBSort.Dat");
-    std::vector<std::string> names;
-    for (banks.First(); !banks.GetEof(); banks.Next())
-        names.push_back(banks.GetFieldAsString("NAME"));
-    EXPECT_GT(names.size(), 5u);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    std::vector<std::string> fileOrder = names();
+    EXPECT_GT(fileOrder.size(), 5u);
+    banks.SetSortFields("NAME");
+    EXPECT_EQ(names(), fileOrder);
+    banks.SetSortFields("");
+    banks.LoadFromFile(ExeDir + "BankB.Dat");
+    EXPECT_NE(names(), fileOrder);
+    banks.LoadFromFile(ExeDir + "BankBSort.Dat");
     EXPECT_EQ(LookupField(banks, {"BANK_TP", "BANK_KIND"}, {"B", "114"}, "NAME"), "");
     EXPECT_EQ(LookupField(banks, {"BANK_TP", "BANK_KIND"}, {"B", "822"}, "ACCT_NO_LEN"), "12");
 

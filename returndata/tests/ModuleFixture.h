@@ -42,7 +42,7 @@ protected:
     std::filesystem::path ProgramFile(const std::string& name) const { return program / name; }
 
     // The texts of the messages shown so far.
-    std::vector<std::string> Messages() const {
+    std::vector<std::string> Messages() {
         std::vector<std::string> texts;
         for (const MessageRequest& request : ui->messages)
             texts.push_back(request.text);

@@ -1,5 +1,6 @@
 #define ZX_USE_UTF8 // zxing-cpp: results as UTF-8 text
 #include "helpers/FileIO.h"
+#include "helpers/LogUtil.h"
 #include "helpers/ZLibTool.h"
 #include "returndata/tests/ModuleFixture.h"
 

@@ -114,7 +114,10 @@ std::string PlainTable(const RecordFormatDecl& layout, const Options& options) {
             throw std::runtime_error("no field " + options.sortField + " in " + std::string(layout.name));
         table.SetSortFields(options.sortField);
     }
-    std::string plain = table.Stream()->Bytes();
+    // The records in the table's order (a sort orders the set, not its stream).
+    std::string plain;
+    for (table.First(); !table.GetEof(); table.Next())
+        plain += table.GetPlainText();
     CheckCodeTableRecords(plain, table.GetRecordLength());
     return plain;
 }
