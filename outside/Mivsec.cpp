@@ -29,9 +29,7 @@ int32_t PaddingOf(const uint8_t* encoded, int32_t length) {
 
 } // namespace
 
-MIVSEC_EXPORT int32_t QornGCACheckVersion(void) {
-    return MIVSEC_CLIENT_INTERFACE_VERSION;
-}
+MIVSEC_EXPORT int32_t QornGCACheckVersion(void) { return MIVSEC_CLIENT_INTERFACE_VERSION; }
 
 MIVSEC_EXPORT int32_t QornGCAInitLib(const char* initMessage) {
     (void)initMessage;
@@ -44,13 +42,12 @@ MIVSEC_EXPORT int32_t QornFreeMem(void* data) {
     return 0;
 }
 
-MIVSEC_EXPORT int32_t QornGCACertOnlineCheck(const uint8_t*, const uint8_t*, const char*, int32_t, const char*) {
+MIVSEC_EXPORT int32_t QornGCACertOnlineCheck(const uint8_t*, const uint8_t*, const char*, int32_t,
+                                             const char*) {
     return MIVSEC_NOT_SUPPORTED;
 }
 
-MIVSEC_EXPORT int32_t QornGCAGetCertInfo(const uint8_t*, MivsecBuffer*) {
-    return MIVSEC_NOT_SUPPORTED;
-}
+MIVSEC_EXPORT int32_t QornGCAGetCertInfo(const uint8_t*, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
 
 MIVSEC_EXPORT int32_t QornGCAVerifyKeypair(const char*, const uint8_t*, MivsecBuffer*) {
     return MIVSEC_NOT_SUPPORTED;
@@ -64,8 +61,8 @@ MIVSEC_EXPORT int32_t QornGCAVerifySignData(const uint8_t*, int32_t, MivsecBuffe
     return MIVSEC_NOT_SUPPORTED;
 }
 
-MIVSEC_EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, const uint8_t*,
-                                      int32_t, MivsecBuffer*) {
+MIVSEC_EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*,
+                                      const uint8_t*, int32_t, MivsecBuffer*) {
     return initialised ? MIVSEC_NOT_SUPPORTED : MIVSEC_NOT_INITIALISED;
 }
 

@@ -40,11 +40,11 @@ typedef int32_t (*TQornGCAGetCertInfo)(const uint8_t* cert, MivsecBuffer* info);
 typedef int32_t (*TQornGCAVerifyKeypair)(const char* password, const uint8_t* cert, MivsecBuffer* pvk);
 typedef int32_t (*TQornGCASignData)(const char* password, MivsecBuffer* pvk, const uint8_t* content,
                                     int32_t contentLength, MivsecBuffer* signature);
-typedef int32_t (*TQornGCAVerifySignData)(const uint8_t* signedData, int32_t signedLength, MivsecBuffer* content,
-                                          MivsecBuffer* signerCert);
+typedef int32_t (*TQornGCAVerifySignData)(const uint8_t* signedData, int32_t signedLength,
+                                          MivsecBuffer* content, MivsecBuffer* signerCert);
 typedef int32_t (*TQornGCASealData)(const char* password, const uint8_t* cert, MivsecBuffer* pvk,
-                                    const uint8_t* receiverCert, const uint8_t* content, int32_t contentLength,
-                                    MivsecBuffer* sealed);
+                                    const uint8_t* receiverCert, const uint8_t* content,
+                                    int32_t contentLength, MivsecBuffer* sealed);
 typedef int32_t (*TQornGCAUnsealData)(const char* password, const uint8_t* cert, MivsecBuffer* pvk,
                                       const uint8_t* sealed, int32_t sealedLength, MivsecBuffer* content,
                                       MivsecBuffer* senderCert, MivsecBuffer* signature);

@@ -39,8 +39,9 @@ void TBarcodePainter::Paint(TBarcodePicture& picture, int side, const std::strin
     symbol->show_hrt = 0;
     symbol->scale = OnePixelPerModule;
     symbol->height = 1;
-    int status = ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(value.data()),
-                                            static_cast<int>(value.size()), 0);
+    int status =
+        ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(value.data()),
+                                   static_cast<int>(value.size()), 0);
     if (status >= ZINT_ERROR) {
         MakeBlank(picture, side);
         picture.ErrorText = symbol->errtxt;

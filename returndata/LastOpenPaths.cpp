@@ -35,15 +35,11 @@ std::string ReadPlainText(const std::string& fileName) {
 }
 
 // The ID of the current login; nullopt in a mode without one.
-std::optional<std::string> CurrentLoginIDN() {
-    return dmZVRMain ? dmZVRMain->LoginIDN() : std::nullopt;
-}
+std::optional<std::string> CurrentLoginIDN() { return dmZVRMain ? dmZVRMain->LoginIDN() : std::nullopt; }
 
 } // namespace
 
-std::string LastOpenPathsFile() {
-    return ExeDir + "SetPlug.ini";
-}
+std::string LastOpenPathsFile() { return ExeDir + "SetPlug.ini"; }
 
 std::string ReadLastOpenPath(const std::string& fileName, const std::string& loginIDN) {
     TMemIniFile ini(ReadPlainText(fileName));

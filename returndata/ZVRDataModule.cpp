@@ -6,8 +6,10 @@
 #include "helpers/TaxYear.h"
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRFolders.h"
+#include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "platform/ProxySettings.h"
+#include "recordmodel/RecordText.h"
 #include "returndata/CodeTableStream.h"
 
 #include <filesystem>
@@ -34,69 +36,185 @@ using M = TdmZVRMain;
 
 // Creation: the code tables loaded before the bank list is opened, and after it.
 constexpr Member kCodeTablesBeforeBank[] = {
-    &M::mpCodeAddr0,      &M::mpCodeAddr1,      &M::mpCodeAddr2,      &M::mpCodeDepntTtl,
-    &M::mpCodeIncom0,     &M::mpCodeIncom1,     &M::mpCodeIncomTns,   &M::mpCodeIncomSecu0,
+    &M::mpCodeAddr0,      &M::mpCodeAddr1,      &M::mpCodeAddr2,    &M::mpCodeDepntTtl,
+    &M::mpCodeIncom0,     &M::mpCodeIncom1,     &M::mpCodeIncomTns, &M::mpCodeIncomSecu0,
     &M::mpCodeIncomSecu1, &M::mpCodeIncomSecu2, &M::mpCodeDeduct,
 };
 constexpr Member kCodeTablesAfterBank[] = {
-    &M::mpCodeBankKind,    &M::mpCodeIncomDownld, &M::mpATM,
-    &M::mpCodeCmpIDN,      &M::mpCodeBasicIncom0, &M::mpCodeBasicIncom1,
-    &M::mpCodeBasicIncom2,
+    &M::mpCodeBankKind,    &M::mpCodeIncomDownld, &M::mpATM, &M::mpCodeCmpIDN, &M::mpCodeBasicIncom0,
+    &M::mpCodeBasicIncom1, &M::mpCodeBasicIncom2,
 };
 
 // Creation: the working sets, opened empty.
 constexpr Member kWorkingSets[] = {
-    &M::mpAllDepnts,   &M::mpHint,        &M::mpBasic,        &M::mpDepnt,          &M::mpIncom,
-    &M::mpSecuIncm,    &M::mpSecuCalc,    &M::mpIncomRpt,     &M::mpRentDeductTemp, &M::mpDeduct,
-    &M::mpDeductCalcDetail, &M::mpDeductTotal, &M::mpTestCalc, &M::mpInvest,        &M::mpRehouse,
-    &M::mpRehouseSum,  &M::mpMainland,    &M::mpCalcAll,      &M::mpUploadData,     &M::mpTmpUpload,
-    &M::mpSurvey,      &M::mpCreditCard,  &M::mpFCard,        &M::mpBasicImcom,     &M::mpBasicImcomTot,
-    &M::mp54,          &M::mpReport,      &M::mpInsure,       &M::mpDeb,            &M::mpEdu,
-    &M::mpDonate,      &M::mpMedici,      &M::mpDisast,       &M::mpDisabl,         &M::mpInsure1,
-    &M::mpDeb1,        &M::mpEdu1,        &M::mpDonate1,      &M::mpMedici1,        &M::mpDisast1,
-    &M::mpDisabl1,     &M::mpAllDepnts1,  &M::mpDedDlList,    &M::mpPayDiff,
+    &M::mpAllDepnts,
+    &M::mpHint,
+    &M::mpBasic,
+    &M::mpDepnt,
+    &M::mpIncom,
+    &M::mpSecuIncm,
+    &M::mpSecuCalc,
+    &M::mpIncomRpt,
+    &M::mpRentDeductTemp,
+    &M::mpDeduct,
+    &M::mpDeductCalcDetail,
+    &M::mpDeductTotal,
+    &M::mpTestCalc,
+    &M::mpInvest,
+    &M::mpRehouse,
+    &M::mpRehouseSum,
+    &M::mpMainland,
+    &M::mpCalcAll,
+    &M::mpUploadData,
+    &M::mpTmpUpload,
+    &M::mpSurvey,
+    &M::mpCreditCard,
+    &M::mpFCard,
+    &M::mpBasicImcom,
+    &M::mpBasicImcomTot,
+    &M::mp54,
+    &M::mpReport,
+    &M::mpInsure,
+    &M::mpDeb,
+    &M::mpEdu,
+    &M::mpDonate,
+    &M::mpMedici,
+    &M::mpDisast,
+    &M::mpDisabl,
+    &M::mpInsure1,
+    &M::mpDeb1,
+    &M::mpEdu1,
+    &M::mpDonate1,
+    &M::mpMedici1,
+    &M::mpDisast1,
+    &M::mpDisabl1,
+    &M::mpAllDepnts1,
+    &M::mpDedDlList,
+    &M::mpPayDiff,
 };
 
 // Destruction: the order in which the record sets are closed.
 constexpr Member kCloseOrder[] = {
-    &M::mpUploadData,      &M::mpTmpUpload,        &M::mpSurvey,          &M::mpCalcAll,
-    &M::mpMainland,        &M::mpRehouse,          &M::mpRehouseSum,      &M::mpInvest,
-    &M::mpTestCalc,        &M::mpDeductTotal,      &M::mpDeductCalcDetail, &M::mpDeduct,
-    &M::mpRentDeductTemp,  &M::mpIncom,            &M::mpSecuIncm,        &M::mpSecuCalc,
-    &M::mpIncomRpt,        &M::mpBasicImcom,       &M::mpBasicImcomTot,   &M::mpDepnt,
-    &M::mpBasic,           &M::mpHint,             &M::mpAllDepnts,       &M::mpCodeBankKind,
-    &M::mpCodeBank,        &M::mpCodeDeduct,       &M::mpCodeIncomTns,    &M::mpCodeIncom1,
-    &M::mpCodeIncom0,      &M::mpCodeIncomSecu0,   &M::mpCodeIncomSecu1,  &M::mpCodeIncomSecu2,
-    &M::mpCodeDepntTtl,    &M::mpCodeAddr2,        &M::mpCodeAddr1,       &M::mpCodeAddr0,
-    &M::mpCreditCard,      &M::mpFCard,            &M::mpCodeIncomDownld, &M::mpATM,
-    &M::mpCodeCmpIDN,      &M::mpCodeBasicIncom0,  &M::mpCodeBasicIncom1, &M::mpCodeBasicIncom2,
-    &M::mp54,              &M::mpReport,           &M::mpInsure,          &M::mpDeb,
-    &M::mpEdu,             &M::mpDonate,           &M::mpMedici,          &M::mpDisast,
-    &M::mpDisabl,          &M::mpInsure1,          &M::mpDeb1,            &M::mpEdu1,
-    &M::mpDonate1,         &M::mpMedici1,          &M::mpDisast1,         &M::mpDisabl1,
-    &M::mpAllDepnts1,      &M::mpDedDlList,        &M::mpPayDiff,
+    &M::mpUploadData,
+    &M::mpTmpUpload,
+    &M::mpSurvey,
+    &M::mpCalcAll,
+    &M::mpMainland,
+    &M::mpRehouse,
+    &M::mpRehouseSum,
+    &M::mpInvest,
+    &M::mpTestCalc,
+    &M::mpDeductTotal,
+    &M::mpDeductCalcDetail,
+    &M::mpDeduct,
+    &M::mpRentDeductTemp,
+    &M::mpIncom,
+    &M::mpSecuIncm,
+    &M::mpSecuCalc,
+    &M::mpIncomRpt,
+    &M::mpBasicImcom,
+    &M::mpBasicImcomTot,
+    &M::mpDepnt,
+    &M::mpBasic,
+    &M::mpHint,
+    &M::mpAllDepnts,
+    &M::mpCodeBankKind,
+    &M::mpCodeBank,
+    &M::mpCodeDeduct,
+    &M::mpCodeIncomTns,
+    &M::mpCodeIncom1,
+    &M::mpCodeIncom0,
+    &M::mpCodeIncomSecu0,
+    &M::mpCodeIncomSecu1,
+    &M::mpCodeIncomSecu2,
+    &M::mpCodeDepntTtl,
+    &M::mpCodeAddr2,
+    &M::mpCodeAddr1,
+    &M::mpCodeAddr0,
+    &M::mpCreditCard,
+    &M::mpFCard,
+    &M::mpCodeIncomDownld,
+    &M::mpATM,
+    &M::mpCodeCmpIDN,
+    &M::mpCodeBasicIncom0,
+    &M::mpCodeBasicIncom1,
+    &M::mpCodeBasicIncom2,
+    &M::mp54,
+    &M::mpReport,
+    &M::mpInsure,
+    &M::mpDeb,
+    &M::mpEdu,
+    &M::mpDonate,
+    &M::mpMedici,
+    &M::mpDisast,
+    &M::mpDisabl,
+    &M::mpInsure1,
+    &M::mpDeb1,
+    &M::mpEdu1,
+    &M::mpDonate1,
+    &M::mpMedici1,
+    &M::mpDisast1,
+    &M::mpDisabl1,
+    &M::mpAllDepnts1,
+    &M::mpDedDlList,
+    &M::mpPayDiff,
 };
 
 // ClearAllRecords: the record sets of a return, emptied.
 constexpr Member kReturnSets[] = {
-    &M::mpBasic,      &M::mpDepnt,       &M::mpIncom,       &M::mpSecuIncm,         &M::mpSecuCalc,
-    &M::mpIncomRpt,   &M::mpBasicImcom,  &M::mpBasicImcomTot, &M::mpRentDeductTemp, &M::mpDeduct,
-    &M::mpDeductCalcDetail, &M::mpDeductTotal, &M::mpTestCalc, &M::mpInvest,         &M::mpRehouse,
-    &M::mpRehouseSum, &M::mpMainland,    &M::mpCalcAll,     &M::mpAllDepnts,        &M::mpUploadData,
-    &M::mpTmpUpload,  &M::mpSurvey,      &M::mpHint,        &M::mpCreditCard,       &M::mpFCard,
-    &M::mp54,         &M::mpReport,      &M::mpInsure,      &M::mpDeb,              &M::mpEdu,
-    &M::mpDonate,     &M::mpMedici,      &M::mpDisast,      &M::mpDisabl,           &M::mpInsure1,
-    &M::mpDeb1,       &M::mpEdu1,        &M::mpDonate1,     &M::mpMedici1,          &M::mpDisast1,
-    &M::mpDisabl1,    &M::mpAllDepnts1,  &M::mpDedDlList,   &M::mpPayDiff,
+    &M::mpBasic,
+    &M::mpDepnt,
+    &M::mpIncom,
+    &M::mpSecuIncm,
+    &M::mpSecuCalc,
+    &M::mpIncomRpt,
+    &M::mpBasicImcom,
+    &M::mpBasicImcomTot,
+    &M::mpRentDeductTemp,
+    &M::mpDeduct,
+    &M::mpDeductCalcDetail,
+    &M::mpDeductTotal,
+    &M::mpTestCalc,
+    &M::mpInvest,
+    &M::mpRehouse,
+    &M::mpRehouseSum,
+    &M::mpMainland,
+    &M::mpCalcAll,
+    &M::mpAllDepnts,
+    &M::mpUploadData,
+    &M::mpTmpUpload,
+    &M::mpSurvey,
+    &M::mpHint,
+    &M::mpCreditCard,
+    &M::mpFCard,
+    &M::mp54,
+    &M::mpReport,
+    &M::mpInsure,
+    &M::mpDeb,
+    &M::mpEdu,
+    &M::mpDonate,
+    &M::mpMedici,
+    &M::mpDisast,
+    &M::mpDisabl,
+    &M::mpInsure1,
+    &M::mpDeb1,
+    &M::mpEdu1,
+    &M::mpDonate1,
+    &M::mpMedici1,
+    &M::mpDisast1,
+    &M::mpDisabl1,
+    &M::mpAllDepnts1,
+    &M::mpDedDlList,
+    &M::mpPayDiff,
 };
 
 // ReopenRecordSets: the record sets closed and opened again.
 constexpr Member kReopenedSets[] = {
-    &M::mpBasic,   &M::mpDepnt,   &M::mpIncom,     &M::mpSecuIncm, &M::mpSecuCalc,  &M::mpIncomRpt,
-    &M::mpBasicImcom, &M::mpDeduct, &M::mpInvest,  &M::mpRehouse,  &M::mpRehouseSum, &M::mpUploadData,
-    &M::mpTmpUpload, &M::mpSurvey, &M::mp54,       &M::mpReport,   &M::mpInsure,    &M::mpDeb,
-    &M::mpEdu,     &M::mpDonate,  &M::mpMedici,    &M::mpDisast,   &M::mpDisabl,    &M::mpInsure1,
-    &M::mpDeb1,    &M::mpEdu1,    &M::mpDonate1,   &M::mpMedici1,  &M::mpDisast1,   &M::mpDisabl1,
+    &M::mpBasic,      &M::mpDepnt,     &M::mpIncom,   &M::mpSecuIncm, &M::mpSecuCalc,   &M::mpIncomRpt,
+    &M::mpBasicImcom, &M::mpDeduct,    &M::mpInvest,  &M::mpRehouse,  &M::mpRehouseSum, &M::mpUploadData,
+    &M::mpTmpUpload,  &M::mpSurvey,    &M::mp54,      &M::mpReport,   &M::mpInsure,     &M::mpDeb,
+    &M::mpEdu,        &M::mpDonate,    &M::mpMedici,  &M::mpDisast,   &M::mpDisabl,     &M::mpInsure1,
+    &M::mpDeb1,       &M::mpEdu1,      &M::mpDonate1, &M::mpMedici1,  &M::mpDisast1,    &M::mpDisabl1,
     &M::mpAllDepnts1, &M::mpDedDlList,
 };
 
@@ -108,31 +226,14 @@ constexpr int IncomSeqnoLimit = 9000;
 
 // A text of decimal digits (blanks around it allowed) as a number, else -1.
 int DigitsOrMinusOne(std::string_view text) {
-    size_t begin = text.find_first_not_of(' ');
-    size_t end = text.find_last_not_of(' ');
-    if (begin == std::string_view::npos)
+    std::string_view digits = TrimBlanks(text);
+    if (digits.empty() || digits.size() > 9 || !IsAllDigits(digits))
         return -1;
-    text = text.substr(begin, end - begin + 1);
-    if (text.size() > 9)
-        return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return std::stoi(std::string(digits));
 }
 
 std::string VersionText(int major, int minor) {
     return std::to_string(major) + "." + (minor < 10 ? "0" : "") + std::to_string(minor);
-}
-
-std::string TrimBlanks(const std::string& text) {
-    size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
 std::string Slice(const std::string& text, size_t from, size_t count) {
@@ -267,9 +368,7 @@ void TdmZVRMain::ExtractCodeStream(TMemoryParsing& sender) {
     }
 }
 
-void TdmZVRMain::mpTaxUnitLoadFromFile(TMemoryParsing& sender) {
-    ExtractCodeStream(sender);
-}
+void TdmZVRMain::mpTaxUnitLoadFromFile(TMemoryParsing& sender) { ExtractCodeStream(sender); }
 
 void TdmZVRMain::LoadCodeTable(TMemoryParsing& set) {
     const std::string file = ExeDir + set.GetRecordFormatName();
@@ -289,17 +388,13 @@ void TdmZVRMain::LoadCodeTable(TMemoryParsing& set) {
 
 // ---- settings ----
 
-std::string TdmZVRMain::ReadSetting(const std::string& name) {
-    return settings_->ReadSetting(name);
-}
+std::string TdmZVRMain::ReadSetting(const std::string& name) { return settings_->ReadSetting(name); }
 
 void TdmZVRMain::WriteSetting(const std::string& name, const std::string& text) {
     settings_->WriteSetting(name, text);
 }
 
-bool TdmZVRMain::RegistryErrorPending() const {
-    return settings_->RegistryErrorPending();
-}
+bool TdmZVRMain::RegistryErrorPending() const { return settings_->RegistryErrorPending(); }
 
 // ---- services ----
 
@@ -362,7 +457,8 @@ void TdmZVRMain::ReopenRecordSets() {
 bool TdmZVRMain::CheckVersion() {
     std::string reply = ZVRIO ? ZVRIO->CheckVersion() : std::string();
     size_t comma = reply.find(',');
-    std::string part = TrimBlanks(comma == std::string::npos ? std::string() : reply.substr(0, comma));
+    std::string part(TrimBlanks(comma == std::string::npos ? std::string_view()
+                                                           : std::string_view(reply).substr(0, comma)));
     int major = -1;
     int minor = -1;
     if (part.size() > 2) {
@@ -445,7 +541,8 @@ void TdmZVRMain::RestoreHouseholdAddress() {
     if (value.empty() || first == std::string::npos || value.compare(0, first, std::to_string(TaxYear)) != 0)
         return;
     size_t second = value.find(';', first + 1);
-    std::string pfn = value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    std::string pfn =
+        value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     std::string address = second == std::string::npos ? std::string() : value.substr(second + 1);
     mpUploadData.SetFieldAsString("PFN", pfn);
     mpBasic.SetFieldAsString("HSN", Slice(address, 0, 1));

@@ -20,17 +20,19 @@
 #include <vector>
 
 // The record sets, in the order the module declares and creates them.
-#define ZVR_RECORD_SETS(X)                                                                               \
-    X(mpBasic) X(mpDepnt) X(mpIncom) X(mpDeduct) X(mpInvest) X(mpMainland) X(mpCodeAddr0) X(mpCodeAddr1)  \
-    X(mpCodeAddr2) X(mpCodeDepntTtl) X(mpCodeIncom0) X(mpCodeIncom1) X(mpAllDepnts) X(mpCodeDeduct)        \
-    X(mpDeductTotal) X(mpDeductCalcDetail) X(mpTestCalc) X(mpCalcAll) X(mpUploadData) X(mpHint)            \
+// clang-format off
+#define ZVR_RECORD_SETS(X)                                                                                  \
+    X(mpBasic) X(mpDepnt) X(mpIncom) X(mpDeduct) X(mpInvest) X(mpMainland) X(mpCodeAddr0) X(mpCodeAddr1)    \
+    X(mpCodeAddr2) X(mpCodeDepntTtl) X(mpCodeIncom0) X(mpCodeIncom1) X(mpAllDepnts) X(mpCodeDeduct)         \
+    X(mpDeductTotal) X(mpDeductCalcDetail) X(mpTestCalc) X(mpCalcAll) X(mpUploadData) X(mpHint)             \
     X(mpCodeBankKind) X(mpRentDeductTemp) X(mpCodeIncomTns) X(mpCreditCard) X(mpTaxUnit) X(mpDisab)         \
-    X(mpCodeIncomDownld) X(mpATM) X(mpBasicImcomTot) X(mpBasicImcom) X(mpCodeBasicIncom0)                  \
+    X(mpCodeIncomDownld) X(mpATM) X(mpBasicImcomTot) X(mpBasicImcom) X(mpCodeBasicIncom0)                   \
     X(mpCodeBasicIncom1) X(mpRehouseSum) X(mpRehouse) X(mpIncomRpt) X(mpCodeBank) X(mpFCard) X(mp54)        \
     X(mpReport) X(mpInsure) X(mpDeb) X(mpEdu) X(mpInsure1) X(mpDeb1) X(mpEdu1) X(mpCodeBasicIncom2)         \
     X(mpDonate) X(mpMedici) X(mpDisast) X(mpDisabl) X(mpDonate1) X(mpMedici1) X(mpDisast1) X(mpDisabl1)     \
     X(mpTmpUpload) X(mpSurvey) X(mpCodeIncomSecu1) X(mpCodeIncomSecu0) X(mpSecuCalc) X(mpSecuIncm)          \
     X(mpCodeIncomSecu2) X(mpAllDepnts1) X(mpDedDlList) X(mpCodeBankSort) X(mpPayDiff) X(mpCodeCmpIDN)
+// clang-format on
 
 // A record set of the module with its catalogue entry.
 struct TModuleRecordSet {

@@ -1,5 +1,5 @@
-#include "helpers/ZVRFolders.h"
 #include "identity/GCACtrl.h"
+#include "helpers/ZVRFolders.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,8 @@ private:
 std::string Base64Of(const TMivsecFunctions& f, const std::string& plain) {
     std::string encoded(3 * plain.size() + 4, '\0');
     MivsecBuffer out{reinterpret_cast<uint8_t*>(encoded.data()), static_cast<int32_t>(encoded.size())};
-    EXPECT_EQ(f.Base64Encode(reinterpret_cast<const uint8_t*>(plain.data()), static_cast<int32_t>(plain.size()),
-                             &out),
+    EXPECT_EQ(f.Base64Encode(reinterpret_cast<const uint8_t*>(plain.data()),
+                             static_cast<int32_t>(plain.size()), &out),
               0);
     return std::string(encoded.data(), static_cast<size_t>(out.length - 1));
 }
@@ -57,10 +57,10 @@ TEST_F(GCACtrlTest, LoadsTheLibraryOfTheProgramFolderAndBindsEveryFunction) {
     EXPECT_TRUE(control_.LoadFailure().empty());
     const TMivsecFunctions& f = control_.Functions();
     for (const void* function :
-         {(const void*)f.CheckVersion, (const void*)f.InitLib, (const void*)f.FreeMem, (const void*)f.CertOnlineCheck,
-          (const void*)f.GetCertInfo, (const void*)f.VerifyKeypair, (const void*)f.SignData,
-          (const void*)f.VerifySignData, (const void*)f.SealData, (const void*)f.UnsealData,
-          (const void*)f.Base64Encode, (const void*)f.Base64Decode})
+         {(const void*)f.CheckVersion, (const void*)f.InitLib, (const void*)f.FreeMem,
+          (const void*)f.CertOnlineCheck, (const void*)f.GetCertInfo, (const void*)f.VerifyKeypair,
+          (const void*)f.SignData, (const void*)f.VerifySignData, (const void*)f.SealData,
+          (const void*)f.UnsealData, (const void*)f.Base64Encode, (const void*)f.Base64Decode})
         EXPECT_NE(function, nullptr);
 
     // The functions are bound to their own exports.
@@ -116,12 +116,13 @@ TEST_P(GCACtrlFailureTest, StaysInactiveAndRaisesTheLoadError) {
     EXPECT_NE(control_.LoadFailure().find(c.reason), std::string::npos) << control_.LoadFailure();
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, GCACtrlFailureTest,
-                         ::testing::Values(FailingLibrary{"Missing", nullptr, "no such file"},
-                                           FailingLibrary{"WrongVersion", "WrongVersion", "interface version"},
-                                           FailingLibrary{"MissingExport", "MissingExport", "QornBase64Decode"},
-                                           FailingLibrary{"InitFails", "InitFails", "QornGCAInitLib"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, GCACtrlFailureTest,
+    ::testing::Values(FailingLibrary{"Missing", nullptr, "no such file"},
+                      FailingLibrary{"WrongVersion", "WrongVersion", "interface version"},
+                      FailingLibrary{"MissingExport", "MissingExport", "QornBase64Decode"},
+                      FailingLibrary{"InitFails", "InitFails", "QornGCAInitLib"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GCACtrlTest, NeverTakesALibraryFromOutsideTheProgramFolder) {
     TemporaryFolder elsewhere;

@@ -17,13 +17,12 @@ using enum RecordSetStart;
 
 // The code-table files that creation loads.
 const std::vector<std::string> kLoadedFiles = {
-    "Addr0.Dat",       "Addr1.Dat",   "Addr2.Dat",   "DepntTtl.Dat",    "Incom0.Dat",      "Incom1.Dat",
-    "IncomTns.Dat",    "IncomSecu0.Dat", "IncomSecu1.Dat", "IncomSecu2.Dat", "Deduct.Dat", "BankKind.Dat",
-    "IncomDownld.Dat", "ATM.Dat",     "CmpIDN.Dat",  "BasicIncom0.Dat", "BasicIncom1.Dat", "BasicIncom2.Dat"};
+    "Addr0.Dat",       "Addr1.Dat",       "Addr2.Dat",       "DepntTtl.Dat",   "Incom0.Dat",
+    "Incom1.Dat",      "IncomTns.Dat",    "IncomSecu0.Dat",  "IncomSecu1.Dat", "IncomSecu2.Dat",
+    "Deduct.Dat",      "BankKind.Dat",    "IncomDownld.Dat", "ATM.Dat",        "CmpIDN.Dat",
+    "BasicIncom0.Dat", "BasicIncom1.Dat", "BasicIncom2.Dat"};
 
-std::string ActionLog() {
-    return TryReadFileBytes(ActionLogPath()).value_or("");
-}
+std::string ActionLog() { return TryReadFileBytes(ActionLogPath()).value_or(""); }
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -118,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"mpCodeDepntTtl", {"ID"}, {"3"}, "NAME", "子女"},
         Lookup{"mpCodeIncom0", {"KIND"}, {"9"}, "NAME", "財產交易所得（出售房屋依房屋評定現值計算）"},
         Lookup{"mpCodeIncom1", {"KIND", "ID"}, {"8", "3"}, "COST", "75"},
-        Lookup{"mpCodeIncomTns", {"SrcINCM_CN", "SrcINCM_FMT", "SrcINCM_NO"}, {"5", "511", ""}, "INCM_FMT", "512"},
+        Lookup{"mpCodeIncomTns",
+               {"SrcINCM_CN", "SrcINCM_FMT", "SrcINCM_NO"},
+               {"5", "511", ""},
+               "INCM_FMT",
+               "512"},
         Lookup{"mpCodeIncomSecu0", {"KIND"}, {"2"}, "NAME", "無法提示原始取得成本之證券交易所得"},
         Lookup{"mpCodeIncomSecu1", {"KIND", "ID"}, {"2", "6"}, "COST", "25"},
         Lookup{"mpCodeIncomSecu2", {"INCM_CN", "INCM_FMT", "TRUST_TP"}, {"7", "55N", "P"}, "DETAILS", "2"},
@@ -138,7 +141,8 @@ TEST_F(DataModuleTest, BankListsAndTaxOfficesLoadThroughTheirHandlers) {
     TMemoryParsing& banks = module->mpCodeBank;
     banks.LoadFromFile(ExeDir + "BankP.Dat");
     EXPECT_EQ(Utf8Field(banks, "NAME"), "臺北郵局");
-    EXPECT_EQ(LookupField(banks, {"BANK_TP", "BANK_KIND", "BANK_ID"}, {"P", "700", "0021"}, "ACCT_NO_LEN"), "14");
+    EXPECT_EQ(LookupField(banks, {"BANK_TP", "BANK_KIND", "BANK_ID"}, {"P", "700", "0021"}, "ACCT_NO_LEN"),
+              "14");
 
     // The banks listed by name come from their own file into the same set,
     // in the order the record set's sort by NAME gives.
@@ -175,20 +179,21 @@ TEST_F(DataModuleTest, TheCodeTablesHoldEveryCodeTheProgramNames) {
         return module->mpCodeIncom1.Locate({"KIND", "ID"}, {kind, std::to_string(format)}, false);
     };
     // Sale income of the repurchase credit, format 46 of kind 9 included as an item of its own.
-    std::vector<std::pair<std::string, int>> pairs = {{"9", 1}, {"9", 5}, {"E", 6}, {"9", 17}, {"9", 18}, {"9", 46}};
+    std::vector<std::pair<std::string, int>> pairs = {{"9", 1},  {"9", 5},  {"E", 6},
+                                                      {"9", 17}, {"9", 18}, {"9", 46}};
     for (int f = 24; f <= 89; ++f)
         pairs.push_back({"9", f});
     // Mainland-source income.
     for (auto [kind, format] : std::vector<std::pair<std::string, int>>{
-             {"1", 7}, {"2", 90}, {"2", 91}, {"3", 51}, {"3", 52}, {"5", 91}, {"5", 92}, {"6", 3}, {"7", 87},
-             {"7", 88}, {"A", 3}, {"A", 4}, {"B", 2}, {"C", 91}, {"C", 92}, {"D", 91}, {"D", 92}, {"E", 7},
-             {"E", 8}, {"F", 81}, {"F", 82}})
+             {"1", 7},  {"2", 90}, {"2", 91}, {"3", 51}, {"3", 52}, {"5", 91}, {"5", 92},
+             {"6", 3},  {"7", 87}, {"7", 88}, {"A", 3},  {"A", 4},  {"B", 2},  {"C", 91},
+             {"C", 92}, {"D", 91}, {"D", 92}, {"E", 7},  {"E", 8},  {"F", 81}, {"F", 82}})
         pairs.push_back({kind, format});
     // Items the income page and the computation treat apart.
     for (auto [kind, format] : std::vector<std::pair<std::string, int>>{
-             {"1", 1}, {"1", 4}, {"3", 8}, {"3", 18}, {"3", 19}, {"3", 20}, {"3", 22}, {"3", 28}, {"5", 2},
-             {"5", 4}, {"5", 10}, {"7", 1}, {"7", 72}, {"7", 73}, {"8", 1}, {"8", 2}, {"8", 3}, {"9", 9},
-             {"9", 10}, {"C", 1}, {"C", 9}, {"F", 46}, {"G", 23}})
+             {"1", 1}, {"1", 4}, {"3", 8},  {"3", 18}, {"3", 19}, {"3", 20}, {"3", 22}, {"3", 28},
+             {"5", 2}, {"5", 4}, {"5", 10}, {"7", 1},  {"7", 72}, {"7", 73}, {"8", 1},  {"8", 2},
+             {"8", 3}, {"9", 9}, {"9", 10}, {"C", 1},  {"C", 9},  {"F", 46}, {"G", 23}})
         pairs.push_back({kind, format});
     for (auto [kind, format] : pairs)
         EXPECT_TRUE(hasFormat(kind, format)) << kind << "/" << format;
@@ -199,7 +204,9 @@ TEST_F(DataModuleTest, TheCodeTablesHoldEveryCodeTheProgramNames) {
     // Downloaded dividends of the split kinds and the rental details.
     for (const char* format : {"54E", "54J", "54X"})
         EXPECT_TRUE(module->mpCodeIncom1.Locate({"INCM_CN", "INCM_FMT"}, {"1", format}, false)) << format;
-    EXPECT_EQ(LookupField(module->mpCodeIncom1, {"INCM_CN", "INCM_FMT", "INCM_NO"}, {"7", "76F", "B"}, "KIND"), "E");
+    EXPECT_EQ(
+        LookupField(module->mpCodeIncom1, {"INCM_CN", "INCM_FMT", "INCM_NO"}, {"7", "76F", "B"}, "KIND"),
+        "E");
 
     for (const char* title : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "C"})
         EXPECT_TRUE(module->mpCodeDepntTtl.Locate({"ID"}, {title}, false)) << title;
@@ -208,10 +215,11 @@ TEST_F(DataModuleTest, TheCodeTablesHoldEveryCodeTheProgramNames) {
     for (const char* bankType : {"B", "C", "F", "P"})
         EXPECT_TRUE(module->mpCodeBankKind.Locate({"BANK_TP"}, {bankType}, false)) << bankType;
     for (int detail = 1; detail <= 3; ++detail)
-        EXPECT_TRUE(module->mpCodeIncomSecu2.Locate({"KIND", "ID", "DETAILS"}, {"1", "4", std::to_string(detail)},
-                                                    false));
+        EXPECT_TRUE(module->mpCodeIncomSecu2.Locate({"KIND", "ID", "DETAILS"},
+                                                    {"1", "4", std::to_string(detail)}, false));
     for (const char* item : {"S1", "S3", "S5", "S7", "S9", "F0"})
-        EXPECT_TRUE(module->mpCodeBasicIncom2.Locate({"KIND", "ID", "subID"}, {"6", "7", item}, false)) << item;
+        EXPECT_TRUE(module->mpCodeBasicIncom2.Locate({"KIND", "ID", "subID"}, {"6", "7", item}, false))
+            << item;
 }
 
 TEST_F(DataModuleTest, AMissingCodeTableLeavesTheRestReadyAndIsReportedByName) {
@@ -249,16 +257,17 @@ TEST_P(DamagedCodeTableTest, GivesAClearErrorAndAnEmptyTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedCodeTableTest,
-    ::testing::Values(Damage{"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }, "解壓縮失敗"},
-                      Damage{"ByteChanged",
-                             [](std::string b) {
-                                 b[b.size() / 3] ^= 0x5A;
-                                 return b;
-                             },
-                             "解壓縮失敗"},
-                      Damage{"Empty", [](std::string) { return std::string(); }, "解壓縮失敗"},
-                      Damage{"RecordsOfAnotherLayout",
-                             [](std::string) { return SealCodeTable("A01松山區105\r\n"); }, "代碼表格式錯誤"}),
+    ::testing::Values(
+        Damage{"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }, "解壓縮失敗"},
+        Damage{"ByteChanged",
+               [](std::string b) {
+                   b[b.size() / 3] ^= 0x5A;
+                   return b;
+               },
+               "解壓縮失敗"},
+        Damage{"Empty", [](std::string) { return std::string(); }, "解壓縮失敗"},
+        Damage{"RecordsOfAnotherLayout", [](std::string) { return SealCodeTable("A01松山區105\r\n"); },
+               "代碼表格式錯誤"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DataModuleTest, AWrongPassPhraseNamesEveryFileInOneMessage) {
@@ -287,8 +296,9 @@ TEST_F(DataModuleTest, AMissingSigningLibraryLeavesTheModuleCompleteAndIsShownOn
     EXPECT_EQ(ui->messages[0].kind, MessageKindError);
     EXPECT_EQ(ui->messages[0].text, "TGCACtrl:無法成功載入GCA DLL.");
     // Each control logs why it failed.
-    EXPECT_EQ(Occurrences(ActionLog(), "TGCACtrl:無法成功載入GCA DLL. " + ProgramFile("libMivsec.so").string()),
-              2u);
+    EXPECT_EQ(
+        Occurrences(ActionLog(), "TGCACtrl:無法成功載入GCA DLL. " + ProgramFile("libMivsec.so").string()),
+        2u);
 }
 
 TEST_F(DataModuleTest, SettingsAreReadAndWrittenThroughTheSettingsKey) {

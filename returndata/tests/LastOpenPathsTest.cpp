@@ -1,7 +1,7 @@
+#include "returndata/LastOpenPaths.h"
 #include "helpers/CipherSettings.h"
 #include "helpers/Encode.h"
 #include "helpers/FileIO.h"
-#include "returndata/LastOpenPaths.h"
 #include "returndata/tests/ModuleFixture.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,8 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(ZVR_BIN_DIR))
             if (entry.path().extension() == ".Dat")
                 std::filesystem::copy_file(entry.path(), program / entry.path().filename().string());
-        std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / "libMivsec.so", program / "libMivsec.so");
+        std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / "libMivsec.so",
+                                   program / "libMivsec.so");
         LoginMode = LoginModeFirstScreen;
     }
     ~ModuleFixture() override {

@@ -48,12 +48,13 @@ TEST_P(ProxySettingsTest, TakesOnlyAValidHostAndPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ProxySettingsTest,
-    ::testing::Values(ProxyCase{"Valid", "[ProxyDeta]\r\nProxyIP=proxy.example.com.tw\r\nProxyPort=8080\r\n",
-                                "proxy.example.com.tw", "8080"},
-                      ProxyCase{"Address", "[proxydeta]\r\nproxyip=10.1.2.3\r\nproxyport=3128\r\n", "10.1.2.3", "3128"},
-                      ProxyCase{"NoFile", nullptr, "", ""},
-                      ProxyCase{"HostWithCommand", "[ProxyDeta]\r\nProxyIP=evil;rm -rf\r\nProxyPort=8080\r\n", "", ""},
-                      ProxyCase{"PortOutOfRange", "[ProxyDeta]\r\nProxyIP=10.1.2.3\r\nProxyPort=70000\r\n", "", ""}),
+    ::testing::Values(
+        ProxyCase{"Valid", "[ProxyDeta]\r\nProxyIP=proxy.example.com.tw\r\nProxyPort=8080\r\n",
+                  "proxy.example.com.tw", "8080"},
+        ProxyCase{"Address", "[proxydeta]\r\nproxyip=10.1.2.3\r\nproxyport=3128\r\n", "10.1.2.3", "3128"},
+        ProxyCase{"NoFile", nullptr, "", ""},
+        ProxyCase{"HostWithCommand", "[ProxyDeta]\r\nProxyIP=evil;rm -rf\r\nProxyPort=8080\r\n", "", ""},
+        ProxyCase{"PortOutOfRange", "[ProxyDeta]\r\nProxyIP=10.1.2.3\r\nProxyPort=70000\r\n", "", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- payment barcodes ----
@@ -80,7 +81,8 @@ std::string Decode(const TBarcodePicture& picture, bool validateCheck) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code39);
     hints.setValidateCode39CheckSum(validateCheck);
-    ZXing::Result result = ZXing::ReadBarcode({luminance.data(), width, height, ZXing::ImageFormat::Lum}, hints);
+    ZXing::Result result =
+        ZXing::ReadBarcode({luminance.data(), width, height, ZXing::ImageFormat::Lum}, hints);
     return result.isValid() ? result.text() : std::string("<none>");
 }
 
@@ -180,15 +182,16 @@ TEST_P(VersionCheckTest, ComparesTheServersVersionWithTheProgramsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, VersionCheckTest,
-    ::testing::Values(VersionCase{"Newer", "10502,2017/05/01", false, "最新版本為105.02版",
-                                  "檢查得知需更新版本, 最新版本為105.02"},
-                      VersionCase{"ShortMajor", "102,x", false, "最新版本為1.02版", "最新版本為1.02"},
-                      VersionCase{"MinorZero", "100,x", false, "最新版本為1.00版", "最新版本為1.00"},
-                      VersionCase{"Same", "000,x", true, "最新版本為0.00版", "檢查得知本版為最新版本"},
-                      VersionCase{"NoComma", "10502", false, "Error_IO_CheckVersion", "版本檢查失敗"},
-                      VersionCase{"Failed", "", false, "Error_IO_CheckVersion", "版本檢查失敗"},
-                      VersionCase{"MajorNotANumber", "1A02,x", false, "Error_IO_CheckVersion", "版本檢查失敗"},
-                      VersionCase{"MinorNotANumber", "10A,x", false, "Error_IO_CheckVersion", "版本檢查失敗"}),
+    ::testing::Values(
+        VersionCase{"Newer", "10502,2017/05/01", false, "最新版本為105.02版",
+                    "檢查得知需更新版本, 最新版本為105.02"},
+        VersionCase{"ShortMajor", "102,x", false, "最新版本為1.02版", "最新版本為1.02"},
+        VersionCase{"MinorZero", "100,x", false, "最新版本為1.00版", "最新版本為1.00"},
+        VersionCase{"Same", "000,x", true, "最新版本為0.00版", "檢查得知本版為最新版本"},
+        VersionCase{"NoComma", "10502", false, "Error_IO_CheckVersion", "版本檢查失敗"},
+        VersionCase{"Failed", "", false, "Error_IO_CheckVersion", "版本檢查失敗"},
+        VersionCase{"MajorNotANumber", "1A02,x", false, "Error_IO_CheckVersion", "版本檢查失敗"},
+        VersionCase{"MinorNotANumber", "10A,x", false, "Error_IO_CheckVersion", "版本檢查失敗"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- record sets of a return ----
@@ -216,7 +219,8 @@ TEST_F(ModuleServicesTest, ClearAllRecordsRestoresTheHouseholdAddressOfTheLogin)
     LoginMode = LoginModeHousehold;
     LoginHouseholdIDN = "A123456789";
     const std::string address = Utf8ToCp950("忠孝東路四段1號");
-    module->WriteSetting("PfnAddr-A123456789", MakePfnAddrSetting("A0310500001", "A", "03", "02", "12", address));
+    module->WriteSetting("PfnAddr-A123456789",
+                         MakePfnAddrSetting("A0310500001", "A", "03", "02", "12", address));
 
     module->ClearAllRecords();
     EXPECT_EQ(module->mpUploadData.GetFieldAsString("PFN"), "A0310500001");

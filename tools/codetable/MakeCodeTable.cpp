@@ -4,7 +4,7 @@
 //
 // The layout is the record format of the table ("Addr0.Dat", "Bank.Dat").
 // The source is UTF-8, one record a line, its fields in layout order without
-// the closing NL field, separated by "|" and trimmed of blanks; empty lines
+// the closing NL field, separated by "|" and trimmed of blanks and tabs; empty lines
 // and lines starting with "#" are skipped. Each value is written through the
 // record model (CP950, aligned and filled as the layout declares); a value
 // that does not fit, is no number where one is due, or has no CP950 form
@@ -13,6 +13,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "recordmodel/DataParsing.h"
+#include "recordmodel/RecordText.h"
 #include "returndata/CodeTableStream.h"
 #include "returndata/RecordSetCatalogue.h"
 
@@ -50,22 +51,14 @@ Options ParseArguments(int argc, char** argv) {
     return options;
 }
 
-std::string Trim(std::string_view text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    size_t end = text.find_last_not_of(" \t");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', start)) {
-        fields.push_back(Trim(std::string_view(line).substr(start, bar - start)));
+        fields.emplace_back(TrimBlanks(std::string_view(line).substr(start, bar - start)));
         start = bar + 1;
     }
-    fields.push_back(Trim(std::string_view(line).substr(start)));
+    fields.emplace_back(TrimBlanks(std::string_view(line).substr(start)));
     return fields;
 }
 
@@ -105,7 +98,7 @@ std::string PlainTable(const RecordFormatDecl& layout, const Options& options) {
     for (int lineNo = 1; std::getline(source, line); ++lineNo) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (Trim(line).empty() || line.front() == '#')
+        if (TrimBlanks(line).empty() || line.front() == '#')
             continue;
         AppendRecord(table, SplitFields(line), options, lineNo);
     }

@@ -32,19 +32,21 @@ EXPORT int32_t QornGCACertOnlineCheck(const uint8_t*, const uint8_t*, const char
     return MIVSEC_NOT_SUPPORTED;
 }
 EXPORT int32_t QornGCAGetCertInfo(const uint8_t*, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
-EXPORT int32_t QornGCAVerifyKeypair(const char*, const uint8_t*, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
+EXPORT int32_t QornGCAVerifyKeypair(const char*, const uint8_t*, MivsecBuffer*) {
+    return MIVSEC_NOT_SUPPORTED;
+}
 EXPORT int32_t QornGCASignData(const char*, MivsecBuffer*, const uint8_t*, int32_t, MivsecBuffer*) {
     return MIVSEC_NOT_SUPPORTED;
 }
 EXPORT int32_t QornGCAVerifySignData(const uint8_t*, int32_t, MivsecBuffer*, MivsecBuffer*) {
     return MIVSEC_NOT_SUPPORTED;
 }
-EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, const uint8_t*, int32_t,
-                               MivsecBuffer*) {
+EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, const uint8_t*,
+                               int32_t, MivsecBuffer*) {
     return MIVSEC_NOT_SUPPORTED;
 }
-EXPORT int32_t QornGCAUnsealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, int32_t, MivsecBuffer*,
-                                 MivsecBuffer*, MivsecBuffer*) {
+EXPORT int32_t QornGCAUnsealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, int32_t,
+                                 MivsecBuffer*, MivsecBuffer*, MivsecBuffer*) {
     return MIVSEC_NOT_SUPPORTED;
 }
 EXPORT int32_t QornBase64Encode(const uint8_t*, int32_t, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
