@@ -141,6 +141,10 @@ TEST_F(ReturnFileOpsTest, SaveThenOpenGivesTheSameReturn) {
     EXPECT_EQ(DataFile2DFlag, "N");
     EXPECT_EQ(ui->passwordModes, std::vector<int>{pdmEnterFilePassword});
     EXPECT_TRUE(ui->messages.empty());
+    // The plain stream was handed over as a private file of the temp folder.
+    ASSERT_EQ(io->loadedFiles.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(io->loadedFiles[0].first).parent_path(), program / "temp");
+    EXPECT_EQ(io->loadedFiles[0].second, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(WorkFiles().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "returndata/ZVRIOServices.h"
 #include "ReturnStreams.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ public:
 
     bool failSave = false;
     int loads = 0;
-    std::vector<std::string> savedPaths;
+    // The plain files the module was handed to load, with their modes then.
+    std::vector<std::pair<std::string, std::filesystem::perms>> loadedFiles;
 
     // The stream of the module's sets now.
     std::string Stream(const std::string& year = "105") {
@@ -55,7 +57,6 @@ public:
             if (failSave)
                 throw Exception("disk full");
             WriteFileAtomically(path, Stream());
-            savedPaths.push_back(path);
             return true;
         } catch (const std::exception& error) {
             AppendActionLog("寫入資料失敗: " + std::string(error.what()));
@@ -65,6 +66,7 @@ public:
 
     bool LoadFile(const std::string& path) override {
         ++loads;
+        loadedFiles.emplace_back(path, std::filesystem::status(path).permissions());
         std::string stream = ReadFileBytes(path);
         if (RecordStreamYear(stream) != 105) {
             ShowMsgError("Error_IO_LoadFile_ErrorYR");
