@@ -1,6 +1,7 @@
 #include "helpers/Exception.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/UploadChecks.h"
+#include "helpers/tests/ReturnRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -9,38 +10,26 @@
 
 namespace {
 
-// A record of the return record file: its identifier, blanks, and the
-// given texts at their 0-based offsets.
-std::string Record(int type, std::initializer_list<std::pair<size_t, std::string>> fields = {}) {
-    std::string record(ReturnRecordLength(type), ' ');
-    char id[6];
-    std::snprintf(id, sizeof id, "ZVR%02d", type);
-    record.replace(0, 5, id);
-    for (const auto& [offset, text] : fields)
-        record.replace(offset, text.size(), text);
-    return record;
-}
-
 std::string Dependant(const std::string& idn, const std::string& name = "") {
-    return Record(3, {{5, name}, {65, idn}});
+    return ReturnRecord(3, {{5, name}, {65, idn}});
 }
 std::string Income(const std::string& payerIDN, const std::string& amount, const std::string& withheld) {
-    return Record(4, {{10, payerIDN}, {198, amount}, {226, withheld}});
+    return ReturnRecord(4, {{10, payerIDN}, {198, amount}, {226, withheld}});
 }
 std::string Deduction(const std::string& amount) {
-    return Record(5, {{17, amount}});
+    return ReturnRecord(5, {{17, amount}});
 }
 std::string Credit(const std::string& amount) {
-    return Record(6, {{186, amount}});
+    return ReturnRecord(6, {{186, amount}});
 }
 
 // Two dependants, two incomes (1000 + 2500, withheld 100 + 0), two
 // deductions (300 + 700), one credit 50; an address that holds record
 // identifiers and the first dependant's ID in a payer field.
 std::string ConsistentUploadText() {
-    return Record(1, {{8, "ZVR04ZVR03 A123456789"}}) + Record(2) + Dependant("B123456789") +
+    return ReturnRecord(1, {{8, "ZVR04ZVR03 A123456789"}}) + ReturnRecord(2) + Dependant("B123456789") +
            Dependant("C123456789") + Income("B123456789", "1000", "100") + Income("A123456789", "2500", "") +
-           Deduction("300") + Deduction("700") + Credit("50") + Record(15) + Record(0);
+           Deduction("300") + Deduction("700") + Credit("50") + ReturnRecord(15) + ReturnRecord(0);
 }
 
 const TComputedTotals ConsistentTotals{3500_cur, 100_cur, 1000_cur, 50_cur};
@@ -78,41 +67,41 @@ TEST(UploadDataCheck, EachInconsistencyFailsWithItsMessage) {
 }
 
 TEST(UploadDataCheck, DuplicateDependantIDFailsFirst) {
-    std::string text = Record(1) + Dependant("B123456789") + Dependant("C123456789") + Dependant("B123456789") +
-                       Income("A123456789", "1", "0") + Record(0);
+    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("C123456789") + Dependant("B123456789") +
+                       Income("A123456789", "1", "0") + ReturnRecord(0);
     // The income totals disagree as well, but the dependants are checked first.
     EXPECT_EQ(FindUploadDataError(text, {}), std::string(DependantDataErrorText));
 }
 
 TEST(UploadDataCheck, IDElsewhereOrEmptyIsNoDuplicate) {
     // The dependant's ID in a payer field and in a name, and two empty IDs.
-    std::string text = Record(1) + Dependant("B123456789") + Dependant("", "B123456789") + Dependant("") +
-                       Income("B123456789", "5", "1") + Record(0);
+    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("", "B123456789") + Dependant("") +
+                       Income("B123456789", "5", "1") + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(text, {5_cur, 1_cur, 0_cur, 0_cur}), std::nullopt);
 }
 
 TEST(UploadDataCheck, MissingKindsAreNotChecked) {
-    std::string text = Record(1) + Record(2) + Record(0);
+    std::string text = ReturnRecord(1) + ReturnRecord(2) + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(text, {7_cur, 8_cur, 9_cur, 10_cur}), std::nullopt);
 }
 
 TEST(UploadDataCheck, BlankAmountReadsAsZeroAndGarbageRaises) {
-    std::string blank = Record(1) + Income("A123456789", "", "") + Record(0);
+    std::string blank = ReturnRecord(1) + Income("A123456789", "", "") + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(blank, {}), std::nullopt);
-    std::string garbage = Record(1) + Income("A123456789", "12X", "") + Record(0);
+    std::string garbage = ReturnRecord(1) + Income("A123456789", "12X", "") + ReturnRecord(0);
     EXPECT_THROW(FindUploadDataError(garbage, {}), EConvertError);
 }
 
 TEST(UploadDataCheck, AmountsWithSignAndDecimals) {
-    std::string text = Record(1) + Income("A123456789", "-200", "0") + Income("A123456789", "300.25", "0") +
-                       Credit("00000000000012") + Record(0);
+    std::string text = ReturnRecord(1) + Income("A123456789", "-200", "0") + Income("A123456789", "300.25", "0") +
+                       Credit("00000000000012") + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(text, {100.25_cur, 0_cur, 0_cur, 12_cur}), std::nullopt);
 }
 
 TEST(UploadDataCheck, TextThatIsNoRunOfRecordsFails) {
     std::string whole = ConsistentUploadText();
     const std::string cutTail = whole.substr(0, whole.size() - 1);
-    const std::string unknownType = Record(1) + "ZVR16" + std::string(100, ' ');
+    const std::string unknownType = ReturnRecord(1) + "ZVR16" + std::string(100, ' ');
     const std::string leadingGarbage = "X" + whole;
     for (const std::string& text : {cutTail, unknownType, leadingGarbage})
         EXPECT_EQ(FindUploadDataError(text, ConsistentTotals), std::string(RecordTextFormatErrorText));
