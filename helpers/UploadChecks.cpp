@@ -153,13 +153,9 @@ const BarcodeBlock* FindBlock(const std::vector<BarcodeBlock>& blocks, std::stri
 
 // Field n (1-based) of a row, counted as GetCommaField does on the row with
 // a comma appended.
-std::string RowField(std::string_view row, int n) {
-    return GetCommaField(std::string(row) + ",", n);
-}
+std::string RowField(std::string_view row, int n) { return GetCommaField(std::string(row) + ",", n); }
 
-std::string Message(std::string_view text) {
-    return std::string(text);
-}
+std::string Message(std::string_view text) { return std::string(text); }
 
 constexpr std::array<uint8_t, 256> MakeCRC8Table() {
     std::array<uint8_t, 256> table{};
@@ -178,38 +174,68 @@ constexpr std::array<uint8_t, 256> CRC8Table = MakeCRC8Table();
 
 size_t ReturnRecordLength(int type) {
     switch (type) {
-    case 0: return 106;
-    case 1: return 670;
-    case 2: return 218;
-    case 3: return 211;
-    case 4: return 433;
-    case 5: return 513;
-    case 6: return 204;
-    case 7: return 333;
-    case 8: return 117;
-    case 9: return 259;
-    case 10: return 515;
-    case 11: return 62;
-    case 12: return 145;
-    case 13: return 75;
-    case 14: return 16;
-    case 15: return 103;
-    case 17: return 285;
-    case 18: return 253;
-    case 19: return 97;
-    case 20: return 255;
-    case 21: return 355;
-    case 22: return 63;
-    case 23: return 209;
-    case 24: return 117;
-    case 26: return 49;
+    case 0:
+        return 106;
+    case 1:
+        return 670;
+    case 2:
+        return 218;
+    case 3:
+        return 211;
+    case 4:
+        return 433;
+    case 5:
+        return 513;
+    case 6:
+        return 204;
+    case 7:
+        return 333;
+    case 8:
+        return 117;
+    case 9:
+        return 259;
+    case 10:
+        return 515;
+    case 11:
+        return 62;
+    case 12:
+        return 145;
+    case 13:
+        return 75;
+    case 14:
+        return 16;
+    case 15:
+        return 103;
+    case 17:
+        return 285;
+    case 18:
+        return 253;
+    case 19:
+        return 97;
+    case 20:
+        return 255;
+    case 21:
+        return 355;
+    case 22:
+        return 63;
+    case 23:
+        return 209;
+    case 24:
+        return 117;
+    case 26:
+        return 49;
     case 27:
-    case 28: return 163;
+    case 28:
+        return 163;
     case 29:
-    case 30: return 233;
-    case 31: return 41;
-    case 98: return 208;
-    default: return 0;
+    case 30:
+        return 233;
+    case 31:
+        return 41;
+    case 98:
+        return 208;
+    default:
+        return 0;
     }
 }
 

@@ -68,8 +68,8 @@ std::string SaveTimeText(TDateTime time) {
     DateParts date = DecodeDate(time);
     TimeParts clock = DecodeTime(time);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", date.year, date.month, date.day, clock.hour,
-                  clock.minute, clock.second);
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                  clock.hour, clock.minute, clock.second);
     return text;
 }
 
@@ -99,9 +99,7 @@ std::string SealReturnFile(std::string_view recordStream, const std::string& pas
     return body + LittleEndian(CRC32(body)) + std::string(trailer);
 }
 
-bool IsPlainRecordStream(std::string_view fileBytes) {
-    return fileBytes.substr(0, 3) == "ZVR";
-}
+bool IsPlainRecordStream(std::string_view fileBytes) { return fileBytes.substr(0, 3) == "ZVR"; }
 
 std::string_view SealedBody(std::string_view fileBytes) {
     if (fileBytes.size() < MinBodySize + ReturnFileTailSize)

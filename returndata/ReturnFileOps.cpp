@@ -4,6 +4,7 @@
 #include "helpers/CBCEncrypt.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/Encode.h"
 #include "helpers/FileIO.h"
 #include "helpers/IdentityChecks.h"
 #include "helpers/InputPassword.h"
@@ -11,7 +12,6 @@
 #include "helpers/TaxYear.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZLibTool.h"
-#include "helpers/Encode.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
@@ -33,7 +33,8 @@ const char* const WeakPasswordText = "密碼強度不足，請重新輸入";
 const char* const Not2DFileText = "此檔案不是[二維]申報檔，無法開啟";
 const char* const CertificateFileText = "此檔案是用[憑證]方式儲存，用[戶號+IDN]方式登入不可開啟";
 const char* const OtherYearText = "非本年度資料，無法開啟";
-const char* const OwnFileText = "此為納稅義務人本人之所得資料，而非配偶或扶養親屬之所得資料，請重新選取檔案！";
+const char* const OwnFileText =
+    "此為納稅義務人本人之所得資料，而非配偶或扶養親屬之所得資料，請重新選取檔案！";
 const char* const NotAMemberText = "該所得資料尚未加入配偶或扶養親屬內，請先輸入此人資料，再進行所得載入";
 const char* const CardMismatchText = "該所得資料與憑證資料不符合，請重新選取檔案！";
 const char* const ForeignImportText = "大陸或外籍人士無法使用匯入功能";
@@ -50,7 +51,8 @@ public:
         path_ = TempDir + "ZvrWork-XXXXXX";
         int fd = ::mkstemp(path_.data());
         if (fd < 0)
-            throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno), errno);
+            throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno),
+                                errno);
         size_t written = 0;
         while (written < bytes.size()) {
             ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -133,9 +135,7 @@ std::string ChooseSavePassword(TdmZVRMain& dm) {
 }
 
 // The taxpayer's name as the trailer holds it.
-std::string TrailerName(TdmZVRMain& dm) {
-    return PayerField(dm, "TAX_PAYER").substr(0, 60);
-}
+std::string TrailerName(TdmZVRMain& dm) { return PayerField(dm, "TAX_PAYER").substr(0, 60); }
 
 void KeepBackup(const std::string& path) {
     if (auto previous = TryReadFileBytes(path))
@@ -214,9 +214,7 @@ std::optional<std::string> RecordedLoginIDN(TdmZVRMain& dm) {
     }
 }
 
-bool IsHouseholdMode() {
-    return LoginMode == LoginModeHousehold || LoginMode == LoginMode2D;
-}
+bool IsHouseholdMode() { return LoginMode == LoginModeHousehold || LoginMode == LoginMode2D; }
 
 // The file's owner typed by the user; false when the user cancelled. A
 // different number refuses the file.
@@ -343,22 +341,19 @@ bool FamilySteps(TdmZVRMain& dm, const std::string& path) {
     TMemoryParsing& persons = dm.mpAllDepnts;
     if (!persons.Locate({"IDN"}, {FamilyMemberIDN}, true))
         RefuseInfo(NotAMemberText);
-    if (DepntFileKind == 0 && FamilyMemberIDN.substr(std::min<size_t>(6, FamilyMemberIDN.size())) !=
-                                  TrimBlanks(DepntCardHolderID))
+    if (DepntFileKind == 0 &&
+        FamilyMemberIDN.substr(std::min<size_t>(6, FamilyMemberIDN.size())) != TrimBlanks(DepntCardHolderID))
         RefuseInfo(CardMismatchText);
-    ImportSkipDedTypes =
-        FamilySkipDedTypes(TrimBlanks(persons.GetFieldAsString("TITLE")), FamilyMemberIDN,
-                           persons.GetFieldAsString("YR"), HasOwnDeduction(dm, "03", FamilyMemberIDN),
-                           HasOwnDeduction(dm, "17", FamilyMemberIDN));
+    ImportSkipDedTypes = FamilySkipDedTypes(
+        TrimBlanks(persons.GetFieldAsString("TITLE")), FamilyMemberIDN, persons.GetFieldAsString("YR"),
+        HasOwnDeduction(dm, "03", FamilyMemberIDN), HasOwnDeduction(dm, "17", FamilyMemberIDN));
     return module.ImportFile(work.Path());
 }
 
 // --- import of a plain record file ---
 
 // The first line of the file: the text up to its first CR or LF.
-std::string FirstLine(const std::string& bytes) {
-    return bytes.substr(0, bytes.find_first_of("\r\n"));
-}
+std::string FirstLine(const std::string& bytes) { return bytes.substr(0, bytes.find_first_of("\r\n")); }
 
 std::string ColumnText(const std::string& line, size_t offset, size_t size) {
     return offset < line.size() ? line.substr(offset, size) : std::string();
@@ -370,7 +365,8 @@ void TakeImportedName(const std::string& utf8Name) {
     std::u16string wide;
     UTF8ToWide(wide, utf8Name, utf8Name.size());
     size_t first = wide.find_first_not_of(u' ');
-    wide = first == std::u16string::npos ? std::u16string() : wide.substr(first, wide.find_last_not_of(u' ') - first + 1);
+    wide = first == std::u16string::npos ? std::u16string()
+                                         : wide.substr(first, wide.find_last_not_of(u' ') - first + 1);
     std::string name = ReplaceInvalidBig5(Utf16ToCp950(wide));
     std::string boxed;
     for (char c : name)
@@ -388,7 +384,8 @@ bool ImportSteps(TdmZVRMain& dm, const std::string& path) {
     }
     if (IsHouseholdMode()) {
         const std::string utf8Name = ColumnText(line, 8, 60);
-        if (!TrimBlanks(LoginHouseholdIDN).empty() && ComparableIDN(LoginHouseholdIDN) != ComparableIDN(owner))
+        if (!TrimBlanks(LoginHouseholdIDN).empty() &&
+            ComparableIDN(LoginHouseholdIDN) != ComparableIDN(owner))
             Refuse("Error_IO_LoadFile_ErrorIDN2", {std::string(TrimBlanks(utf8Name))});
         if (!ConfirmOwnerByTyping(owner, Utf8ToCp950(TrimBlanks(utf8Name))))
             return false;
@@ -443,7 +440,8 @@ std::string FamilySkipDedTypes(std::string_view title, std::string_view idn, std
     } else {
         types += "03,17,07,";
     }
-    if (IsForeignIDNFormat(idn) || IsARCFormat(idn) || IsMainlandIDNFormat(idn) || AgeFromROCYear(birthYear) <= 20)
+    if (IsForeignIDNFormat(idn) || IsARCFormat(idn) || IsMainlandIDNFormat(idn) ||
+        AgeFromROCYear(birthYear) <= 20)
         types += "08,09,11,";
     return types;
 }

@@ -1,6 +1,6 @@
+#include "helpers/UploadChecks.h"
 #include "helpers/Exception.h"
 #include "helpers/ScriptedUserInterface.h"
-#include "helpers/UploadChecks.h"
 #include "helpers/tests/ReturnRecords.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +16,8 @@ std::string Dependant(const std::string& idn, const std::string& name = "") {
 std::string Income(const std::string& payerIDN, const std::string& amount, const std::string& withheld) {
     return ReturnRecord(4, {{10, payerIDN}, {198, amount}, {226, withheld}});
 }
-std::string Deduction(const std::string& amount) {
-    return ReturnRecord(5, {{17, amount}});
-}
-std::string Credit(const std::string& amount) {
-    return ReturnRecord(6, {{186, amount}});
-}
+std::string Deduction(const std::string& amount) { return ReturnRecord(5, {{17, amount}}); }
+std::string Credit(const std::string& amount) { return ReturnRecord(6, {{186, amount}}); }
 
 // Two dependants, two incomes (1000 + 2500, withheld 100 + 0), two
 // deductions (300 + 700), one credit 50; an address that holds record
@@ -67,16 +63,16 @@ TEST(UploadDataCheck, EachInconsistencyFailsWithItsMessage) {
 }
 
 TEST(UploadDataCheck, DuplicateDependantIDFailsFirst) {
-    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("C123456789") + Dependant("B123456789") +
-                       Income("A123456789", "1", "0") + ReturnRecord(0);
+    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("C123456789") +
+                       Dependant("B123456789") + Income("A123456789", "1", "0") + ReturnRecord(0);
     // The income totals disagree as well, but the dependants are checked first.
     EXPECT_EQ(FindUploadDataError(text, {}), std::string(DependantDataErrorText));
 }
 
 TEST(UploadDataCheck, IDElsewhereOrEmptyIsNoDuplicate) {
     // The dependant's ID in a payer field and in a name, and two empty IDs.
-    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("", "B123456789") + Dependant("") +
-                       Income("B123456789", "5", "1") + ReturnRecord(0);
+    std::string text = ReturnRecord(1) + Dependant("B123456789") + Dependant("", "B123456789") +
+                       Dependant("") + Income("B123456789", "5", "1") + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(text, {5_cur, 1_cur, 0_cur, 0_cur}), std::nullopt);
 }
 
@@ -93,8 +89,8 @@ TEST(UploadDataCheck, BlankAmountReadsAsZeroAndGarbageRaises) {
 }
 
 TEST(UploadDataCheck, AmountsWithSignAndDecimals) {
-    std::string text = ReturnRecord(1) + Income("A123456789", "-200", "0") + Income("A123456789", "300.25", "0") +
-                       Credit("00000000000012") + ReturnRecord(0);
+    std::string text = ReturnRecord(1) + Income("A123456789", "-200", "0") +
+                       Income("A123456789", "300.25", "0") + Credit("00000000000012") + ReturnRecord(0);
     EXPECT_EQ(FindUploadDataError(text, {100.25_cur, 0_cur, 0_cur, 12_cur}), std::nullopt);
 }
 
@@ -112,8 +108,8 @@ namespace {
 // Barcode text: single records, then the dependants (ID field 3), the incomes
 // (7 + 11 income, 9 + 12 withheld) and the credits (field 10).
 std::string Barcode2D(const std::string& dependants, const std::string& incomes, const std::string& credits) {
-    return "ZVR01A,105,A123456789,070,,,A,01,002,3,1;ZVR01B,王,,台北市ZVR04,;ZVR02,0,,,,,,N,,,;" + dependants +
-           incomes + credits + "ZVR11,1,2;ZVR17,9;";
+    return "ZVR01A,105,A123456789,070,,,A,01,002,3,1;ZVR01B,王,,台北市ZVR04,;ZVR02,0,,,,,,N,,,;" +
+           dependants + incomes + credits + "ZVR11,1,2;ZVR17,9;";
 }
 const std::string TwoDependants = "ZVR03,2;1,甲,B123456789,090,3;2,乙,C123456789,092,3;";
 const std::string TwoIncomes = "ZVR04,2;1,01,B123456789,5,1,,1000,,100,,200,10;"
@@ -123,8 +119,9 @@ const std::string OneCredit = "ZVR06,1;1,01,X,12345678,D,1050101,10,0,0,40,,;";
 } // namespace
 
 TEST(BarcodeDataCheck, ConsistentTextPasses) {
-    EXPECT_EQ(Find2DDataError(Barcode2D(TwoDependants, TwoIncomes, OneCredit), {1500_cur, 110_cur, 0_cur, 40_cur}),
-              std::nullopt);
+    EXPECT_EQ(
+        Find2DDataError(Barcode2D(TwoDependants, TwoIncomes, OneCredit), {1500_cur, 110_cur, 0_cur, 40_cur}),
+        std::nullopt);
 }
 
 TEST(BarcodeDataCheck, EachInconsistencyFailsWithItsMessage) {
@@ -144,7 +141,8 @@ TEST(BarcodeDataCheck, DependantIDAgainInALaterRowFails) {
 TEST(BarcodeDataCheck, IDInAnotherFieldOrEmptyIsNoDuplicate) {
     // The first dependant's ID stands in the second one's name field and in an
     // income row; two rows have no ID.
-    std::string dependants = "ZVR03,4;1,甲,B123456789,090,3;2,B123456789,C123456789,092,3;3,丙,,093,3;4,丁,,094,3;";
+    std::string dependants =
+        "ZVR03,4;1,甲,B123456789,090,3;2,B123456789,C123456789,092,3;3,丙,,093,3;4,丁,,094,3;";
     EXPECT_EQ(Find2DDataError(Barcode2D(dependants, TwoIncomes, ""), {1500_cur, 110_cur, 0_cur, 0_cur}),
               std::nullopt);
 }

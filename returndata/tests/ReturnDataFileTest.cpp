@@ -17,9 +17,7 @@ std::string SampleStream() {
            ReturnRecord(4, {{198, "123456"}, {226, "100"}}) + TrailerRecord("N");
 }
 
-TDateTime SaveTime() {
-    return EncodeDate(2017, 5, 1) + EncodeTime(13, 4, 5);
-}
+TDateTime SaveTime() { return EncodeDate(2017, 5, 1) + EncodeTime(13, 4, 5); }
 
 } // namespace
 
@@ -34,8 +32,9 @@ TEST(ReturnDataFile, SealedFileHasBodyChecksumAndTrailer) {
     EXPECT_EQ(body.size() % 16, 0u);
     EXPECT_GE(body.size(), 64u);
     uint32_t crc = CRC32(body);
-    EXPECT_EQ(file.substr(body.size(), 4), std::string({static_cast<char>(crc), static_cast<char>(crc >> 8),
-                                                        static_cast<char>(crc >> 16), static_cast<char>(crc >> 24)}));
+    EXPECT_EQ(file.substr(body.size(), 4),
+              std::string({static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                           static_cast<char>(crc >> 24)}));
     EXPECT_EQ(file.substr(file.size() - ReturnFileTrailerSize), trailer);
     EXPECT_FALSE(IsPlainRecordStream(file));
 
@@ -104,7 +103,9 @@ TEST(ReturnDataFile, TwoDFlagOfTheTrailerRecord) {
     EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y")), "Y");
     EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("N")), "N");
     // A name holding "ZVR00" does not hide the trailer record.
-    EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", "ZVR00" + std::string(70, 'Q'), "A1") + TrailerRecord("Y")), "Y");
+    EXPECT_EQ(
+        RecordStream2DFlag(BasicRecord("105", "ZVR00" + std::string(70, 'Q'), "A1") + TrailerRecord("Y")),
+        "Y");
     // Without a whole trailer at the end, the first "ZVR00" counts.
     EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1") + TrailerRecord("Y") + "ZVR"), "Y");
     EXPECT_EQ(RecordStream2DFlag(BasicRecord("105", Name, "A1")), "");

@@ -56,7 +56,8 @@ protected:
         TaxpayerNameCode.clear();
     }
 
-    static void Append(TMemoryParsing& set, std::initializer_list<std::pair<const char*, std::string>> fields) {
+    static void Append(TMemoryParsing& set,
+                       std::initializer_list<std::pair<const char*, std::string>> fields) {
         set.Append();
         for (const auto& [field, value] : fields)
             set.SetFieldAsString(field, value);
@@ -76,8 +77,10 @@ protected:
             basic.SetFieldAsString("IDN", idn);
             basic.Post();
         }
-        Append(module->mpDepnt, {{"NM", Utf8ToCp950("王小明")}, {"IDN", "A234567890"}, {"TITLE", "3"}, {"YR", "095"}});
-        Append(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", idn}, {"INCM_AMT", "1234567"}});
+        Append(module->mpDepnt,
+               {{"NM", Utf8ToCp950("王小明")}, {"IDN", "A234567890"}, {"TITLE", "3"}, {"YR", "095"}});
+        Append(module->mpIncom,
+               {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", idn}, {"INCM_AMT", "1234567"}});
         Append(module->mpDeduct, {{"DED_TP", "4"}, {"IDN", idn}, {"AMT", "5000"}});
     }
 
@@ -144,7 +147,8 @@ TEST_F(ReturnFileOpsTest, SaveThenOpenGivesTheSameReturn) {
     // The plain stream was handed over as a private file of the temp folder.
     ASSERT_EQ(io->loadedFiles.size(), 1u);
     EXPECT_EQ(std::filesystem::path(io->loadedFiles[0].first).parent_path(), program / "temp");
-    EXPECT_EQ(io->loadedFiles[0].second, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(io->loadedFiles[0].second,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(WorkFiles().empty());
 }
 
@@ -291,7 +295,8 @@ TEST_F(ReturnFileOpsTest, HouseholdLoginProvesTheOwnerAndNeverTakesItFromTheFile
 
     // No ID recorded yet: the user must type the owner's number.
     EXPECT_FALSE(Open(path, {Password, std::string("A111111111")}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorIDN2", {"王大明"})});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorIDN2", {"王大明"})});
     EXPECT_EQ(LoginHouseholdIDN, "");
     EXPECT_EQ(TaxpayerName, "");
     ui->messages.clear();
@@ -310,7 +315,8 @@ TEST_F(ReturnFileOpsTest, HouseholdLoginProvesTheOwnerAndNeverTakesItFromTheFile
     ASSERT_TRUE(SaveReturnFile(*module, other));
     ui->messages.clear();
     EXPECT_FALSE(Open(other, {Password, OtherIDN}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorIDN2", {"別人"})});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorIDN2", {"別人"})});
     EXPECT_EQ(LoginHouseholdIDN, PayerIDN);
 }
 
@@ -331,7 +337,6 @@ TEST_F(ReturnFileOpsTest, FilingModeOfTheFile) {
     EXPECT_TRUE(Open(twoD, {Password, PayerIDN}));
 }
 
-
 class FamilyFileTest : public ReturnFileOpsTest {
 protected:
     // The member's own saved file: income, and deductions of the kinds 2, 3,
@@ -345,8 +350,9 @@ protected:
         if (enciphered && year == "105") {
             path = SaveWithPassword(name);
         } else {
-            WriteFileAtomically(path, enciphered ? SealReturnFile(io->Stream(year), Password, ReturnFileTrailer(105, 0, ""))
-                                                 : io->Stream(year));
+            WriteFileAtomically(
+                path, enciphered ? SealReturnFile(io->Stream(year), Password, ReturnFileTrailer(105, 0, ""))
+                                 : io->Stream(year));
         }
         return path;
     }
@@ -355,7 +361,8 @@ protected:
     void EnterTaxpayerWithMember(const std::string& title) {
         EnterReturn(PayerName, PayerIDN);
         Append(module->mpAllDepnts, {{"TITLE", "A"}, {"NM", PayerName}, {"IDN", PayerIDN}, {"YR", "060"}});
-        Append(module->mpAllDepnts, {{"TITLE", title}, {"NM", Utf8ToCp950("王小美")}, {"IDN", MemberIDN}, {"YR", "070"}});
+        Append(module->mpAllDepnts,
+               {{"TITLE", title}, {"NM", Utf8ToCp950("王小美")}, {"IDN", MemberIDN}, {"YR", "070"}});
     }
 
     std::vector<std::string> DeductionsOf(const std::string& idn) {
@@ -402,7 +409,9 @@ TEST_F(FamilyFileTest, RefusalsWithTheirMessages) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"非本年度資料，無法開啟"});
     // The taxpayer's own file.
     EXPECT_FALSE(LoadFamily(path, {Password}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"此為納稅義務人本人之所得資料，而非配偶或扶養親屬之所得資料，請重新選取檔案！"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "此為納稅義務人本人之所得資料，而非配偶或扶養親屬之所得資料，請重新選取檔案！"});
     LoginHouseholdIDN.clear();
     // A card that does not belong to the file's owner.
     DepntFileKind = 0;
@@ -412,7 +421,8 @@ TEST_F(FamilyFileTest, RefusalsWithTheirMessages) {
     // Not a person of the return.
     module->mpAllDepnts.ClearRecords();
     EXPECT_FALSE(LoadFamily(path, {Password}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"該所得資料尚未加入配偶或扶養親屬內，請先輸入此人資料，再進行所得載入"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "該所得資料尚未加入配偶或扶養親屬內，請先輸入此人資料，再進行所得載入"});
     // A wrong password.
     EXPECT_FALSE(LoadFamily(path, {std::string("zzz99999")}));
     EXPECT_EQ(Messages(), std::vector<std::string>{"保護密碼輸入不正確，密碼字母必須使用正確的大小寫"});
@@ -488,7 +498,8 @@ TEST(FamilySkipDedTypes, ByTitleOwnDeductionsAndAge) {
         {"4", "19800101AB", "075", false, false, "06,03,17,07,08,09,11,"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FamilySkipDedTypes(c.title, c.idn, c.year, c.has03, c.has17), c.expected) << c.title << c.idn;
+        EXPECT_EQ(FamilySkipDedTypes(c.title, c.idn, c.year, c.has03, c.has17), c.expected)
+            << c.title << c.idn;
 }
 
 } // namespace

@@ -64,8 +64,10 @@ inline void EnterHousehold(TdmZVRMain& dm, const Person& payer, const Person* sp
                            const std::vector<Person>& dependants) {
     SetSingle(dm.mpBasic, {{"TAX_PAYER", payer.name}, {"IDN", payer.idn}, {"BIRTH", payer.year}});
     if (spouse)
-        SetSingle(dm.mpBasic, {{"SPOUS", spouse->name}, {"SPOUS_IDN", spouse->idn}, {"SPOUS_BIRTH", spouse->year}});
-    AppendRecord(dm.mpAllDepnts, {{"TITLE", "A"}, {"NM", payer.name}, {"IDN", payer.idn}, {"YR", payer.year}});
+        SetSingle(dm.mpBasic,
+                  {{"SPOUS", spouse->name}, {"SPOUS_IDN", spouse->idn}, {"SPOUS_BIRTH", spouse->year}});
+    AppendRecord(dm.mpAllDepnts,
+                 {{"TITLE", "A"}, {"NM", payer.name}, {"IDN", payer.idn}, {"YR", payer.year}});
     if (spouse)
         AppendRecord(dm.mpAllDepnts,
                      {{"TITLE", "B"}, {"NM", spouse->name}, {"IDN", spouse->idn}, {"YR", spouse->year}});

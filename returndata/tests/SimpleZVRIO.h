@@ -5,15 +5,15 @@
 // with data year, taxpayer's name and ID number at their places, and a last
 // record ZVR00 with the save mode of the login. In between, each set as a
 // line "#name count" and its records.
+#include "ReturnStreams.h"
 #include "helpers/CusDialog.h"
-#include "helpers/ZVRLib.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "returndata/ReturnDataFile.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/ZVRIOServices.h"
-#include "ReturnStreams.h"
 
 #include <filesystem>
 #include <sstream>
@@ -24,8 +24,8 @@ class TSimpleZVRIO : public TZVRIOServices {
 public:
     // The sets a stream holds, in this order.
     static inline const std::vector<std::string> SetNames = {
-        "mpBasic", "mpDepnt", "mpIncom", "mpDeduct", "mpInvest", "mpRehouse", "mpBasicImcom",
-        "mpSecuIncm", "mpUploadData", "mpDeductTotal", "mpDedDlList", "mpAllDepnts"};
+        "mpBasic",      "mpDepnt",    "mpIncom",      "mpDeduct",      "mpInvest",    "mpRehouse",
+        "mpBasicImcom", "mpSecuIncm", "mpUploadData", "mpDeductTotal", "mpDedDlList", "mpAllDepnts"};
 
     explicit TSimpleZVRIO(TdmZVRMain& dm) : dm_(dm) {}
 
@@ -37,8 +37,8 @@ public:
     // The stream of the module's sets now.
     std::string Stream(const std::string& year = "105") {
         dm_.mpBasic.First();
-        std::string stream = BasicRecord(year, dm_.mpBasic.GetFieldAsString("TAX_PAYER"),
-                                         dm_.mpBasic.GetFieldAsString("IDN"));
+        std::string stream =
+            BasicRecord(year, dm_.mpBasic.GetFieldAsString("TAX_PAYER"), dm_.mpBasic.GetFieldAsString("IDN"));
         for (const std::string& name : SetNames) {
             TMemoryParsing& set = *dm_.FindRecordSet(name);
             stream += "#" + name + " " + std::to_string(set.GetRecordCount()) + "\n";
@@ -103,7 +103,8 @@ public:
                 set.Append();
                 set.SetPlainText(record);
                 bool member = TrimBlanks(set.GetFieldAsString("IDN")) == FamilyMemberIDN;
-                bool skipped = name == "mpDeduct" && ImportSkipDedTypes.find(DedType(set) + ",") != std::string::npos;
+                bool skipped =
+                    name == "mpDeduct" && ImportSkipDedTypes.find(DedType(set) + ",") != std::string::npos;
                 if (member && !skipped)
                     set.Post();
                 else
@@ -123,10 +124,14 @@ private:
 
     static std::string SaveMode() {
         switch (LoginMode) {
-        case LoginModeHousehold: return "D";
-        case LoginMode2D: return "Y";
-        case LoginModeFirstScreen: return " ";
-        default: return "N";
+        case LoginModeHousehold:
+            return "D";
+        case LoginMode2D:
+            return "Y";
+        case LoginModeFirstScreen:
+            return " ";
+        default:
+            return "N";
         }
     }
 
