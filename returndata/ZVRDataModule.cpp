@@ -246,7 +246,7 @@ std::string Slice(const std::string& text, size_t from, size_t count) {
 
 TdmZVRMain::TdmZVRMain() {
     CreateRecordSets();
-    settings_ = std::make_unique<TRegistrySettings>([](const std::string& key) { ShowMsgError(key); });
+    settings_ = std::make_unique<TRegistrySettings>();
     LoadProxySettings();
     try {
         verMain.Loaded();
