@@ -295,6 +295,8 @@ void TRecordStream::Edit() {
 
 void TRecordStream::Post() {
     CheckWritable();
+    if (!stream_)
+        throw ERecordStreamError(kNotBrowseText);
     try {
         if (state_ == dsInsert && recordLength_ > 0) {
             // The new record goes after every whole record; a partial
@@ -390,6 +392,9 @@ void TRecordStream::ReadBuffer() {
 }
 
 void TRecordStream::WriteBuffer() {
+    // Without a stream there is no record to write.
+    if (!stream_)
+        throw ERecordStreamError(kNotBrowseText);
     int64_t position = stream_->Position();
     stream_->Write(buffer_.data(), buffer_.size());
     stream_->Seek(position);
