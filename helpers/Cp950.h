@@ -1,6 +1,11 @@
 #pragma once
 // The one place that converts between CP950 bytes (record texts, files of
-// the system) and UTF-8 (texts shown to the user), through iconv "CP950".
+// the system) and Unicode: UTF-8 (texts shown to the user) and UTF-16 (wide
+// texts), through iconv "CP950".
+//
+// The user-defined areas 0x8140-0xA0FE and 0xFA40-0xFEFE, which glibc's table
+// leaves out, map to the private use area U+E000-U+F6B0 as the Windows code
+// page does, so texts holding them survive a round trip.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +14,16 @@
 // counterpart.
 std::optional<std::string> TryCp950ToUtf8(std::string_view cp950);
 std::optional<std::string> TryUtf8ToCp950(std::string_view utf8);
+std::optional<std::u16string> TryCp950ToUtf16(std::string_view cp950);
+std::optional<std::string> TryUtf16ToCp950(std::u16string_view utf16);
 
 // Lenient conversions: a sequence or character without counterpart becomes "?".
 std::string Cp950ToUtf8(std::string_view cp950);
 std::string Utf8ToCp950(std::string_view utf8);
+std::u16string Cp950ToUtf16(std::string_view cp950);
+std::string Utf16ToCp950(std::u16string_view utf16);
 
 // True for a byte that opens a two-byte character (0x81..0xFE).
-constexpr bool IsCp950LeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+constexpr bool IsCp950LeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +68,7 @@ void SyncFolder(const std::string& folder) {
 std::string ReadFileBytes(const std::string& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
-        throw EFOpenError(OpenErrorText(path, errno));
+        throw EFOpenError(OpenErrorText(path, errno), errno);
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -75,19 +76,30 @@ std::string ReadFileBytes(const std::string& path) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EFOpenError(OpenErrorText(path, errno));
+            throw EFOpenError(OpenErrorText(path, errno), errno);
         if (n == 0)
             return bytes;
         bytes.append(buffer, static_cast<size_t>(n));
     }
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, const std::string& tempPrefix) {
+std::optional<std::string> TryReadFileBytes(const std::string& path) {
+    try {
+        return ReadFileBytes(path);
+    } catch (const EFOpenError& e) {
+        if (e.Errno() == ENOENT)
+            return std::nullopt;
+        throw;
+    }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                         const std::string& tempPrefix) {
     std::string temp = FolderOf(path) + "/" + tempPrefix + "XXXXXX";
     FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
     if (file.get() < 0)
-        throw EFCreateError(CreateErrorText(path, errno));
-    bool written = WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+        throw EFCreateError(CreateErrorText(path, errno), errno);
+    bool written = ::fchmod(file.get(), mode) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
     int error = errno;
     if (!file.Close() && written) {
         written = false;
@@ -100,5 +112,5 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, const 
     if (written)
         error = errno;
     ::unlink(temp.c_str());
-    throw EFCreateError(CreateErrorText(path, error));
+    throw EFCreateError(CreateErrorText(path, error), error);
 }
