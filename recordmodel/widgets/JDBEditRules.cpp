@@ -2,6 +2,7 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/Currency.h"
+#include "helpers/ZVRLib.h"
 
 #include <charconv>
 #include <cstdint>
@@ -141,12 +142,9 @@ std::string GroupThousands(std::string_view plainDecimal) {
         decimals = digits.substr(point);
         digits = digits.substr(0, point);
     }
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
+    int64_t units = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), units);
+    std::string grouped = FormatAmount(Currency::FromUnits(units));
     return std::string(sign) + grouped + std::string(decimals);
 }
 

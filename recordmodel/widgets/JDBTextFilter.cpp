@@ -1,45 +1,19 @@
 #include "recordmodel/widgets/JDBTextFilter.h"
 
+#include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 
 #include <array>
 
 namespace {
 
-// Full-width forms of the space and the 32 punctuation characters, as
-// (character, lead byte, trail byte).
-struct PunctuationForm {
-    char c;
-    unsigned char lead, trail;
-};
-constexpr PunctuationForm kPunctuationForms[] = {
-    {' ', 0xA1, 0x40},  {'!', 0xA1, 0x49}, {'"', 0xA1, 0xA8}, {'#', 0xA1, 0xAD}, {'$', 0xA2, 0x43},
-    {'%', 0xA2, 0x48},  {'&', 0xA1, 0xAE}, {'\'', 0xA1, 0xA6}, {'(', 0xA1, 0x5D}, {')', 0xA1, 0x5E},
-    {'*', 0xA1, 0xAF},  {'+', 0xA1, 0xCF}, {',', 0xA1, 0x41}, {'-', 0xA1, 0xD0}, {'.', 0xA1, 0x43},
-    {'/', 0xA1, 0xFE},  {':', 0xA1, 0x47}, {';', 0xA1, 0x46}, {'<', 0xA1, 0xD5}, {'=', 0xA1, 0xD7},
-    {'>', 0xA1, 0xD6},  {'?', 0xA1, 0x48}, {'@', 0xA2, 0x49}, {'[', 0xA1, 0x65}, {'\\', 0xA2, 0x40},
-    {']', 0xA1, 0x66},  {'^', 0xA1, 0x73}, {'_', 0xA1, 0xC4}, {'`', 0xA1, 0xAB}, {'{', 0xA1, 0x61},
-    {'|', 0xA1, 0x55},  {'}', 0xA1, 0x62}, {'~', 0xA1, 0xE3},
-};
-
 using FormTable = std::array<std::string, 0x7F - 0x20>;
 
-std::string TwoBytes(unsigned lead, unsigned trail) {
-    return std::string{static_cast<char>(lead), static_cast<char>(trail)};
-}
-
+// The CP950 bytes of the full-width form of every printable ASCII character.
 FormTable BuildFormTable() {
     FormTable forms;
-    for (int i = 0; i < 26; ++i)
-        forms['A' + i - 0x20] = TwoBytes(0xA2, 0xCF + i);
-    for (int i = 0; i < 22; ++i)
-        forms['a' + i - 0x20] = TwoBytes(0xA2, 0xE9 + i);
-    for (int i = 0; i < 4; ++i)
-        forms['w' + i - 0x20] = TwoBytes(0xA3, 0x40 + i);
-    for (int i = 0; i < 10; ++i)
-        forms['0' + i - 0x20] = TwoBytes(0xA2, 0xAF + i);
-    for (const auto& p : kPunctuationForms)
-        forms[p.c - 0x20] = TwoBytes(p.lead, p.trail);
+    for (char c = 0x20; c < 0x7F; ++c)
+        forms[c - 0x20] = Utf16ToCp950(FullWidthChar(c));
     return forms;
 }
 
