@@ -8,6 +8,7 @@
 // travel between control and field as CP950 bytes.
 #include "recordmodel/widgets/JDBKernel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
     TJDBSetData OnRewriteData;
     TCheckData OnCheckData;
     TQueryDataEvent OnQueryData;
+    // The focus entered or left the control.
+    std::function<void(QWidget* sender)> OnEnter;
+    std::function<void(QWidget* sender)> OnExit;
 
     const std::string& JDBDataField() const { return jdbDataField_; }
 
@@ -64,14 +68,44 @@ protected:
 
 template <class Base> class TJDBBound : public Base, public TJDBBoundData, public IJDBBoundControl {
 public:
-    template <class... Args>
-    explicit TJDBBound(Args&&... args) : Base(std::forward<Args>(args)...), TJDBBoundData(this) {}
+    explicit TJDBBound(QWidget* parent = nullptr) : Base(parent), TJDBBoundData(this) {}
     ~TJDBBound() override { ForgetCaption(); }
 
     // Loads the control from its field of the kernel's current record.
     virtual void ResetData() = 0;
     // Writes the control's value into its field.
     virtual void RewriteData() = 0;
+    // Validates the value; true when it fails (the text is in the kernel's ErrorText).
+    virtual bool CheckData() = 0;
+    // Empties the control (JDB_CLEARDATA).
+    virtual void ClearValue() = 0;
+    // Adds the control's criterion (JDB_QUERYDATA).
+    virtual void QueryData() = 0;
+
+    void JDBKernelMessage(TJDBKernelMessage& message) override {
+        switch (message.WParam) {
+        case JDB_RESETDATA:
+            ResetData();
+            break;
+        case JDB_REWRITEDATA:
+            RewriteData();
+            break;
+        case JDB_CLEARDATA:
+            ClearValue();
+            break;
+        case JDB_QUERYDATA:
+            QueryData();
+            break;
+        case JDB_CHECKDATA:
+            if (CheckData()) {
+                message.Result = 1;
+                message.LParam = 0;
+            }
+            break;
+        default:
+            break;
+        }
+    }
 
     virtual void SetJDBDataField(const std::string& name) {
         if (name == jdbDataField_)
@@ -104,4 +138,23 @@ protected:
         FollowControlEvent(event);
         return result;
     }
+
+    void focusInEvent(QFocusEvent* event) override {
+        Base::focusInEvent(event);
+        if (OnEnter)
+            OnEnter(this);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        Base::focusOutEvent(event);
+        DoExit();
+    }
+    // Leaving: OnExit, the control's own step, then the check on leaving
+    // against the control that receives the focus.
+    virtual void DoExit() {
+        if (OnExit)
+            OnExit(this);
+        BeforeCheckOnLeaving();
+        CheckOnLeaving(QApplication::focusWidget(), false, [this] { return CheckData(); });
+    }
+    virtual void BeforeCheckOnLeaving() {}
 };
