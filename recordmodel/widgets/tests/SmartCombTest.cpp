@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "recordmodel/widgets/SmartComb.h"
 
 #include "helpers/Cp950.h"

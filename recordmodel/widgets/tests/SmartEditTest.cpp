@@ -1,3 +1,4 @@
+#include "QtTestApp.h"
 #include "recordmodel/widgets/SmartEdit.h"
 
 #include <QApplication>
