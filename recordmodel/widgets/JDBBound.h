@@ -154,7 +154,9 @@ protected:
         if (OnExit)
             OnExit(this);
         BeforeCheckOnLeaving();
-        CheckOnLeaving(QApplication::focusWidget(), false, [this] { return CheckData(); });
+        CheckOnLeaving(QApplication::focusWidget(), ChecksForAnyKernel(), [this] { return CheckData(); });
     }
     virtual void BeforeCheckOnLeaving() {}
+    // Whether leaving for a control of another kernel checks too.
+    virtual bool ChecksForAnyKernel() const { return false; }
 };

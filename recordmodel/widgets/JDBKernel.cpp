@@ -32,6 +32,8 @@ bool userActionRunning = false;
 void ShowErrorBox(const std::string& text) { JDBMessageDlg(MessageKindError, text, ButtonBit(mbOK)); }
 
 bool CanTakeFocus(const QWidget* w) {
+    while (w->focusProxy())
+        w = w->focusProxy();
     return w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisible();
 }
 
