@@ -177,6 +177,8 @@ public:
     virtual bool DBRestorePosition() = 0;
     virtual bool DBResync() = 0;
     virtual void GetDBFieldNames(std::vector<std::string>& list) = 0;
+    // The field text of record recNo, read without moving the current record.
+    virtual std::string GetRecordFieldText(int recNo, const std::string& fieldName) = 0;
     virtual bool DBDisableNotify() = 0;
     virtual bool DBEnableNotify() = 0;
 
