@@ -75,9 +75,12 @@ void TJDBBitBtn::SetKernelEnabled(bool value) {
 
 void TJDBBitBtn::ApplyEnabled() { setEnabled(userEnabled_ && kernelEnabled_); }
 
+// A new kernel also gives the caption its shortcut.
 void TJDBBitBtn::SetKernel(TJDBKernel* kernel) {
-    if (kernel != kernel_)
-        kernel_ = kernel;
+    if (kernel == kernel_)
+        return;
+    kernel_ = kernel;
+    UpdateCaption();
 }
 
 bool TJDBBitBtn::event(QEvent* event) {

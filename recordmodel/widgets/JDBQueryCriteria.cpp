@@ -1,19 +1,11 @@
 #include "recordmodel/widgets/JDBQueryCriteria.h"
 
 #include "helpers/Cp950.h"
+#include "recordmodel/RecordText.h"
 
 namespace {
 
 std::string_view NameOf(std::string_view line) { return line.substr(0, line.find('=')); }
-
-std::string_view TrimBlanks(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Upper-cases the single-byte letters, leaving two-byte characters whole.
 std::string UpperSingleBytes(std::string_view s, std::vector<bool>& boundary) {
