@@ -415,9 +415,7 @@ void TRecordStream::WriteBuffer() {
     stream_->Seek(position);
 }
 
-void TRecordStream::ClearBuffer() {
-    std::fill(buffer_.begin(), buffer_.end(), '\0');
-}
+void TRecordStream::ClearBuffer() { std::fill(buffer_.begin(), buffer_.end(), '\0'); }
 
 // ---- text lines ----
 

@@ -166,7 +166,9 @@ QString TCustomDateEdit::Separator(TUseDateItem kind) const {
                                  : kind == udiMonth && useDateItem_.Has(udiDay);
     switch (formatType_) {
     case dstROC:
-        return kind == udiYear ? QStringLiteral("年") : kind == udiMonth ? QStringLiteral("月") : QStringLiteral("日");
+        return kind == udiYear    ? QStringLiteral("年")
+               : kind == udiMonth ? QStringLiteral("月")
+                                  : QStringLiteral("日");
     case dstSymbol:
         return later ? QStringLiteral("/") : QString();
     case dstNumber:

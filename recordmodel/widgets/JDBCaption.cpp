@@ -106,7 +106,8 @@ void TJDBCaption::SetBorderColor(const QColor& color) {
 
 // The text is drawn inside the frames.
 void TJDBCaption::UpdateMargins() {
-    int m = (bevelInner_ != bvNone ? bevelWidth_ : 0) + borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
+    int m =
+        (bevelInner_ != bvNone ? bevelWidth_ : 0) + borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0);
     setContentsMargins(m, m, m, m);
     adjustSize();
     update();
@@ -125,7 +126,8 @@ QString TJDBCaption::GetAutoCaption() const {
     QString text;
     if (Present()) {
         if (TJDBKernel* kernel = FindKernel(followControl_))
-            text = QString::fromStdString(kernel->GetFieldDisplayLabel(Bound(followControl_)->GetJDBDataField()));
+            text = QString::fromStdString(
+                kernel->GetFieldDisplayLabel(Bound(followControl_)->GetJDBDataField()));
         else
             text = followControl_->objectName() + ":";
     }
@@ -150,9 +152,7 @@ void TJDBCaption::UpdatePosition() {
 
 void TJDBCaption::UpdateVisible() { setVisible(Present() && OwnVisible(followControl_)); }
 
-void TJDBCaption::UpdateEnabled() {
-    setEnabled(Present() && OwnEnabled(followControl_));
-}
+void TJDBCaption::UpdateEnabled() { setEnabled(Present() && OwnEnabled(followControl_)); }
 
 void TJDBCaption::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);

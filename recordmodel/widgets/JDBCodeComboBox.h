@@ -55,7 +55,7 @@ public:
 
     // Either part changed; the changed part is the sender.
     std::function<void(QWidget* part)> OnChange;
-    std::function<void(TJDBCodeComboBox* sender)> BeforeGetCode, AfterGetCode;
+    std::function<void(TJDBCodeComboBox*sender)> BeforeGetCode, AfterGetCode;
 
     void ResetData() override;
     void RewriteData() override;

@@ -50,9 +50,7 @@ std::string DateQueryValue(const std::string& dateText) {
     return dateText.substr(first, last - first);
 }
 
-TJDBDateEdit::TJDBDateEdit(QWidget* parent) : TJDBBound<TCustomDateEdit>(parent) {
-    BindToParent();
-}
+TJDBDateEdit::TJDBDateEdit(QWidget* parent) : TJDBBound<TCustomDateEdit>(parent) { BindToParent(); }
 
 void TJDBDateEdit::ResetData() { SetDateText(DateTextOfField(LoadFieldValue(), UseDateItem())); }
 

@@ -54,8 +54,9 @@ QVariant TJDBGridModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::DisplayRole:
         if (!field.Caption.isEmpty())
             return field.Caption;
-        return grid_->kernel_ ? QString::fromStdString(grid_->kernel_->GetFieldDisplayLabel(field.JDBDataField))
-                              : QString();
+        return grid_->kernel_
+                   ? QString::fromStdString(grid_->kernel_->GetFieldDisplayLabel(field.JDBDataField))
+                   : QString();
     case Qt::BackgroundRole:
         return field.FixedColor.isValid() ? QVariant(field.FixedColor) : QVariant();
     case Qt::FontRole:

@@ -518,7 +518,7 @@ bool TJDBKernel::DeleteRecord() {
             OnConfirmDelete(this, canDelete);
         else
             canDelete = JDBMessageDlg(MessageKindConfirmation, "您確定要刪除資料嗎?",
-                                   ButtonBit(mbYes) | ButtonBit(mbNo)) == mrYes;
+                                      ButtonBit(mbYes) | ButtonBit(mbNo)) == mrYes;
         if (!canDelete)
             return false;
     }
@@ -740,8 +740,9 @@ void TJDBKernel::EnterQueryMode(bool& clearAfter) {
     if (FindNext() || FindFirst() || MatchesQuery())
         return;
     queryMode_ = false;
-    clearAfter = JDBMessageDlg(MessageKindInformation, "無符合條件資料! 請問您要清空畫面, 再重新輸入查詢條件嗎?",
-                            ButtonBit(mbYes) | ButtonBit(mbNo)) == mrYes;
+    clearAfter =
+        JDBMessageDlg(MessageKindInformation, "無符合條件資料! 請問您要清空畫面, 再重新輸入查詢條件嗎?",
+                      ButtonBit(mbYes) | ButtonBit(mbNo)) == mrYes;
 }
 
 void TJDBKernel::LeaveQueryMode() {
@@ -757,26 +758,18 @@ void TJDBKernel::LeaveQueryMode() {
     queryMode_ = false;
 }
 
-bool TJDBKernel::AtFirst() {
-    if (SingleRecord)
-        return true;
-    bool wasBusy = busy_;
-    busy_ = true;
-    ScopeExit done([this, wasBusy] { busy_ = wasBusy; });
-    if (queryMode_)
-        return noMatchBefore_;
-    return GetDBActive() && GetDBBof();
-}
+bool TJDBKernel::AtFirst() { return AtEnd(false); }
+bool TJDBKernel::AtLast() { return AtEnd(true); }
 
-bool TJDBKernel::AtLast() {
+bool TJDBKernel::AtEnd(bool last) {
     if (SingleRecord)
         return true;
     bool wasBusy = busy_;
     busy_ = true;
     ScopeExit done([this, wasBusy] { busy_ = wasBusy; });
     if (queryMode_)
-        return noMatchAfter_;
-    return GetDBActive() && GetDBEof();
+        return last ? noMatchAfter_ : noMatchBefore_;
+    return GetDBActive() && (last ? GetDBEof() : GetDBBof());
 }
 
 // --- Validation ---

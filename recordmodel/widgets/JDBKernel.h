@@ -134,9 +134,9 @@ public:
     using TWarningEvent = std::function<void(QWidget* control, const std::string& errorMsg)>;
     using TActionSuccessEvent = std::function<void(TJDBKernel* sender, TJDBStateType stateType)>;
     using TCheckAllData = std::function<void(TJDBKernel* sender, std::string& errorMsg, bool& hasError)>;
-    using TCheckErrorResult = std::function<void(TJDBKernel* sender, QWidget* control,
-                                                 const std::string& fieldName, const std::string& errorMsg,
-                                                 bool& allowAction)>;
+    using TCheckErrorResult =
+        std::function<void(TJDBKernel* sender, QWidget* control, const std::string& fieldName,
+                           const std::string& errorMsg, bool& allowAction)>;
     using TErrorEvent = std::function<void(TJDBKernel* sender, const Exception& e, bool& showException)>;
     using TPaintEvent = std::function<void(TJDBKernel* sender, QPainter& painter)>;
 
@@ -292,6 +292,7 @@ private:
     bool WriteBack(const TDoResultEvent& doStart, const TDoResultEvent& doEnd, bool (TJDBKernel::*start)(),
                    bool (TJDBKernel::*end)());
     bool Navigate(Move move);
+    bool AtEnd(bool last);
     bool RunMove(Move move);
     bool Find(bool restart, bool forward, const TDoResultEvent& handler);
     bool FindMatch(bool restart, bool forward);

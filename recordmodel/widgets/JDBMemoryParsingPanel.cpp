@@ -83,7 +83,8 @@ std::string TJDBMemoryParsingPanel::GetFieldDisplayLabel(const std::string& fiel
     return def ? def->GetDisplayLabel() : std::string();
 }
 
-void TJDBMemoryParsingPanel::SetFieldDisplayLabel(const std::string& fieldName, const std::string& displayLabel) {
+void TJDBMemoryParsingPanel::SetFieldDisplayLabel(const std::string& fieldName,
+                                                  const std::string& displayLabel) {
     if (TParsingFieldDef* def = FieldDef(fieldName))
         def->SetDisplayLabel(displayLabel);
 }
@@ -145,8 +146,12 @@ void TJDBMemoryParsingPanel::SetDBActive(bool value) {
 bool TJDBMemoryParsingPanel::GetDBCanModify() { return !memoryParsing_ || !memoryParsing_->GetReadOnly(); }
 bool TJDBMemoryParsingPanel::GetDBBof() { return !memoryParsing_ || memoryParsing_->GetBof(); }
 bool TJDBMemoryParsingPanel::GetDBEof() { return !memoryParsing_ || memoryParsing_->GetEof(); }
-bool TJDBMemoryParsingPanel::GetDBIsEmpty() { return !memoryParsing_ || memoryParsing_->GetRecordCount() == 0; }
-int TJDBMemoryParsingPanel::GetDBRecordCount() { return memoryParsing_ ? memoryParsing_->GetRecordCount() : 0; }
+bool TJDBMemoryParsingPanel::GetDBIsEmpty() {
+    return !memoryParsing_ || memoryParsing_->GetRecordCount() == 0;
+}
+int TJDBMemoryParsingPanel::GetDBRecordCount() {
+    return memoryParsing_ ? memoryParsing_->GetRecordCount() : 0;
+}
 int TJDBMemoryParsingPanel::GetDBRecNo() { return memoryParsing_ ? memoryParsing_->GetRecNo() : -1; }
 
 void TJDBMemoryParsingPanel::DBMoveTo(int recNo) {

@@ -44,8 +44,8 @@ void TWarningWindow::ActivateWarning(int x, int y, QWidget* followControl, const
     timer_.stop();
     setText(text);
     int frame = 2 * (frameWidth() + margin());
-    QRect bounds = QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxTextWidth, 10000),
-                                                    Qt::TextWordWrap, text);
+    QRect bounds =
+        QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text);
     QSize size(bounds.width() + frame, bounds.height() + frame);
     setGeometry(x, y - size.height() - 3, size.width(), size.height());
     show();

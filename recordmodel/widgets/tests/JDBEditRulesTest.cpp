@@ -13,7 +13,8 @@ namespace {
 std::string B5(const char* utf8) { return Utf8ToCp950(utf8); }
 
 TEST(FieldError, JoinsTheSetParts) {
-    EXPECT_EQ(FormatFieldError("本人姓名", true, true, false), "[本人姓名]不可為空白且格式錯誤, 請重新輸入！");
+    EXPECT_EQ(FormatFieldError("本人姓名", true, true, false),
+              "[本人姓名]不可為空白且格式錯誤, 請重新輸入！");
     EXPECT_EQ(FormatFieldError("本人財產交易損失扣除額", true, false, false),
               "[本人財產交易損失扣除額]不可為空白, 請重新輸入！");
     EXPECT_EQ(FormatFieldError("A", true, true, true), "[A]不可為空白且格式錯誤且已有重複, 請重新輸入！");
@@ -46,13 +47,21 @@ TEST(TypeCheck, IntegerAndDecimalFields) {
         TFieldType type;
         bool converts;
     } cases[] = {
-        {"12", ftInteger, true},     {"-12", ftSmallint, true},   {"12a", ftInteger, false},
-        {"1.5", ftInteger, false},   {"2147483648", ftLargeint, false}, {"12.5", ftCurrency, true},
-        {"-0.25", ftFloat, true},    {"1.2.3", ftCurrency, false}, {"1,234", ftCurrency, false},
+        {"12", ftInteger, true},
+        {"-12", ftSmallint, true},
+        {"12a", ftInteger, false},
+        {"1.5", ftInteger, false},
+        {"2147483648", ftLargeint, false},
+        {"12.5", ftCurrency, true},
+        {"-0.25", ftFloat, true},
+        {"1.2.3", ftCurrency, false},
+        {"1,234", ftCurrency, false},
         // Both decimal types store through the money conversion: an
         // exponent or an amount beyond its range would be stored as 0.
-        {"1.5E3", ftCurrency, false}, {"1.5E3", ftFloat, false},
-        {"99999999999999999", ftCurrency, false}, {"abc", ftString, true},
+        {"1.5E3", ftCurrency, false},
+        {"1.5E3", ftFloat, false},
+        {"99999999999999999", ftCurrency, false},
+        {"abc", ftString, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertsForFieldType(c.text, c.type), c.converts) << c.text << " " << int(c.type);

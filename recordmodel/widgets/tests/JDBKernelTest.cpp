@@ -152,8 +152,8 @@ TEST_F(Kernel, HiddenDisabledAndNestedControlsAreNotChecked) {
 TEST_F(Kernel, CheckErrorHandlerMayLetAFailurePass) {
     kind->failCheck = true;
     std::string reported;
-    panel->OnCheckErrorResult = [&](TJDBKernel*, QWidget* c, const std::string& field, const std::string& text,
-                                    bool& allow) {
+    panel->OnCheckErrorResult = [&](TJDBKernel*, QWidget* c, const std::string& field,
+                                    const std::string& text, bool& allow) {
         reported = field + ":" + text;
         allow = c == kind;
     };

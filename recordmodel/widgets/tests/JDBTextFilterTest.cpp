@@ -41,14 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Half-width to full-width, upper case forced; the caret follows.
         FilterCase{"OnlyBig5", Rules(cubOnly, {ceftUpperCase, ceftNumber}), "a1", 2, B5("Ａ１"), 4},
         FilterCase{"OnlyBig5NoSpace", Rules(cubOnly, {ceftUpperCase, ceftNumber}), " ", 1, "", 0},
-        FilterCase{"OnlyBig5KeepsChinese", Rules(cubOnly, {ceftUpperCase}), B5("中") + "b", 3,
-                   B5("中Ｂ"), 4},
+        FilterCase{"OnlyBig5KeepsChinese", Rules(cubOnly, {ceftUpperCase}), B5("中") + "b", 3, B5("中Ｂ"), 4},
         // Thousands separators removed, Chinese kept, a full-width digit
         // kept and a full-width comma dropped.
-        FilterCase{"AllowNumbers", Rules(cubAllow, {ceftNumber, ceftSymbol}, "-."), "12,345.6", 8,
-                   "12345.6", 7},
-        FilterCase{"AllowKeepsChineseAndDigit", Rules(cubAllow, {ceftNumber, ceftSymbol}, "-."),
-                   B5("中３，"), 6, B5("中３"), 4},
+        FilterCase{"AllowNumbers", Rules(cubAllow, {ceftNumber, ceftSymbol}, "-."), "12,345.6", 8, "12345.6",
+                   7},
+        FilterCase{"AllowKeepsChineseAndDigit", Rules(cubAllow, {ceftNumber, ceftSymbol}, "-."), B5("中３，"),
+                   6, B5("中３"), 4},
         // Only lower case among the letter classes.
         FilterCase{"LowerOnly", Rules(cubAllow, {ceftLowerCase}), "AbC" + B5("Ｑ"), 5, "abc" + B5("ｑ"), 5},
         FilterCase{"LowerOnlyWideLastLetters", Rules(cubAllow, {ceftLowerCase}), B5("ＷＺ"), 0, B5("ｗｚ"),
