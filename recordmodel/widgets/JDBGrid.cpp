@@ -6,6 +6,32 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Selected cells take their column's select colour and font.
+class ColumnDelegate : public QStyledItemDelegate {
+public:
+    ColumnDelegate(TJDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected) ||
+            index.column() >= static_cast<int>(grid_->ViewFields().size()))
+            return;
+        const TJDBGridViewField& field = grid_->ViewFields()[index.column()];
+        if (field.SelectColor.isValid())
+            option->palette.setColor(QPalette::Highlight, field.SelectColor);
+        option->font = field.SelectFont;
+    }
+
+private:
+    TJDBGrid* grid_;
+};
+
+} // namespace
 
 std::string GridAmountText(const std::string& fieldText) {
     std::string fixed = Currency::FromText(fieldText).value_or(Currency()).ToFixed(2);
@@ -84,6 +110,7 @@ void TJDBGridModel::SetRows(std::vector<std::vector<QString>> rows, int recordCo
 
 TJDBGrid::TJDBGrid(QWidget* parent) : QTableView(parent), model_(new TJDBGridModel(this)) {
     setModel(model_);
+    setItemDelegate(new ColumnDelegate(this));
     setFocusPolicy(Qt::ClickFocus);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -52,6 +52,8 @@ class TJDBGrid : public QTableView, public IJDBKernelClient {
 public:
     explicit TJDBGrid(QWidget* parent = nullptr);
 
+    // A column with the grid's fonts, to fill in and pass to SetViewFields.
+    TJDBGridViewField NewField() const;
     const std::vector<TJDBGridViewField>& ViewFields() const { return viewFields_; }
     void SetViewFields(std::vector<TJDBGridViewField> fields);
     TJDBGridViewField& ViewField(int index) { return viewFields_[index]; }
@@ -78,7 +80,6 @@ private:
     friend class TJDBGridModel;
     std::vector<QString> ReadRow(int recNo);
     void SelectRecordRow(int row);
-    TJDBGridViewField NewField() const;
 
     QPointer<TJDBKernel> kernel_;
     TJDBGridModel* model_;
