@@ -18,11 +18,11 @@ constexpr KindLook kKindLooks[] = {
 
 } // namespace
 
-TJDBBitBtn::TJDBBitBtn(QWidget* parent, TJDBBitBtnKind kind) : QPushButton(parent) {
+TJDBBitBtn::TJDBBitBtn(QWidget* parent, TJDBBitBtnKind kind) : TJDBKernelClient<QPushButton>(parent) {
     resize(108, sizeHint().height());
     connect(this, &QPushButton::clicked, this, [this] { Click(); });
     SetKind(kind);
-    SetKernel(FindKernel(parentWidget()));
+    BindToParent();
 }
 
 void TJDBBitBtn::SetKind(TJDBBitBtnKind kind) {
@@ -81,13 +81,6 @@ void TJDBBitBtn::SetKernel(TJDBKernel* kernel) {
         return;
     kernel_ = kernel;
     UpdateCaption();
-}
-
-bool TJDBBitBtn::event(QEvent* event) {
-    bool result = QPushButton::event(event);
-    if (event->type() == QEvent::ParentChange)
-        SetKernel(FindKernel(parentWidget()));
-    return result;
 }
 
 void TJDBBitBtn::JDBKernelMessage(TJDBKernelMessage& message) {

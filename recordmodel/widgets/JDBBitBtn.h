@@ -24,7 +24,7 @@ enum TJDBBitBtnKind {
     cbkCustom,
 };
 
-class TJDBBitBtn : public QPushButton, public IJDBKernelClient {
+class TJDBBitBtn : public TJDBKernelClient<QPushButton> {
     Q_OBJECT
 public:
     using TBeforeClickEvent = std::function<void(TJDBBitBtn* sender, TJDBBitBtnKind kind, bool& canActive)>;
@@ -54,11 +54,8 @@ public:
 
     void JDBKernelMessage(TJDBKernelMessage& message) override;
     void SetKernel(TJDBKernel* kernel) override;
-    TJDBKernel* GetKernel() const override { return kernel_; }
-    void DetachKernel() override { kernel_ = nullptr; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The second press of a double click is no click of its own.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -71,7 +68,6 @@ private:
     void InheritedClick();
     void RunKind();
 
-    QPointer<TJDBKernel> kernel_;
     TJDBBitBtnKind kind_ = cbkCustom;
     QString caption_;
     bool userEnabled_ = true;

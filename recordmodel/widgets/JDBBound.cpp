@@ -57,8 +57,12 @@ void TJDBBoundData::CheckOnLeaving(QWidget* receiving, bool anyKernel, const std
     if (auto* button = qobject_cast<TJDBBitBtn*>(receiving);
         button && button->Kind() != cbkAppend && button->Kind() != cbkUpdate)
         return;
-    if (check())
-        kernel_->ShowWarning(self_, kernel_->ErrorText);
+    try {
+        if (check())
+            kernel_->ShowWarning(self_, kernel_->ErrorText);
+    } catch (const std::exception& e) {
+        JDBShowException(e);
+    }
 }
 
 void TJDBBoundData::FollowControlEvent(const QEvent* event) {

@@ -108,7 +108,7 @@ void TJDBGridModel::SetRows(std::vector<std::vector<QString>> rows, int recordCo
 
 // --- TJDBGrid ---
 
-TJDBGrid::TJDBGrid(QWidget* parent) : QTableView(parent), model_(new TJDBGridModel(this)) {
+TJDBGrid::TJDBGrid(QWidget* parent) : TJDBKernelClient<QTableView>(parent), model_(new TJDBGridModel(this)) {
     setModel(model_);
     setItemDelegate(new ColumnDelegate(this));
     setFocusPolicy(Qt::ClickFocus);
@@ -116,7 +116,7 @@ TJDBGrid::TJDBGrid(QWidget* parent) : QTableView(parent), model_(new TJDBGridMod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
-    SetKernel(FindKernel(parentWidget()));
+    BindToParent();
 }
 
 TJDBGridViewField TJDBGrid::NewField() const {
@@ -140,13 +140,6 @@ void TJDBGrid::SetKernel(TJDBKernel* kernel) {
         return;
     kernel_ = kernel;
     RefreshRows();
-}
-
-bool TJDBGrid::event(QEvent* event) {
-    bool result = QTableView::event(event);
-    if (event->type() == QEvent::ParentChange)
-        SetKernel(FindKernel(parentWidget()));
-    return result;
 }
 
 void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
@@ -208,6 +201,8 @@ void TJDBGrid::SelectRecordRow(int row) {
         return;
     if (row == kernel_->GetDBRecNo() && !kernel_->ClearedScreen())
         return;
-    kernel_->DBMoveTo(row);
-    kernel_->ResetData();
+    TJDBKernel::RunUserAction([this, row] {
+        kernel_->DBMoveTo(row);
+        kernel_->ResetData();
+    });
 }

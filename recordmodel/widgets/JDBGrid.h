@@ -47,7 +47,7 @@ private:
     int recordCount_ = 0;
 };
 
-class TJDBGrid : public QTableView, public IJDBKernelClient {
+class TJDBGrid : public TJDBKernelClient<QTableView> {
     Q_OBJECT
 public:
     explicit TJDBGrid(QWidget* parent = nullptr);
@@ -68,11 +68,8 @@ public:
 
     void JDBKernelMessage(TJDBKernelMessage& message) override;
     void SetKernel(TJDBKernel* kernel) override;
-    TJDBKernel* GetKernel() const override { return kernel_; }
-    void DetachKernel() override { kernel_ = nullptr; }
 
 protected:
-    bool event(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -81,7 +78,6 @@ private:
     std::vector<QString> ReadRow(int recNo);
     void SelectRecordRow(int row);
 
-    QPointer<TJDBKernel> kernel_;
     TJDBGridModel* model_;
     std::vector<TJDBGridViewField> viewFields_;
     bool readAllData_ = true;

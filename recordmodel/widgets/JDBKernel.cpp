@@ -31,6 +31,12 @@ bool userActionRunning = false;
 
 void ShowErrorBox(const std::string& text) { JDBMessageDlg(MessageKindError, text, ButtonBit(mbOK)); }
 
+} // namespace
+
+void JDBShowException(const std::exception& e) { ShowErrorBox(e.what()); }
+
+namespace {
+
 bool CanTakeFocus(const QWidget* w) {
     while (w->focusProxy())
         w = w->focusProxy();
@@ -349,7 +355,7 @@ bool TJDBKernel::RunUserAction(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        ShowErrorBox(e.what());
+        JDBShowException(e);
     }
     return true;
 }

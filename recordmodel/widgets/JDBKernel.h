@@ -14,6 +14,7 @@
 #include "recordmodel/widgets/JDBQueryCriteria.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QKeySequence>
 #include <QPointer>
@@ -318,6 +319,28 @@ private:
     std::array<TJDBExtAction*, JDBActionKindCount> actions_{};
 };
 
+// A Qt control that answers the kernel's notice and binds to the nearest
+// kernel among its parents (the grid, the action button).
+template <class Base> class TJDBKernelClient : public Base, public IJDBKernelClient {
+public:
+    explicit TJDBKernelClient(QWidget* parent = nullptr) : Base(parent) {}
+    TJDBKernel* GetKernel() const override { return kernel_; }
+    void DetachKernel() override { kernel_ = nullptr; }
+
+protected:
+    // Each control calls it at the end of its constructor; later parent
+    // changes arrive as events.
+    void BindToParent();
+    bool event(QEvent* event) override {
+        bool result = Base::event(event);
+        if (event->type() == QEvent::ParentChange)
+            BindToParent();
+        return result;
+    }
+
+    QPointer<TJDBKernel> kernel_;
+};
+
 // --- Shared look-ups of the bound controls ---
 
 // The control itself when it is a kernel, else the nearest kernel among its
@@ -333,7 +356,14 @@ TJDBKernel* GetBoundKernel(QWidget* control);
 // A control's own enabled and visible flags, whatever its parents are.
 bool OwnEnabled(const QWidget* control);
 bool OwnVisible(const QWidget* control);
+// Shows a failure that reached an event of a control in an error box (no
+// exception may leave a Qt event handler).
+void JDBShowException(const std::exception& e);
 // A plain message box of the kernel and its controls; returns the modal result.
 int JDBMessageDlg(TMessageKind kind, const std::string& text, MessageButtonSet buttons);
 // Opening or closing the input method on entry: nothing to do on this platform.
 inline void SetImeOpen(QWidget*, bool) {}
+
+template <class Base> void TJDBKernelClient<Base>::BindToParent() {
+    SetKernel(FindKernel(this->parentWidget()));
+}

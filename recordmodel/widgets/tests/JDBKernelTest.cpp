@@ -3,6 +3,7 @@
 // the guards against repeated and overlapping actions.
 #include "KernelTestSupport.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
+#include "recordmodel/widgets/JDBEdit.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -457,6 +458,17 @@ TEST_F(KernelOnDialog, EnterMovesTheFocusWithoutPressingAButton) {
     PressKey(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_EQ(presses, 0);
+}
+
+TEST_F(KernelOnDialog, EditWithAKeyHandlerStillGetsEnter) {
+    auto* edit = new TJDBEdit(panel);
+    edit->show();
+    int enters = 0;
+    edit->OnKeyPress = [&](TJDBEdit*, QKeyEvent* key, bool&) { enters += key->key() == Qt::Key_Return; };
+    edit->setFocus();
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 TEST_F(KernelOnDialog, WithoutGoEnterTheKeyGoesOn) {
