@@ -531,6 +531,7 @@ TEST_F(KernelOnDialog, ShortcutRunsTheActionOfTheKernelHoldingTheFocus) {
     PressKey(Qt::Key_F2);
     EXPECT_EQ(set.GetRecordCount(), 2);
     EXPECT_EQ(otherSet.GetRecordCount(), 1);
+    delete other; // before its record set goes
 }
 
 } // namespace
