@@ -1,8 +1,8 @@
 #include "helpers/TextEncodings.h"
 
 #include "helpers/Base64.h"
+#include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
-#include "helpers/UserInterface.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,10 +87,7 @@ size_t HexGroupCount(size_t length) {
 }
 
 void ReportHexFileError(int64_t pos) {
-    MessageRequest request;
-    request.kind = MessageKindInformation;
-    request.text = "所得資料檔案解密失敗：" + std::to_string(pos);
-    UI().ShowMessage(request);
+    ShowMsgInfo("所得資料檔案解密失敗：" + std::to_string(pos));
 }
 
 } // namespace

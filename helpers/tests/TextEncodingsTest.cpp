@@ -1,5 +1,6 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/Base64.h"
+#include "helpers/CusDialog.h"
 #include "helpers/ScriptedUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,19 @@ TEST_F(HexFiles, ABadPairFailsAndLeavesNoTarget) {
         }
         EXPECT_EQ(FileCount(), 1u) << c.hex;
     }
+}
+
+TEST_F(HexFiles, TheBadPairIsReportedAsAnInformationMessageInTheAccessibleModeToo) {
+    ScopedScriptedUserInterface ui;
+    AccessibleMode = "yes";
+    const std::string source = Path("in.hex"), target = Path("out.txt");
+    Write(source, "41 4x ");
+    EXPECT_FALSE(HexTextFileToBinary(source, target));
+    AccessibleMode.clear();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].style, MessageStyle::SystemBox);
+    EXPECT_EQ(ui->messages[0].title, "要求確認");
+    EXPECT_EQ(ui->messages[0].text, "所得資料檔案解密失敗：3");
 }
 
 TEST_F(HexFiles, AMissingSourceRaises) {
