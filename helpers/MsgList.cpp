@@ -2,11 +2,7 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/Exception.h"
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include "helpers/FileIO.h"
 
 namespace {
 
@@ -44,30 +40,22 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Exception(UnreadableListText);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception(UnreadableListText);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Exception(UnreadableListText);
-    return content;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
 void TMessageList::LoadFromFile(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    std::optional<std::string> read;
+    try {
+        read = TryReadFileBytes(path);
+    } catch (const EFOpenError&) {
+        throw Exception(UnreadableListText);
+    }
+    if (!read) {
         Clear();
         return;
     }
-    std::string content = ReadWholeFile(path);
+    std::string content = std::move(*read);
     if (content.starts_with("\xEF\xBB\xBF"))
         content.erase(0, 3);
     else if (!IsValidUtf8(content))
