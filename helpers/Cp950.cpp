@@ -152,7 +152,7 @@ constexpr UnicodeForm kUtf16{"UTF-16LE",  std::string_view("?\0", 2), 2,
                              AppendUtf16, Utf16PrivateUseAt,          SkipUtf16};
 
 size_t SkipCp950(std::string_view rest) {
-    return IsCp950LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? 2 : 1;
+    return Cp950CharLength(rest, 0);
 }
 
 // One thread's iconv descriptor for a pair of encodings, opened on first use.

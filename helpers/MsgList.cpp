@@ -3,6 +3,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/Exception.h"
 #include "helpers/FileIO.h"
+#include "helpers/TextEncodings.h"
 
 namespace {
 
@@ -14,30 +15,6 @@ std::string LowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t trailing;
-        if (c < 0x80)
-            trailing = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            trailing = 1;
-        else if ((c & 0xF0) == 0xE0)
-            trailing = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            trailing = 3;
-        else
-            return false;
-        if (i + trailing >= text.size() && trailing > 0)
-            return false;
-        for (size_t k = 1; k <= trailing; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += trailing + 1;
-    }
-    return true;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

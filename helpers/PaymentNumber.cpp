@@ -109,7 +109,7 @@ char CalcPayBarcodeCheck(const std::vector<std::string>& texts) {
     int total = 0;
     for (const std::string& text : texts) {
         for (size_t i = 0; i < text.size(); ++i) {
-            if (IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            if (Cp950CharLength(text, i) == 2) {
                 ++i; // a double-byte character counts 0
                 continue;
             }
