@@ -120,9 +120,7 @@ size_t HexGroupCount(size_t length) {
     return whole + (rest > 3 || (rest == 3 && whole % 2 == 1) ? 1 : 0);
 }
 
-void ReportHexFileError(int64_t pos) {
-    ShowMsgInfo("所得資料檔案解密失敗：" + std::to_string(pos));
-}
+void ReportHexFileError(int64_t pos) { ShowMsgInfo("所得資料檔案解密失敗：" + std::to_string(pos)); }
 
 } // namespace
 
@@ -135,7 +133,6 @@ bool IsValidUtf8(std::string_view text) {
     }
     return true;
 }
-
 
 void UTF8ToWide(std::u16string &out, std::string_view bytes, size_t maxLength) {
     const size_t end = std::min(maxLength, bytes.size());

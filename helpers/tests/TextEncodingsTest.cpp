@@ -56,17 +56,17 @@ TEST(TextEncodings, IsValidUtf8) {
     const std::pair<std::string, bool> cases[] = {
         {"", true},
         {"abc", true},
-        {"\xE4\xB8\xAD", true},              // 中
-        {"\xF0\x9F\x98\x80", true},          // U+1F600
-        {"\x80", false},                      // a lone continuation byte
-        {"\xC0\x80", false},                  // overlong
-        {"\xE0\x80\x80", false},              // overlong
-        {"\xED\xA0\x80", false},              // a surrogate
-        {"\xF4\x90\x80\x80", false},          // above U+10FFFF
-        {"\xE4\xB8", false},                  // cut short
-        {"\xA4\xA4\xA4\xE5", false},          // CP950 中文
+        {"\xE4\xB8\xAD", true},      // 中
+        {"\xF0\x9F\x98\x80", true},  // U+1F600
+        {"\x80", false},             // a lone continuation byte
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\x80", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xE4\xB8", false},         // cut short
+        {"\xA4\xA4\xA4\xE5", false}, // CP950 中文
     };
-    for (const auto &[text, valid] : cases)
+    for (const auto& [text, valid] : cases)
         EXPECT_EQ(IsValidUtf8(text), valid) << testing::PrintToString(text);
 }
 
