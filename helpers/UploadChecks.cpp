@@ -28,6 +28,13 @@ constexpr FieldSpan DeductionAmount{17, 14};
 // which gives the same sum for the left-aligned texts the writer makes.
 constexpr FieldSpan InvestCreditThisYear{186, 14};
 
+std::string_view TrimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // A blank amount is 0 (the writer writes an empty value as blanks).
 Currency AmountOf(std::string_view text) {
     std::string_view trimmed = TrimBlanks(text);

@@ -16,8 +16,11 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-size_t CharWidthAt(std::string_view text, size_t i) {
-    return IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+std::string_view TrimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A part of a date text as a decimal integer; 0 when it holds anything but digits.
@@ -81,13 +84,6 @@ std::string_view FileNameOf(std::string_view path) {
 
 } // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // --- Character and list tests ---
 
 bool IsAllDigits(std::string_view text) {
@@ -106,7 +102,7 @@ bool IsMixedPassword(std::string_view text) {
 }
 
 bool ContainsAny(std::string_view text, const std::vector<std::string> &items) {
-    for (size_t i = 0; i < text.size(); i += CharWidthAt(text, i)) {
+    for (size_t i = 0; i < text.size(); i += Cp950CharLength(text, i)) {
         std::string_view rest = text.substr(i);
         for (const std::string &item : items)
             if (!item.empty() && rest.starts_with(item))

@@ -6,6 +6,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRLib.h"
+#include "recordmodel/RecordText.h"
 
 #include <openssl/crypto.h>
 

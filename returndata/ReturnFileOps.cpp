@@ -14,6 +14,7 @@
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLib.h"
+#include "recordmodel/RecordText.h"
 #include "helpers/ZVRLoginState.h"
 #include "returndata/LastOpenPaths.h"
 #include "returndata/ReturnDataFile.h"

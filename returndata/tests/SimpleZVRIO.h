@@ -10,6 +10,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "helpers/ZVRLib.h"
+#include "recordmodel/RecordText.h"
 #include "helpers/ZVRLoginState.h"
 #include "returndata/ReturnDataFile.h"
 #include "returndata/ZVRDataModule.h"
