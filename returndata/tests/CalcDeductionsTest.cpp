@@ -243,4 +243,21 @@ TEST_F(CalcDeductionsTest, WithoutMainlandOnlyOtherSalaryCounts) {
     EXPECT_EQ(DeductionTotalFor(dm, 100000_cur), Currency::FromUnits(180000 + 128000 + 128000));
 }
 
+TEST_F(CalcDeductionsTest, WithoutMainlandTheIncomeBoundLimitsFollowTheSmallerIncome) {
+    home.Spouse(kSpouse, "60");
+    home.Deduction(kPayer, 2, 50000).Deduction(kPayer, 16, 20000).Deduction(kPayer, 8, 10000);
+    home.Deduction(kPayer, 13, 30000)
+        .Deduction(kPayer, 18, 5000)
+        .Deduction(kPayer, 4, 0, {{"DEDUCT_AMT", "200000"}});
+    Deduct(1000000);
+    // Full income: 70000 + 200000 + 10000 + 35000.
+    EXPECT_EQ(Detail("TotalS"), 315000);
+    const TCalcRows rows = ReadCalcRows(dm);
+    // Income 0: only the medical amount and the school part without limit.
+    EXPECT_EQ(DeductionTotalNoML(dm, rows.incom, 0_cur), 205000_cur);
+    // Income 250000: the limit 50000 equals the cash donations, none in kind.
+    EXPECT_EQ(DeductionTotalNoML(dm, rows.incom, 250000_cur),
+              Currency::FromUnits(50000 + 200000 + 10000 + 35000));
+}
+
 } // namespace

@@ -79,8 +79,7 @@ TEST_F(CalcRatesTest, OlderCreditsFillTheRestOfTheTax) {
 
 TEST_F(CalcRatesTest, CreditWalksInTheirOrder) {
     Tax(300000);
-    home
-        .Invest("A", "105", "K", 40000) // third walk: half 150000 - 100000 - 0 - 40000 > 0: min(40000, 300000
+    home.Invest("A", "105", "K", 40000) // third walk: half 150000 - 100000 - 0 - 40000 > 0: min(40000, 300000
                                         // - 100000 - 60000 - 0)
         .Invest("A", "105", "N", 100000) // first walk: min(100000, 150000)
         .Invest("A", "104", "", 30000)  // third walk: 150000 - 100000 - 40000 - 30000 < 0: min(10000, 100000)

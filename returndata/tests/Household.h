@@ -12,11 +12,17 @@
 #include "helpers/Currency.h"
 #include "recordmodel/DataParsing.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 class TdmZVRMain;
+
+// Amounts in test messages.
+inline void PrintTo(const Currency& amount, std::ostream* os) {
+    *os << amount.ToText();
+}
 
 // Field values of one record by name, as their texts.
 using TFieldValues = std::vector<std::pair<std::string, std::string>>;
