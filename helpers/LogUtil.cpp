@@ -1,39 +1,94 @@
 #include "helpers/LogUtil.h"
 
 #include "helpers/DateTime.h"
+#include "helpers/ZVRFolders.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-std::filesystem::path ProgramPath() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec);
-}
 
 std::string TimeStamp() {
     TDateTime now = Now();
     DateParts d = DecodeDate(now);
     TimeParts t = DecodeTime(now);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d%02d%02d-%02d%02d%02d", d.year % 100, d.month, d.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buffer, sizeof buffer, "%02d%02d%02d-%02d%02d%02d", d.year % 100, d.month, d.day, t.hour,
+                  t.minute, t.second);
     return buffer;
+}
+
+// Offset where the last `maxLines` lines begin (0 when there are no more).
+size_t StartOfLastLines(const std::string& content, size_t maxLines) {
+    size_t lines = 0;
+    size_t pos = content.size();
+    if (pos > 0 && content[pos - 1] == '\n')
+        --pos; // the final line break ends the last line
+    while (pos > 0) {
+        size_t brk = content.rfind('\n', pos - 1);
+        if (brk == std::string::npos)
+            break;
+        if (++lines == maxLines)
+            return brk + 1;
+        pos = brk;
+    }
+    return 0;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& content) {
+    std::string temporary = path + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 } // namespace
 
+std::string ActionLogPath() { return ProgramDir() + "Action.Log"; }
+
 void AppendActionLog(const std::string& text) {
-    std::string clean = text;
-    for (char& c : clean)
-        if (static_cast<unsigned char>(c) < 32)
-            c = ' ';
-    std::filesystem::path program = ProgramPath();
-    std::string line = TimeStamp() + " " + program.filename().string() + " " + clean + "\r\n";
-    if (FILE* f = std::fopen((program.parent_path() / "Action.Log").c_str(), "ab")) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
+    try {
+        std::string clean = text;
+        for (char& c : clean)
+            if (static_cast<unsigned char>(c) < 32)
+                c = ' ';
+        std::string line = TimeStamp() + " " + ProgramFileName() + " " + clean + "\r\n";
+        if (FILE* f = std::fopen(ActionLogPath().c_str(), "ab")) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fclose(f);
+        }
+    } catch (...) {
+        // The log is a record of steps; losing a line must not stop the step.
     }
+}
+
+void TrimActionLog(size_t maxLines) {
+    try {
+        std::string path = ActionLogPath();
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return;
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        size_t start = StartOfLastLines(content, maxLines);
+        if (start > 0)
+            WriteAtomically(path, content.substr(start));
+    } catch (...) {
+        // As with appending, a failed trim leaves the log as it was.
+    }
+}
+
+bool DirExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

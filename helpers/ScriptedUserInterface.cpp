@@ -15,6 +15,11 @@ void ScriptedUserInterface::ShowWait(const std::string& text) {
     ++waitDepth;
 }
 
+void ScriptedUserInterface::ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) {
+    ShowWait(text);
+    waitAbort = std::move(onAbort);
+}
+
 void ScriptedUserInterface::HideWait() {
     if (waitDepth > 0)
         --waitDepth;

@@ -13,6 +13,8 @@ public:
     std::vector<int> passwordModes;
     std::vector<FileRequest> fileRequests;
     int waitDepth = 0;
+    // The abort handler of the wait box last shown; empty when it had none.
+    std::function<void()> waitAbort;
     int pendingEventRuns = 0;
 
     // Answers are taken first in, first out; an empty queue answers with the
@@ -23,6 +25,7 @@ public:
 
     int ShowMessage(const MessageRequest& request) override;
     void ShowWait(const std::string& text) override;
+    void ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) override;
     void HideWait() override;
     std::optional<std::string> PromptPassword(int mode) override;
     std::optional<std::string> PromptFile(const FileRequest& request) override;

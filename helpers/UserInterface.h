@@ -4,6 +4,8 @@
 // installs the Qt implementation at start; tests install a
 // ScriptedUserInterface. Texts are UTF-8 and already looked up and formatted.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ enum TMessageButton : int {
 };
 using MessageButtonSet = uint16_t;
 constexpr MessageButtonSet ButtonBit(TMessageButton b) { return static_cast<MessageButtonSet>(1u << b); }
+constexpr MessageButtonSet ButtonSet(std::initializer_list<TMessageButton> buttons) {
+    MessageButtonSet set = 0;
+    for (TMessageButton b : buttons)
+        set |= ButtonBit(b);
+    return set;
+}
 
 // Modal results.
 enum TModalResult : int {
@@ -67,6 +75,12 @@ public:
     // Shows a modal message and returns its modal result.
     virtual int ShowMessage(const MessageRequest& request) = 0;
     virtual void ShowWait(const std::string& text) = 0;
+    // The wait box with its abort button running `onAbort`; the button is
+    // disabled when no handler is given.
+    virtual void ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) {
+        (void)onAbort;
+        ShowWait(text);
+    }
     virtual void HideWait() = 0;
     // Asks for a password in a dialog mode; nullopt when cancelled.
     virtual std::optional<std::string> PromptPassword(int mode) = 0;

@@ -1,0 +1,13 @@
+#pragma once
+// The wait box around long operations (uploads, downloads, printing,
+// payment), shown through the user interface.
+#include <functional>
+#include <string>
+
+// Shows the wait box with the text, or replaces the text and the handler
+// when it shows already; the box's "中斷" button runs `onAbort` and is
+// enabled only when a handler is given. Pending events run once, so the box
+// is on the screen before the caller's work begins.
+void ShowWait(const std::string& text, std::function<void()> onAbort = {});
+// Closes the wait box when it shows.
+void HideWait();

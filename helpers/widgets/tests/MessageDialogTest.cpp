@@ -1,0 +1,334 @@
+#include "DialogDriver.h"
+#include "recordmodel/widgets/tests/QtTestApp.h"
+
+#include "helpers/CusDialog.h"
+#include "helpers/widgets/MessageForm.h"
+#include "helpers/widgets/MsgAskForm.h"
+#include "helpers/widgets/QtUserInterface.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString AppTitle = QStringLiteral("綜合所得稅電子結算申報");
+
+class RealDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = InstallUserInterface(std::make_unique<QtUserInterface>()); }
+    void TearDown() override {
+        InstallUserInterface(std::move(previous_));
+        AccessibleMode.clear();
+    }
+    std::unique_ptr<UserInterface> previous_;
+};
+
+struct RealCase {
+    const char* name;
+    bool accessible;
+    std::function<int()> call;
+    const char* press;
+    int expected;
+    QString title;
+    std::vector<QString> buttons; // texts, left to right
+    const char* dialogClass;
+};
+
+class EachRoutineThroughTheRealDialog : public RealDialogs, public ::testing::WithParamInterface<RealCase> {};
+
+TEST_P(EachRoutineThroughTheRealDialog, ShowsItsButtonsAndCaptionAndReturnsTheAnswer) {
+    const RealCase& c = GetParam();
+    AccessibleMode = c.accessible ? "yes" : "no";
+    ShownDialog shown;
+    AnswerNextDialog(shown, QString::fromUtf8(c.press));
+    EXPECT_EQ(c.call(), c.expected);
+    ASSERT_TRUE(shown.seen);
+    EXPECT_EQ(shown.title, c.title);
+    EXPECT_EQ(shown.buttonTexts, c.buttons);
+    EXPECT_EQ(shown.className, c.dialogClass);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, EachRoutineThroughTheRealDialog,
+    ::testing::Values(RealCase{"Info",
+                               false,
+                               [] {
+                                   ShowMsgInfo("已完成");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               AppTitle + "-訊息提醒",
+                               {"確認"},
+                               "TMessageForm"},
+                      RealCase{"Confirm",
+                               false,
+                               [] { return int(ShowMsgConfirm("確定上傳?")); },
+                               "Cancel",
+                               0,
+                               AppTitle + "-要求確認",
+                               {"確認", "取消"},
+                               "TMessageForm"},
+                      RealCase{"YesNo",
+                               false,
+                               [] { return int(ShowMsgYesNo("是否存檔?")); },
+                               "Yes",
+                               1,
+                               AppTitle + "-要求確認",
+                               {"是", "否"},
+                               "TMessageForm"},
+                      RealCase{"Warning",
+                               false,
+                               [] {
+                                   ShowMsgWarning("注意");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               AppTitle + "-警告",
+                               {"確認"},
+                               "TMessageForm"},
+                      RealCase{"WarningConfirm",
+                               false,
+                               [] { return int(ShowMsgWarningConfirm("刪除?")); },
+                               "OK",
+                               1,
+                               AppTitle + "-警告",
+                               {"確認", "取消"},
+                               "TMessageForm"},
+                      RealCase{"Error",
+                               false,
+                               [] {
+                                   ShowMsgError("失敗");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               AppTitle + "-嚴重錯誤",
+                               {"確認"},
+                               "TMessageForm"},
+                      RealCase{"Buttons",
+                               false,
+                               [] {
+                                   return ShowMsgButtons("繼續?", {}, clNavy,
+                                                         ButtonSet({mbYes, mbNo, mbRetry}),
+                                                         {"繼續", "", "重算"});
+                               },
+                               "Retry",
+                               mrRetry,
+                               AppTitle + "-要求確認",
+                               {"繼續", "否", "重算"},
+                               "TMessageForm"},
+                      RealCase{"ErrorButtons",
+                               false,
+                               [] {
+                                   return ShowMsgErrorButtons("失敗", {}, ButtonSet({mbYes, mbNo}), {});
+                               },
+                               "No",
+                               mrNo,
+                               AppTitle + "-嚴重錯誤",
+                               {"是", "否"},
+                               "TMessageForm"},
+                      RealCase{"AccessibleInfo",
+                               true,
+                               [] {
+                                   ShowMsgInfo("已完成");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               "要求確認",
+                               {"確定"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleConfirm",
+                               true,
+                               [] { return int(ShowMsgConfirm("確定上傳?")); },
+                               "Cancel",
+                               0,
+                               "要求確認",
+                               {"確定", "取消"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleYesNo",
+                               true,
+                               [] { return int(ShowMsgYesNo("是否存檔?")); },
+                               "Yes",
+                               1,
+                               "要求確認",
+                               {"是(&Y)", "否(&N)"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleWarning",
+                               true,
+                               [] {
+                                   ShowMsgWarning("注意");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               "注意",
+                               {"確定"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleWarningConfirm",
+                               true,
+                               [] { return int(ShowMsgWarningConfirm("刪除?")); },
+                               "Cancel",
+                               0,
+                               "注意",
+                               {"確定", "取消"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleError",
+                               true,
+                               [] {
+                                   ShowMsgError("失敗");
+                                   return 0;
+                               },
+                               "OK",
+                               0,
+                               "注意",
+                               {"確定"},
+                               "QMessageBox"},
+                      RealCase{"AccessibleButtons",
+                               true,
+                               [] {
+                                   return ShowMsgButtons("繼續?", {}, clNavy,
+                                                         ButtonSet({mbYes, mbNo, mbRetry}), {"繼續", "放棄"});
+                               },
+                               "btnMsg2",
+                               mrNo,
+                               "注意",
+                               {"繼續", "放棄"},
+                               "TfrmMsgAsk"},
+                      RealCase{"AccessibleErrorButtons",
+                               true,
+                               [] {
+                                   return ShowMsgErrorButtons("失敗", {}, ButtonSet({mbYes, mbNo}), {"重試"});
+                               },
+                               "No",
+                               mrNo,
+                               AppTitle + "-嚴重錯誤",
+                               {"重試", "否"},
+                               "TMessageForm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The system box's icons follow the routine.
+TEST_F(RealDialogs, SystemBoxIcons) {
+    AccessibleMode = "yes";
+    const std::pair<std::function<void()>, QMessageBox::Icon> cases[] = {
+        {[] { ShowMsgInfo("a"); }, QMessageBox::Information},
+        {[] { ShowMsgConfirm("a"); }, QMessageBox::Information},
+        {[] { ShowMsgWarning("a"); }, QMessageBox::Warning},
+        {[] { ShowMsgError("a"); }, QMessageBox::Critical},
+    };
+    for (const auto& [call, icon] : cases) {
+        QMessageBox::Icon seen = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = box->icon();
+            VisibleButtons(box).front()->click();
+        });
+        call();
+        EXPECT_EQ(seen, icon);
+    }
+}
+
+int AverageCharWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(
+               QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+           52;
+}
+
+TEST(MessageFormLayout, ButtonsInBitOrderCentredAndWideEnough) {
+    auto form = CreateMessageForm("請確認", MessageKindConfirmation, ButtonSet({mbRetry, mbNo, mbYes}),
+                                  clNavy, 12, {});
+    std::vector<QAbstractButton*> buttons = VisibleButtons(form.get());
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->objectName(), "Yes");
+    EXPECT_EQ(buttons[1]->objectName(), "No");
+    EXPECT_EQ(buttons[2]->objectName(), "Retry");
+    const int cx = AverageCharWidth(form->font());
+    EXPECT_GE(buttons[0]->width(), (90 * cx + 2) / 4);
+    const int left = buttons.front()->x(), right = form->width() - buttons.back()->geometry().right() - 1;
+    EXPECT_LE(std::abs(left - right), 1);
+    for (QAbstractButton* b : buttons) {
+        auto* gradient = qobject_cast<TGradBtn*>(b);
+        ASSERT_TRUE(gradient);
+        EXPECT_FALSE(gradient->SwapColors());
+        EXPECT_TRUE(gradient->Picture().isNull());
+        EXPECT_EQ(gradient->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(b->y(), buttons[0]->y());
+    }
+    EXPECT_EQ(qobject_cast<TGradBtn*>(buttons[1])->ModalResult(), mrNo);
+    QLabel* text = form->findChild<QLabel*>("MessageBak");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "請確認");
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_LT(text->geometry().bottom(), buttons[0]->y());
+    QLabel* icon = form->findChild<QLabel*>("Image");
+    ASSERT_TRUE(icon);
+    EXPECT_LT(icon->x(), text->x());
+}
+
+TEST(MessageFormLayout, ALongCustomCaptionDoesNotWidenTheButtons) {
+    auto plain =
+        CreateMessageForm("請確認", MessageKindConfirmation, ButtonSet({mbYes, mbNo}), clNavy, 12, {});
+    auto custom = CreateMessageForm("請確認", MessageKindConfirmation, ButtonSet({mbYes, mbNo}), clNavy, 12,
+                                    {"這是一個非常非常長的自訂按鈕標題"});
+    EXPECT_EQ(VisibleButtons(custom.get())[0]->width(), VisibleButtons(plain.get())[0]->width());
+    EXPECT_EQ(VisibleButtons(custom.get())[0]->text(), "這是一個非常非常長的自訂按鈕標題");
+    EXPECT_EQ(VisibleButtons(custom.get())[1]->text(), "否");
+}
+
+TEST(MessageFormLayout, CustomKindHasTheApplicationTitleAndNoIcon) {
+    auto form = CreateMessageForm("文字", MessageKindCustom, ButtonSet({mbOK}), clBlack, 12, {});
+    EXPECT_EQ(form->windowTitle(), AppTitle);
+    EXPECT_EQ(form->findChild<QLabel*>("Image"), nullptr);
+    auto longText = CreateMessageForm(QString(400, QChar(0x7a05)), MessageKindInformation, ButtonSet({mbOK}),
+                                      clBlack, 12, {});
+    EXPECT_LE(longText->findChild<QLabel*>("MessageBak")->width(),
+              QGuiApplication::primaryScreen()->geometry().width() / 2 + 1);
+    EXPECT_GT(longText->findChild<QLabel*>("MessageBak")->height(),
+              QFontMetrics(longText->font()).height() * 3);
+}
+
+TEST(MessageFormLayout, EscapeDoesNotCloseTheDialog) {
+    auto form = CreateMessageForm("文字", MessageKindWarning, ButtonSet({mbOK}), clBlack, 12, {});
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        form->reject();
+        EXPECT_TRUE(form->isVisible());
+        PressButton(VisibleButtons(form.get())[0]);
+    });
+    result = form->exec();
+    EXPECT_EQ(result, mrOk);
+}
+
+TEST(AskForm, ButtonsFollowTheCaptionsAndTheSet) {
+    TfrmMsgAsk form;
+    form.Prepare("請選擇", "注意", ButtonSet({mbYes, mbNo, mbRetry}), {"甲", "乙"});
+    EXPECT_EQ(form.windowTitle(), "注意");
+    EXPECT_EQ(form.memoMsg->toPlainText(), "請選擇");
+    EXPECT_TRUE(form.memoMsg->isReadOnly());
+    EXPECT_TRUE(form.btnMsg[0]->isVisibleTo(&form));
+    EXPECT_TRUE(form.btnMsg[1]->isVisibleTo(&form));
+    EXPECT_FALSE(form.btnMsg[2]->isVisibleTo(&form)); // the set's third member has no caption
+    EXPECT_FALSE(form.btnMsg[3]->isVisibleTo(&form));
+    EXPECT_EQ(form.size(), QSize(696, 240));
+    EXPECT_EQ(form.btnMsg[3]->geometry(), QRect(520, 152, 150, 33));
+
+    // Without captions the members keep their default captions.
+    form.Prepare("請選擇", "注意", ButtonSet({mbOK, mbCancel}), {});
+    EXPECT_EQ(form.btnMsg[0]->text(), "確認");
+    EXPECT_EQ(form.btnMsg[1]->text(), "取消");
+    EXPECT_FALSE(form.btnMsg[2]->isVisibleTo(&form));
+    QTimer::singleShot(0, [&] { form.btnMsg[1]->click(); });
+    EXPECT_EQ(form.exec(), mrCancel);
+
+    // Buttons beyond the set's members keep the results 1 to 4.
+    form.Prepare("請選擇", "注意", ButtonSet({mbNo}), {"a", "b", "c"});
+    QTimer::singleShot(0, [&] { form.btnMsg[2]->click(); });
+    EXPECT_EQ(form.exec(), 3);
+}
+
+} // namespace

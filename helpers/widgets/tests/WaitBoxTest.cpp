@@ -1,0 +1,105 @@
+#include "recordmodel/widgets/tests/QtTestApp.h"
+
+#include "helpers/ZVRWait.h"
+#include "helpers/widgets/QtUserInterface.h"
+#include "helpers/widgets/WaitForm.h"
+#include "recordmodel/widgets/GradBtn.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+namespace {
+
+class WaitBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto ui = std::make_unique<QtUserInterface>();
+        ui_ = ui.get();
+        previous_ = InstallUserInterface(std::move(ui));
+    }
+    void TearDown() override { InstallUserInterface(std::move(previous_)); }
+
+    QtUserInterface* ui_;
+    std::unique_ptr<UserInterface> previous_;
+};
+
+TEST_F(WaitBox, ShowsTheTextWithAndWithoutAbortAndHides) {
+    HideWait(); // never shown: nothing happens
+    EXPECT_EQ(ui_->WaitForm(), nullptr);
+
+    int aborted = 0;
+    ShowWait("上傳申報中...", [&] { ++aborted; });
+    TfrmWait* box = ui_->WaitForm();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(box->size(), QSize(342, 162));
+    EXPECT_EQ(box->Label1->text(), "上傳申報中...");
+    EXPECT_EQ(box->Label2->text(), "上傳申報中...");
+    EXPECT_TRUE(box->aniMovie->IsActive());
+    EXPECT_EQ(box->btnCancel->text(), "中斷");
+    EXPECT_EQ(box->btnCancel->x(), 98);
+    EXPECT_TRUE(box->btnCancel->isEnabled());
+    box->btnCancel->Click();
+    EXPECT_EQ(aborted, 1);
+
+    ShowWait("列印中..."); // while it shows: text and handler replaced
+    EXPECT_EQ(ui_->WaitForm(), box);
+    EXPECT_EQ(box->Label2->text(), "列印中...");
+    EXPECT_FALSE(box->btnCancel->isEnabled());
+
+    HideWait();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(box->aniMovie->IsActive());
+    HideWait();
+}
+
+// While the wait box shows, the rest of the program takes no input: the
+// events the wait box lets run cannot start a second action.
+TEST_F(WaitBox, NoSecondActionStartsWhileItShows) {
+    QWidget main;
+    auto* upload = new TGradBtn(&main);
+    main.show();
+    int uploads = 0;
+    QObject::connect(upload, &QAbstractButton::clicked, [&] { ++uploads; });
+
+    int aborted = 0;
+    ShowWait("上傳申報中...", [&] { ++aborted; });
+    LeftClick(upload, QPoint(5, 5));
+    EXPECT_EQ(uploads, 0);
+    TGradBtn* cancel = ui_->WaitForm()->btnCancel;
+    LeftClick(cancel, QPoint(5, 5));
+    EXPECT_EQ(aborted, 1);
+    HideWait();
+    LeftClick(upload, QPoint(5, 5));
+    EXPECT_EQ(uploads, 1);
+}
+
+TEST_F(WaitBox, PendingEventsRunOnceAndNeverReenter) {
+    int runs = 0;
+    bool nestedRan = false;
+    QTimer::singleShot(0, [&] {
+        ++runs;
+        QTimer::singleShot(0, [&] { nestedRan = true; });
+        UI().ProcessPendingEvents(); // inside the outer run: does nothing
+        EXPECT_FALSE(nestedRan);
+    });
+    UI().ProcessPendingEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(BusyAnimation, RunsWhileActiveAndStopsOnItsLastFrame) {
+    TBusyAnimation animation;
+    animation.resize(272, 60);
+    animation.SetActive(true);
+    QElapsedTimer clock;
+    clock.start();
+    while (animation.Frame() == 0 && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GT(animation.Frame(), 0);
+    animation.SetActive(false);
+    EXPECT_EQ(animation.Frame(), TBusyAnimation::FrameCount - 1);
+}
+
+} // namespace

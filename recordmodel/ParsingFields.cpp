@@ -1,0 +1,624 @@
+#include "recordmodel/ParsingFields.h"
+
+#include "helpers/Cp950.h"
+#include "recordmodel/RecordText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr const char* kRefusedTypeText =
+    "您僅可於TParsingFieldDef中定義欄位型態為ftString, ftWideString, ftBoolean, ftCurrency, ftDate, ftTime, "
+    "ftDateTime, ftFloat, ftWord, ftSmallint, ftInteger, ftLargeInt.";
+
+// Overpunch of the last digit of a negative number: "!" for 0, "J".."R" for 1..9.
+constexpr char kOverpunch[] = "!JKLMNOPQR";
+
+// "是" and "對" in CP950.
+constexpr std::string_view kYesCp950 = "\xAC\x4F";
+constexpr std::string_view kRightCp950 = "\xB9\xEF";
+
+struct TypeInfo {
+    TFieldType type;
+    TFieldGroup group;
+    const char* name;
+};
+
+constexpr TypeInfo kAcceptedTypes[] = {
+    {ftString, TFieldGroup::Text, "String"},         {ftSmallint, TFieldGroup::Integer, "Smallint"},
+    {ftInteger, TFieldGroup::Integer, "Integer"},    {ftWord, TFieldGroup::Integer, "Word"},
+    {ftBoolean, TFieldGroup::Boolean, "Boolean"},    {ftFloat, TFieldGroup::Decimal, "Float"},
+    {ftCurrency, TFieldGroup::Decimal, "Currency"},  {ftDate, TFieldGroup::DateTime, "Date"},
+    {ftTime, TFieldGroup::DateTime, "Time"},         {ftDateTime, TFieldGroup::DateTime, "DateTime"},
+    {ftWideString, TFieldGroup::Text, "WideString"}, {ftLargeint, TFieldGroup::Integer, "Largeint"},
+};
+
+const TypeInfo* FindType(TFieldType type) {
+    for (const TypeInfo& info : kAcceptedTypes)
+        if (info.type == type)
+            return &info;
+    return nullptr;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z')
+            x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z')
+            y -= 'a' - 'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool IsBlankText(std::string_view text) {
+    return TrimBlanks(text).empty();
+}
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The bytes of `text` that fit in `size` without leaving the lead byte of a
+// two-byte character alone at the end.
+size_t FittingLength(std::string_view text, size_t size) {
+    if (text.size() <= size)
+        return text.size();
+    size_t i = 0;
+    while (i < size) {
+        size_t step = IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        if (i + step > size)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+void AppendPadded(std::string& out, const TParsingFieldDef& def, std::string_view text) {
+    size_t size = def.GetSize();
+    size_t kept = FittingLength(text, size);
+    if (def.GetAlignment() == paRight)
+        out.append(size - kept, def.GetFillChar());
+    out.append(text.substr(0, kept));
+    if (def.GetAlignment() != paRight)
+        out.append(size - kept, def.GetFillChar());
+}
+
+// The field's bytes of a record text: shorter or empty where the text ends.
+std::string_view Slice(std::string_view record, const TParsingFieldDef& def) {
+    size_t offset = static_cast<size_t>(def.GetOffset());
+    if (offset >= record.size())
+        return {};
+    return record.substr(offset, def.GetSize());
+}
+
+std::string SafePlainText(TParsingFieldOwner& owner) {
+    try {
+        return owner.GetPlainText();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string FixedDecimals(Currency value, int decimals) {
+    if (decimals <= 4)
+        return value.ToFixed(decimals);
+    return value.ToFixed(4) + std::string(static_cast<size_t>(decimals - 4), '0');
+}
+
+} // namespace
+
+std::optional<TFieldGroup> FieldGroupOf(TFieldType type) {
+    if (const TypeInfo* info = FindType(type))
+        return info->group;
+    return std::nullopt;
+}
+
+bool IsNumericGroup(TFieldGroup group) {
+    return group == TFieldGroup::Integer || group == TFieldGroup::Decimal;
+}
+
+// ---- TParsingFieldDef ----
+
+void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
+    alignment_ = source.alignment_;
+    fieldType_ = source.fieldType_;
+    fillChar_ = source.fillChar_;
+    autoFilterFillChar_ = source.autoFilterFillChar_;
+    fieldName_ = source.fieldName_;
+    displayLabel_ = source.displayLabel_;
+    percision_ = source.percision_;
+    signBit_ = source.signBit_;
+    hideDot_ = source.hideDot_;
+    OnReadPlainText = source.OnReadPlainText;
+    OnWritePlainText = source.OnWritePlainText;
+    SetSize(source.size_);
+}
+
+void TParsingFieldDef::SetFieldType(TFieldType value) {
+    std::optional<TFieldGroup> group = FieldGroupOf(value);
+    if (!group)
+        throw EParsingError(kRefusedTypeText);
+    fieldType_ = value;
+    TParsingFieldOwner* owner = collection_ ? collection_->Owner() : nullptr;
+    if (owner && owner->IsDesigning() && !collection_->updating_) {
+        bool numeric = IsNumericGroup(*group);
+        fillChar_ = numeric ? '0' : ' ';
+        alignment_ = numeric ? paRight : paLeft;
+    }
+}
+
+int TParsingFieldDef::GetIndex() const {
+    return collection_ ? collection_->IndexOf(this) : -1;
+}
+
+void TParsingFieldDef::SetIndex(int value) {
+    if (collection_)
+        collection_->Move(GetIndex(), value);
+}
+
+void TParsingFieldDef::SetSize(uint32_t value) {
+    if (value == size_)
+        return;
+    size_ = value;
+    if (collection_)
+        collection_->Changed();
+}
+
+TFieldGroup TParsingFieldDef::Group() const {
+    return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text);
+}
+
+std::string TParsingFieldDef::DisplayName() const {
+    return std::string(TrimBlanks(displayLabel_)) + "-" + fieldName_;
+}
+
+// ---- TParsingFieldDefs ----
+
+TParsingFieldDef& TParsingFieldDefs::GetItem(int index) {
+    return const_cast<TParsingFieldDef&>(std::as_const(*this).GetItem(index));
+}
+
+const TParsingFieldDef& TParsingFieldDefs::GetItem(int index) const {
+    if (index < 0 || index >= Count())
+        throw EParsingError("錯誤的欄位索引\"" + std::to_string(index) + "\".");
+    return *items_[static_cast<size_t>(index)];
+}
+
+std::unique_ptr<TParsingFieldDef> TParsingFieldDefs::NewItem(int index) const {
+    auto item = std::make_unique<TParsingFieldDef>();
+    item->collection_ = const_cast<TParsingFieldDefs*>(this);
+    std::string prefix = owner_ ? owner_->GetRecordFormatName() : std::string("Untitled");
+    item->fieldName_ = prefix + "_" + std::to_string(index);
+    return item;
+}
+
+TParsingFieldDef& TParsingFieldDefs::Add() {
+    items_.push_back(NewItem(Count()));
+    Changed();
+    return *items_.back();
+}
+
+void TParsingFieldDefs::Delete(int index) {
+    GetItem(index);
+    items_.erase(items_.begin() + index);
+    Changed();
+}
+
+void TParsingFieldDefs::Move(int from, int to) {
+    GetItem(from);
+    to = std::clamp(to, 0, Count() - 1);
+    if (from == to)
+        return;
+    auto item = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+    Changed();
+}
+
+void TParsingFieldDefs::Clear() {
+    if (items_.empty())
+        return;
+    items_.clear();
+    Changed();
+}
+
+void TParsingFieldDefs::Assign(const TParsingFieldDefs& source) {
+    if (&source == this)
+        return;
+    std::vector<std::unique_ptr<TParsingFieldDef>> copies;
+    updating_ = true;
+    for (const auto& item : source.items_) {
+        copies.push_back(NewItem(static_cast<int>(copies.size())));
+        copies.back()->Assign(*item);
+    }
+    updating_ = false;
+    items_ = std::move(copies);
+    Changed();
+}
+
+void TParsingFieldDefs::LoadFromDecl(std::span<const FieldDecl> fields) {
+    std::vector<std::unique_ptr<TParsingFieldDef>> loaded;
+    for (const FieldDecl& decl : fields) {
+        if (!FieldGroupOf(decl.type))
+            throw EParsingError(kRefusedTypeText);
+        auto item = NewItem(static_cast<int>(loaded.size()));
+        if (!decl.name.empty())
+            item->fieldName_ = std::string(decl.name);
+        item->size_ = decl.size;
+        item->fieldType_ = decl.type;
+        item->alignment_ = decl.alignment;
+        item->fillChar_ = decl.fillChar;
+        item->percision_ = decl.percision;
+        item->signBit_ = decl.signBit;
+        item->hideDot_ = decl.hideDot;
+        item->displayLabel_ = std::string(decl.displayLabel);
+        item->autoFilterFillChar_ = decl.autoFilterFillChar;
+        loaded.push_back(std::move(item));
+    }
+    items_ = std::move(loaded);
+    Changed();
+}
+
+void TParsingFieldDefs::Changed() {
+    if (!updating_)
+        RecalcOffsets();
+}
+
+void TParsingFieldDefs::RecalcOffsets() {
+    int64_t offset = 0;
+    for (auto& item : items_) {
+        item->offset_ = static_cast<int32_t>(offset);
+        offset += item->size_;
+    }
+    if (owner_)
+        owner_->FieldDefsChanged();
+}
+
+uint32_t TParsingFieldDefs::RecordLength() const {
+    uint64_t length = 0;
+    for (const auto& item : items_)
+        length += item->size_;
+    return static_cast<uint32_t>(length);
+}
+
+int TParsingFieldDefs::IndexOf(const TParsingFieldDef* item) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string TParsingFieldDefs::ColumnTitle(int column) {
+    static constexpr const char* titles[] = {"欄位名稱", "大小", "位置", "欄位型態", "對齊",
+                                             "填充",     "標籤", "小數", "負號文字", "隱藏小數點"};
+    return column >= 0 && column < ColumnCount() ? titles[column] : "";
+}
+
+std::string TParsingFieldDefs::CellText(int index, int column) const {
+    const TParsingFieldDef& def = GetItem(index);
+    switch (column) {
+    case 0:
+        return def.GetFieldName();
+    case 1:
+        return std::to_string(def.GetSize());
+    case 2:
+        if (def.GetSize() == 0)
+            return "---";
+        return std::to_string(def.GetOffset()) + "-" +
+               std::to_string(static_cast<int64_t>(def.GetOffset()) + def.GetSize() - 1);
+    case 3:
+        return FindType(def.GetFieldType()) ? FindType(def.GetFieldType())->name : "";
+    case 4:
+        return def.GetAlignment() == paRight ? "Right" : "Left";
+    case 5: {
+        unsigned char fill = static_cast<unsigned char>(def.GetFillChar());
+        if (fill >= '!' && fill <= '~')
+            return std::string(1, static_cast<char>(fill));
+        return std::string(1, '#').append(std::to_string(fill));
+    }
+    case 6:
+        return def.GetDisplayLabel();
+    case 7:
+        return def.GetPercision() < 0 ? "不限" : std::to_string(def.GetPercision());
+    case 8:
+        return def.GetSignBit() ? "True" : "False";
+    case 9:
+        return def.GetHideDot() ? "True" : "False";
+    default:
+        return {};
+    }
+}
+
+// ---- padding ----
+
+std::string PadField(const TParsingFieldDef& def, std::string_view text) {
+    std::string out;
+    out.reserve(def.GetSize());
+    AppendPadded(out, def, text);
+    return out;
+}
+
+// ---- TParsingField ----
+
+std::string TParsingField::GetRawText() const {
+    std::string record = SafePlainText(fields_.Owner());
+    std::string slice(Slice(record, def_));
+    if (def_.OnReadPlainText)
+        def_.OnReadPlainText(const_cast<TParsingField&>(*this), slice);
+    return slice;
+}
+
+std::string TParsingField::GetPaddedText() const {
+    return PadField(def_, GetRawText());
+}
+
+std::string TParsingField::GetAsString() const {
+    std::string text = GetRawText();
+    if (!def_.GetAutoFilterFillChar())
+        return text;
+    char fill = def_.GetFillChar();
+    if (def_.GetAlignment() == paRight) {
+        size_t first = text.find_first_not_of(fill);
+        text.erase(0, first == std::string::npos ? text.size() : first);
+    } else {
+        text.erase(text.find_last_not_of(fill) + 1);
+    }
+
+    TFieldGroup group = def_.Group();
+    if (!text.empty() && IsNumericGroup(group)) {
+        int percision = def_.GetPercision();
+        if (group == TFieldGroup::Decimal && def_.GetHideDot() && percision > 0) {
+            if (text.size() < static_cast<size_t>(percision) + 1)
+                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
+            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
+        }
+        if (def_.GetSignBit()) {
+            char last = text.back();
+            if (last == '!' || (last >= 'J' && last <= 'R')) {
+                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
+                text.insert(0, 1, '-');
+            }
+        }
+    }
+    if (text.empty() && IsNumericGroup(group) && !SafePlainText(fields_.Owner()).empty())
+        text.assign(1, '0');
+    return text;
+}
+
+std::string TParsingField::EncodeText(std::string_view text) const {
+    TFieldGroup group = def_.Group();
+    std::string result;
+    if (group == TFieldGroup::Decimal) {
+        Currency value = Currency::FromText(text).value_or(Currency());
+        int percision = def_.GetPercision();
+        result = percision < 0 ? value.ToText() : FixedDecimals(value, percision);
+    } else {
+        result = std::string(text);
+    }
+    if (IsNumericGroup(group) && def_.GetSignBit() && result.size() > 1 && result.front() == '-') {
+        char last = result.back();
+        if (last >= '0' && last <= '9') {
+            result.back() = kOverpunch[last - '0'];
+            result.erase(0, 1);
+        }
+    }
+    if (group == TFieldGroup::Decimal && def_.GetPercision() > 0 && def_.GetHideDot()) {
+        size_t dot = result.find('.');
+        if (dot != std::string::npos)
+            result.erase(dot, 1);
+    }
+    return result;
+}
+
+void TParsingField::SetAsString(std::string_view text) {
+    WriteFieldText(PadField(def_, EncodeText(text)));
+}
+
+TFieldWriteStatus TParsingField::TrySetAsString(std::string_view text) {
+    TFieldGroup group = def_.Group();
+    if (!IsBlankText(text)) {
+        if (group == TFieldGroup::Decimal && !Currency::FromText(text))
+            return TFieldWriteStatus::NotANumber;
+        if (group == TFieldGroup::Integer && !ParseInteger(text))
+            return TFieldWriteStatus::NotANumber;
+    }
+    std::string encoded = EncodeText(text);
+    if (encoded.size() > def_.GetSize())
+        return TFieldWriteStatus::TooLong;
+    WriteFieldText(PadField(def_, encoded));
+    return TFieldWriteStatus::Ok;
+}
+
+int32_t TParsingField::GetAsInteger() const {
+    std::optional<int64_t> value = ParseInteger(GetAsString());
+    if (!value || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(*value);
+}
+
+void TParsingField::SetAsInteger(int32_t value) {
+    SetAsString(std::to_string(value));
+}
+
+double TParsingField::GetAsFloat() const {
+    std::string text = GetAsString();
+    std::string_view trimmed = TrimBlanks(text);
+    if (!trimmed.empty() && trimmed.front() == '+')
+        trimmed.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || ec != std::errc() || end != trimmed.data() + trimmed.size() ||
+        !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+void TParsingField::SetAsFloat(double value) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    SetAsString(ec == std::errc() ? std::string_view(buffer, static_cast<size_t>(end - buffer)) : "0");
+}
+
+Currency TParsingField::GetAsCurrency() const {
+    return Currency::FromText(GetAsString()).value_or(Currency());
+}
+
+void TParsingField::SetAsCurrency(Currency value) {
+    SetAsString(value.ToText());
+}
+
+TDateTime TParsingField::GetAsDateTime() const {
+    return TextToDateTime(GetAsString()).value_or(0.0);
+}
+
+void TParsingField::SetAsDateTime(TDateTime value) {
+    SetAsString(DateTimeToText(value));
+}
+
+bool TParsingField::GetAsBoolean() const {
+    std::string text = GetAsString();
+    if (text.empty())
+        return false;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; };
+    if ((text.size() == 1 && upper(text[0]) == 'Y') || upper(text[0]) == 'T')
+        return true;
+    return text == kYesCp950 || text == kRightCp950;
+}
+
+void TParsingField::SetAsBoolean(bool value) {
+    SetAsString(value ? "Y" : "N");
+}
+
+Variant TParsingField::GetAsVariant() const {
+    switch (def_.Group()) {
+    case TFieldGroup::Boolean:
+        return Variant(GetAsBoolean());
+    case TFieldGroup::Decimal:
+        if (def_.GetFieldType() == ftCurrency)
+            return Variant(GetAsCurrency());
+        return Variant(GetAsFloat());
+    case TFieldGroup::DateTime:
+        return Variant::FromDateTime(GetAsDateTime());
+    case TFieldGroup::Integer:
+        return Variant(GetAsInteger());
+    case TFieldGroup::Text:
+        break;
+    }
+    return Variant(GetAsString());
+}
+
+void TParsingField::SetAsVariant(const Variant& value) {
+    switch (def_.Group()) {
+    case TFieldGroup::Text:
+        SetAsString(value.AsString());
+        return;
+    case TFieldGroup::Boolean:
+        SetAsBoolean(value.AsBoolean());
+        return;
+    case TFieldGroup::Decimal:
+        if (def_.GetFieldType() == ftCurrency)
+            SetAsCurrency(value.AsCurrency());
+        else
+            SetAsFloat(value.AsDouble());
+        return;
+    case TFieldGroup::DateTime:
+        SetAsDateTime(value.AsDateTime());
+        return;
+    case TFieldGroup::Integer:
+        SetAsInteger(value.AsInteger());
+        return;
+    }
+}
+
+void TParsingField::Clear() {
+    WriteFieldText(std::string(def_.GetSize(), def_.GetFillChar()));
+}
+
+bool TParsingField::IsEmpty() const {
+    return def_.GetSize() == 0 || GetAsString().empty();
+}
+
+void TParsingField::WriteFieldText(std::string_view padded) {
+    std::string record = fields_.ComposeRecord(this, padded);
+    if (def_.OnWritePlainText)
+        def_.OnWritePlainText(*this, record);
+    fields_.Owner().SetPlainText(record);
+}
+
+// ---- TParsingFields ----
+
+TParsingField& TParsingFields::GetField(int index) const {
+    if (index < 0 || index >= GetCount())
+        throw EParsingError("錯誤的欄位索引\"" + std::to_string(index) + "\".");
+    return *fields_[static_cast<size_t>(index)];
+}
+
+TParsingField* TParsingFields::FindField(std::string_view name) const {
+    for (const auto& field : fields_)
+        if (EqualsIgnoringAsciiCase(field->GetFieldName(), name))
+            return field.get();
+    return nullptr;
+}
+
+TParsingField& TParsingFields::FieldByName(std::string_view name) const {
+    if (TParsingField* field = FindField(name))
+        return *field;
+    throw EParsingError("錯誤的欄位名稱\"" + std::string(name) + "\".");
+}
+
+void TParsingFields::Rebuild() {
+    while (!fields_.empty())
+        fields_.pop_back();
+    for (int i = 0; i < defs_.Count(); ++i)
+        fields_.push_back(std::make_unique<TParsingField>(*this, defs_.GetItem(i)));
+}
+
+void TParsingFields::ClearAll() {
+    for (const auto& field : fields_)
+        field->Clear();
+}
+
+void TParsingFields::FormatAll() {
+    owner_.SetPlainText(ComposeRecord(nullptr, {}));
+}
+
+std::string TParsingFields::ComposeRecord(const TParsingField* replaced, std::string_view replacement) const {
+    // The record text is fetched once; every other field is cut from it and
+    // passed through its own read hook, as its GetPaddedText would.
+    std::string record = SafePlainText(owner_);
+    std::string out;
+    out.reserve(defs_.RecordLength());
+    for (const auto& field : fields_) {
+        const TParsingFieldDef& def = field->Def();
+        if (field.get() == replaced) {
+            out.append(replacement);
+            continue;
+        }
+        std::string_view slice = Slice(record, def);
+        if (def.OnReadPlainText) {
+            std::string hooked(slice);
+            def.OnReadPlainText(*field, hooked);
+            AppendPadded(out, def, hooked);
+        } else {
+            AppendPadded(out, def, slice);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,269 @@
+#pragma once
+// Field layouts of a fixed-width record format and the accessors that read
+// and write single fields of a parser's current record.
+//
+// A record is the concatenation of its fields; widths and offsets count
+// CP950 bytes. An accessor holds only its parser and its layout: every value
+// lives in the parser's record text, reached through TParsingFieldOwner.
+#include "helpers/Currency.h"
+#include "helpers/DateTime.h"
+#include "helpers/Exception.h"
+#include "helpers/Variant.h"
+#include "recordmodel/RecordFormatDecl.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every failure of the record model: unknown field names and indexes,
+// refused field types, operations on a closed set.
+ZVR_DECLARE_EXCEPTION(EParsingError, Exception);
+
+class TParsingField;
+class TParsingFieldDefs;
+
+// Hook on a field's raw slice (read) or on the whole new record text (write).
+using TOnFieldReadWriteData = std::function<void(TParsingField& sender, std::string& value)>;
+
+// What the layouts and accessors need of the parser that owns them.
+class TParsingFieldOwner {
+public:
+    virtual ~TParsingFieldOwner() = default;
+    // The record text up to its first NUL, after the parser's read hook.
+    virtual std::string GetPlainText() = 0;
+    // Stores a new record text (the parser's write hook first).
+    virtual void SetPlainText(std::string_view text) = 0;
+    virtual const std::string& GetRecordFormatName() const = 0;
+    // True while a format is edited by hand: a new field type then also
+    // sets the fill byte and alignment of its group.
+    virtual bool IsDesigning() const = 0;
+    // Sizes or the layout list changed: offsets are recomputed already.
+    virtual void FieldDefsChanged() = 0;
+};
+
+enum class TFieldGroup { Text, Integer, Boolean, Decimal, DateTime };
+
+// Accepted field types only; nullopt for a type a layout may not have.
+std::optional<TFieldGroup> FieldGroupOf(TFieldType type);
+bool IsNumericGroup(TFieldGroup group);
+
+// One field layout.
+class TParsingFieldDef {
+public:
+    TParsingFieldDef() = default;
+    TParsingFieldDef(const TParsingFieldDef&) = delete;
+    TParsingFieldDef& operator=(const TParsingFieldDef&) = delete;
+
+    // Copies every property except the collection, the index and the offset.
+    void Assign(const TParsingFieldDef& source);
+
+    TParsingAlignment GetAlignment() const { return alignment_; }
+    void SetAlignment(TParsingAlignment value) { alignment_ = value; }
+    TFieldType GetFieldType() const { return fieldType_; }
+    // Refuses a type outside the accepted table with EParsingError and keeps
+    // the old type.
+    void SetFieldType(TFieldType value);
+    char GetFillChar() const { return fillChar_; }
+    void SetFillChar(char value) { fillChar_ = value; }
+    bool GetAutoFilterFillChar() const { return autoFilterFillChar_; }
+    void SetAutoFilterFillChar(bool value) { autoFilterFillChar_ = value; }
+    int GetIndex() const;
+    // Moves the layout to another place in its list.
+    void SetIndex(int value);
+    const std::string& GetFieldName() const { return fieldName_; }
+    void SetFieldName(std::string value) { fieldName_ = std::move(value); }
+    int32_t GetOffset() const { return offset_; }
+    uint32_t GetSize() const { return size_; }
+    void SetSize(uint32_t value);
+    const std::string& GetDisplayLabel() const { return displayLabel_; }
+    void SetDisplayLabel(std::string value) { displayLabel_ = std::move(value); }
+    int32_t GetPercision() const { return percision_; }
+    void SetPercision(int32_t value) { percision_ = value; }
+    bool GetSignBit() const { return signBit_; }
+    void SetSignBit(bool value) { signBit_ = value; }
+    bool GetHideDot() const { return hideDot_; }
+    void SetHideDot(bool value) { hideDot_ = value; }
+
+    TFieldGroup Group() const;
+    // Trimmed DisplayLabel, "-", FieldName.
+    std::string DisplayName() const;
+
+    TOnFieldReadWriteData OnReadPlainText;
+    TOnFieldReadWriteData OnWritePlainText;
+
+private:
+    friend class TParsingFieldDefs;
+
+    TParsingFieldDefs* collection_ = nullptr;
+    TParsingAlignment alignment_ = paLeft;
+    TFieldType fieldType_ = ftString;
+    char fillChar_ = ' ';
+    bool autoFilterFillChar_ = true;
+    std::string fieldName_;
+    int32_t offset_ = 0;
+    uint32_t size_ = 0;
+    std::string displayLabel_;
+    int32_t percision_ = -1;
+    bool signBit_ = false;
+    bool hideDot_ = true;
+};
+
+// The ordered layouts of one record format. Offsets are the prefix sums of
+// the sizes after every change; each change tells the owner, which renews
+// its accessors.
+class TParsingFieldDefs {
+public:
+    explicit TParsingFieldDefs(TParsingFieldOwner* owner = nullptr) : owner_(owner) {}
+    TParsingFieldDefs(const TParsingFieldDefs&) = delete;
+    TParsingFieldDefs& operator=(const TParsingFieldDefs&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Raises EParsingError for an index outside 0..Count-1.
+    TParsingFieldDef& GetItem(int index);
+    const TParsingFieldDef& GetItem(int index) const;
+    TParsingFieldDef& operator[](int index) { return GetItem(index); }
+    const TParsingFieldDef& operator[](int index) const { return GetItem(index); }
+
+    // A new layout at the end, named RecordFormatName + "_" + its index.
+    TParsingFieldDef& Add();
+    void Delete(int index);
+    void Move(int from, int to);
+    void Clear();
+    // Replaces the layouts by copies of `source`'s.
+    void Assign(const TParsingFieldDefs& source);
+    // Replaces the layouts by a declaration table, as stored: a field type
+    // does not reset the fill byte or alignment. Raises EParsingError for a
+    // refused field type; the layouts are then unchanged.
+    void LoadFromDecl(std::span<const FieldDecl> fields);
+
+    void RecalcOffsets();
+    // Sum of all sizes.
+    uint32_t RecordLength() const;
+
+    // The ten-column layout listing.
+    static int ColumnCount() { return 10; }
+    static std::string ColumnTitle(int column);
+    std::string CellText(int index, int column) const;
+
+    TParsingFieldOwner* Owner() const { return owner_; }
+
+private:
+    friend class TParsingFieldDef;
+    void Changed();
+    int IndexOf(const TParsingFieldDef* item) const;
+    std::unique_ptr<TParsingFieldDef> NewItem(int index) const;
+
+    TParsingFieldOwner* owner_;
+    std::vector<std::unique_ptr<TParsingFieldDef>> items_;
+    bool updating_ = false;
+};
+
+// Fits a text to a field: its first Size bytes (never the lead byte of a
+// two-byte character alone: the cut then stops before it), then fill bytes
+// before it (paRight) or after it (paLeft) up to Size.
+std::string PadField(const TParsingFieldDef& def, std::string_view text);
+
+// Why a checked write refused a value.
+enum class TFieldWriteStatus {
+    Ok,
+    TooLong,    // the stored text would not fit the field
+    NotANumber, // numeric field, text that is no number
+};
+
+class TParsingFields;
+
+// Reads and writes one field of the owner's current record.
+class TParsingField {
+public:
+    TParsingField(TParsingFields& fields, TParsingFieldDef& def) : fields_(fields), def_(def) {}
+
+    TParsingFieldDef& Def() const { return def_; }
+    int GetIndex() const { return def_.GetIndex(); }
+    const std::string& GetFieldName() const { return def_.GetFieldName(); }
+
+    // The field's bytes of the record text, through the field's read hook.
+    std::string GetRawText() const;
+    // The raw slice fitted to the field.
+    std::string GetPaddedText() const;
+
+    // Decoded text: fill stripped, implied point inserted, sign decoded.
+    std::string GetAsString() const;
+    void SetAsString(std::string_view text);
+    // As SetAsString, but refuses (and stores nothing) when the encoded text
+    // would not fit the field or a numeric text is no number.
+    TFieldWriteStatus TrySetAsString(std::string_view text);
+
+    // Typed reads give 0 (False) for text that does not convert.
+    int32_t GetAsInteger() const;
+    void SetAsInteger(int32_t value);
+    double GetAsFloat() const;
+    void SetAsFloat(double value);
+    Currency GetAsCurrency() const;
+    void SetAsCurrency(Currency value);
+    TDateTime GetAsDateTime() const;
+    void SetAsDateTime(TDateTime value);
+    bool GetAsBoolean() const;
+    void SetAsBoolean(bool value);
+    Variant GetAsVariant() const;
+    void SetAsVariant(const Variant& value);
+
+    // Fills the field with its fill byte.
+    void Clear();
+    bool IsEmpty() const;
+
+private:
+    std::string EncodeText(std::string_view text) const;
+    void WriteFieldText(std::string_view padded);
+
+    TParsingFields& fields_;
+    TParsingFieldDef& def_;
+};
+
+// The parser's accessors, one per layout, in layout order.
+class TParsingFields {
+public:
+    TParsingFields(TParsingFieldOwner& owner, TParsingFieldDefs& defs) : owner_(owner), defs_(defs) {
+        Rebuild();
+    }
+    TParsingFields(const TParsingFields&) = delete;
+    TParsingFields& operator=(const TParsingFields&) = delete;
+
+    int GetCount() const { return static_cast<int>(fields_.size()); }
+    // Raises "錯誤的欄位索引"... for an index outside 0..Count-1.
+    TParsingField& GetField(int index) const;
+    // First field whose name equals `name` ignoring the case of ASCII letters.
+    TParsingField* FindField(std::string_view name) const;
+    // Raises "錯誤的欄位名稱"... when there is none.
+    TParsingField& FieldByName(std::string_view name) const;
+
+    Variant GetFieldAsVariant(std::string_view name) const { return FieldByName(name).GetAsVariant(); }
+    void SetFieldAsVariant(std::string_view name, const Variant& value) {
+        FieldByName(name).SetAsVariant(value);
+    }
+    std::string GetFieldAsString(std::string_view name) const { return FieldByName(name).GetAsString(); }
+    void SetFieldAsString(std::string_view name, std::string_view text) {
+        FieldByName(name).SetAsString(text);
+    }
+
+    void Rebuild();
+    void ClearAll();
+    // Record text := every field's padded text, handed to the owner.
+    void FormatAll();
+
+    TParsingFieldOwner& Owner() const { return owner_; }
+
+private:
+    friend class TParsingField;
+    // The record text rebuilt from every field, `replaced` (if any) taking
+    // `replacement` in place of its own padded slice.
+    std::string ComposeRecord(const TParsingField* replaced, std::string_view replacement) const;
+
+    TParsingFieldOwner& owner_;
+    TParsingFieldDefs& defs_;
+    std::vector<std::unique_ptr<TParsingField>> fields_;
+};

@@ -1,0 +1,424 @@
+#include "recordmodel/RecordStream.h"
+
+#include "recordmodel/RecordText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kReadOnlyText = "RecordStream錯誤: ReadOnly屬性被設定, 不允許刪除、修改或新增.";
+constexpr const char* kNotBrowseText = "RecordStream錯誤: State不是在dsBrowse中.";
+constexpr const char* kNotInactiveText = "RecordStream錯誤: State不是在dsInactive中.";
+constexpr const char* kPackText = "RecordStream錯誤: 進行重整時產生錯誤.";
+
+constexpr size_t kMaxChangeRanges = 32;
+
+} // namespace
+
+// ---- TMemoryStream ----
+
+void TMemoryStream::SetSize(int64_t size) {
+    if (size < 0)
+        size = 0;
+    int64_t old = Size();
+    if (size == old)
+        return;
+    data_.resize(static_cast<size_t>(size), '\0');
+    Touch(std::min(old, size), std::max(old, size));
+}
+
+size_t TMemoryStream::Read(char* out, size_t n) {
+    if (position_ >= Size())
+        return 0;
+    n = std::min(n, static_cast<size_t>(Size() - position_));
+    std::memcpy(out, data_.data() + position_, n);
+    position_ += static_cast<int64_t>(n);
+    return n;
+}
+
+void TMemoryStream::Write(const char* in, size_t n) {
+    if (n == 0)
+        return;
+    int64_t end = position_ + static_cast<int64_t>(n);
+    if (end > Size())
+        data_.resize(static_cast<size_t>(end), '\0');
+    std::memcpy(data_.data() + position_, in, n);
+    Touch(position_, end);
+    position_ = end;
+}
+
+void TMemoryStream::Assign(std::string bytes) {
+    data_ = std::move(bytes);
+    position_ = 0;
+    changes_.all = true;
+}
+
+std::string& TMemoryStream::Content() {
+    changes_.all = true;
+    return data_;
+}
+
+TMemoryStream::Changes TMemoryStream::TakeChanges() {
+    Changes taken = std::move(changes_);
+    changes_ = Changes{};
+    return taken;
+}
+
+void TMemoryStream::Touch(int64_t begin, int64_t end) {
+    if (changes_.all)
+        return;
+    auto& ranges = changes_.ranges;
+    if (!ranges.empty() && begin <= ranges.back().second && end >= ranges.back().first) {
+        ranges.back().first = std::min(ranges.back().first, begin);
+        ranges.back().second = std::max(ranges.back().second, end);
+        return;
+    }
+    if (ranges.size() >= kMaxChangeRanges) {
+        changes_.all = true;
+        ranges.clear();
+        return;
+    }
+    ranges.emplace_back(begin, end);
+}
+
+// ---- TPosList ----
+
+void TPosList::Add(int64_t pos) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), pos);
+    if (it == items_.end() || *it != pos)
+        items_.insert(it, pos);
+}
+
+bool TPosList::Find(int64_t pos, int& index) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), pos);
+    int at = static_cast<int>(it - items_.begin());
+    if (it != items_.end() && *it == pos) {
+        index = at;
+        return true;
+    }
+    index = at - 1;
+    return false;
+}
+
+int TPosList::IndexOf(int64_t pos) const {
+    int index = -1;
+    return Find(pos, index) ? index : -1;
+}
+
+int64_t TPosList::Items(int index) const {
+    if (index < 0 || index >= Count())
+        return -1;
+    return items_[static_cast<size_t>(index)];
+}
+
+int TPosList::CountUpTo(int64_t pos) const {
+    return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), pos) - items_.begin());
+}
+
+// ---- TRecordStream: checks and settings ----
+
+void TRecordStream::CheckWritable() const {
+    if (GetReadOnly())
+        throw ERecordStreamError(kReadOnlyText);
+}
+
+void TRecordStream::CheckBrowse() const {
+    if (state_ != dsBrowse)
+        throw ERecordStreamError(kNotBrowseText);
+}
+
+void TRecordStream::CheckInactive() const {
+    if (state_ != dsInactive)
+        throw ERecordStreamError(kNotInactiveText);
+}
+
+void TRecordStream::SetRecordLength(uint16_t value) {
+    if (state_ == dsInactive)
+        recordLength_ = value;
+}
+
+void TRecordStream::SetReadOnly(bool value) {
+    if (value == readOnly_)
+        return;
+    CheckInactive();
+    readOnly_ = value;
+}
+
+void TRecordStream::SetTextLineMode(bool value) {
+    if (value == textLineMode_)
+        return;
+    CheckInactive();
+    textLineMode_ = value;
+}
+
+// ---- attach and detach ----
+
+void TRecordStream::SetStream(TMemoryStream* stream) {
+    if (stream == stream_)
+        return;
+    if (!stream) {
+        CheckBrowse();
+        ClearBuffer();
+        state_ = dsInactive;
+        lineIndex_.reset();
+        bof_ = eof_ = true;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        stream_ = nullptr;
+        return;
+    }
+    CheckInactive();
+    stream_ = stream;
+    deleted_.Clear();
+    if (textLineMode_) {
+        lineIndex_ = std::make_unique<TPosList>();
+        BuildLineIndex();
+    }
+    buffer_.assign(recordLength_, '\0');
+    state_ = dsBrowse;
+    bof_ = eof_ = false;
+    First();
+}
+
+void TRecordStream::ContentReplaced() {
+    deleted_.Clear();
+    if (!stream_)
+        return;
+    stream_->Seek(0);
+    if (lineIndex_)
+        BuildLineIndex();
+}
+
+// ---- counting ----
+
+int TRecordStream::GetRecNo() const {
+    if (state_ == dsInactive)
+        return -1;
+    int64_t position = stream_->Position();
+    if (textLineMode_)
+        return lineIndex_->IndexOf(position);
+    if (recordLength_ == 0)
+        return -1;
+    return static_cast<int>(position / recordLength_) - deleted_.CountUpTo(position);
+}
+
+int TRecordStream::GetRecordCount() const {
+    if (state_ == dsInactive)
+        return 0;
+    if (textLineMode_)
+        return lineIndex_->Count();
+    if (recordLength_ == 0)
+        return 0;
+    int64_t size = stream_->Size();
+    return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
+}
+
+int64_t TRecordStream::LivePosition(int n) const {
+    if (n < 0 || recordLength_ == 0)
+        return -1;
+    // Walking the record positions and skipping the deleted ones reaches
+    // live record n at n records plus one record per deleted position met.
+    int64_t candidate = static_cast<int64_t>(n) * recordLength_;
+    for (int i = 0; i < deleted_.Count(); ++i)
+        if (deleted_.Items(i) <= candidate)
+            candidate += recordLength_;
+    return candidate < stream_->Size() ? candidate : -1;
+}
+
+// ---- navigation ----
+
+void TRecordStream::MoveTo(int n) {
+    CheckBrowse();
+    if (textLineMode_) {
+        int lines = lineIndex_->Count();
+        int current = GetRecNo();
+        if (current == 0)
+            bof_ = n <= 0;
+        if (current >= lines - 1)
+            eof_ = n >= lines - 1;
+        if (n >= 0 && n < lines)
+            stream_->Seek(lineIndex_->Items(n));
+    } else {
+        int old = GetRecNo();
+        int64_t position = LivePosition(n);
+        if (position >= 0)
+            stream_->Seek(position);
+        if (n > old) {
+            bof_ = GetRecNo() == 0;
+            if (GetRecNo() == old)
+                eof_ = true;
+        } else if (n < old) {
+            eof_ = GetRecNo() >= GetRecordCount() - 1;
+            if (GetRecNo() == old)
+                bof_ = true;
+        }
+    }
+    if (GetRecordCount() > 0)
+        ReadBuffer();
+    else
+        ClearBuffer();
+}
+
+void TRecordStream::First() {
+    MoveTo(0);
+    bof_ = true;
+}
+
+void TRecordStream::Last() {
+    MoveTo(GetRecordCount() - 1);
+    eof_ = true;
+}
+
+void TRecordStream::Next() {
+    MoveTo(GetRecNo() + 1);
+}
+
+void TRecordStream::Prior() {
+    MoveTo(GetRecNo() - 1);
+}
+
+// ---- changes ----
+
+void TRecordStream::Append() {
+    CheckWritable();
+    CheckBrowse();
+    ClearBuffer();
+    state_ = dsInsert;
+}
+
+void TRecordStream::Edit() {
+    CheckWritable();
+    CheckBrowse();
+    state_ = dsEdit;
+}
+
+void TRecordStream::Post() {
+    CheckWritable();
+    try {
+        if (state_ == dsInsert && recordLength_ > 0) {
+            // The new record goes after every whole record; a partial
+            // record at the end is completed with NUL bytes first, so that
+            // records stay aligned.
+            int64_t size = stream_->Size();
+            int64_t position = (size + recordLength_ - 1) / recordLength_ * recordLength_;
+            stream_->SetSize(position + recordLength_);
+            stream_->Seek(position);
+        }
+        WriteBuffer();
+        eof_ = GetRecNo() + 1 == GetRecordCount() || GetRecordCount() == 0;
+        bof_ = GetRecNo() == 0;
+    } catch (...) {
+        state_ = dsBrowse;
+        throw;
+    }
+    state_ = dsBrowse;
+}
+
+void TRecordStream::Cancel() {
+    try {
+        ReadBuffer();
+    } catch (...) {
+        state_ = dsBrowse;
+        throw;
+    }
+    state_ = dsBrowse;
+}
+
+void TRecordStream::Delete() {
+    CheckWritable();
+    CheckBrowse();
+    int n = GetRecNo();
+    int64_t position = stream_->Position();
+    // Only a record that exists is marked, so that the count never drops
+    // below the records there are.
+    if (position < stream_->Size())
+        deleted_.Add(position);
+    if (n >= GetRecordCount())
+        n -= 1;
+    MoveTo(std::max(n, 0));
+}
+
+void TRecordStream::Pack() {
+    CheckWritable();
+    CheckBrowse();
+    if (deleted_.Count() == 0)
+        return;
+    int remembered = GetRecNo();
+    bool failed = false;
+    try {
+        std::string& data = stream_->Content();
+        const int64_t size = static_cast<int64_t>(data.size());
+        const int64_t length = recordLength_;
+        int64_t r = 0, w = 0, kept = 0;
+        while (r < size) {
+            while (deleted_.IndexOf(r) >= 0)
+                r += length;
+            if (r + length <= size) {
+                if (w < r)
+                    std::memmove(data.data() + w, data.data() + r, static_cast<size_t>(length));
+                kept += length;
+            }
+            r += length;
+            w += length;
+        }
+        deleted_.Clear();
+        stream_->SetSize(kept);
+    } catch (...) {
+        failed = true;
+    }
+    MoveTo(remembered);
+    if (failed)
+        throw ERecordStreamError(kPackText);
+}
+
+// ---- buffer ----
+
+void TRecordStream::ReadBuffer() {
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    if (!stream_)
+        return;
+    int64_t position = stream_->Position();
+    int64_t left = stream_->Size() - position;
+    size_t n = left <= 0 ? 0 : std::min(buffer_.size(), static_cast<size_t>(left));
+    std::memcpy(buffer_.data(), stream_->Bytes().data() + position, n);
+    if (textLineMode_) {
+        size_t end = buffer_.find_first_of(std::string_view("\r\n\x1A", 3));
+        if (end != std::string::npos)
+            std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(end), buffer_.end(), '\0');
+    }
+}
+
+void TRecordStream::WriteBuffer() {
+    int64_t position = stream_->Position();
+    stream_->Write(buffer_.data(), buffer_.size());
+    stream_->Seek(position);
+}
+
+void TRecordStream::ClearBuffer() {
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+}
+
+// ---- text lines ----
+
+void TRecordStream::BuildLineIndex() {
+    lineIndex_->Clear();
+    const std::string& data = stream_->Bytes();
+    const size_t size = data.size();
+    size_t pos = 0;
+    char last = 0;
+    while (pos < size && last != kCtrlZ) {
+        last = data[pos++];
+        while ((last == kCR || last == kLF) && pos < size)
+            last = data[pos++];
+        if (last == kCtrlZ || pos >= size)
+            break;
+        lineIndex_->Add(static_cast<int64_t>(pos - 1));
+        while (last != kCR && last != kLF && last != kCtrlZ && pos < size)
+            last = data[pos++];
+        if (last == kCtrlZ)
+            break;
+        if (pos < size)
+            --pos;
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The cursor that every record set keeps over its memory stream: a plain
+// sequence of fixed-length records (or, read-only, of text lines ended by CR
+// and LF), the current record copied into a buffer, deletion by marking and
+// a later Pack, and a small state machine around Edit/Append and Post/Cancel.
+#include "helpers/Exception.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
+
+// A growable byte buffer with a position. Every write is remembered as a
+// changed byte range until TakeChanges, so that a cache kept over the
+// content (the sort keys of a record set) can renew only what changed.
+class TMemoryStream {
+public:
+    struct Changes {
+        bool all = false;                                // treat the whole content as changed
+        std::vector<std::pair<int64_t, int64_t>> ranges; // [begin, end) byte ranges
+    };
+
+    int64_t Size() const { return static_cast<int64_t>(data_.size()); }
+    // Growth is filled with NUL bytes; the position stays.
+    void SetSize(int64_t size);
+    int64_t Position() const { return position_; }
+    void Seek(int64_t position) { position_ = position < 0 ? 0 : position; }
+    // Reads up to n bytes at the position and moves past them; the count read.
+    size_t Read(char* out, size_t n);
+    // Writes n bytes at the position, growing the stream as needed, and moves past them.
+    void Write(const char* in, size_t n);
+
+    const std::string& Bytes() const { return data_; }
+    // Replaces the whole content; the position becomes 0.
+    void Assign(std::string bytes);
+    // The whole content, for rewriting in place; counts as a change of all of it.
+    std::string& Content();
+
+    Changes TakeChanges();
+
+private:
+    void Touch(int64_t begin, int64_t end);
+
+    std::string data_;
+    int64_t position_ = 0;
+    Changes changes_{true, {}};
+};
+
+// An ascending list of distinct stream positions.
+class TPosList {
+public:
+    // Inserts in order; nothing when already present.
+    void Add(int64_t pos);
+    // True when Pos is present, with its index; otherwise the index of the
+    // last smaller item (-1 when none).
+    bool Find(int64_t pos, int& index) const;
+    int IndexOf(int64_t pos) const;
+    // The item, -1 outside 0..Count-1.
+    int64_t Items(int index) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear() { items_.clear(); }
+    // Number of items less than or equal to pos.
+    int CountUpTo(int64_t pos) const;
+
+private:
+    std::vector<int64_t> items_;
+};
+
+enum TDataSetState : uint8_t { dsInactive = 0, dsBrowse = 1, dsEdit = 2, dsInsert = 3 };
+
+class TRecordStream {
+public:
+    // Attaches a stream (not owned) and moves to the first record, or with
+    // none detaches. Attaching needs dsInactive, detaching dsBrowse.
+    void SetStream(TMemoryStream* stream);
+    TMemoryStream* GetStream() const { return stream_; }
+
+    uint16_t GetRecordLength() const { return recordLength_; }
+    // Ignored unless inactive.
+    void SetRecordLength(uint16_t value);
+    // Text-line mode is always read-only.
+    bool GetReadOnly() const { return readOnly_ || textLineMode_; }
+    void SetReadOnly(bool value);
+    bool GetTextLineMode() const { return textLineMode_; }
+    void SetTextLineMode(bool value);
+
+    TDataSetState GetState() const { return state_; }
+    bool GetBOF() const { return bof_; }
+    bool GetEOF() const { return eof_; }
+    int64_t GetPosition() const { return stream_ ? stream_->Position() : 0; }
+    int GetRecNo() const;
+    int GetRecordCount() const;
+
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void MoveTo(int n);
+
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Pack();
+
+    void ReadBuffer();
+    void WriteBuffer();
+    void ClearBuffer();
+    // The copy of the current record: RecordLength bytes (empty when detached).
+    std::string& Buffer() { return buffer_; }
+    const std::string& Buffer() const { return buffer_; }
+    bool HasBuffer() const { return stream_ != nullptr; }
+
+    const TPosList& DeletedList() const { return deleted_; }
+    // The stream's content was replaced as a whole: marks of deleted records
+    // are forgotten, the position returns to 0, lines are indexed again.
+    void ContentReplaced();
+
+    // Raise the stream's state errors.
+    void CheckBrowse() const;
+
+private:
+    void CheckWritable() const;
+    void CheckInactive() const;
+    // Position of live record n, -1 when there is none.
+    int64_t LivePosition(int n) const;
+    void BuildLineIndex();
+
+    TMemoryStream* stream_ = nullptr;
+    uint16_t recordLength_ = 0;
+    bool readOnly_ = false;
+    TPosList deleted_;
+    std::unique_ptr<TPosList> lineIndex_;
+    bool textLineMode_ = false;
+    bool bof_ = true;
+    bool eof_ = true;
+    TDataSetState state_ = dsInactive;
+    std::string buffer_;
+};

@@ -1,0 +1,306 @@
+#include "recordmodel/RecordStream.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr const char* kReadOnly = "RecordStream錯誤: ReadOnly屬性被設定, 不允許刪除、修改或新增.";
+constexpr const char* kNotBrowse = "RecordStream錯誤: State不是在dsBrowse中.";
+constexpr const char* kNotInactive = "RecordStream錯誤: State不是在dsInactive中.";
+
+void PostRecord(TRecordStream& rs, const std::string& text) {
+    rs.Append();
+    rs.Buffer().replace(0, text.size(), text);
+    rs.Post();
+}
+
+std::string Current(const TRecordStream& rs) {
+    const std::string& b = rs.Buffer();
+    return b.substr(0, b.find('\0'));
+}
+
+void ExpectThrowText(const std::function<void()>& action, const char* text) {
+    try {
+        action();
+        ADD_FAILURE() << "no exception, expected " << text;
+    } catch (const ERecordStreamError& e) {
+        EXPECT_STREQ(e.what(), text);
+    }
+}
+
+struct Step {
+    const char* name;
+    std::function<void(TRecordStream&)> action;
+    bool bof, eof;
+    int recNo, count;
+};
+
+class RecordStreamTest : public ::testing::Test {
+protected:
+    void Attach(uint16_t length, std::string content = {}) {
+        stream.Assign(std::move(content));
+        rs.SetRecordLength(length);
+        rs.SetStream(&stream);
+    }
+    void Run(const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            s.action(rs);
+            EXPECT_EQ(rs.GetBOF(), s.bof) << s.name;
+            EXPECT_EQ(rs.GetEOF(), s.eof) << s.name;
+            EXPECT_EQ(rs.GetRecNo(), s.recNo) << s.name;
+            EXPECT_EQ(rs.GetRecordCount(), s.count) << s.name;
+        }
+    }
+    TMemoryStream stream;
+    TRecordStream rs;
+};
+
+TEST_F(RecordStreamTest, FlagsAndRecNoThroughAScriptedSequence) {
+    Attach(4);
+    Run({
+        {"attach empty", [](TRecordStream&) {}, true, false, 0, 0},
+        {"next on empty", [](TRecordStream& r) { r.Next(); }, true, true, 0, 0},
+        {"post first", [](TRecordStream& r) { PostRecord(r, "AAAA"); }, true, true, 0, 1},
+        {"post second", [](TRecordStream& r) { PostRecord(r, "BBBB"); }, false, true, 1, 2},
+        {"first", [](TRecordStream& r) { r.First(); }, true, false, 0, 2},
+        {"next", [](TRecordStream& r) { r.Next(); }, false, false, 1, 2},
+        {"next past the end", [](TRecordStream& r) { r.Next(); }, false, true, 1, 2},
+        // Moving back clears EOF but leaves BOF: the flags only change at the ends.
+        {"prior", [](TRecordStream& r) { r.Prior(); }, false, false, 0, 2},
+        {"prior past the start", [](TRecordStream& r) { r.Prior(); }, true, false, 0, 2},
+        {"last", [](TRecordStream& r) { r.Last(); }, false, true, 1, 2},
+        {"delete last", [](TRecordStream& r) { r.Delete(); }, false, true, 0, 1},
+        {"post third", [](TRecordStream& r) { PostRecord(r, "CCCC"); }, false, true, 1, 2},
+        {"pack", [](TRecordStream& r) { r.Pack(); }, false, true, 1, 2},
+        {"first again", [](TRecordStream& r) { r.First(); }, true, false, 0, 2},
+    });
+    EXPECT_EQ(stream.Bytes(), "AAAACCCC");
+    EXPECT_EQ(Current(rs), "AAAA");
+}
+
+TEST_F(RecordStreamTest, FlagsAreSticky) {
+    Attach(2, "AA");
+    Run({
+        {"attach one record", [](TRecordStream&) {}, true, false, 0, 1},
+        {"next", [](TRecordStream& r) { r.Next(); }, true, true, 0, 1},
+        // First moves nowhere (record 0 is current), so EOF stays set.
+        {"first", [](TRecordStream& r) { r.First(); }, true, true, 0, 1},
+        {"move to 0", [](TRecordStream& r) { r.MoveTo(0); }, true, true, 0, 1},
+    });
+    EXPECT_EQ(Current(rs), "AA");
+}
+
+TEST_F(RecordStreamTest, DeleteMovesToTheFollowingRecord) {
+    struct Case {
+        std::string content;
+        int deleteAt;
+        std::string current;
+        int recNo, count;
+    };
+    const std::vector<Case> cases = {
+        {"AABBCC", 2, "BB", 1, 2}, // the last: the new last is current
+        {"AABBCC", 0, "BB", 0, 2}, {"AABBCC", 1, "CC", 1, 2},
+        {"AA", 0, "", -1, 0}, // the deleted position is still current: no live record up to it
+        {"", 0, "", 0, 0},    // nothing to delete: nothing marked
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s;
+        s.Assign(c.content);
+        TRecordStream r;
+        r.SetRecordLength(2);
+        r.SetStream(&s);
+        r.MoveTo(c.deleteAt);
+        r.Delete();
+        EXPECT_EQ(Current(r), c.current) << c.content << " delete " << c.deleteAt;
+        EXPECT_EQ(r.GetRecNo(), c.recNo) << c.content << " delete " << c.deleteAt;
+        EXPECT_EQ(r.GetRecordCount(), c.count) << c.content << " delete " << c.deleteAt;
+        EXPECT_EQ(s.Bytes(), c.content) << "marked, not removed";
+    }
+}
+
+TEST_F(RecordStreamTest, DeletedRecordsAreSkippedUntilPack) {
+    Attach(2, "AABBCCDD");
+    rs.MoveTo(1);
+    rs.Delete();
+    rs.MoveTo(1);
+    rs.Delete();
+    EXPECT_EQ(rs.DeletedList().Count(), 2);
+    std::vector<std::string> seen;
+    for (rs.First(); !rs.GetEOF(); rs.Next())
+        seen.push_back(Current(rs));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AA", "DD"}));
+    EXPECT_EQ(rs.GetRecNo(), 1);
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "AADD");
+    EXPECT_EQ(rs.DeletedList().Count(), 0);
+    EXPECT_EQ(rs.GetRecNo(), 1);
+    EXPECT_EQ(Current(rs), "DD");
+}
+
+TEST_F(RecordStreamTest, PartialTailCountsAndPackDropsIt) {
+    Attach(4, "AAAABBBBCCC");
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    rs.Last();
+    EXPECT_EQ(rs.GetRecNo(), 2);
+    EXPECT_EQ(Current(rs), "CCC");
+    rs.First();
+    rs.Delete();
+    EXPECT_EQ(rs.GetRecordCount(), 2);
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "BBBB");
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+    EXPECT_EQ(Current(rs), "BBBB");
+}
+
+TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
+    Attach(4, "AAAABBBB");
+    rs.First();
+    rs.Buffer() = "XXXX";
+    rs.Post(); // browse: in place
+    EXPECT_EQ(stream.Bytes(), "XXXXBBBB");
+    rs.Edit();
+    rs.Buffer() = "YYYY";
+    rs.Cancel();
+    EXPECT_EQ(Current(rs), "XXXX");
+    EXPECT_EQ(rs.GetState(), dsBrowse);
+    PostRecord(rs, "CC");
+    EXPECT_EQ(stream.Bytes(), std::string("XXXXBBBBCC\0\0", 12));
+    EXPECT_EQ(rs.GetRecNo(), 2);
+}
+
+TEST_F(RecordStreamTest, PostAfterAPartialTailKeepsRecordsAligned) {
+    Attach(4, "AAAABB");
+    PostRecord(rs, "CCCC");
+    EXPECT_EQ(stream.Bytes(), std::string("AAAABB\0\0CCCC", 12));
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    EXPECT_EQ(rs.GetRecNo(), 2);
+}
+
+TEST_F(RecordStreamTest, PostInBrowseOnAnEmptyStreamCreatesARecord) {
+    Attach(3);
+    rs.Buffer() = "ABC";
+    rs.Post();
+    EXPECT_EQ(stream.Bytes(), "ABC");
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+    EXPECT_TRUE(rs.GetEOF());
+    EXPECT_TRUE(rs.GetBOF());
+}
+
+TEST_F(RecordStreamTest, StateErrors) {
+    Attach(2, "AABB");
+    rs.Edit();
+    ExpectThrowText([&] { rs.Next(); }, kNotBrowse);
+    ExpectThrowText([&] { rs.First(); }, kNotBrowse);
+    ExpectThrowText([&] { rs.Append(); }, kNotBrowse);
+    ExpectThrowText([&] { rs.Delete(); }, kNotBrowse);
+    ExpectThrowText([&] { rs.Pack(); }, kNotBrowse);
+    ExpectThrowText([&] { rs.SetStream(nullptr); }, kNotBrowse);
+    rs.Post();
+    EXPECT_EQ(rs.GetState(), dsBrowse);
+    ExpectThrowText([&] { rs.SetReadOnly(true); }, kNotInactive);
+    ExpectThrowText([&] { rs.SetTextLineMode(true); }, kNotInactive);
+    TMemoryStream other;
+    ExpectThrowText([&] { rs.SetStream(&other); }, kNotInactive);
+    rs.SetRecordLength(9); // ignored while attached
+    EXPECT_EQ(rs.GetRecordLength(), 2);
+    rs.SetStream(nullptr);
+    EXPECT_EQ(rs.GetState(), dsInactive);
+    EXPECT_TRUE(rs.GetBOF());
+    EXPECT_TRUE(rs.GetEOF());
+    EXPECT_EQ(rs.GetRecNo(), -1);
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+}
+
+TEST_F(RecordStreamTest, ReadOnlyRefusesChanges) {
+    rs.SetReadOnly(true);
+    Attach(2, "AABB");
+    for (auto action :
+         std::vector<std::function<void()>>{[&] { rs.Append(); }, [&] { rs.Edit(); }, [&] { rs.Post(); },
+                                            [&] { rs.Delete(); }, [&] { rs.Pack(); }})
+        ExpectThrowText(action, kReadOnly);
+    EXPECT_EQ(rs.GetState(), dsBrowse);
+    EXPECT_EQ(stream.Bytes(), "AABB");
+}
+
+TEST_F(RecordStreamTest, TextLineModeIndexesLines) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"AB\r\n\r\nCD\x1A"
+         "EF",
+         {"AB", "CD"}},
+        {"\n\nAB\nCD\n", {"AB", "CD"}},
+        {"AB\rCD\r\n", {"AB", "CD"}},
+        {"ABCDEFGHIJKLMN\r\nX",
+         {"ABCDEFGH"}}, // cut to the record length; a last line of one byte is not indexed
+        {"AB\r\nCD", {"AB", "CD"}},
+        {"\x1A"
+         "AB",
+         {}},
+        {"\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s;
+        s.Assign(c.content);
+        TRecordStream r;
+        r.SetRecordLength(8);
+        r.SetTextLineMode(true);
+        EXPECT_TRUE(r.GetReadOnly());
+        r.SetStream(&s);
+        std::vector<std::string> lines;
+        for (int n = 0; n < r.GetRecordCount(); ++n) {
+            r.MoveTo(n);
+            lines.push_back(Current(r));
+            EXPECT_EQ(r.GetRecNo(), n);
+        }
+        EXPECT_EQ(lines, c.lines) << c.content;
+    }
+}
+
+TEST_F(RecordStreamTest, TextLineNavigationAndReadOnly) {
+    rs.SetTextLineMode(true);
+    Attach(4, "AB\r\nCD\r\nEF\r\n");
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    EXPECT_EQ(Current(rs), "AB");
+    rs.Next();
+    rs.Next();
+    EXPECT_EQ(Current(rs), "EF");
+    EXPECT_FALSE(rs.GetEOF());
+    rs.Next();
+    EXPECT_TRUE(rs.GetEOF());
+    EXPECT_EQ(Current(rs), "EF");
+    rs.First();
+    EXPECT_TRUE(rs.GetBOF());
+    ExpectThrowText([&] { rs.Append(); }, kReadOnly);
+}
+
+TEST(PosList, KeepsDistinctPositionsInOrder) {
+    TPosList list;
+    for (int64_t p : {40, 10, 30, 10, 20})
+        list.Add(p);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Items(0), 10);
+    EXPECT_EQ(list.Items(3), 40);
+    EXPECT_EQ(list.Items(4), -1);
+    EXPECT_EQ(list.Items(-1), -1);
+    int index = 99;
+    EXPECT_TRUE(list.Find(30, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(list.Find(35, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(list.Find(5, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(list.Find(50, index));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(list.IndexOf(20), 1);
+    EXPECT_EQ(list.IndexOf(25), -1);
+    EXPECT_EQ(list.CountUpTo(30), 3);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "QtTestApp.h"
+
+#include "recordmodel/widgets/Colors.h"
+#include "recordmodel/widgets/GradBtn.h"
+
+#include <QDialog>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcutEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor PixelAt(QWidget* widget, int x, int y) { return widget->grab().toImage().pixelColor(x, y); }
+
+bool Near(const QColor& a, const QColor& b, int tolerance = 2) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Counts pixels close to a colour.
+int CountPixels(QWidget* widget, const QColor& color) {
+    QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += Near(image.pixelColor(x, y), color, 40);
+    return count;
+}
+
+TEST(GradBtn, DefaultsOfTheSystemButton) {
+    TGradBtn button;
+    EXPECT_EQ(button.size(), QSize(75, 25));
+    EXPECT_EQ(button.BeginColor(), ColorFromTColor(0x4080FF)); // orange
+    EXPECT_EQ(button.BeginColor(), QColor(255, 128, 64));
+    EXPECT_EQ(button.EndColor(), QColor(255, 255, 128));
+    EXPECT_EQ(button.GradientStyle(), gsElliptic);
+    EXPECT_EQ(button.TextStyle(), tsInset);
+    EXPECT_TRUE(button.SwapColors());
+    EXPECT_EQ(button.font().pointSize(), 12);
+    // "新細明體" is not on Linux: the Chinese Ming face of Noto CJK stands in.
+    EXPECT_TRUE(QFontInfo(button.font()).family().contains("CJK"))
+        << QFontInfo(button.font()).family().toStdString();
+}
+
+TEST(GradBtn, FrameSizeWithinHalfTheButtonLessFive) {
+    TGradBtn button;
+    button.SetBtnFrameSize(8);
+    EXPECT_EQ(button.BtnFrameSize(), 1);
+    button.SetBtnFrameSize(7);
+    EXPECT_EQ(button.BtnFrameSize(), 7);
+}
+
+TEST(GradBtn, CaptionWithoutAcceleratorMarks) {
+    TGradBtn button;
+    button.setText("A&&&B");
+    EXPECT_EQ(button.DisplayText(), "A&B");
+    button.setText("&OK");
+    EXPECT_EQ(button.DisplayText(), "OK");
+    button.setText("100&");
+    EXPECT_EQ(button.DisplayText(), "100&");
+}
+
+TEST(GradBtn, GradientPixels) {
+    TGradBtn button;
+    button.resize(100, 256);
+    button.SetBeginColor(Qt::black);
+    button.SetEndColor(Qt::white);
+    button.SetGradientStyle(gsVertical);
+    EXPECT_EQ(PixelAt(&button, 50, 100), QColor(100, 100, 100));
+    EXPECT_EQ(PixelAt(&button, 50, 200), QColor(200, 200, 200));
+    button.resize(200, 40);
+    button.SetGradientStyle(gsHorizCenter);
+    EXPECT_EQ(PixelAt(&button, 50, 20), QColor(127, 127, 127));  // step 50 of 100
+    EXPECT_EQ(PixelAt(&button, 149, 20), QColor(127, 127, 127)); // its mirror
+    button.SetGradientStyle(gsElliptic);
+    EXPECT_EQ(PixelAt(&button, 100, 20), QColor(Qt::white)); // the innermost ellipse
+    button.SetGradientStyle(gsRectangle);
+    EXPECT_TRUE(Near(PixelAt(&button, 100, 20), Qt::white, 8));
+    EXPECT_TRUE(Near(PixelAt(&button, 2, 20), Qt::black, 8));
+}
+
+TEST(GradBtn, APressSwapsTheColoursAndAReleaseOutsideRestoresThemWithoutClick) {
+    TGradBtn button;
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    const QPoint centre(37, 12);
+    QColor before = PixelAt(&button, centre.x(), centre.y());
+    EXPECT_EQ(before, button.EndColor());
+    QColor begin = button.BeginColor();
+
+    SendMouse(&button, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    EXPECT_TRUE(button.IsDrawnPressed());
+    EXPECT_EQ(PixelAt(&button, centre.x(), centre.y()), begin);
+    SendMouse(&button, QEvent::MouseMove, QPoint(200, 12), Qt::LeftButton);
+    EXPECT_FALSE(button.IsDrawnPressed());
+    SendMouse(&button, QEvent::MouseButtonRelease, QPoint(200, 12));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(PixelAt(&button, centre.x(), centre.y()), before);
+
+    LeftClick(&button, centre);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button.BeginColor(), begin);
+    EXPECT_FALSE(button.IsDrawnPressed());
+}
+
+TEST(GradBtn, ADisabledButtonDrawsItsCaptionInsetInTheDisabledColour) {
+    TGradBtn button;
+    button.resize(120, 40);
+    button.setText("確認");
+    button.SetBeginColor(Qt::white);
+    button.SetEndColor(Qt::white);
+    button.SetBtnHiliteClr(Qt::white);
+    button.SetBtnShadowClr(Qt::white);
+    button.SetTextStyle(tsNormal);
+    button.SetDisabledColor(Qt::red);
+    button.SetTxtHiliteClr(Qt::green);
+    EXPECT_EQ(CountPixels(&button, Qt::red), 0);
+    EXPECT_EQ(CountPixels(&button, Qt::green), 0);
+    button.setEnabled(false);
+    EXPECT_GT(CountPixels(&button, Qt::red), 10);
+    EXPECT_GT(CountPixels(&button, Qt::green), 10); // the highlight layer of the inset style
+}
+
+TEST(GradBtn, KindShowsItsGlyphWithoutChangingTheModalResult) {
+    TGradBtn button;
+    button.SetModalResult(2);
+    button.SetKind(bkOK);
+    EXPECT_EQ(button.Picture().width(), 17);
+    EXPECT_EQ(button.Picture().height(), 18);
+    EXPECT_EQ(button.ModalResult(), 2);
+    button.SetKind(bkCustom);
+    EXPECT_TRUE(button.Picture().isNull());
+
+    QPixmap strip(36, 18); // two glyphs side by side
+    strip.fill(Qt::blue);
+    button.SetPicture(strip);
+    EXPECT_EQ(button.Picture().size(), QSize(18, 18));
+    EXPECT_EQ(button.Picture().toImage().pixelColor(5, 5).alpha(), 0); // the background colour is transparent
+}
+
+TEST(GradBtn, EnterMovesTheFocusSpaceClicks) {
+    QWidget form;
+    auto* button = new TGradBtn(&form);
+    auto* next = new QLineEdit(&form);
+    next->move(0, 40);
+    form.show();
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    button->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(next->hasFocus());
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(button, &space);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button->BeginColor(), QColor(255, 128, 64)); // a key click leaves the colours as they were
+}
+
+TEST(GradBtn, AcceleratorsClick) {
+    QWidget form;
+    auto* ok = new TGradBtn(&form);
+    ok->setText("&OK");
+    auto* cancel = new TGradBtn(&form);
+    cancel->setText("取消(&C)");
+    form.show();
+    int okClicks = 0;
+    QObject::connect(ok, &QAbstractButton::clicked, [&] { ++okClicks; });
+    QShortcutEvent shortcut(QKeySequence("Alt+O"), 0, false);
+    QApplication::sendEvent(ok, &shortcut);
+    EXPECT_EQ(okClicks, 1);
+    cancel->setFocus();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, "o");
+    QApplication::sendEvent(cancel, &letter);
+    EXPECT_EQ(okClicks, 2);
+    ok->setEnabled(false);
+    QApplication::sendEvent(ok, &shortcut);
+    EXPECT_EQ(okClicks, 2);
+}
+
+// A double click, or a click queued while the handler lets events run,
+// must not run OnClick a second time (think of an upload).
+TEST(GradBtn, OneDoubleClickRunsOnClickOnce) {
+    TGradBtn button;
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] {
+        ++clicks;
+        QPointF at(10, 10);
+        QCoreApplication::postEvent(&button,
+                                    new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&button,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::processEvents();
+    });
+    LeftClick(&button, QPoint(10, 10));
+    EXPECT_EQ(clicks, 1);
+    QObject::disconnect(&button, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    clicks = 0;
+    LeftClick(&button, QPoint(10, 10));
+    SendMouse(&button, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton);
+    SendMouse(&button, QEvent::MouseButtonRelease, QPoint(10, 10));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.IsDrawnPressed());
+}
+
+TEST(GradBtn, ModalResultClosesTheDialogUnlessTheHandlerKeepsItOpen) {
+    QDialog dialog;
+    auto* yes = new TGradBtn(&dialog);
+    yes->SetModalResult(6);
+    auto* check = new TGradBtn(&dialog);
+    check->move(0, 30);
+    check->SetModalResult(1);
+    bool refuse = true;
+    QObject::connect(check, &QAbstractButton::clicked, [&] {
+        if (refuse)
+            dialog.setResult(0); // the entry is not complete yet
+    });
+    QTimer::singleShot(0, [&] {
+        check->Click();
+        EXPECT_TRUE(dialog.isVisible());
+        refuse = false;
+        LeftClick(yes, QPoint(5, 5));
+    });
+    EXPECT_EQ(dialog.exec(), 6);
+}
+
+} // namespace
