@@ -11,9 +11,7 @@
 
 namespace {
 
-Currency Units(int64_t units) {
-    return Currency::FromUnits(units);
-}
+Currency Units(int64_t units) { return Currency::FromUnits(units); }
 
 const Currency kTwentyPercent = Currency::FromRaw(2000);
 const Currency kHalf = Currency::FromRaw(5000);

@@ -1,6 +1,8 @@
 #include "returndata/CalcLookups.h"
 
 #include "helpers/ZVRLib.h"
+#include "helpers/ZVRLoginState.h"
+#include "returndata/CalcPersons.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -55,9 +57,7 @@ std::vector<TPeriod> DeductionPeriods(TdmZVRMain& dm, int kind, std::string_view
     return periods;
 }
 
-TDateTime PeriodDate(const std::string& text) {
-    return DateTextToDate(text).value_or(0);
-}
+TDateTime PeriodDate(const std::string& text) { return DateTextToDate(text).value_or(0); }
 
 // Whole days between the two dates, counted positive, plus the last day.
 int DaysCovered(TDateTime start, TDateTime end) {
@@ -186,4 +186,72 @@ bool HasRehouseSaleYear(TdmZVRMain& dm, std::string_view year) {
             found = true;
     }
     return found;
+}
+
+TUnitArray GetTaxUnit(TdmZVRMain& dm, std::string_view filingNumber) {
+    TMemoryParsing& units = dm.mpTaxUnit;
+    TUnitArray unit;
+    try {
+        dm.LoadCodeTable(units);
+        const std::string key(filingNumber.size() > 6 ? filingNumber.substr(6, 3) : std::string_view());
+        if (units.Locate({"UnitID"}, {key}, true))
+            unit = {FieldText(units, "UnitName"), FieldText(units, "Zip"), FieldText(units, "Addr"),
+                    FieldText(units, "Tel")};
+    } catch (...) {
+        units.Close();
+        throw;
+    }
+    units.Close();
+    return unit;
+}
+
+namespace {
+
+constexpr std::pair<const char*, const char*> kSwappedFields[] = {
+    {"TAX_PAYER", "SPOUS"},  {"IDN", "SPOUS_IDN"},           {"BIRTH", "SPOUS_BIRTH"},
+    {"NMCODE", "SPOUSCODE"}, {"PAYER_DISAB", "SPOUS_DISAB"}, {"PAYER_DISAB_DNLD", "SPOUS_DISAB_DNLD"},
+};
+
+constexpr const char* kAddressAndPhoneFields[] = {
+    "HSN",       "TOWN",     "VILL",      "LIN",           "ADDR",   "ADDRCODE", "COMU_HSN", "COMU_TOWN",
+    "COMU_VILL", "COMU_LIN", "COMU_ADDR", "COMU_ADDRCODE", "TEL_D1", "TEL_D2",   "TEL_D3",   "TEL_N",
+};
+
+constexpr const char* kAccountFields[] = {"IDN", "BANK_TP", "BANK", "ACCT_NO", "ACCT_TP"};
+
+void SwapInBasicRecord(TMemoryParsing& basic) {
+    for (auto [payer, spouse] : kSwappedFields) {
+        const std::string payerText = FieldText(basic, payer);
+        PutText(basic, payer, FieldText(basic, spouse));
+        PutText(basic, spouse, payerText);
+    }
+    LoginTaxpayerName = FieldText(basic, "TAX_PAYER");
+    LoginHouseholdIDN = FieldText(basic, "IDN");
+    TaxpayerNameCode.clear();
+    for (const char* field : kAddressAndPhoneFields)
+        PutText(basic, field, "");
+}
+
+} // namespace
+
+void SwapPayerAndSpouse(TdmZVRMain& dm) {
+    TMemoryParsing& basic = dm.mpBasic;
+    {
+        TRecordEdit edit(basic);
+        try {
+            SwapInBasicRecord(basic);
+        } catch (...) {
+            edit.Post();
+            BuildAllPersons(dm);
+            throw;
+        }
+        edit.Post();
+    }
+    BuildAllPersons(dm);
+    HouseholdChecked = false;
+    HouseholdNo.clear();
+    TRecordEdit account(dm.mpTmpUpload);
+    for (const char* field : kAccountFields)
+        PutText(dm.mpTmpUpload, field, "");
+    account.Post();
 }

@@ -10,9 +10,7 @@
 
 namespace {
 
-int AgeOf(std::string_view year) {
-    return TrimText(year).empty() ? 0 : AgeFromROCYear(year);
-}
+int AgeOf(std::string_view year) { return TrimText(year).empty() ? 0 : AgeFromROCYear(year); }
 
 void PutExemption(TMemoryParsing& set, int amount) {
     PutText(set, "EXEMP", Currency::FromUnits(amount).ToText());
@@ -123,9 +121,7 @@ int AppendPerson(TdmZVRMain& dm, const TPersonSource& source) {
     return exemption;
 }
 
-bool IsPerson(TdmZVRMain& dm, const std::string& id) {
-    return KeyExists(dm.mpAllDepnts, {"IDN"}, {id});
-}
+bool IsPerson(TdmZVRMain& dm, const std::string& id) { return KeyExists(dm.mpAllDepnts, {"IDN"}, {id}); }
 
 bool HasIncomeCode(TdmZVRMain& dm, const std::string& kind, const std::string& format) {
     return KeyExists(dm.mpCodeIncom0, {"KIND"}, {kind}) ||

@@ -54,9 +54,7 @@ void WalkInvestments(TMemoryParsing& invest, Select select, Treat treat) {
 
 } // namespace
 
-int GetTaxRate(Currency netIncome) {
-    return BracketOf(netIncome).rate;
-}
+int GetTaxRate(Currency netIncome) { return BracketOf(netIncome).rate; }
 
 Currency GetProgressiveDiff(Currency netIncome) {
     return Currency::FromUnits(BracketOf(netIncome).difference);

@@ -39,13 +39,9 @@ Currency SecuritiesSum(TdmZVRMain& dm, std::string_view id, const char* category
 
 } // namespace
 
-std::string SecuAmountText(Currency amount) {
-    return amount.ToText();
-}
+std::string SecuAmountText(Currency amount) { return amount.ToText(); }
 
-Currency SecuTextAmount(std::string_view text) {
-    return StrToAmount(text);
-}
+Currency SecuTextAmount(std::string_view text) { return StrToAmount(text); }
 
 Currency LongHoldingTaxable(const TSecuSubRec& record) {
     return TruncCurr(HoldingTaxable(SecuTextAmount(record.STK_HOLD_INCM_A),

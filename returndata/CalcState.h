@@ -11,9 +11,7 @@ class TdmZVRMain;
 // The calculation ways, in the order of their letters "A" to "E".
 enum TCalcWay : int { WayA = 0, WayB, WayC, WayD, WayE };
 inline constexpr int CalcWayCount = 5;
-inline constexpr char CalcWayLetter(int way) {
-    return static_cast<char>('A' + way);
-}
+inline constexpr char CalcWayLetter(int way) { return static_cast<char>('A' + way); }
 
 // One flag per calculation way.
 using TWayFlags = std::array<bool, CalcWayCount>;

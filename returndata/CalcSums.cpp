@@ -70,13 +70,9 @@ Currency SumField(const TRecordRows& rows, std::string_view field) {
     return sum;
 }
 
-Currency GetDepntsPropAmt(TdmZVRMain& dm) {
-    return SumOfOtherDependants(dm, "PROP_AMT");
-}
+Currency GetDepntsPropAmt(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROP_AMT"); }
 
-Currency GetDepntsPropIncome(TdmZVRMain& dm) {
-    return SumOfOtherDependants(dm, "PROC_INCM");
-}
+Currency GetDepntsPropIncome(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROC_INCM"); }
 
 TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom) {
     return TRecordRows(mpIncom,
@@ -195,9 +191,7 @@ Currency SumPerPersonCapped(TdmZVRMain& dm, std::string_view kind, Currency cap)
     return total;
 }
 
-bool IsEmptyText(std::string_view text) {
-    return text.empty();
-}
+bool IsEmptyText(std::string_view text) { return text.empty(); }
 
 bool KeyExists(TMemoryParsing& set, const std::vector<std::string>& keyFields,
                const std::vector<std::string>& keyValues) {

@@ -11,9 +11,7 @@
 
 namespace {
 
-Currency Units(int64_t units) {
-    return Currency::FromUnits(units);
-}
+Currency Units(int64_t units) { return Currency::FromUnits(units); }
 
 // The calculation sheet in edit: lines are written by name and a line that
 // names another reads what the sheet holds.
@@ -209,9 +207,7 @@ void WritePersonWay(TdmZVRMain& dm, TSheet& s, const TCalcRows& rows, const TWay
 
 } // namespace
 
-Currency NotBelowZero(Currency x) {
-    return MaxCurr(Currency(), x);
-}
+Currency NotBelowZero(Currency x) { return MaxCurr(Currency(), x); }
 
 Currency SumOverPersons(TdmZVRMain& dm, const char* field) {
     TMemoryParsing& all = dm.mpAllDepnts;

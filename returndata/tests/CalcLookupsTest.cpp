@@ -2,6 +2,10 @@
 #include "returndata/CalcPersons.h"
 #include "returndata/tests/CalcFixture.h"
 
+#include "helpers/Cp950.h"
+
+#include <filesystem>
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -129,6 +133,55 @@ TEST_F(CalcLookupsTest, IncomeCodesOfOtherFormatsAreMapped) {
     cls = "5", format = "9A", number = "3";
     MapIncomeCode(dm, cls, format, number);
     EXPECT_EQ(cls + format + number, "59A3");
+}
+
+TEST_F(CalcLookupsTest, TaxOfficeOfAFilingNumber) {
+    std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / "TaxUnit.Dat", ExeDir + "TaxUnit.Dat");
+    const TUnitArray office = GetTaxUnit(dm, "105000A04123");
+    EXPECT_EQ(Cp950ToUtf8(office[0]), "財政部臺北國稅局大安分局");
+    EXPECT_EQ(office[1], "10669");
+    EXPECT_EQ(Cp950ToUtf8(office[2]), "臺北市大安區大安路二段13號");
+    EXPECT_EQ(office[3], "02-27096201");
+    EXPECT_FALSE(dm.mpTaxUnit.GetActive());
+    EXPECT_EQ(GetTaxUnit(dm, "105000Z99"), TUnitArray{});
+    EXPECT_EQ(GetTaxUnit(dm, "10500"), TUnitArray{}); // shorter than 7 characters
+    EXPECT_FALSE(dm.mpTaxUnit.GetActive());
+}
+
+TEST_F(CalcLookupsTest, TaxOfficeTableMissingClosesTheTable) {
+    EXPECT_ANY_THROW(GetTaxUnit(dm, "105000A04"));
+    EXPECT_FALSE(dm.mpTaxUnit.GetActive());
+}
+
+TEST_F(CalcLookupsTest, TaxpayerAndSpouseExchanged) {
+    home.Payer("A100000001", "60",
+               {{"PAYER_DISAB", "Y"}, {"NMCODE", "0x1"}, {"HSN", "A"}, {"ADDR", "ROAD"}, {"TEL_N", "0912"}});
+    home.Spouse("B200000002", "62", {{"SPOUS_DISAB_DNLD", "Y"}, {"SPOUSCODE", "0x2"}});
+    AppendRecord(dm.mpTmpUpload, {{"IDN", "A100000001"}, {"BANK", "0070000"}, {"ACCT_NO", "123"}});
+    HouseholdChecked = true;
+    HouseholdNo = "F1234567";
+    TaxpayerNameCode = "0x1";
+    SwapPayerAndSpouse(dm);
+    EXPECT_EQ(Text(dm.mpBasic, "TAX_PAYER"), "SB200000002");
+    EXPECT_EQ(Text(dm.mpBasic, "IDN"), "B200000002");
+    EXPECT_EQ(Text(dm.mpBasic, "BIRTH"), "62");
+    EXPECT_EQ(Text(dm.mpBasic, "SPOUS_IDN"), "A100000001");
+    EXPECT_EQ(Text(dm.mpBasic, "SPOUS_DISAB"), "Y");
+    EXPECT_EQ(Text(dm.mpBasic, "PAYER_DISAB"), "");
+    EXPECT_EQ(Text(dm.mpBasic, "PAYER_DISAB_DNLD"), "Y");
+    EXPECT_EQ(Text(dm.mpBasic, "NMCODE"), "0x2");
+    EXPECT_EQ(Text(dm.mpBasic, "HSN") + Text(dm.mpBasic, "ADDR") + Text(dm.mpBasic, "TEL_N"), "");
+    EXPECT_EQ(LoginTaxpayerName, "SB200000002");
+    EXPECT_EQ(LoginHouseholdIDN, "B200000002");
+    EXPECT_EQ(TaxpayerNameCode, "");
+    EXPECT_FALSE(HouseholdChecked);
+    EXPECT_EQ(HouseholdNo, "");
+    EXPECT_EQ(Text(dm.mpTmpUpload, "IDN") + Text(dm.mpTmpUpload, "BANK") + Text(dm.mpTmpUpload, "ACCT_NO"),
+              "");
+    ASSERT_TRUE(dm.mpAllDepnts.Locate({"TITLE"}, {"A"}, true));
+    EXPECT_EQ(dm.mpAllDepnts.GetFieldAsString("IDN"), "B200000002");
+    LoginTaxpayerName.clear();
+    LoginHouseholdIDN.clear();
 }
 
 } // namespace

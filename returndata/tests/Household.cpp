@@ -50,9 +50,7 @@ std::string Text(TMemoryParsing& set, const std::string& field) {
     return set.GetFieldAsString(field);
 }
 
-THousehold::THousehold(TdmZVRMain& dm) : dm_(dm) {
-    FillIncomeCodes(dm);
-}
+THousehold::THousehold(TdmZVRMain& dm) : dm_(dm) { FillIncomeCodes(dm); }
 
 THousehold& THousehold::Payer(const std::string& idn, const std::string& birth, const TFieldValues& extra) {
     SetSingleRecord(dm_.mpBasic, With({{"TAX_PAYER", "P" + idn}, {"IDN", idn}, {"BIRTH", birth}}, extra));

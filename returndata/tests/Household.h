@@ -20,9 +20,7 @@
 class TdmZVRMain;
 
 // Amounts in test messages.
-inline void PrintTo(const Currency& amount, std::ostream* os) {
-    *os << amount.ToText();
-}
+inline void PrintTo(const Currency& amount, std::ostream* os) { *os << amount.ToText(); }
 
 // Field values of one record by name, as their texts.
 using TFieldValues = std::vector<std::pair<std::string, std::string>>;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -66,7 +67,8 @@ std::map<std::string, std::vector<TExpectedLine>> ReadExpectedLines(const std::s
         line.lineNumber = number;
         std::string name = Trim(text.substr(0, first));
         size_t dot = name.find('.');
-        line.set = dot == std::string::npos ? "mpTestCalc" : name.substr(0, dot);
+        const std::string sectionSet = section.rfind("mp", 0) == 0 ? section : "mpTestCalc";
+        line.set = dot == std::string::npos ? sectionSet : name.substr(0, dot);
         line.field = dot == std::string::npos ? name : name.substr(dot + 1);
         line.value = Trim(text.substr(last + 1));
         sections[section].push_back(line);
@@ -85,5 +87,43 @@ void ExpectLines(TdmZVRMain& dm, const std::vector<TExpectedLine>& lines, const 
         else
             EXPECT_EQ(set.GetFieldAsString(line.field), line.value)
                 << fileName << ":" << line.lineNumber << " " << line.set << "." << line.field;
+    }
+}
+
+std::vector<TExpectedLine> Overlaid(std::vector<TExpectedLine> earlier,
+                                    const std::vector<TExpectedLine>& later) {
+    for (const TExpectedLine& line : later) {
+        auto same = std::find_if(earlier.begin(), earlier.end(), [&](const TExpectedLine& other) {
+            return other.set == line.set && other.field == line.field;
+        });
+        if (same != earlier.end())
+            *same = line;
+        else
+            earlier.push_back(line);
+    }
+    return earlier;
+}
+
+void ExpectWholeRecord(TdmZVRMain& dm, const std::string& setName, const std::vector<TExpectedLine>& lines,
+                       const std::string& fileName) {
+    TMemoryParsing& set = SetNamed(dm, setName);
+    std::vector<TExpectedLine> own;
+    for (const TExpectedLine& line : lines)
+        if (line.set == setName)
+            own.push_back(line);
+    ExpectLines(dm, own, fileName);
+    set.First();
+    for (int i = 0; i < set.Fields().GetCount(); ++i) {
+        TParsingField& field = set.Fields().GetField(i);
+        const bool named = std::any_of(own.begin(), own.end(), [&](const TExpectedLine& line) {
+            return line.field == field.GetFieldName();
+        });
+        if (named)
+            continue;
+        if (field.Def().GetFieldType() == ftString)
+            EXPECT_EQ(field.GetAsString(), "") << fileName << ": " << setName << "." << field.GetFieldName();
+        else
+            EXPECT_TRUE(field.GetAsCurrency().IsZero())
+                << fileName << ": " << setName << "." << field.GetFieldName() << " = " << field.GetAsString();
     }
 }
