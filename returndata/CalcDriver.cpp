@@ -168,15 +168,26 @@ void RunPasses(TdmZVRMain& dm, const TCalcRows& rows) {
     CalcWithoutMainland(dm, rows);
     CalcBasicTax(dm);
     SetSecondPassFlags(dm);
+    // The second runs only withdraw the preschool deduction. Without one to
+    // withdraw they repeat the figures of the first runs exactly and are left
+    // out, all but the ways when no recomputation without mainland income
+    // follows them: their own _NoML lines are then the ones that stay.
+    // SecondPassRan is set all the same.
+    const bool preschoolToWithdraw =
+        state.ChildDedBarred || !FieldAmount(dm.mpDeductTotal, "CHILD_DED").IsZero();
+    const bool withoutMainlandAgain = state.ChildDedBarred || AnyFlag(state.HighRateFlagsNoML);
     if (state.ChildDedBarred || AnyFlag(state.HighRateWay)) {
         state.SecondPassRan = true;
-        CalcTaxWays(dm, rows);
-        CalcRebuyCredit(dm, rows);
-        CalcBasicTax(dm);
+        if (preschoolToWithdraw || !withoutMainlandAgain)
+            CalcTaxWays(dm, rows);
+        if (preschoolToWithdraw) {
+            CalcRebuyCredit(dm, rows);
+            CalcBasicTax(dm);
+        }
     } else {
         state.SecondPassRan = false;
     }
-    if (state.ChildDedBarred || AnyFlag(state.HighRateFlagsNoML))
+    if (withoutMainlandAgain && preschoolToWithdraw)
         CalcWithoutMainland(dm, rows);
 }
 
@@ -348,10 +359,15 @@ void RestoreFilingAddress(TdmZVRMain& dm) {
     basicEdit.Post();
 }
 
-// Step 23: the taxpayer's name and ID recorded at login.
+// Step 23: the taxpayer's name and ID recorded at login. A login that has
+// recorded no ID writes nothing: an empty ID over the taxpayer's would make
+// every item of the taxpayer an orphan that the next computation deletes.
 void ApplyLoginIdentity(TdmZVRMain& dm) {
-    const auto nameCode = [&] {
-        if (TrimText(TaxpayerNameCode).empty())
+    const auto write = [&](const std::string& name, const std::string& idn, bool nameCode) {
+        if (TrimText(idn).empty())
+            return;
+        dm.SetTaxPayer(name, idn);
+        if (!nameCode || TrimText(TaxpayerNameCode).empty())
             return;
         TRecordEdit edit(dm.mpBasic);
         PutText(dm.mpBasic, "NMCODE", TaxpayerNameCode);
@@ -359,25 +375,22 @@ void ApplyLoginIdentity(TdmZVRMain& dm) {
     };
     switch (LoginMode) {
     case LoginModeInternet:
-        dm.SetTaxPayer(dm.gcaMain.CertUserName, dm.gcaMain.CertUserIDN);
+        write(dm.gcaMain.CertUserName, dm.gcaMain.CertUserIDN, false);
         break;
     case LoginModeHousehold:
     case LoginMode2D:
         if (!LoginTaxpayerName.empty())
-            dm.SetTaxPayer(LoginTaxpayerName, LoginHouseholdIDN);
+            write(LoginTaxpayerName, LoginHouseholdIDN, false);
         break;
     case LoginModeCitizenCard:
-        dm.SetTaxPayer(TaxpayerName, LoginCardIDN);
+        write(TaxpayerName, LoginCardIDN, false);
         break;
     case LoginModeFinancialCert:
-        dm.SetTaxPayer(TaxpayerName, LoginCertIDN);
-        nameCode();
+        write(TaxpayerName, LoginCertIDN, true);
         break;
     case LoginModeHealthCard:
-        if (!LoginTaxpayerName.empty()) {
-            dm.SetTaxPayer(LoginTaxpayerName, LoginHealthCardIDN);
-            nameCode();
-        }
+        if (!LoginTaxpayerName.empty())
+            write(LoginTaxpayerName, LoginHealthCardIDN, true);
         break;
     default:
         break;

@@ -6,7 +6,9 @@
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -172,11 +174,26 @@ void BuildAllPersons(TdmZVRMain& dm) {
 
 void DropOrphanIncome(TdmZVRMain& dm) {
     TMemoryParsing& incom = dm.mpIncom;
+    // The persons and code tables do not change during the pass: each ID and
+    // code pair is looked up once.
+    std::map<std::string, bool> persons;
+    std::map<std::pair<std::string, std::string>, bool> codes;
+    const TParsingField& idField = incom.FieldByName("IDN");
+    const TParsingField& kindField = incom.FieldByName("INCM_CODE0");
+    const TParsingField& formatField = incom.FieldByName("INCM_CODE1");
     DeleteRecordsUnless(incom, [&] {
-        const std::string id = FieldText(incom, "IDN");
-        if (id.rfind('*', 0) != 0 && !IsPerson(dm, id))
-            return false;
-        return HasIncomeCode(dm, FieldText(incom, "INCM_CODE0"), FieldText(incom, "INCM_CODE1"));
+        const std::string id = idField.GetAsString();
+        if (id.rfind('*', 0) != 0) {
+            auto [person, fresh] = persons.try_emplace(id);
+            if (fresh)
+                person->second = IsPerson(dm, id);
+            if (!person->second)
+                return false;
+        }
+        auto [code, fresh] = codes.try_emplace({kindField.GetAsString(), formatField.GetAsString()});
+        if (fresh)
+            code->second = HasIncomeCode(dm, code->first.first, code->first.second);
+        return code->second;
     });
 }
 

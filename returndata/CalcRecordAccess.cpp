@@ -27,7 +27,15 @@ int FieldInteger(const TCustomInfoParsing& set, std::string_view name) {
 }
 
 Currency PutAmount(TCustomInfoParsing& set, std::string_view name, Currency value) {
-    TParsingField& field = set.FieldByName(name);
+    return PutAmount(set.FieldByName(name), value);
+}
+
+Currency PutAmount(TParsingField& field, Currency value) {
+    // A field that holds the amount already is left as it is: writing it
+    // again would store the same text (each write rebuilds the whole record).
+    const std::string stored = field.GetAsString();
+    if (!stored.empty() && Currency::FromText(stored).value_or(Currency()) == value)
+        return value;
     field.SetAsCurrency(value);
     return field.GetAsCurrency();
 }

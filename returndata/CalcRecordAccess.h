@@ -27,6 +27,7 @@ int FieldInteger(const TCustomInfoParsing& set, std::string_view name);
 // Writes an amount and returns what the field now holds (the field rounds
 // to its decimals), so that a line naming the field reads the stored value.
 Currency PutAmount(TCustomInfoParsing& set, std::string_view name, Currency value);
+Currency PutAmount(TParsingField& field, Currency value);
 void PutText(TCustomInfoParsing& set, std::string_view name, std::string_view text);
 
 // A text read as a decimal integer with optional sign and blanks at both

@@ -6,6 +6,7 @@
 #include "returndata/ZVRDataModule.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,12 +40,28 @@ const char* FormatLabel(const std::string& format) {
     return nullptr;
 }
 
-void SetCostRates(TdmZVRMain& dm, int standardRate, int publishingRate) {
-    TMemoryParsing& incom = dm.mpIncom;
+// A royalty item: its record number and person.
+struct TRoyaltyItem {
+    int recNo;
+    std::string id;
+};
+
+// The royalty items in record order.
+std::vector<TRoyaltyItem> RoyaltyItems(TMemoryParsing& incom) {
+    std::vector<TRoyaltyItem> items;
+    TParsingField& kind = incom.FieldByName("INCM_CODE0");
     for (int i = 0; i < incom.GetRecordCount(); ++i) {
         incom.MoveTo(i);
-        if (FieldText(incom, "INCM_CODE0") != "8")
-            continue;
+        if (kind.GetAsString() == "8")
+            items.push_back({i, FieldText(incom, "IDN")});
+    }
+    return items;
+}
+
+void SetCostRates(TMemoryParsing& incom, const std::vector<TRoyaltyItem>& items, int standardRate,
+                  int publishingRate) {
+    for (const TRoyaltyItem& item : items) {
+        incom.MoveTo(item.recNo);
         const std::string format = FieldText(incom, "INCM_CODE1");
         incom.Edit();
         if (format == "1")
@@ -58,15 +75,16 @@ void SetCostRates(TdmZVRMain& dm, int standardRate, int publishingRate) {
     }
 }
 
-// One person's royalty items, lowest cost rate first; appends to `text`.
-void SharePersonAllowance(TMemoryParsing& incom, const std::string& id, const std::string& name,
-                          std::string& text) {
+// One person's royalty items, lowest cost rate first (`items` in the order
+// of the cost rates); appends to `text`.
+void SharePersonAllowance(TMemoryParsing& incom, const std::vector<TRoyaltyItem>& items,
+                          const std::string& id, const std::string& name, std::string& text) {
     Currency remaining = Currency::FromUnits(kRoyaltyAllowance);
     int line = 0;
-    for (int i = 0; i < incom.GetRecordCount(); ++i) {
-        incom.MoveTo(i);
-        if (FieldText(incom, "INCM_CODE0") != "8" || FieldText(incom, "IDN") != id)
+    for (const TRoyaltyItem& item : items) {
+        if (item.id != id)
             continue;
+        incom.MoveTo(item.recNo);
         const char* label = FormatLabel(FieldText(incom, "INCM_CODE1"));
         if (label == nullptr)
             continue;
@@ -105,16 +123,25 @@ void CalcRoyaltyIncome(TdmZVRMain& dm) {
     const int publishingRate = CodeTableRate(dm, "3");
     const int savedIncome = incom.GetRecNo();
     const int savedPerson = all.GetRecNo();
-    SetCostRates(dm, standardRate, publishingRate);
-    for (int p = 0; p < all.GetRecordCount(); ++p) {
-        all.MoveTo(p);
-        const std::string id = FieldText(all, "IDN");
-        const std::string name = Cp950ToUtf8(FieldText(all, "NM"));
+    std::vector<TRoyaltyItem> items = RoyaltyItems(incom);
+    SetCostRates(incom, items, standardRate, publishingRate);
+    // Sorting by the cost rate reorders nothing when there is no royalty item
+    // (the sort key then only tells apart equal records), and the second and
+    // later sorts of the person loop find the set sorted already: both are
+    // left out.
+    const bool royalties = !items.empty() && all.GetRecordCount() > 0;
+    if (royalties) {
         incom.SetSortFields("DocCost");
-        SharePersonAllowance(incom, id, name, text);
-        all.MoveTo(p);
+        items = RoyaltyItems(incom);
+        for (int p = 0; p < all.GetRecordCount(); ++p) {
+            all.MoveTo(p);
+            const std::string id = FieldText(all, "IDN");
+            SharePersonAllowance(incom, items, id, Cp950ToUtf8(FieldText(all, "NM")), text);
+            all.MoveTo(p);
+        }
     }
-    incom.SetSortFields(kIncomSortFields);
+    if (royalties || incom.GetSortFields() != kIncomSortFields)
+        incom.SetSortFields(kIncomSortFields);
     incom.MoveTo(savedIncome);
     all.MoveTo(savedPerson);
 }

@@ -5,6 +5,10 @@
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
+#include <array>
+#include <map>
+#include <utility>
+
 namespace {
 
 // The code pairs of the savings deduction.
@@ -26,23 +30,52 @@ Currency SumOfOtherDependants(TdmZVRMain& dm, std::string_view field) {
     return sum;
 }
 
-Currency IncomeBySource(const TRecordRows& incom, std::string_view kind, std::string_view id, bool mainland) {
+// INCM_AMT of the income items by kind and person, apart for the
+// mainland-source items and the others; an empty kind or ID stands for all.
+struct TIncomeBySource {
+    using TSums = std::array<Currency, 2>; // [mainland]
+    std::map<std::pair<std::string, std::string>, TSums> byKindAndId;
+    std::map<std::string, TSums> byKind, byId;
+    TSums all{};
+};
+
+TIncomeBySource SumIncomeBySource(const TRecordRows& incom) {
+    TIncomeBySource sums;
     if (incom.Count() == 0)
-        return Currency();
+        return sums;
     const int code0 = incom.Column("INCM_CODE0");
     const int code1 = incom.Column("INCM_CODE1");
     const int idn = incom.Column("IDN");
     const int amount = incom.Column("INCM_AMT");
-    Currency sum;
     for (size_t r = 0; r < incom.Count(); ++r) {
-        if (!id.empty() && incom.Text(r, idn) != id)
-            continue;
-        if (!kind.empty() && incom.Text(r, code0) != kind)
-            continue;
-        if (IsMainlandIncome(incom.Text(r, code0), TextToIntDef0(incom.Text(r, code1))) == mainland)
-            sum += incom.Amount(r, amount);
+        const std::string& kind = incom.Text(r, code0);
+        const std::string& id = incom.Text(r, idn);
+        const bool mainland = IsMainlandIncome(kind, TextToIntDef0(incom.Text(r, code1)));
+        const Currency value = incom.Amount(r, amount);
+        sums.byKindAndId[{kind, id}][mainland] += value;
+        sums.byKind[kind][mainland] += value;
+        sums.byId[id][mainland] += value;
+        sums.all[mainland] += value;
     }
-    return sum;
+    return sums;
+}
+
+Currency IncomeBySource(const TRecordRows& incom, std::string_view kind, std::string_view id, bool mainland) {
+    const TIncomeBySource& sums =
+        incom.Derived<TIncomeBySource>("income by source", [&] { return SumIncomeBySource(incom); });
+    const TIncomeBySource::TSums* found = &sums.all;
+    const TIncomeBySource::TSums none{};
+    const auto pick = [&](const auto& map, const auto& key) {
+        auto it = map.find(key);
+        found = it == map.end() ? &none : &it->second;
+    };
+    if (!kind.empty() && !id.empty())
+        pick(sums.byKindAndId, std::pair<std::string, std::string>(kind, id));
+    else if (!kind.empty())
+        pick(sums.byKind, std::string(kind));
+    else if (!id.empty())
+        pick(sums.byId, std::string(id));
+    return (*found)[mainland];
 }
 
 } // namespace
@@ -75,8 +108,7 @@ Currency GetDepntsPropAmt(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PRO
 Currency GetDepntsPropIncome(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROC_INCM"); }
 
 TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom) {
-    return TRecordRows(mpIncom,
-                       {"INCM_CODE0", "INCM_CODE1", "IDN", "BAN", "INCM_AMT", "WH_TAX", "RebuyChk", "Seqno"});
+    return TRecordRows(mpIncom, {"INCM_CODE0", "INCM_CODE1", "IDN", "BAN", "INCM_AMT", "WH_TAX", "RebuyChk"});
 }
 
 TRecordRows Read54Rows(TMemoryParsing& mp54) {

@@ -32,7 +32,7 @@ Currency GetDepntsPropAmt(TdmZVRMain& dm);
 Currency GetDepntsPropIncome(TdmZVRMain& dm);
 
 // The income rows the sums below read: INCM_CODE0, INCM_CODE1, IDN, BAN,
-// INCM_AMT, WH_TAX, RebuyChk, Seqno.
+// INCM_AMT, WH_TAX, RebuyChk.
 TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom);
 // The rows of mp54: FLG, IDN, BAN, INCOM, WH.
 TRecordRows Read54Rows(TMemoryParsing& mp54);

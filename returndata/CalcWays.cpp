@@ -9,17 +9,32 @@
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
+#include <unordered_map>
+
 namespace {
 
 Currency Units(int64_t units) { return Currency::FromUnits(units); }
 
 // The calculation sheet in edit: lines are written by name and a line that
-// names another reads what the sheet holds.
+// names another reads what the sheet holds. A line written here is read back
+// once, when it is written; the others when they are first read.
 class TSheet {
 public:
     explicit TSheet(TMemoryParsing& set) : set_(set) {}
-    Currency operator()(const std::string& name) const { return FieldAmount(set_, name); }
-    void Put(const std::string& name, Currency value) { PutAmount(set_, name, value); }
+    Currency operator()(const std::string& name) const {
+        auto [entry, fresh] = lines_.try_emplace(name);
+        if (fresh) {
+            entry->second.field = &set_.FieldByName(name);
+            entry->second.value = entry->second.field->GetAsCurrency();
+        }
+        return entry->second.value;
+    }
+    void Put(const std::string& name, Currency value) {
+        auto [entry, fresh] = lines_.try_emplace(name);
+        if (fresh)
+            entry->second.field = &set_.FieldByName(name);
+        entry->second.value = PutAmount(*entry->second.field, value);
+    }
     // rate, diff and the tax line of a net income already on the sheet.
     void PutRate(const std::string& name, const std::string& net) {
         Put(name, Units(GetTaxRate((*this)(net))));
@@ -32,7 +47,12 @@ public:
     }
 
 private:
+    struct TLine {
+        TParsingField* field = nullptr;
+        Currency value; // what the field holds
+    };
     TMemoryParsing& set_;
+    mutable std::unordered_map<std::string, TLine> lines_;
 };
 
 std::string Line(char letter, int number, const char* suffix = "") {

@@ -19,7 +19,8 @@ TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) :
             std::string_view trimmed = TrimText(cell.text);
             cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
             cell.trimLength = trimmed.size();
-            cell.amount = accessors[c]->GetAsCurrency();
+            // What GetAsCurrency gives for the same text.
+            cell.amount = Currency::FromText(cell.text).value_or(Currency());
         }
     }
 }
@@ -31,22 +32,45 @@ int TRecordRows::Column(std::string_view name) const {
     throw ECalculationError("未讀取的欄位 \"" + std::string(name) + "\".");
 }
 
+void TRecordRows::AppendKey(std::string& key, std::string_view value) {
+    // Record texts end at their first NUL, so a NUL after each value keeps
+    // the values apart.
+    key += value;
+    key += '\0';
+}
+
+Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
+                               const std::vector<std::string>& values) const {
+    std::vector<int> index = keys;
+    index.push_back(summed);
+    auto [entry, fresh] = sums_.try_emplace(index);
+    std::unordered_map<std::string, Currency>& sums = entry->second;
+    if (fresh) {
+        sums.reserve(rows_.size());
+        std::string key;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            key.clear();
+            for (int column : keys)
+                AppendKey(key, Trimmed(r, column));
+            sums[key] += Amount(r, summed);
+        }
+    }
+    std::string key;
+    for (const std::string& value : values)
+        AppendKey(key, value);
+    const auto found = sums.find(key);
+    return found == sums.end() ? Currency() : found->second;
+}
+
 Currency GetSUM(const TRecordRows& rows, const std::vector<std::string>& keyFields, std::string_view sumField,
                 const std::vector<std::string>& keyValues) {
     if (keyFields.size() != keyValues.size())
         throw ECalculationError("GetSUM: 錯誤的關鍵值欄位數");
+    if (rows.Count() == 0)
+        return Currency();
     std::vector<int> keys;
     keys.reserve(keyFields.size());
     for (const std::string& name : keyFields)
         keys.push_back(rows.Column(name));
-    const int summed = rows.Column(sumField);
-    Currency sum;
-    for (size_t r = 0; r < rows.Count(); ++r) {
-        bool match = true;
-        for (size_t k = 0; k < keys.size() && match; ++k)
-            match = rows.Trimmed(r, keys[k]) == keyValues[k];
-        if (match)
-            sum += rows.Amount(r, summed);
-    }
-    return sum;
+    return rows.KeyedSum(keys, rows.Column(sumField), keyValues);
 }

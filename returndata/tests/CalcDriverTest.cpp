@@ -249,4 +249,35 @@ TEST_F(CalcDriverTest, TaxpayerOfTheLogin) {
     EXPECT_EQ(Text(dm.mpBasic, "NMCODE"), "0x4142");
 }
 
+TEST_F(CalcDriverTest, ALoginWithoutAnIdLeavesTheTaxpayerAndTheItems) {
+    LoginStateGuard guard;
+    LoginMode = LoginModeInternet; // no certificate login has filled the signing control
+    home.Payer(kPayer, "60").Income(kPayer, "1/1", 1000000);
+    RecalculateFully(dm);
+    RecalculateFully(dm);
+    EXPECT_EQ(Text(dm.mpBasic, "IDN"), kPayer);
+    EXPECT_EQ(dm.mpIncom.GetRecordCount(), 1);
+    EXPECT_EQ(All("c1"), 47240);
+    dm.gcaMain.CertUserName = "CERT";
+    dm.gcaMain.CertUserIDN = kPayer;
+    CalculateAll(dm);
+    EXPECT_EQ(Text(dm.mpBasic, "TAX_PAYER"), "CERT");
+}
+
+TEST_F(CalcDriverTest, SecondPassWithoutRecomputationWithoutMainlandLeavesTheWaysOwnLines) {
+    // Way C reaches 20 % (900000 + 600000 mainland salary - 85000 - 128000 = 1287000); without
+    // mainland income every way stays below 20 %, so only the ways run again, and the spouse's
+    // line without mainland income keeps its exclusion (200000 - 80000), unlike the
+    // recomputation without mainland income (200000).
+    home.Payer(kPayer, "60").Spouse("B200000002", "60");
+    home.Income(kPayer, "1/1", 900000).Income(kPayer, "1/7", 600000).Income("B200000002", "1/1", 100000);
+    home.Income("B200000002", "3/1", 60000, {{"BAN", "55555555"}})
+        .Income("B200000002", "3/19", 40000, {{"BAN", "55555555"}});
+    CalculateAll(dm);
+    EXPECT_TRUE(state().HighRateWay[WayC]);
+    EXPECT_EQ(state().HighRateFlagsNoML, (TWayFlags{false, false, false, false, false}));
+    EXPECT_TRUE(state().SecondPassRan);
+    EXPECT_EQ(Units(dm.mpTestCalc, "d1_NoML"), 120000);
+}
+
 } // namespace

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kPayer = "A100000001";
-constexpr const char* kSpouse = "B200000002";
 
 class CalcHouseholdsTest : public CalcFixture {
 protected:
@@ -34,40 +33,21 @@ protected:
 };
 
 TEST_F(CalcHouseholdsTest, SingleTaxpayer) {
-    home.Payer(kPayer, "70");
-    home.Income(kPayer, "1/1", 800000, {{"BAN", "11111111"}, {"WH_TAX", "40000"}});
-    home.Income(kPayer, "2/1", 20000, {{"WH_TAX", "2000"}});
-    home.Deduction(kPayer, 3, 30000);
+    home.SingleTaxpayer();
     Check("household_single.txt");
     EXPECT_FALSE(state().SecondPassRan);
     EXPECT_EQ(dm.mpHint.FieldByName("Hint_7").Def().GetDisplayLabel(), "應退還稅額");
 }
 
 TEST_F(CalcHouseholdsTest, CoupleWithSalaries) {
-    home.Payer(kPayer, "60").Spouse(kSpouse, "62", {{"SPOUS_PROC_AMT", "40000"}});
-    home.Dependant("3", "C300000003", "95");
-    home.Income(kPayer, "1/1", 1200000, {{"BAN", "11111111"}, {"WH_TAX", "60000"}})
-        .Income(kSpouse, "1/1", 900000, {{"BAN", "22222222"}, {"WH_TAX", "30000"}})
-        .Income(kPayer, "2/1", 30000)
-        .Income(kSpouse, "9/1", 100000);
-    home.Deduction(kPayer, 3, 30000)
-        .Deduction(kSpouse, 3, 10000)
-        .Deduction(kPayer, 4, 0, {{"DEDUCT_AMT", "50000"}});
+    home.CoupleWithSalaries();
     Check("household_couple.txt", ReadExpectedLines("ways_couple_salaries.txt").at("first pass"));
     EXPECT_TRUE(state().SecondPassRan);
     EXPECT_EQ(dm.mpHint.FieldByName("Hint_7").Def().GetDisplayLabel(), "應自行繳納稅額");
 }
 
 TEST_F(CalcHouseholdsTest, PreschoolChildAtTwentyPercentMakesTheSecondPass) {
-    home.Payer(kPayer, "50", {{"PAYER_DISAB", "Y"}}).Spouse(kSpouse, "40");
-    home.Dependant("C", "C300000003", "102").Dependant("1", "D400000004", "30");
-    home.Income(kPayer, "1/1", 700000, {{"BAN", "11111111"}, {"WH_TAX", "20000"}})
-        .Income(kPayer, "1/7", 100000)
-        .Income(kSpouse, "9/1", 2600000)
-        .Income(kSpouse, "2/1", 200000)
-        .Income("D400000004", "2/4", 100000)
-        .Income(kPayer, "3/1", 60000, {{"BAN", "55555555"}, {"WH_TAX", "6000"}})
-        .Income(kPayer, "3/19", 40000, {{"BAN", "55555555"}, {"WH_TAX", "4000"}});
+    home.PreschoolSecondPass();
     const auto ways = ReadExpectedLines("ways_preschool_second_pass.txt");
     Check("household_preschool.txt", Overlaid(ways.at("first pass"), ways.at("second pass")));
     EXPECT_TRUE(state().SecondPassRan);
@@ -110,25 +90,8 @@ TEST_F(CalcHouseholdsTest, RoyaltyAndSecuritiesIncome) {
     Check("household_royalty_securities.txt");
 }
 
-// Taxpayer, spouse, four children, two parents and two grandparents; 200 income items.
-void BuildLargeHousehold(THousehold& home) {
-    home.Payer(kPayer, "60").Spouse(kSpouse, "62");
-    const char* dependants[][3] = {{"3", "C300000001", "90"}, {"3", "C300000002", "91"},
-                                   {"3", "C300000003", "92"}, {"3", "C300000004", "93"},
-                                   {"1", "F100000001", "30"}, {"1", "F100000002", "32"},
-                                   {"9", "G900000001", "25"}, {"9", "G900000002", "28"}};
-    for (auto& [title, idn, year] : dependants)
-        home.Dependant(title, idn, year);
-    home.Income(kPayer, "1/1", 2400000, {{"BAN", "11111111"}, {"WH_TAX", "120000"}});
-    home.Income(kSpouse, "1/1", 1200000, {{"BAN", "22222222"}, {"WH_TAX", "60000"}});
-    for (int i = 0; i < 99; ++i) {
-        home.Income(kPayer, "2/1", 1000, {{"BAN", std::to_string(30000000 + i)}});
-        home.Income(kSpouse, "5/1", 3000, {{"BAN", std::to_string(40000000 + i)}});
-    }
-}
-
 TEST_F(CalcHouseholdsTest, LargeHousehold) {
-    BuildLargeHousehold(home);
+    home.LargeHousehold();
     ASSERT_EQ(dm.mpIncom.GetRecordCount(), 200);
     Check("household_large.txt");
     EXPECT_EQ(dm.mpAllDepnts.GetRecordCount(), 10);

@@ -31,15 +31,7 @@ protected:
 };
 
 TEST_F(CalcWaysTest, CoupleWithBothSalariesEveryLine) {
-    home.Payer(kPayer, "60").Spouse(kSpouse, "62", {{"SPOUS_PROC_AMT", "40000"}});
-    home.Dependant("3", "C300000003", "95");
-    home.Income(kPayer, "1/1", 1200000, {{"BAN", "11111111"}, {"WH_TAX", "60000"}})
-        .Income(kSpouse, "1/1", 900000, {{"BAN", "22222222"}, {"WH_TAX", "30000"}})
-        .Income(kPayer, "2/1", 30000)
-        .Income(kSpouse, "9/1", 100000);
-    home.Deduction(kPayer, 3, 30000)
-        .Deduction(kSpouse, 3, 10000)
-        .Deduction(kPayer, 4, 0, {{"DEDUCT_AMT", "50000"}});
+    home.CoupleWithSalaries();
     const auto expected = ReadExpectedLines("ways_couple_salaries.txt");
     FirstPass();
     ExpectLines(dm, expected.at("first pass"), "ways_couple_salaries.txt");
@@ -50,15 +42,7 @@ TEST_F(CalcWaysTest, CoupleWithBothSalariesEveryLine) {
 }
 
 TEST_F(CalcWaysTest, PreschoolChildWithdrawnFromWaysAtTwentyPercent) {
-    home.Payer(kPayer, "50", {{"PAYER_DISAB", "Y"}}).Spouse(kSpouse, "40");
-    home.Dependant("C", "C300000003", "102").Dependant("1", "D400000004", "30");
-    home.Income(kPayer, "1/1", 700000, {{"BAN", "11111111"}, {"WH_TAX", "20000"}})
-        .Income(kPayer, "1/7", 100000)
-        .Income(kSpouse, "9/1", 2600000)
-        .Income(kSpouse, "2/1", 200000)
-        .Income("D400000004", "2/4", 100000)
-        .Income(kPayer, "3/1", 60000, {{"BAN", "55555555"}, {"WH_TAX", "6000"}})
-        .Income(kPayer, "3/19", 40000, {{"BAN", "55555555"}, {"WH_TAX", "4000"}});
+    home.PreschoolSecondPass();
     const auto expected = ReadExpectedLines("ways_preschool_second_pass.txt");
     FirstPass();
     ExpectLines(dm, expected.at("first pass"), "ways_preschool_second_pass.txt");

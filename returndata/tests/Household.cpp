@@ -123,3 +123,53 @@ THousehold& THousehold::Rehouse(const std::string& saleDate, int incomeSeqno, co
                  With({{"SALE_YR", saleDate}, {"ImcomSeqno", std::to_string(incomeSeqno)}}, extra));
     return *this;
 }
+
+THousehold& THousehold::LargeHousehold() {
+    const std::string payer = "A100000001", spouse = "B200000002";
+    Payer(payer, "60").Spouse(spouse, "62");
+    const char* dependants[][3] = {{"3", "C300000001", "90"}, {"3", "C300000002", "91"},
+                                   {"3", "C300000003", "92"}, {"3", "C300000004", "93"},
+                                   {"1", "F100000001", "30"}, {"1", "F100000002", "32"},
+                                   {"9", "G900000001", "25"}, {"9", "G900000002", "28"}};
+    for (auto& [title, idn, year] : dependants)
+        Dependant(title, idn, year);
+    Income(payer, "1/1", 2400000, {{"BAN", "11111111"}, {"WH_TAX", "120000"}});
+    Income(spouse, "1/1", 1200000, {{"BAN", "22222222"}, {"WH_TAX", "60000"}});
+    for (int i = 0; i < 99; ++i) {
+        Income(payer, "2/1", 1000, {{"BAN", std::to_string(30000000 + i)}});
+        Income(spouse, "5/1", 3000, {{"BAN", std::to_string(40000000 + i)}});
+    }
+    return *this;
+}
+
+THousehold& THousehold::SingleTaxpayer() {
+    const std::string payer = "A100000001";
+    Payer(payer, "70");
+    Income(payer, "1/1", 800000, {{"BAN", "11111111"}, {"WH_TAX", "40000"}});
+    Income(payer, "2/1", 20000, {{"WH_TAX", "2000"}});
+    Deduction(payer, 3, 30000);
+    return *this;
+}
+
+THousehold& THousehold::CoupleWithSalaries() {
+    const std::string payer = "A100000001", spouse = "B200000002";
+    Payer(payer, "60").Spouse(spouse, "62", {{"SPOUS_PROC_AMT", "40000"}});
+    Dependant("3", "C300000003", "95");
+    Income(payer, "1/1", 1200000, {{"BAN", "11111111"}, {"WH_TAX", "60000"}});
+    Income(spouse, "1/1", 900000, {{"BAN", "22222222"}, {"WH_TAX", "30000"}});
+    Income(payer, "2/1", 30000).Income(spouse, "9/1", 100000);
+    Deduction(payer, 3, 30000).Deduction(spouse, 3, 10000).Deduction(payer, 4, 0, {{"DEDUCT_AMT", "50000"}});
+    return *this;
+}
+
+THousehold& THousehold::PreschoolSecondPass() {
+    const std::string payer = "A100000001", spouse = "B200000002";
+    Payer(payer, "50", {{"PAYER_DISAB", "Y"}}).Spouse(spouse, "40");
+    Dependant("C", "C300000003", "102").Dependant("1", "D400000004", "30");
+    Income(payer, "1/1", 700000, {{"BAN", "11111111"}, {"WH_TAX", "20000"}});
+    Income(payer, "1/7", 100000).Income(spouse, "9/1", 2600000).Income(spouse, "2/1", 200000);
+    Income("D400000004", "2/4", 100000);
+    Income(payer, "3/1", 60000, {{"BAN", "55555555"}, {"WH_TAX", "6000"}});
+    Income(payer, "3/19", 40000, {{"BAN", "55555555"}, {"WH_TAX", "4000"}});
+    return *this;
+}

@@ -59,6 +59,19 @@ public:
     // The Seqno the next income item gets.
     int NextSeqno() const { return seqno_; }
 
+    // Taxpayer and spouse with their salaries, four children, two parents and
+    // two grandparents, and 200 income items in all.
+    THousehold& LargeHousehold();
+    // One taxpayer with a salary, interest and an insurance premium.
+    THousehold& SingleTaxpayer();
+    // A couple with salaries, interest, the spouse's property income and loss
+    // and a school-age child (tests/data/ways_couple_salaries.txt).
+    THousehold& CoupleWithSalaries();
+    // A couple with a preschool child and a parent, mainland salary, limited
+    // income 3/19 and property income that takes way C to 20 %
+    // (tests/data/ways_preschool_second_pass.txt).
+    THousehold& PreschoolSecondPass();
+
 private:
     TdmZVRMain& dm_;
     int seqno_ = 1;
