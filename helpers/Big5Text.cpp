@@ -8,11 +8,6 @@ unsigned char ByteAt(std::string_view text, size_t i) {
     return static_cast<unsigned char>(text[i]);
 }
 
-// Bytes of the character at i: a lead byte takes the byte after it when there is one.
-size_t CharBytesAt(std::string_view text, size_t i) {
-    return IsBig5LeadByte(ByteAt(text, i)) && i + 1 < text.size() ? 2 : 1;
-}
-
 bool IsExcludedBig5(unsigned code) {
     return (code >= 0x8140 && code <= 0x8DFE) || (code >= 0x8E40 && code <= 0xA0FE) ||
            (code >= 0xFA40 && code <= 0xFEFE) || (code >= 0xF9D6 && code <= 0xF9DC);
@@ -51,7 +46,7 @@ std::optional<std::string> Cp950FormOf(char16_t unit) {
 } // namespace
 
 bool HasHalfWidthChar(std::string_view text) {
-    for (size_t i = 0; i < text.size(); i += CharBytesAt(text, i)) {
+    for (size_t i = 0; i < text.size(); i += Cp950CharLength(text, i)) {
         unsigned char b = ByteAt(text, i);
         if (b >= 0x01 && b <= 0x80 && b != '?')
             return true;
@@ -70,7 +65,7 @@ std::string InsertWrapBlanks(std::string_view text, int n) {
     std::string result;
     int column = 1;
     for (size_t i = 0; i < text.size();) {
-        size_t bytes = CharBytesAt(text, i);
+        size_t bytes = Cp950CharLength(text, i);
         result.append(text.substr(i, bytes));
         i += bytes;
         column += IsBig5LeadByte(ByteAt(text, i - bytes)) ? 2 : 1;

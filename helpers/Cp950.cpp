@@ -151,9 +151,7 @@ constexpr UnicodeForm kUtf8{"UTF-8", "?", 1, AppendUtf8, Utf8PrivateUseAt, SkipU
 constexpr UnicodeForm kUtf16{"UTF-16LE",  std::string_view("?\0", 2), 2,
                              AppendUtf16, Utf16PrivateUseAt,          SkipUtf16};
 
-size_t SkipCp950(std::string_view rest) {
-    return IsCp950LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? 2 : 1;
-}
+size_t SkipCp950(std::string_view rest) { return Cp950CharLength(rest, 0); }
 
 // One thread's iconv descriptor for a pair of encodings, opened on first use.
 Converter &ConverterFor(const char *to, const char *from) {

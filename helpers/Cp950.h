@@ -27,3 +27,9 @@ std::string Utf16ToCp950(std::u16string_view utf16);
 constexpr bool IsCp950LeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
+
+// Bytes of the character at `i` (i < text.size()): 2 for a lead byte with a
+// byte after it, else 1.
+constexpr size_t Cp950CharLength(std::string_view text, size_t i) {
+    return IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}

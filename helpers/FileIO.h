@@ -27,6 +27,10 @@ std::string ReadFileBytes(const std::string& path);
 // As ReadFileBytes, but nullopt when the file does not exist.
 std::optional<std::string> TryReadFileBytes(const std::string& path);
 
+// Makes a rename in the folder ("" is the current one) durable; a folder
+// that cannot be synced keeps the rename all the same.
+void SyncFolder(const std::string& folder);
+
 // Writes bytes to a new file beside path (named tempPrefix + six random
 // characters, with the mode; 0600 when none is given), flushes it to disk and renames it over path, so
 // that path holds either its old content or all of the new bytes. A

@@ -45,7 +45,7 @@ std::string_view HeadWithin(std::string_view text, size_t limit, Encoding encodi
         unsigned char c = static_cast<unsigned char>(text[pos]);
         size_t length, width;
         if (encoding == Encoding::Cp950) {
-            length = IsCp950LeadByte(c) && pos + 1 < text.size() ? 2 : 1;
+            length = Cp950CharLength(text, pos);
             width = length;
         } else {
             length = Utf8CharLength(text, pos);

@@ -1,13 +1,11 @@
 #include "helpers/LogUtil.h"
 
 #include "helpers/DateTime.h"
+#include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,20 +36,6 @@ size_t StartOfLastLines(const std::string& content, size_t maxLines) {
     return 0;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
-}
-
 } // namespace
 
 std::string ActionLogPath() { return ProgramDir() + "Action.Log"; }
@@ -75,14 +59,12 @@ void AppendActionLog(const std::string& text) {
 void TrimActionLog(size_t maxLines) {
     try {
         std::string path = ActionLogPath();
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::optional<std::string> content = TryReadFileBytes(path);
+        if (!content)
             return;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        size_t start = StartOfLastLines(content, maxLines);
+        size_t start = StartOfLastLines(*content, maxLines);
         if (start > 0)
-            WriteAtomically(path, content.substr(start));
+            WriteFileAtomically(path, std::string_view(*content).substr(start), 0644);
     } catch (...) {
         // As with appending, a failed trim leaves the log as it was.
     }

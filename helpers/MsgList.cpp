@@ -2,11 +2,8 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/Exception.h"
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include "helpers/FileIO.h"
+#include "helpers/TextEncodings.h"
 
 namespace {
 
@@ -20,54 +17,22 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t trailing;
-        if (c < 0x80)
-            trailing = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            trailing = 1;
-        else if ((c & 0xF0) == 0xE0)
-            trailing = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            trailing = 3;
-        else
-            return false;
-        if (i + trailing >= text.size() && trailing > 0)
-            return false;
-        for (size_t k = 1; k <= trailing; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += trailing + 1;
-    }
-    return true;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Exception(UnreadableListText);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception(UnreadableListText);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Exception(UnreadableListText);
-    return content;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
 void TMessageList::LoadFromFile(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    std::optional<std::string> read;
+    try {
+        read = TryReadFileBytes(path);
+    } catch (const EFOpenError&) {
+        throw Exception(UnreadableListText);
+    }
+    if (!read) {
         Clear();
         return;
     }
-    std::string content = ReadWholeFile(path);
+    std::string content = std::move(*read);
     if (content.starts_with("\xEF\xBB\xBF"))
         content.erase(0, 3);
     else if (!IsValidUtf8(content))

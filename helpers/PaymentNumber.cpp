@@ -2,15 +2,13 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/IdentityChecks.h"
+#include "helpers/ZVRLib.h"
 
 namespace {
 
 constexpr std::string_view CheckAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 
-bool IsUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
 bool IsLower(char c) {
     return c >= 'a' && c <= 'z';
 }
@@ -41,13 +39,13 @@ int FormKey(std::string_view formCode) {
     char third = At(formCode, 3);
     if (IsDigit(third))
         return head * 100 + (third - '0');
-    if (IsUpper(third))
+    if (IsUpperLetter(third))
         return head * 100 + IDNLetterCode(third);
     return 0;
 }
 
 int AlphabetPosition(char c) {
-    if (IsUpper(c))
+    if (IsUpperLetter(c))
         return c - 'A';
     if (IsLower(c))
         return c - 'a';
@@ -81,7 +79,7 @@ int SymbolValue(char c) {
 int BarcodeValue(char c) {
     if (IsDigit(c))
         return c - '0';
-    if (IsUpper(c) || IsLower(c))
+    if (IsUpperLetter(c) || IsLower(c))
         return AlphabetPosition(c) + 10;
     return SymbolValue(c);
 }
@@ -89,9 +87,12 @@ int BarcodeValue(char c) {
 } // namespace
 
 std::string MakePaymentNo(std::string_view yearText, std::string_view formCode, std::string_view idn) {
+    // The year counts only modulo 26 (the letter) and 1000 (G1): keep it
+    // modulo 13000, so that no year text overflows.
+    constexpr int YearModulus = 13000;
     int year = 0;
     for (char c : yearText)
-        year = year * 10 + (IsDigit(c) ? c - '0' : 0);
+        year = (year * 10 + (IsDigit(c) ? c - '0' : 0)) % YearModulus;
     char letter = static_cast<char>('A' + (year + AlphabetPosition(At(idn, 1))) % 26);
     std::string s = std::to_string(DigitAt(idn, 2) + 2);
     std::string g1 = ZeroPadded((Digits(idn, {3, 5, 7}) + year) % 1000, 3);
@@ -109,7 +110,7 @@ char CalcPayBarcodeCheck(const std::vector<std::string>& texts) {
     int total = 0;
     for (const std::string& text : texts) {
         for (size_t i = 0; i < text.size(); ++i) {
-            if (IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            if (Cp950CharLength(text, i) == 2) {
                 ++i; // a double-byte character counts 0
                 continue;
             }

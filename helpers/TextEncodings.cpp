@@ -1,8 +1,8 @@
 #include "helpers/TextEncodings.h"
 
 #include "helpers/Base64.h"
+#include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
-#include "helpers/UserInterface.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +27,40 @@ int HexDigit(char c) {
 }
 
 namespace {
+
+// Length of the UTF-8 sequence starting at `i`, 0 when it is not valid.
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
 
 namespace fs = std::filesystem;
 
@@ -86,14 +120,19 @@ size_t HexGroupCount(size_t length) {
     return whole + (rest > 3 || (rest == 3 && whole % 2 == 1) ? 1 : 0);
 }
 
-void ReportHexFileError(int64_t pos) {
-    MessageRequest request;
-    request.kind = MessageKindInformation;
-    request.text = "所得資料檔案解密失敗：" + std::to_string(pos);
-    UI().ShowMessage(request);
-}
+void ReportHexFileError(int64_t pos) { ShowMsgInfo("所得資料檔案解密失敗：" + std::to_string(pos)); }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t length = Utf8SequenceLength(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 void UTF8ToWide(std::u16string &out, std::string_view bytes, size_t maxLength) {
     const size_t end = std::min(maxLength, bytes.size());

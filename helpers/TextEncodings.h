@@ -13,6 +13,9 @@ ZVR_DECLARE_EXCEPTION(EFileConvertError, Exception);
 // The value 0-15 of a hex digit ("0"-"9", "A"-"F", "a"-"f"), -1 for any other character.
 int HexDigit(char c);
 
+// Well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // Appends the characters of the UTF-8 bytes (at most maxLength of them, up to
 // a 0 byte) to `out`. Decoding stops at a byte that cannot begin a character
 // (0x80-0xBF) and at a code point above U+10FFFF. A character cut short by

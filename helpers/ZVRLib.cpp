@@ -23,10 +23,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-size_t CharWidthAt(std::string_view text, size_t i) {
-    return IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 // A part of a date text as a decimal integer; 0 when it holds anything but digits.
 int DatePart(std::string_view part) {
     if (part.empty() || !std::all_of(part.begin(), part.end(), IsDigit))
@@ -106,7 +102,7 @@ bool IsMixedPassword(std::string_view text) {
 }
 
 bool ContainsAny(std::string_view text, const std::vector<std::string> &items) {
-    for (size_t i = 0; i < text.size(); i += CharWidthAt(text, i)) {
+    for (size_t i = 0; i < text.size(); i += Cp950CharLength(text, i)) {
         std::string_view rest = text.substr(i);
         for (const std::string &item : items)
             if (!item.empty() && rest.starts_with(item))

@@ -6,6 +6,7 @@
 #include "recordmodel/RecordFormatDecl.h"
 #include "recordmodel/RecordSort.h"
 #include "recordmodel/RecordStream.h"
+#include "recordmodel/RecordText.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -168,6 +169,9 @@ public:
     int GetRecordCount() const { return recordStream_.GetRecordCount(); }
     // 0-based, -1 when closed.
     int GetRecNo() const { return recordStream_.GetRecNo(); }
+    // The stored text of record n up to its first NUL, read without moving
+    // the current record; empty when there is no such record.
+    std::string RecordTextAt(int n) const { return std::string(TextUpToNul(recordStream_.ReadRecord(n))); }
     void MoveTo(int n);
     // Raises "尚未啟動StreamParsing!" when closed.
     void CheckActive() const;

@@ -81,7 +81,7 @@ size_t FittingLength(std::string_view text, size_t size) {
         return text.size();
     size_t i = 0;
     while (i < size) {
-        size_t step = IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        size_t step = Cp950CharLength(text, i);
         if (i + step > size)
             break;
         i += step;

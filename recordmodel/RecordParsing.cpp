@@ -1,5 +1,6 @@
 #include "recordmodel/RecordParsing.h"
 
+#include "helpers/FileIO.h"
 #include "recordmodel/ParsingFiles.h"
 #include "recordmodel/RecordText.h"
 
@@ -17,14 +18,6 @@ constexpr int kMaxRedirects = 16;
 
 std::string PositionText(const std::filesystem::path& file, int64_t position) {
     return "檔案\"" + file.string() + "\"位置" + std::to_string(position);
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -317,7 +310,7 @@ void TFileDynaMultiParsing::CloseFile() {
         ThrowFileError("寫入", fileName_, error);
     }
     tempName_.clear();
-    SyncFolder(fileName_.parent_path());
+    SyncFolder(fileName_.parent_path().string());
 }
 
 void TFileDynaMultiParsing::CancelFile() {

@@ -295,6 +295,8 @@ void TRecordStream::Edit() {
 
 void TRecordStream::Post() {
     CheckWritable();
+    if (!stream_)
+        throw ERecordStreamError(kNotBrowseText);
     try {
         if (state_ == dsInsert && recordLength_ > 0) {
             // The new record goes after every whole record; a partial
@@ -375,29 +377,50 @@ void TRecordStream::Pack() {
 // ---- buffer ----
 
 void TRecordStream::ReadBuffer() {
-    std::fill(buffer_.begin(), buffer_.end(), '\0');
-    if (!stream_)
+    if (!stream_) {
+        std::fill(buffer_.begin(), buffer_.end(), '\0');
         return;
-    int64_t position = stream_->Position();
+    }
+    CopyRecord(stream_->Position(), buffer_);
+}
+
+std::string TRecordStream::ReadRecord(int n) const {
+    if (!stream_ || n < 0)
+        return {};
+    int64_t position = -1;
+    if (textLineMode_)
+        position = n < lineIndex_->Count() ? lineIndex_->Items(n) : -1;
+    else
+        position = LivePosition(n);
+    if (position < 0)
+        return {};
+    std::string record(recordLength_, '\0');
+    CopyRecord(position, record);
+    return record;
+}
+
+void TRecordStream::CopyRecord(int64_t position, std::string& out) const {
+    std::fill(out.begin(), out.end(), '\0');
     int64_t left = stream_->Size() - position;
-    size_t n = left <= 0 ? 0 : std::min(buffer_.size(), static_cast<size_t>(left));
-    std::memcpy(buffer_.data(), stream_->Bytes().data() + position, n);
+    size_t n = left <= 0 ? 0 : std::min(out.size(), static_cast<size_t>(left));
+    std::memcpy(out.data(), stream_->Bytes().data() + position, n);
     if (textLineMode_) {
-        size_t end = buffer_.find_first_of(std::string_view("\r\n\x1A", 3));
+        size_t end = out.find_first_of(std::string_view("\r\n\x1A", 3));
         if (end != std::string::npos)
-            std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(end), buffer_.end(), '\0');
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.end(), '\0');
     }
 }
 
 void TRecordStream::WriteBuffer() {
+    // Without a stream there is no record to write.
+    if (!stream_)
+        throw ERecordStreamError(kNotBrowseText);
     int64_t position = stream_->Position();
     stream_->Write(buffer_.data(), buffer_.size());
     stream_->Seek(position);
 }
 
-void TRecordStream::ClearBuffer() {
-    std::fill(buffer_.begin(), buffer_.end(), '\0');
-}
+void TRecordStream::ClearBuffer() { std::fill(buffer_.begin(), buffer_.end(), '\0'); }
 
 // ---- text lines ----
 

@@ -108,6 +108,9 @@ public:
     void Pack();
 
     void ReadBuffer();
+    // The bytes of live record n as ReadBuffer would copy them, without
+    // moving; empty when there is no such record.
+    std::string ReadRecord(int n) const;
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).
@@ -128,6 +131,8 @@ private:
     void CheckInactive() const;
     // Position of live record n, -1 when there is none.
     int64_t LivePosition(int n) const;
+    // Copies the record at a position into `out` (its size: the record length).
+    void CopyRecord(int64_t position, std::string& out) const;
     void BuildLineIndex();
 
     TMemoryStream* stream_ = nullptr;

@@ -1,7 +1,7 @@
 #include "returndata/RegistrySettings.h"
 
 #include "helpers/LogUtil.h"
-#include "helpers/UserInterface.h"
+#include "helpers/CusDialog.h"
 
 namespace {
 
@@ -9,12 +9,7 @@ constexpr const char* SettingsKeyPrefix = "SoftWare\\Ovex\\Zvr\\";
 constexpr const char* SettingsDataYear = "105";
 constexpr const char* CanNotWriteRegistry = "Error_IO_CanNotWriteRegistry";
 
-void ShowErrorMessage(const std::string& messageKey) {
-    MessageRequest request;
-    request.kind = MessageKindError;
-    request.text = messageKey;
-    UI().ShowMessage(request);
-}
+void ShowErrorMessage(const std::string& messageKey) { ShowMsgError(messageKey); }
 
 } // namespace
 

@@ -13,8 +13,8 @@ std::string SettingsKeyPath();
 
 class TRegistrySettings {
 public:
-    // Shows the message of a failed write; the default shows the message key
-    // "Error_IO_CanNotWriteRegistry" as an error through UI().
+    // Shows the message of a failed write; the default shows the message of
+    // the key "Error_IO_CanNotWriteRegistry" with ShowMsgError.
     using ErrorReporter = std::function<void(const std::string& messageKey)>;
 
     // Opens the settings key under HKEY_CURRENT_USER, creating it when it is

@@ -246,7 +246,7 @@ std::string Slice(const std::string& text, size_t from, size_t count) {
 
 TdmZVRMain::TdmZVRMain() {
     CreateRecordSets();
-    settings_ = std::make_unique<TRegistrySettings>([](const std::string& key) { ShowMsgError(key); });
+    settings_ = std::make_unique<TRegistrySettings>();
     LoadProxySettings();
     try {
         verMain.Loaded();
@@ -485,12 +485,13 @@ bool TdmZVRMain::CheckVersion() {
 int TdmZVRMain::GetMaxIncomSeqno() {
     const int remembered = mpIncom.GetRecNo();
     int largest = 0;
-    mpIncom.First();
-    while (!mpIncom.GetEof()) {
+    // Walked by count: the end flag of a set's only record stays set after
+    // its Post, so a walk that tests it would skip that record.
+    for (int n = 0; n < mpIncom.GetRecordCount(); ++n) {
+        mpIncom.MoveTo(n);
         int seqno = mpIncom.FieldByName("Seqno").GetAsInteger();
         if (seqno < IncomSeqnoLimit && seqno > largest)
             largest = seqno;
-        mpIncom.Next();
     }
     if (remembered > 0)
         mpIncom.MoveTo(remembered);

@@ -23,6 +23,8 @@ TEST(PaymentNumber, MakePaymentNo) {
         {"106", "15G", "A108040840", "C310006002", "G2 of 10000 keeps its zeros: 0000"},
         {"106", "15G", "AA23456789", "C235502941", "a letter as second ID character: S 2"},
         {"105", "15G", "F2xx345678", "G411490835", "another year and letter, non-digits read as 0"},
+        {"99999999999999999999", "15G", "A123456789", "V325405942",
+         "a year text beyond 64 bits is reduced as the letter and G1 need it"},
     };
     for (const PaymentCase& c : cases)
         EXPECT_EQ(MakePaymentNo(c.year, c.form, c.idn), c.paymentNo) << c.shows;

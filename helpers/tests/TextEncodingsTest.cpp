@@ -1,5 +1,6 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/Base64.h"
+#include "helpers/CusDialog.h"
 #include "helpers/ScriptedUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,24 @@ std::u16string Decode(std::string_view bytes, size_t max = 1000) {
 }
 
 } // namespace
+
+TEST(TextEncodings, IsValidUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"abc", true},
+        {"\xE4\xB8\xAD", true},      // 中
+        {"\xF0\x9F\x98\x80", true},  // U+1F600
+        {"\x80", false},             // a lone continuation byte
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\x80", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xE4\xB8", false},         // cut short
+        {"\xA4\xA4\xA4\xE5", false}, // CP950 中文
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(IsValidUtf8(text), valid) << testing::PrintToString(text);
+}
 
 TEST(Encode, UTF8ToWide) {
     struct Case {
@@ -271,6 +290,19 @@ TEST_F(HexFiles, ABadPairFailsAndLeavesNoTarget) {
         }
         EXPECT_EQ(FileCount(), 1u) << c.hex;
     }
+}
+
+TEST_F(HexFiles, TheBadPairIsReportedAsAnInformationMessageInTheAccessibleModeToo) {
+    ScopedScriptedUserInterface ui;
+    AccessibleMode = "yes";
+    const std::string source = Path("in.hex"), target = Path("out.txt");
+    Write(source, "41 4x ");
+    EXPECT_FALSE(HexTextFileToBinary(source, target));
+    AccessibleMode.clear();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].style, MessageStyle::SystemBox);
+    EXPECT_EQ(ui->messages[0].title, "要求確認");
+    EXPECT_EQ(ui->messages[0].text, "所得資料檔案解密失敗：3");
 }
 
 TEST_F(HexFiles, AMissingSourceRaises) {

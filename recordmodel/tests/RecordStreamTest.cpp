@@ -211,6 +211,9 @@ TEST_F(RecordStreamTest, StateErrors) {
     EXPECT_TRUE(rs.GetEOF());
     EXPECT_EQ(rs.GetRecNo(), -1);
     EXPECT_EQ(rs.GetRecordCount(), 0);
+    // Post checks no state, but with no stream there is nothing to write to.
+    ExpectThrowText([&] { rs.Post(); }, kNotBrowse);
+    EXPECT_EQ(rs.GetState(), dsInactive);
 }
 
 TEST_F(RecordStreamTest, ReadOnlyRefusesChanges) {

@@ -135,6 +135,50 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"mpCodeBasicIncom2", {"KIND", "ID", "subID"}, {"6", "7", "F0"}, "NAME", "出售海外房屋土地"}),
     [](const auto& info) { return std::string(info.param.set); });
 
+// Codes that the computation looks up or selects by, with the values it reads.
+TEST_F(DataModuleTest, CodesTheComputationReliesOnAreInTheTables) {
+    CreateModule();
+    struct Code {
+        const char* set;
+        std::vector<std::string> keys;
+        std::vector<std::string> values;
+        const char* field;
+        const char* expected; // nullptr: the record only has to be there
+    };
+    const Code codes[] = {
+        {"mpCodeIncom1", {"KIND", "ID"}, {"8", "1"}, "COST", "30"},
+        {"mpCodeIncom1", {"KIND", "ID"}, {"8", "3"}, "COST", "75"},
+        {"mpCodeIncom1", {"KIND", "ID"}, {"8", "2"}, "COST", "0"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"1", "2"}, "KIND", "1"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"3", "2"}, "KIND", "3"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"3", "3"}, "KIND", "3"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"4", "1"}, "KIND", "4"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"5", "1"}, "KIND", "5"},
+        {"mpCodeBasicIncom1", {"KIND", "ID"}, {"6", "10"}, "KIND", "6"},
+    };
+    for (const Code& c : codes) {
+        TMemoryParsing* set = module->FindRecordSet(c.set);
+        ASSERT_NE(set, nullptr) << c.set;
+        EXPECT_EQ(LookupField(*set, c.keys, c.values, c.field), c.expected)
+            << c.set << " " << c.values[0] << "/" << c.values[1];
+    }
+    // Every income code pair the computation sums by.
+    for (const char* pair : {"1/1", "2/1", "2/4", "2/7", "3/1", "3/2", "3/3", "3/4", "3/6", "3/10", "3/11",
+                             "3/12", "3/19", "3/20"}) {
+        std::string text(pair);
+        size_t slash = text.find('/');
+        EXPECT_TRUE(module->mpCodeIncom1.Locate({"KIND", "ID"}, {text.substr(0, slash), text.substr(slash + 1)},
+                                                false))
+            << pair;
+    }
+    for (const char* kind : {"1", "8", "9", "E", "F", "G"})
+        EXPECT_TRUE(module->mpCodeIncom0.Locate({"KIND"}, {kind}, false)) << kind;
+    for (int kind = 1; kind <= 18; ++kind) {
+        std::string id = (kind < 10 ? "0" : "") + std::to_string(kind);
+        EXPECT_TRUE(module->mpCodeDeduct.Locate({"ID"}, {id}, false)) << id;
+    }
+}
+
 TEST_F(DataModuleTest, BankListsAndTaxOfficesLoadThroughTheirHandlers) {
     CreateModule();
 

@@ -268,6 +268,12 @@ TEST_F(ModuleServicesTest, TheLargestIncomeSeqnoStaysBelow9000) {
     EXPECT_EQ(module->mpIncom.GetRecNo(), 2);
 }
 
+TEST_F(ModuleServicesTest, TheOnlyIncomeItemCountsForTheLargestSeqno) {
+    AppendIncome("5");
+    EXPECT_EQ(module->GetMaxIncomSeqno(), 5);
+    EXPECT_EQ(module->mpIncom.GetRecNo(), 0);
+}
+
 TEST_F(ModuleServicesTest, SetTaxPayerCutsABracketedAdditionAfterTwoCharacters) {
     struct Case {
         const char* name;

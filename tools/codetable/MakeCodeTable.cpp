@@ -109,8 +109,12 @@ std::string PlainTable(const RecordFormatDecl& layout, const Options& options) {
     }
     // The records in the table's order (a sort orders the set, not its stream).
     std::string plain;
-    for (table.First(); !table.GetEof(); table.Next())
+    // Walked by count: after the Post of a table's only record its end flag
+    // stays set, and a walk that tests it would leave that record out.
+    for (int n = 0; n < table.GetRecordCount(); ++n) {
+        table.MoveTo(n);
         plain += table.GetPlainText();
+    }
     CheckCodeTableRecords(plain, table.GetRecordLength());
     return plain;
 }

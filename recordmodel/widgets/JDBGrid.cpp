@@ -1,0 +1,208 @@
+#include "recordmodel/widgets/JDBGrid.h"
+
+#include "helpers/Currency.h"
+#include "recordmodel/widgets/JDBEditRules.h"
+#include "recordmodel/widgets/JDBText.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Selected cells take their column's select colour and font.
+class ColumnDelegate : public QStyledItemDelegate {
+public:
+    ColumnDelegate(TJDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected) ||
+            index.column() >= static_cast<int>(grid_->ViewFields().size()))
+            return;
+        const TJDBGridViewField& field = grid_->ViewFields()[index.column()];
+        if (field.SelectColor.isValid())
+            option->palette.setColor(QPalette::Highlight, field.SelectColor);
+        option->font = field.SelectFont;
+    }
+
+private:
+    TJDBGrid* grid_;
+};
+
+} // namespace
+
+std::string GridAmountText(const std::string& fieldText) {
+    std::string fixed = Currency::FromText(fieldText).value_or(Currency()).ToFixed(2);
+    while (fixed.back() == '0')
+        fixed.pop_back();
+    if (fixed.back() == '.')
+        fixed.pop_back();
+    return GroupThousands(fixed == "-0" ? "0" : fixed);
+}
+
+// --- TJDBGridModel ---
+
+TJDBGridModel::TJDBGridModel(TJDBGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+int TJDBGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max<int>(1, static_cast<int>(rows_.size()));
+}
+
+int TJDBGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max<int>(1, static_cast<int>(grid_->viewFields_.size()));
+}
+
+QVariant TJDBGridModel::data(const QModelIndex& index, int role) const {
+    int column = index.column();
+    bool configured = column < static_cast<int>(grid_->viewFields_.size());
+    const TJDBGridViewField* field = configured ? &grid_->viewFields_[column] : nullptr;
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(index.row(), column);
+    case Qt::TextAlignmentRole:
+        return static_cast<int>((field ? field->Alignment : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return field && field->UnSelectColor.isValid() ? QVariant(field->UnSelectColor) : QVariant();
+    case Qt::FontRole:
+        return field ? QVariant(field->UnSelectFont) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TJDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section >= static_cast<int>(grid_->viewFields_.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const TJDBGridViewField& field = grid_->viewFields_[section];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!field.Caption.isEmpty())
+            return field.Caption;
+        return grid_->kernel_
+                   ? QString::fromStdString(grid_->kernel_->GetFieldDisplayLabel(field.JDBDataField))
+                   : QString();
+    case Qt::BackgroundRole:
+        return field.FixedColor.isValid() ? QVariant(field.FixedColor) : QVariant();
+    case Qt::FontRole:
+        return field.FixedFont;
+    default:
+        return {};
+    }
+}
+
+QString TJDBGridModel::Text(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
+        column >= static_cast<int>(rows_[row].size()))
+        return {};
+    return rows_[row][column];
+}
+
+void TJDBGridModel::SetRows(std::vector<std::vector<QString>> rows, int recordCount) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    recordCount_ = recordCount;
+    endResetModel();
+}
+
+// --- TJDBGrid ---
+
+TJDBGrid::TJDBGrid(QWidget* parent) : TJDBKernelClient<QTableView>(parent), model_(new TJDBGridModel(this)) {
+    setModel(model_);
+    setItemDelegate(new ColumnDelegate(this));
+    setFocusPolicy(Qt::ClickFocus);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    BindToParent();
+}
+
+TJDBGridViewField TJDBGrid::NewField() const {
+    TJDBGridViewField field;
+    field.UnSelectFont = field.SelectFont = field.FixedFont = font();
+    return field;
+}
+
+void TJDBGrid::SetViewFields(std::vector<TJDBGridViewField> fields) {
+    viewFields_ = std::move(fields);
+    RefreshRows();
+}
+
+void TJDBGrid::SetReadAllData(bool value) {
+    readAllData_ = value;
+    RefreshRows();
+}
+
+void TJDBGrid::SetKernel(TJDBKernel* kernel) {
+    if (kernel == kernel_)
+        return;
+    kernel_ = kernel;
+    RefreshRows();
+}
+
+void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
+    if (message.WParam == JDB_RESETDATA)
+        RefreshRows();
+}
+
+std::vector<QString> TJDBGrid::ReadRow(int recNo) {
+    std::vector<QString> row;
+    for (const TJDBGridViewField& field : viewFields_) {
+        std::string text = kernel_->GetRecordFieldText(recNo, field.JDBDataField);
+        if (field.UseComma)
+            text = GridAmountText(text);
+        if (field.OnResetData)
+            field.OnResetData(this, field.JDBDataField, text);
+        row.push_back(Cp950ToQString(text));
+    }
+    return row;
+}
+
+// Every row is read from the record bytes; the current record, its end
+// flags and the panel stay as they are (also in query mode).
+void TJDBGrid::RefreshRows() {
+    std::vector<std::vector<QString>> rows;
+    int count = 0;
+    if (readAllData_ && kernel_) {
+        count = kernel_->GetDBRecordCount();
+        for (int r = 0; r < count; ++r)
+            rows.push_back(ReadRow(r));
+    }
+    refreshing_ = true;
+    model_->SetRows(std::move(rows), count);
+    int recNo = kernel_ && readAllData_ ? kernel_->GetDBRecNo() : -1;
+    setCurrentIndex(model_->index(recNo >= 0 && recNo < std::max(1, count) ? recNo : 0, 0));
+    refreshing_ = false;
+    viewport()->update();
+}
+
+QString TJDBGrid::CellText(int row, int column) const { return model_->Text(row, column); }
+
+void TJDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!refreshing_ && current.isValid())
+        SelectRecordRow(current.row());
+}
+
+void TJDBGrid::mousePressEvent(QMouseEvent* event) {
+    QModelIndex at = indexAt(event->position().toPoint());
+    bool sameRow = at.isValid() && at.row() == currentIndex().row();
+    QTableView::mousePressEvent(event);
+    if (sameRow)
+        SelectRecordRow(at.row());
+}
+
+// A row with a record moves the kernel there (or shows it again when the
+// panel was cleared); a row without one changes nothing.
+void TJDBGrid::SelectRecordRow(int row) {
+    if (!kernel_ || row < 0 || row >= model_->RecordCount())
+        return;
+    if (row == kernel_->GetDBRecNo() && !kernel_->ClearedScreen())
+        return;
+    TJDBKernel::RunUserAction([this, row] {
+        kernel_->DBMoveTo(row);
+        kernel_->ResetData();
+    });
+}

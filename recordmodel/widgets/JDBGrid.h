@@ -1,0 +1,89 @@
+#pragma once
+// The bound grid: one row per record of the kernel's record source, one
+// column per configured field. Clicking a row makes its record current and
+// shows it in the panel. Rows are read without moving the current record.
+#include "recordmodel/widgets/JDBKernel.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TJDBGrid;
+
+// One column.
+struct TJDBGridViewField {
+    QString Caption; // the header; empty: the field's display label
+    std::string JDBDataField;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    bool UseComma = false; // an amount with thousands separators, at most two decimals
+    QColor UnSelectColor, SelectColor, FixedColor; // invalid: the grid's palette
+    QFont UnSelectFont, SelectFont, FixedFont;     // set by the grid at creation
+    // May change a cell text after it was read (CP950 bytes).
+    std::function<void(TJDBGrid* grid, const std::string& fieldName, std::string& text)> OnResetData;
+};
+
+// The rows of the grid: the texts of every record, read at each refresh.
+class TJDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TJDBGridModel(TJDBGrid* grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void SetRows(std::vector<std::vector<QString>> rows, int recordCount);
+    int RecordCount() const { return recordCount_; }
+    QString Text(int row, int column) const;
+
+private:
+    TJDBGrid* grid_;
+    std::vector<std::vector<QString>> rows_;
+    int recordCount_ = 0;
+};
+
+class TJDBGrid : public TJDBKernelClient<QTableView> {
+    Q_OBJECT
+public:
+    explicit TJDBGrid(QWidget* parent = nullptr);
+
+    // A column with the grid's fonts, to fill in and pass to SetViewFields.
+    TJDBGridViewField NewField() const;
+    const std::vector<TJDBGridViewField>& ViewFields() const { return viewFields_; }
+    void SetViewFields(std::vector<TJDBGridViewField> fields);
+    TJDBGridViewField& ViewField(int index) { return viewFields_[index]; }
+    // Read rows from the kernel; False shows one empty row.
+    bool ReadAllData() const { return readAllData_; }
+    void SetReadAllData(bool value);
+
+    // Rebuilds the rows from the kernel and selects the current record's row.
+    void RefreshRows();
+    // The text of a cell as shown.
+    QString CellText(int row, int column) const;
+
+    void JDBKernelMessage(TJDBKernelMessage& message) override;
+    void SetKernel(TJDBKernel* kernel) override;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    friend class TJDBGridModel;
+    std::vector<QString> ReadRow(int recNo);
+    void SelectRecordRow(int row);
+
+    TJDBGridModel* model_;
+    std::vector<TJDBGridViewField> viewFields_;
+    bool readAllData_ = true;
+    bool refreshing_ = false;
+};
+
+// A field text as an amount rounded to two decimals with thousands
+// separators ("1,234.5"); "0" for a text that is no amount.
+std::string GridAmountText(const std::string& fieldText);
