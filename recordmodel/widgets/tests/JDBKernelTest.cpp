@@ -7,6 +7,9 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 namespace {
 
@@ -282,6 +285,31 @@ TEST_F(Kernel, QueryIgnoresLetterCaseAndFindsTheOnlyRecordAfterAnEarlierEnd) {
     panel->SetQueryMode(true);
     EXPECT_TRUE(panel->QueryMode());
     EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(Kernel, QueryWalksEveryRecordWhateverTheEndFlagsSay) {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("people.dat").toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int r = 0; r < set.GetRecordCount(); ++r)
+            out << set.RecordTextAt(r);
+    }
+    name->SetValue("");
+    kind->SetValue("2");
+    panel->SetQueryMode(true);
+    ASSERT_TRUE(panel->QueryMode());
+    // The only record of a set, just posted, leaves the end flag standing;
+    // a load keeps it while the cursor is on the first of three records.
+    set.ClearRecords();
+    AddRecord("趙六", "3");
+    set.LoadFromFile(file);
+    ASSERT_EQ(set.GetRecNo(), 0);
+    EXPECT_TRUE(panel->FirstRecord());
+    EXPECT_EQ(Current("NAME"), "李大同");
+    EXPECT_FALSE(panel->NextRecord());
+    EXPECT_TRUE(panel->NoMatchAfter());
+    EXPECT_EQ(set.GetRecNo(), 1);
 }
 
 TEST_F(Kernel, QueryWithoutMatchAsksAndShowsOrClears) {
