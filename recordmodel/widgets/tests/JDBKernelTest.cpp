@@ -444,6 +444,23 @@ TEST_F(Kernel, PanelWithoutRecordSetIsHarmless) {
     EXPECT_EQ(set.BoundPanel(), nullptr);
 }
 
+TEST_F(Kernel, RecordSetThatGoesFirstIsForgotten) {
+    auto other = std::make_unique<TMemoryParsing>();
+    other->LoadFormat(kPeopleFormat);
+    other->Open();
+    panel->SetMemoryParsing(other.get());
+    other->Append();
+    other->SetFieldAsString("NAME", "Gone");
+    other->Post();
+    EXPECT_EQ(name->Value(), "Gone");
+    other.reset();
+    EXPECT_EQ(panel->MemoryParsing(), nullptr);
+    EXPECT_EQ(panel->GetDBRecordCount(), 0);
+    EXPECT_EQ(name->Value(), "");
+    panel->SetMemoryParsing(&set);
+    EXPECT_EQ(set.BoundPanel(), panel);
+}
+
 // --- Keys, buttons and overlapping actions ---
 
 class KernelOnDialog : public testing::Test {
