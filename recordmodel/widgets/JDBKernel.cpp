@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include <optional>
+
 namespace {
 
 // Runs a clean-up when the scope ends, also on an exception.
@@ -592,9 +594,11 @@ bool TJDBKernel::Navigate(Move move) {
     }
     bool wasBusy = busy_;
     busy_ = true;
-    InputBlock block(this);
-    ScopeExit done([this, wasBusy] {
+    std::optional<InputBlock> block(std::in_place, this);
+    // The panel takes input again before the pending events run.
+    ScopeExit done([this, wasBusy, &block] {
         state_ = csttNone;
+        block.reset();
         busy_ = wasBusy;
         UI().ProcessPendingEvents();
     });

@@ -383,6 +383,22 @@ TEST_F(Kernel, NavigationKeepsTheFocusAndRunsNoChecks) {
     EXPECT_EQ(Cp950ToUtf8(name->Value()), "張三");
 }
 
+// Lets the pending events run for real, as the program's interface does.
+struct PumpingUserInterface : ScriptedUserInterface {
+    void ProcessPendingEvents() override { QApplication::processEvents(); }
+};
+
+TEST_F(Kernel, InputQueuedDuringAMoveReachesThePanelAfterIt) {
+    auto previous = InstallUserInterface(std::make_unique<PumpingUserInterface>());
+    panel->AfterScroll = [this](TJDBKernel*) {
+        QCoreApplication::postEvent(name, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    };
+    bool moved = panel->NextRecord();
+    InstallUserInterface(std::move(previous));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Cp950ToUtf8(name->Value()), "李大同x");
+}
+
 TEST_F(Kernel, NavigationInsideAnActionLeavesTheControlsAlone) {
     int resets = 0;
     panel->AfterResetData = [&](TJDBKernel*) { ++resets; };
