@@ -143,6 +143,12 @@ Currency operator*(Currency a, Currency b) {
     return Currency(Checked(DivideHalfEven(static_cast<__int128>(a.raw_) * b.raw_, Currency::Scale)));
 }
 
+Currency MulDiv(Currency a, Currency b, Currency c) {
+    if (c.raw_ == 0)
+        throw EZeroDivide("除數為零");
+    return Currency(Checked(DivideHalfEven(static_cast<__int128>(a.raw_) * b.raw_, c.raw_)));
+}
+
 Currency operator/(Currency a, Currency b) {
     if (b.raw_ == 0)
         throw EZeroDivide("除數為零");

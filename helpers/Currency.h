@@ -49,6 +49,11 @@ public:
     friend Currency operator*(Currency a, int64_t n);
     friend Currency operator*(int64_t n, Currency a) { return a * n; }
 
+    // a × b / c with the product kept in 128 bits and one rounding to
+    // 1/10000 (halves to even), so a large amount times a rate cannot leave
+    // the range on the way. Raises EZeroDivide for c = 0.
+    friend Currency MulDiv(Currency a, Currency b, Currency c);
+
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
     friend constexpr bool operator==(Currency a, Currency b) = default;
 

@@ -34,7 +34,10 @@ private:
 TCustomInfoParsing::TCustomInfoParsing()
     : fieldDefs_(this), fields_(std::make_unique<TParsingFields>(*this, fieldDefs_)) {}
 
-TCustomInfoParsing::~TCustomInfoParsing() = default;
+TCustomInfoParsing::~TCustomInfoParsing() {
+    if (TParsingListener* panel = std::exchange(panel_, nullptr))
+        panel->ParsingDestroyed(*this);
+}
 
 void TCustomInfoParsing::LoadFormat(const RecordFormatDecl& format) {
     // The layouts are replaced as a whole, so none is renamed; unnamed ones

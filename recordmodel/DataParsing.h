@@ -34,6 +34,8 @@ public:
     virtual void ParsingNotify(uint32_t message, TCustomInfoParsing& sender) = 0;
     // While true, the panel receives nothing.
     virtual bool IsBeingDestroyed() const { return false; }
+    // The record set goes away: the panel forgets it.
+    virtual void ParsingDestroyed(TCustomInfoParsing&) {}
 };
 
 using TOnParsingReadWriteData = std::function<void(TCustomInfoParsing& sender, std::string& value)>;
@@ -101,7 +103,8 @@ public:
         fields_->SetFieldAsString(name, text);
     }
 
-    // ---- the bound panel (not owned; it unbinds itself before it goes) ----
+    // ---- the bound panel (not owned; it unbinds itself before it goes, and
+    // is told when the set goes first) ----
     void BindPanel(TParsingListener* panel) { panel_ = panel; }
     TParsingListener* BoundPanel() const { return panel_; }
     void NotifyDataChanged() { Notify(WM_PARSINGDATACHANGED); }

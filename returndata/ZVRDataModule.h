@@ -9,6 +9,7 @@
 #include "identity/GCACtrl.h"
 #include "recordmodel/DataParsing.h"
 #include "returndata/BarcodePainter.h"
+#include "returndata/CalcState.h"
 #include "returndata/RecordSetCatalogue.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRIOServices.h"
@@ -73,6 +74,8 @@ public:
     TZVRIOServices* ZVRIO = nullptr;
     // The explanation of the royalty cost computation.
     std::string RoyaltyCalcText;
+    // What the tax computation keeps between its runs (CalcState.h).
+    TCalcState calcState;
 
     // Every record set in declaration order, and one by name.
     std::span<const TModuleRecordSet> RecordSets() const { return recordSets_; }

@@ -54,3 +54,17 @@ TEST(Currency, OverflowRaises) {
     // A product whose 64-bit intermediate would overflow is still exact.
     EXPECT_EQ((Currency::FromUnits(100000000000) * Currency::FromRaw(500)).Raw(), Currency::FromUnits(5000000000).Raw());
 }
+
+TEST(Currency, MulDivKeepsTheProductAndRoundsOnce) {
+    // 900000000000000 x 45 would leave the range before the division by 100.
+    const Currency big = Currency::FromUnits(900000000000000);
+    EXPECT_EQ(MulDiv(big, Currency::FromUnits(45), Currency::FromUnits(100)), Currency::FromUnits(405000000000000));
+    EXPECT_THROW(big * Currency::FromUnits(45), EOverflow);
+    // 200000 / 3 = 66666.66666..., one rounding to 66666.6667.
+    EXPECT_EQ(MulDiv(Currency::FromUnits(200000), Currency::FromUnits(1), Currency::FromUnits(3)).Raw(), 666666667);
+    EXPECT_EQ(MulDiv(Currency::FromRaw(1), Currency::FromRaw(5000), Currency::FromUnits(1)).Raw(), 0); // halves to even
+    EXPECT_EQ(MulDiv(Currency::FromRaw(3), Currency::FromRaw(5000), Currency::FromUnits(1)).Raw(), 2);
+    EXPECT_EQ(MulDiv(Currency::FromUnits(-7), Currency::FromUnits(1), Currency::FromUnits(2)).Raw(), -35000);
+    EXPECT_THROW(MulDiv(Currency::FromUnits(1), Currency::FromUnits(1), Currency()), EZeroDivide);
+    EXPECT_THROW(MulDiv(big, Currency::FromUnits(100), Currency::FromUnits(1)), EOverflow);
+}

@@ -1,13 +1,13 @@
 #include "recordmodel/widgets/DateEdit.h"
 
 #include "helpers/ZVRLib.h"
+#include "recordmodel/widgets/JDBEditRules.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
-#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -16,15 +16,7 @@ constexpr int kMaxLength[] = {3, 2, 2};
 const char* const kDigitTexts[] = {" 888", " 88", " 88"};
 
 // Digits with an optional sign; -1 for anything else.
-int ReadNumber(std::string_view text) {
-    int value = -1;
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return -1;
-    return value;
-}
+int ReadNumber(std::string_view text) { return ReadInt32(text).value_or(-1); }
 
 bool InRange(TUseDateItem kind, int value) {
     switch (kind) {
@@ -39,6 +31,13 @@ bool InRange(TUseDateItem kind, int value) {
 }
 
 } // namespace
+
+std::string FormatDateText(int year, int month, int day) {
+    auto part = [](int v) { return v < 0 ? 0 : v; };
+    char text[40];
+    std::snprintf(text, sizeof text, "%.03d%.02d%.02d", part(year), part(month), part(day));
+    return text;
+}
 
 // --- TDateMemberEdit ---
 
@@ -116,10 +115,7 @@ int TCustomDateEdit::DateDay() const { return members_[udiDay]->Value(); }
 void TCustomDateEdit::SetDateDay(int value) { members_[udiDay]->SetValue(value); }
 
 std::string TCustomDateEdit::GetDateText() const {
-    auto part = [](int v) { return v < 0 ? 0 : v; };
-    char text[40];
-    std::snprintf(text, sizeof text, "%.03d%.02d%.02d", part(DateYear()), part(DateMonth()), part(DateDay()));
-    return text;
+    return FormatDateText(DateYear(), DateMonth(), DateDay());
 }
 
 void TCustomDateEdit::SetDateText(const std::string& text) {

@@ -28,6 +28,9 @@ private:
 
 class TCustomDateEdit;
 
+// "%.03d%.02d%.02d" of year, month and day, a negative part as 0.
+std::string FormatDateText(int year, int month, int day);
+
 // One part of the date: digits only; leaving it puts the part in its plain form.
 class TDateMemberEdit : public QLineEdit {
     Q_OBJECT

@@ -9,11 +9,22 @@ namespace {
 struct KindLook {
     const char* caption;
     int modalResult;
+    const char* description; // the hint a form gives the button
 };
 
 constexpr KindLook kKindLooks[] = {
-    {"新增", 0},   {"修改", 0},   {"刪除", 0},     {"清除|顯示", 0},  {"查詢", 0}, {"第一筆", 0},
-    {"上一筆", 0}, {"下一筆", 0}, {"最後一筆", 0}, {"離開", mrAbort}, {"說明", 0},
+    {"新增", 0, "請先將編輯畫面上之欄位資料於輸入完整後, 按下此鈕即可完成新增作業."},
+    {"修改", 0, "請先將編輯畫面上之欄位資料於修改完整後, 按下此鈕即可完成修改作業."},
+    {"刪除", 0, "按下此鈕即可完成刪除此筆資料."},
+    {"清除|顯示", 0,
+     "清除畫面上所顯示之所有欄位, 但是資料庫之資料依然保留不予變動|還原顯示資料庫中之資料至各畫面欄位."},
+    {"查詢", 0, "於畫面上將欲查詢之條件資料輸入, 再按此鈕即可進入查詢模式."},
+    {"第一筆", 0, "移動編輯位置至第一筆, 並將資料顯示."},
+    {"上一筆", 0, "移動編輯位置至上一筆, 並將資料顯示."},
+    {"下一筆", 0, "移動編輯位置至下一筆, 並將資料顯示."},
+    {"最後一筆", 0, "移動編輯位置至最後一筆, 並將資料顯示."},
+    {"離開", mrAbort, "離開此一編輯畫面."},
+    {"說明", 0, "提供操作畫面之說明."},
 };
 
 } // namespace
@@ -23,6 +34,11 @@ TJDBBitBtn::TJDBBitBtn(QWidget* parent, TJDBBitBtnKind kind) : TJDBKernelClient<
     connect(this, &QPushButton::clicked, this, [this] { Click(); });
     SetKind(kind);
     BindToParent();
+}
+
+QString TJDBBitBtn::KindDescription(TJDBBitBtnKind kind) {
+    return kind >= cbkAppend && kind < cbkCustom ? QString::fromUtf8(kKindLooks[kind].description)
+                                                 : QString();
 }
 
 void TJDBBitBtn::SetKind(TJDBBitBtnKind kind) {

@@ -33,6 +33,10 @@ public:
 
     explicit TJDBBitBtn(QWidget* parent = nullptr, TJDBBitBtnKind kind = cbkCustom);
 
+    // The description of a kind, which forms give the button as its hint
+    // (short and long hint joined by "|"); empty for cbkCustom.
+    static QString KindDescription(TJDBBitBtnKind kind);
+
     TJDBBitBtnKind Kind() const { return kind_; }
     void SetKind(TJDBBitBtnKind kind);
     const QString& Caption() const { return caption_; }

@@ -14,14 +14,14 @@ void TJDBComboBox::SetStyle(TComboBoxStyle style) {
 }
 
 std::string TJDBComboBox::Text() const {
-    if (isEditable())
+    if (style_ == csDropDown)
         return QStringToCp950(currentText());
     return currentIndex() >= 0 ? QStringToCp950(itemText(currentIndex())) : std::string();
 }
 
 void TJDBComboBox::SetText(const std::string& text) {
     QString shown = Cp950ToQString(text);
-    if (isEditable())
+    if (style_ == csDropDown)
         setEditText(shown);
     else
         setCurrentIndex(findText(shown, Qt::MatchFixedString));
@@ -32,7 +32,7 @@ void TJDBComboBox::ResetData() { SetText(LoadFieldValue()); }
 void TJDBComboBox::RewriteData() { StoreFieldValue(Text()); }
 
 bool TJDBComboBox::CheckData() {
-    bool empty = isEditable() ? currentText().isEmpty() : currentIndex() < 0;
+    bool empty = style_ == csDropDown ? currentText().isEmpty() : currentIndex() < 0;
     if (kernel_ && CheckEmpty && empty)
         return FinishCheck(true, FormatFieldError(FieldLabel(), true, false, false), Text());
     return FinishCheck(false, {}, Text());

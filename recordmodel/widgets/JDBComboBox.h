@@ -1,6 +1,6 @@
 #pragma once
 // A combo box bound to a field: the edit text (drop-down style) or the
-// selected item (list styles) is the field's text.
+// selected item (every other style, the simple one too) is the field's text.
 #include "recordmodel/widgets/JDBBound.h"
 
 #include <QComboBox>

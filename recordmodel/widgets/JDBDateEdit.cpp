@@ -1,9 +1,9 @@
 #include "recordmodel/widgets/JDBDateEdit.h"
 
+#include "recordmodel/widgets/JDBEditRules.h"
 #include "recordmodel/widgets/JDBFieldError.h"
 
-#include <charconv>
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
@@ -13,9 +13,7 @@ int TakeFromEnd(std::string& rest, size_t count) {
     size_t n = std::min(count, rest.size());
     std::string piece = rest.substr(rest.size() - n);
     rest.resize(rest.size() - n);
-    int value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    return ec == std::errc() && end == piece.data() + piece.size() ? value : 0;
+    return ReadInt32(piece).value_or(0);
 }
 
 } // namespace
@@ -25,9 +23,7 @@ std::string DateTextOfField(const std::string& value, TUseDateItems used) {
     int day = used.Has(udiDay) ? TakeFromEnd(rest, 2) : 0;
     int month = used.Has(udiMonth) ? TakeFromEnd(rest, 2) : 0;
     int year = used.Has(udiYear) ? TakeFromEnd(rest, 3) : 0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.03d%.02d%.02d", year, month, day);
-    return text;
+    return FormatDateText(year, month, day);
 }
 
 std::string FieldTextOfDate(const std::string& dateText, TUseDateItems used, int fieldSize) {

@@ -4,6 +4,7 @@
 // the query value of numeric fields. Texts are CP950 bytes.
 #include "recordmodel/RecordFormatDecl.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ std::string NormalizeCheckMask(std::string_view mask);
 // a space, "!" one of validSymbols, "9" a digit, "E" a letter, "CC" a
 // two-byte character. An empty text never matches.
 bool MatchesCheckMask(std::string_view text, std::string_view mask, std::string_view validSymbols);
+
+// A 32-bit integer: an optional sign and decimal digits, nothing else.
+std::optional<int32_t> ReadInt32(std::string_view text);
 
 // Integer fields: a 32-bit integer (optional sign, digits). Decimal fields:
 // an amount of the money type (optional sign, digits, optional point), the

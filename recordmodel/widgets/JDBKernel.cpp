@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include <optional>
+
 namespace {
 
 // Runs a clean-up when the scope ends, also on an exception.
@@ -592,9 +594,11 @@ bool TJDBKernel::Navigate(Move move) {
     }
     bool wasBusy = busy_;
     busy_ = true;
-    InputBlock block(this);
-    ScopeExit done([this, wasBusy] {
+    std::optional<InputBlock> block(std::in_place, this);
+    // The panel takes input again before the pending events run.
+    ScopeExit done([this, wasBusy, &block] {
         state_ = csttNone;
+        block.reset();
         busy_ = wasBusy;
         UI().ProcessPendingEvents();
     });
@@ -669,29 +673,19 @@ bool TJDBKernel::Find(bool restart, bool forward, const TDoResultEvent& handler)
     return found;
 }
 
-// A restart tests the first (or last) record whenever the source has one:
-// the source's end flags may still stand from an earlier move.
+// The records are walked by number, not by the source's end flags: those
+// may still stand from an earlier move or load and would end the walk early.
 bool TJDBKernel::FindMatch(bool restart, bool forward) {
+    const int count = GetDBRecordCount();
+    const int step = forward ? 1 : -1;
+    int recNo = restart ? (forward ? 0 : count - 1) : GetDBRecNo() + step;
     bool found = false;
-    if (forward) {
-        restart ? DBFirst() : DBNext();
-        bool candidate = restart ? !GetDBIsEmpty() : !GetDBEof();
-        while (candidate && !(found = MatchesQuery())) {
-            DBNext();
-            candidate = !GetDBEof();
-        }
-        noMatchBefore_ = false;
-        noMatchAfter_ = !found;
-    } else {
-        restart ? DBLast() : DBPrior();
-        bool candidate = restart ? !GetDBIsEmpty() : !GetDBBof();
-        while (candidate && !(found = MatchesQuery())) {
-            DBPrior();
-            candidate = !GetDBBof();
-        }
-        noMatchBefore_ = !found;
-        noMatchAfter_ = false;
+    for (; !found && recNo >= 0 && recNo < count; recNo += step) {
+        DBMoveTo(recNo);
+        found = MatchesQuery();
     }
+    noMatchBefore_ = !forward && !found;
+    noMatchAfter_ = forward && !found;
     return found;
 }
 

@@ -29,6 +29,18 @@ void TJDBMemoryParsingPanel::ParsingNotify(uint32_t message, TCustomInfoParsing&
         ResetData();
 }
 
+void TJDBMemoryParsingPanel::ParsingDestroyed(TCustomInfoParsing& sender) {
+    if (&sender != memoryParsing_)
+        return;
+    memoryParsing_ = nullptr;
+    decoder_.reset();
+    decoderFor_ = nullptr;
+    if (!IsDestroying()) {
+        ResetData();
+        RefreshState();
+    }
+}
+
 bool TJDBMemoryParsingPanel::Guarded(void (TMemoryParsing::*operation)()) {
     if (!memoryParsing_)
         return false;

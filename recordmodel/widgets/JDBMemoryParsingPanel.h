@@ -21,6 +21,8 @@ public:
     // TParsingListener
     void ParsingNotify(uint32_t message, TCustomInfoParsing& sender) override;
     bool IsBeingDestroyed() const override { return IsDestroying(); }
+    // The bound record set goes away before the panel.
+    void ParsingDestroyed(TCustomInfoParsing& sender) override;
 
     Variant GetFieldValue(const std::string& fieldName) override;
     void SetFieldValue(const std::string& fieldName, const Variant& value) override;

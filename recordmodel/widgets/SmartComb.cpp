@@ -2,20 +2,17 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/UserInterface.h"
+#include "recordmodel/widgets/JDBText.h"
 
 #include <filesystem>
 
 namespace {
 
-QString FromCp950(const std::string& bytes) {
-    return QString::fromStdString(Cp950ToUtf8(bytes));
-}
-
 QStringList FromCp950(const std::vector<std::string>& texts) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(texts.size()));
     for (const auto& text : texts)
-        list.append(FromCp950(text));
+        list.append(Cp950ToQString(text));
     return list;
 }
 

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcutEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -223,13 +222,15 @@ TEST(GradBtn, ModalResultClosesTheDialogUnlessTheHandlerKeepsItOpen) {
         if (refuse)
             dialog.setResult(0); // the entry is not complete yet
     });
-    QTimer::singleShot(0, [&] {
-        check->Click();
-        EXPECT_TRUE(dialog.isVisible());
-        refuse = false;
-        LeftClick(yes, QPoint(5, 5));
-    });
-    EXPECT_EQ(dialog.exec(), 6);
+    // Shown without a modal loop of its own: done() ends it all the same.
+    dialog.show();
+    check->Click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    refuse = false;
+    LeftClick(yes, QPoint(5, 5));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 6);
 }
 
 } // namespace

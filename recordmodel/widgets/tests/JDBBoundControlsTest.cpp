@@ -176,6 +176,25 @@ TEST_F(Bound, ListComboBoxWithAnUnknownValueSelectsNothingAndFailsWhenRequired) 
     EXPECT_EQ(Cp950ToUtf8(editable->Text()), "王小明");
 }
 
+// Only the drop-down style takes its value from the typed text; the simple
+// style, which has an edit too, gives the selected item.
+TEST_F(Bound, SimpleComboBoxGivesItsSelectedItem) {
+    auto* combo = Make<TJDBComboBox>("TITLE");
+    combo->SetStyle(csSimple);
+    combo->addItems({QString::fromUtf8("長子"), QString::fromUtf8("長女")});
+    combo->ResetData();
+    EXPECT_EQ(combo->currentIndex(), 1);
+    combo->setEditText(QString::fromUtf8("次女"));
+    EXPECT_EQ(Cp950ToUtf8(combo->Text()), "長女");
+    set.SetFieldAsString("TITLE", Utf8ToCp950("次女"));
+    set.Post();
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+    combo->CheckEmpty = true;
+    EXPECT_TRUE(combo->CheckData());
+    EXPECT_EQ(panel->ErrorText, "[稱謂]不可為空白, 請重新輸入！");
+}
+
 TEST_F(Bound, EditTakesItsRulesFromTheField) {
     auto* count = Make<TJDBEdit>("CNT");
     EXPECT_EQ(count->MaxLength(), 10);

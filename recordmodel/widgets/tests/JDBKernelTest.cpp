@@ -7,6 +7,9 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 namespace {
 
@@ -284,6 +287,31 @@ TEST_F(Kernel, QueryIgnoresLetterCaseAndFindsTheOnlyRecordAfterAnEarlierEnd) {
     EXPECT_TRUE(ui->messages.empty());
 }
 
+TEST_F(Kernel, QueryWalksEveryRecordWhateverTheEndFlagsSay) {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("people.dat").toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int r = 0; r < set.GetRecordCount(); ++r)
+            out << set.RecordTextAt(r);
+    }
+    name->SetValue("");
+    kind->SetValue("2");
+    panel->SetQueryMode(true);
+    ASSERT_TRUE(panel->QueryMode());
+    // The only record of a set, just posted, leaves the end flag standing;
+    // a load keeps it while the cursor is on the first of three records.
+    set.ClearRecords();
+    AddRecord("趙六", "3");
+    set.LoadFromFile(file);
+    ASSERT_EQ(set.GetRecNo(), 0);
+    EXPECT_TRUE(panel->FirstRecord());
+    EXPECT_EQ(Current("NAME"), "李大同");
+    EXPECT_FALSE(panel->NextRecord());
+    EXPECT_TRUE(panel->NoMatchAfter());
+    EXPECT_EQ(set.GetRecNo(), 1);
+}
+
 TEST_F(Kernel, QueryWithoutMatchAsksAndShowsOrClears) {
     name->SetValue("");
     kind->SetValue("9");
@@ -355,6 +383,22 @@ TEST_F(Kernel, NavigationKeepsTheFocusAndRunsNoChecks) {
     EXPECT_EQ(Cp950ToUtf8(name->Value()), "張三");
 }
 
+// Lets the pending events run for real, as the program's interface does.
+struct PumpingUserInterface : ScriptedUserInterface {
+    void ProcessPendingEvents() override { QApplication::processEvents(); }
+};
+
+TEST_F(Kernel, InputQueuedDuringAMoveReachesThePanelAfterIt) {
+    auto previous = InstallUserInterface(std::make_unique<PumpingUserInterface>());
+    panel->AfterScroll = [this](TJDBKernel*) {
+        QCoreApplication::postEvent(name, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    };
+    bool moved = panel->NextRecord();
+    InstallUserInterface(std::move(previous));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Cp950ToUtf8(name->Value()), "李大同x");
+}
+
 TEST_F(Kernel, NavigationInsideAnActionLeavesTheControlsAlone) {
     int resets = 0;
     panel->AfterResetData = [&](TJDBKernel*) { ++resets; };
@@ -414,6 +458,23 @@ TEST_F(Kernel, PanelWithoutRecordSetIsHarmless) {
     EXPECT_FALSE(panel->AppendRecord());
     EXPECT_EQ(set.GetRecordCount(), 3);
     EXPECT_EQ(set.BoundPanel(), nullptr);
+}
+
+TEST_F(Kernel, RecordSetThatGoesFirstIsForgotten) {
+    auto other = std::make_unique<TMemoryParsing>();
+    other->LoadFormat(kPeopleFormat);
+    other->Open();
+    panel->SetMemoryParsing(other.get());
+    other->Append();
+    other->SetFieldAsString("NAME", "Gone");
+    other->Post();
+    EXPECT_EQ(name->Value(), "Gone");
+    other.reset();
+    EXPECT_EQ(panel->MemoryParsing(), nullptr);
+    EXPECT_EQ(panel->GetDBRecordCount(), 0);
+    EXPECT_EQ(name->Value(), "");
+    panel->SetMemoryParsing(&set);
+    EXPECT_EQ(set.BoundPanel(), panel);
 }
 
 // --- Keys, buttons and overlapping actions ---

@@ -233,6 +233,9 @@ TEST_F(SmartEditTest, IdentificationNumbers) {
                          {"a123456789", 5},
                          {"A12345678", 5},
                          {"A1234567X9", 5}});
+    // Any digit may follow the letter, and what follows the tenth character
+    // is not looked at.
+    ExpectChecks(ckIDN, {{"A300000005", 0}, {"A300000004", 5}, {"A123456789XY", 0}});
     // Mainland-area persons: 9, then six or nine more digits.
     ExpectChecks(ckIDN,
                  {{"9123456", 0}, {"9123456789", 0}, {"912345", 5}, {"91234567", 5}, {"912345678X", 5}});
@@ -255,6 +258,8 @@ TEST_F(SmartEditTest, BusinessNumbers) {
                          {"0459525A", 6}});
     // A seventh digit 7 also passes when the total less 9 is divisible by 10.
     ExpectChecks(ckBAN, {{"10458574", 0}, {"12345675", 0}});
+    // Characters after the eighth are not looked at.
+    ExpectChecks(ckBAN, {{"04595257X", 0}, {"104585709", 6}});
     EXPECT_EQ(edit->ErrorMessage(6), "金額檢查錯誤.");
 }
 

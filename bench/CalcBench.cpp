@@ -1,0 +1,75 @@
+// The full recompute (CalculateAll with its second pass, as RecalculateFully
+// runs it) of a large household and of a small one, after a change of one
+// input as a keystroke makes it: the first salary alternates between two
+// amounts.
+#include "helpers/ZVRFolders.h"
+#include "returndata/CalcDriver.h"
+#include "returndata/ZVRDataModule.h"
+#include "returndata/tests/Household.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An empty program folder and a configuration folder of its own: the module
+// starts without code tables; the household builder fills those the
+// computation reads.
+class EmptyProgramFolder {
+public:
+    EmptyProgramFolder()
+        : path_(fs::temp_directory_path() / ("zvr-calc-bench-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_ / "config");
+        ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+        ExeDir = path_.string() + "/";
+    }
+    ~EmptyProgramFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+
+private:
+    fs::path path_;
+};
+
+template <typename Build> void Recompute(benchmark::State& state, Build build) {
+    EmptyProgramFolder folder;
+    TdmZVRMain dm;
+    THousehold home(dm);
+    build(home);
+    RecalculateFully(dm);
+    bool raised = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm.mpIncom.Locate({"INCM_CODE0", "INCM_CODE1"}, {"1", "1"}, true);
+        const Currency salary = dm.mpIncom.FieldByName("INCM_AMT").GetAsCurrency();
+        dm.mpIncom.Edit();
+        dm.mpIncom.FieldByName("INCM_AMT")
+            .SetAsCurrency(raised ? salary - Currency::FromUnits(1000) : salary + Currency::FromUnits(1000));
+        dm.mpIncom.Post();
+        raised = !raised;
+        state.ResumeTiming();
+        RecalculateFully(dm);
+        benchmark::DoNotOptimize(dm.mpCalcAll.GetFieldAsString("Pay"));
+    }
+    state.counters["income items"] = dm.mpIncom.GetRecordCount();
+    state.counters["second pass"] = CalcState(dm).SecondPassRan;
+}
+
+void BM_RecalculateLargeHousehold(benchmark::State& state) {
+    Recompute(state, [](THousehold& home) { home.LargeHousehold(); });
+}
+BENCHMARK(BM_RecalculateLargeHousehold)->Unit(benchmark::kMicrosecond);
+
+void BM_RecalculateSingleTaxpayer(benchmark::State& state) {
+    Recompute(state, [](THousehold& home) { home.SingleTaxpayer(); });
+}
+BENCHMARK(BM_RecalculateSingleTaxpayer)->Unit(benchmark::kMicrosecond);
+
+} // namespace

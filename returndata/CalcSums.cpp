@@ -1,0 +1,231 @@
+#include "returndata/CalcSums.h"
+
+#include "helpers/ZVRLib.h"
+#include "returndata/CalcLookups.h"
+#include "returndata/CalcRecordAccess.h"
+#include "returndata/ZVRDataModule.h"
+
+#include <array>
+#include <map>
+#include <utility>
+
+namespace {
+
+// The code pairs of the savings deduction.
+constexpr std::pair<const char*, const char*> kSavingCodes[] = {
+    {"2", "1"}, {"2", "4"}, {"2", "7"}, {"3", "4"}, {"3", "11"},
+};
+
+// PROP_AMT or PROC_INCM over the dependants that are neither taxpayer nor spouse.
+Currency SumOfOtherDependants(TdmZVRMain& dm, std::string_view field) {
+    const std::string payer = FieldText(dm.mpBasic, "IDN");
+    const std::string spouse = FieldText(dm.mpBasic, "SPOUS_IDN");
+    Currency sum;
+    for (int i = 0; i < dm.mpDepnt.GetRecordCount(); ++i) {
+        dm.mpDepnt.MoveTo(i);
+        const std::string id = FieldText(dm.mpDepnt, "IDN");
+        if (id != payer && id != spouse)
+            sum += FieldAmount(dm.mpDepnt, field);
+    }
+    return sum;
+}
+
+// INCM_AMT of the income items by kind and person, apart for the
+// mainland-source items and the others; an empty kind or ID stands for all.
+struct TIncomeBySource {
+    using TSums = std::array<Currency, 2>; // [mainland]
+    std::map<std::pair<std::string, std::string>, TSums> byKindAndId;
+    std::map<std::string, TSums> byKind, byId;
+    TSums all{};
+};
+
+TIncomeBySource SumIncomeBySource(const TRecordRows& incom) {
+    TIncomeBySource sums;
+    if (incom.Count() == 0)
+        return sums;
+    const int code0 = incom.Column("INCM_CODE0");
+    const int code1 = incom.Column("INCM_CODE1");
+    const int idn = incom.Column("IDN");
+    const int amount = incom.Column("INCM_AMT");
+    for (size_t r = 0; r < incom.Count(); ++r) {
+        const std::string& kind = incom.Text(r, code0);
+        const std::string& id = incom.Text(r, idn);
+        const bool mainland = IsMainlandIncome(kind, TextToIntDef0(incom.Text(r, code1)));
+        const Currency value = incom.Amount(r, amount);
+        sums.byKindAndId[{kind, id}][mainland] += value;
+        sums.byKind[kind][mainland] += value;
+        sums.byId[id][mainland] += value;
+        sums.all[mainland] += value;
+    }
+    return sums;
+}
+
+Currency IncomeBySource(const TRecordRows& incom, std::string_view kind, std::string_view id, bool mainland) {
+    const TIncomeBySource& sums =
+        incom.Derived<TIncomeBySource>("income by source", [&] { return SumIncomeBySource(incom); });
+    const TIncomeBySource::TSums* found = &sums.all;
+    const TIncomeBySource::TSums none{};
+    const auto pick = [&](const auto& map, const auto& key) {
+        auto it = map.find(key);
+        found = it == map.end() ? &none : &it->second;
+    };
+    if (!kind.empty() && !id.empty())
+        pick(sums.byKindAndId, std::pair<std::string, std::string>(kind, id));
+    else if (!kind.empty())
+        pick(sums.byKind, std::string(kind));
+    else if (!id.empty())
+        pick(sums.byId, std::string(id));
+    return (*found)[mainland];
+}
+
+} // namespace
+
+Currency GetSUM(TMemoryParsing& set, const std::vector<std::string>& keyFields, std::string_view sumField,
+                const std::vector<std::string>& keyValues) {
+    if (keyFields.size() != keyValues.size())
+        throw ECalculationError("GetSUM: 錯誤的關鍵值欄位數");
+    std::vector<std::string> fields = keyFields;
+    fields.emplace_back(sumField);
+    return GetSUM(TRecordRows(set, std::move(fields)), keyFields, sumField, keyValues);
+}
+
+Currency SumField(TMemoryParsing& set, std::string_view field) {
+    return SumField(TRecordRows(set, {std::string(field)}), field);
+}
+
+Currency SumField(const TRecordRows& rows, std::string_view field) {
+    if (rows.Count() == 0)
+        return Currency();
+    const int column = rows.Column(field);
+    Currency sum;
+    for (size_t r = 0; r < rows.Count(); ++r)
+        sum += rows.Amount(r, column);
+    return sum;
+}
+
+Currency GetDepntsPropAmt(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROP_AMT"); }
+
+Currency GetDepntsPropIncome(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROC_INCM"); }
+
+TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom) {
+    return TRecordRows(mpIncom, {"INCM_CODE0", "INCM_CODE1", "IDN", "BAN", "INCM_AMT", "WH_TAX", "RebuyChk"});
+}
+
+TRecordRows Read54Rows(TMemoryParsing& mp54) {
+    return TRecordRows(mp54, {"FLG", "IDN", "BAN", "INCOM", "WH"});
+}
+
+TRecordRows ReadDeductRows(TMemoryParsing& mpDeduct) {
+    return TRecordRows(mpDeduct, {"DED_TP", "IDN", "AMT", "DEDUCT_AMT", "LAND_REG"});
+}
+
+TCalcRows ReadCalcRows(TdmZVRMain& dm) {
+    return {ReadIncomeRows(dm.mpIncom), Read54Rows(dm.mp54), ReadDeductRows(dm.mpDeduct)};
+}
+
+Currency GetSavingIncome(const TRecordRows& incom, std::string_view id) {
+    Currency sum;
+    for (auto [kind, format] : kSavingCodes)
+        sum +=
+            GetSUM(incom, {"INCM_CODE0", "INCM_CODE1", "IDN"}, "INCM_AMT", {kind, format, std::string(id)});
+    return sum;
+}
+
+Currency GetSavingIncomeOfDependants(TdmZVRMain& dm, const TRecordRows& incom) {
+    Currency sum;
+    for (int i = 0; i < dm.mpDepnt.GetRecordCount(); ++i) {
+        dm.mpDepnt.MoveTo(i);
+        sum += GetSavingIncome(incom, FieldText(dm.mpDepnt, "IDN"));
+    }
+    return sum;
+}
+
+Currency GetSavingIncome(TdmZVRMain& dm, std::string_view id) {
+    TRecordRows incom = ReadIncomeRows(dm.mpIncom);
+    if (id == "Depnt")
+        return GetSavingIncomeOfDependants(dm, incom);
+    return GetSavingIncome(incom, id);
+}
+
+Currency GetIncomeWithoutMainland(const TRecordRows& incom, std::string_view kind, std::string_view id) {
+    return IncomeBySource(incom, kind, id, false);
+}
+
+Currency GetMainlandIncome(const TRecordRows& incom, std::string_view kind, std::string_view id) {
+    return IncomeBySource(incom, kind, id, true);
+}
+
+Currency GetIncomeWithoutMainland(TdmZVRMain& dm, std::string_view kind, std::string_view id) {
+    return GetIncomeWithoutMainland(ReadIncomeRows(dm.mpIncom), kind, id);
+}
+
+Currency GetMainlandIncome(TdmZVRMain& dm, std::string_view kind, std::string_view id) {
+    return GetMainlandIncome(ReadIncomeRows(dm.mpIncom), kind, id);
+}
+
+void SumLimitedIncome(const TRecordRows& incom, const TRecordRows& mp54, std::string_view id,
+                      TLimitedIncome& sums) {
+    if (incom.Count() == 0)
+        return;
+    const int code0 = incom.Column("INCM_CODE0");
+    const int code1 = incom.Column("INCM_CODE1");
+    const int idn = incom.Column("IDN");
+    const int ban = incom.Column("BAN");
+    const int amount = incom.Column("INCM_AMT");
+    const int withheld = incom.Column("WH_TAX");
+    for (size_t r = 0; r < incom.Count(); ++r) {
+        if (!id.empty() && incom.Text(r, idn) != id)
+            continue;
+        if (incom.Trimmed(r, code0) != "3")
+            continue;
+        const std::string_view format = incom.Trimmed(r, code1);
+        const Currency itemAmount = incom.Amount(r, amount);
+        if (format == "19") {
+            const std::vector<std::string> key = {"C", incom.Text(r, idn), incom.Text(r, ban)};
+            sums.I19 += itemAmount;
+            sums.W19 += incom.Amount(r, withheld);
+            sums.L19 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "INCOM", key), itemAmount);
+            sums.LW19 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "WH", key), incom.Amount(r, withheld));
+        } else if (format == "20") {
+            const std::vector<std::string> key = {"0", incom.Text(r, idn), incom.Text(r, ban)};
+            sums.I20 += itemAmount;
+            sums.L20 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "INCOM", key), itemAmount);
+        }
+    }
+}
+
+void SumLimitedIncome(TdmZVRMain& dm, std::string_view id, TLimitedIncome& sums) {
+    SumLimitedIncome(ReadIncomeRows(dm.mpIncom), Read54Rows(dm.mp54), id, sums);
+    dm.mp54.First();
+}
+
+Currency SumPerPersonCapped(TdmZVRMain& dm, std::string_view kind, Currency cap) {
+    TMemoryParsing& deduct = dm.mpDeduct;
+    const int saved = deduct.GetRecNo();
+    deduct.SetSortFields("DED_TP;IDN");
+    std::string currentId;
+    Currency personSum, total;
+    for (int i = 0; i < deduct.GetRecordCount(); ++i) {
+        deduct.MoveTo(i);
+        if (FieldText(deduct, "DED_TP") != kind)
+            continue;
+        const std::string id = FieldText(deduct, "IDN");
+        if (id != currentId) {
+            total += MinCurr(cap, personSum);
+            currentId = id;
+            personSum = Currency();
+        }
+        personSum += FieldAmount(deduct, "AMT");
+    }
+    total += MinCurr(cap, personSum);
+    deduct.MoveTo(saved);
+    deduct.SetSortFields("DED_TP;IDN");
+    return total;
+}
+
+bool IsEmptyText(std::string_view text) { return text.empty(); }
+
+bool KeyExists(TMemoryParsing& set, const std::vector<std::string>& keyFields,
+               const std::vector<std::string>& keyValues) {
+    return set.Locate(keyFields, keyValues, false);
+}
