@@ -28,16 +28,9 @@ constexpr FieldSpan DeductionAmount{17, 14};
 // which gives the same sum for the left-aligned texts the writer makes.
 constexpr FieldSpan InvestCreditThisYear{186, 14};
 
-std::string_view TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A blank amount is 0 (the writer writes an empty value as blanks).
 Currency AmountOf(std::string_view text) {
-    std::string_view trimmed = TrimBlanks(text);
+    std::string_view trimmed = TrimSpaces(text);
     if (trimmed.empty())
         return Currency();
     auto value = Currency::FromText(trimmed);
@@ -114,7 +107,7 @@ std::optional<std::string_view> NextItem(std::string_view text, size_t& position
 }
 
 std::optional<int> RowCount(std::string_view text) {
-    std::string_view trimmed = TrimBlanks(text);
+    std::string_view trimmed = TrimSpaces(text);
     if (trimmed.empty() || !IsAllDigits(trimmed) || trimmed.size() > 6)
         return std::nullopt;
     return std::stoi(std::string(trimmed));
@@ -257,7 +250,7 @@ std::optional<std::string> FindUploadDataError(std::string_view uploadText, cons
     for (const FixedRecord& record : *records) {
         switch (record.type) {
         case 3:
-            dependantIDs.push_back(TrimBlanks(FieldOf(record.bytes, DependantIDN)));
+            dependantIDs.push_back(TrimSpaces(FieldOf(record.bytes, DependantIDN)));
             break;
         case 4:
             hasIncome = true;
@@ -295,7 +288,7 @@ std::optional<std::string> Find2DDataError(std::string_view barcodeText, const T
     if (const BarcodeBlock* dependants = FindBlock(*blocks, "ZVR03")) {
         std::vector<std::string> ids;
         for (std::string_view row : dependants->rows)
-            ids.push_back(std::string(TrimBlanks(RowField(row, 3))));
+            ids.push_back(std::string(TrimSpaces(RowField(row, 3))));
         if (HasDuplicate({ids.begin(), ids.end()}))
             return Message(DependantDataErrorText);
     }

@@ -392,15 +392,34 @@ void SetAmountPaid(TdmZVRMain& dm, const std::vector<DeductItem>& items, const D
 // The documents unless downloaded data prove the item.
 const char* UnlessProved(bool proved, const char* key) { return proved ? "" : key; }
 
+// The types whose deductible amount and documents follow from the type
+// alone: the detail figure (nullptr: the item's amount) and the key.
+struct PlainDeductDocs {
+    int type;
+    const char* detailField;
+    const char* docKey;
+};
+
+constexpr PlainDeductDocs PlainDeductTypes[] = {
+    {1, nullptr, "Hint_Deduct_NeedDoc1"},  {8, "s7", "Hint_Deduct_NeedDoc8"},
+    {9, "s8", "Hint_Deduct_NeedDoc9"},     {10, nullptr, "Hint_Deduct_NeedDoc10"},
+    {11, "s10", "Hint_Deduct_NeedDoc11"},  {12, nullptr, "Hint_Deduct_NeedDoc12"},
+    {13, "s12", "Hint_Deduct_NeedDoc13"},  {14, nullptr, "Hint_Deduct_NeedDoc14"},
+    {15, nullptr, "Hint_Deduct_NeedDoc1"}, {16, "s1_5", "Hint_Deduct_NeedDoc2"},
+    {18, "s12", "Hint_Deduct_NeedDoc13"},
+};
+
 void SetDeductibleAndDocuments(TdmZVRMain& dm, const std::vector<DeductItem>& items, const DeductItem& item,
                                DeductWalk& walk, DeductRow& row) {
+    for (const PlainDeductDocs& plain : PlainDeductTypes) {
+        if (plain.type == item.type) {
+            row.deductible = plain.detailField ? Detail(dm, plain.detailField) : item.amount;
+            row.docKey = plain.docKey;
+            return;
+        }
+    }
     const std::string& p = item.idn;
     switch (item.type) {
-    case 1:
-    case 15:
-        row.deductible = item.amount;
-        row.docKey = "Hint_Deduct_NeedDoc1";
-        break;
     case 2:
         row.deductible = item.amount;
         row.docKey =
@@ -439,39 +458,6 @@ void SetDeductibleAndDocuments(TdmZVRMain& dm, const std::vector<DeductItem>& it
             row.docKey = "Hint_Deduct_NeedDoc7";
         else
             row.deductible = Currency();
-        break;
-    case 8:
-        row.deductible = Detail(dm, "s7");
-        row.docKey = "Hint_Deduct_NeedDoc8";
-        break;
-    case 9:
-        row.deductible = Detail(dm, "s8");
-        row.docKey = "Hint_Deduct_NeedDoc9";
-        break;
-    case 10:
-        row.deductible = item.amount;
-        row.docKey = "Hint_Deduct_NeedDoc10";
-        break;
-    case 11:
-        row.deductible = Detail(dm, "s10");
-        row.docKey = "Hint_Deduct_NeedDoc11";
-        break;
-    case 12:
-        row.deductible = item.amount;
-        row.docKey = "Hint_Deduct_NeedDoc12";
-        break;
-    case 13:
-    case 18:
-        row.deductible = Detail(dm, "s12");
-        row.docKey = "Hint_Deduct_NeedDoc13";
-        break;
-    case 14:
-        row.deductible = item.amount;
-        row.docKey = "Hint_Deduct_NeedDoc14";
-        break;
-    case 16:
-        row.deductible = Detail(dm, "s1_5");
-        row.docKey = "Hint_Deduct_NeedDoc2";
         break;
     case 17:
         row.deductible = item.amount;

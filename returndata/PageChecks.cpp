@@ -5,6 +5,7 @@
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -51,25 +52,52 @@ std::string BasicPageFault(TdmZVRMain& dm) {
     return {};
 }
 
+// An item page: its set, the required fields, the code field and the code
+// table holding it, the keys of the two faults.
 struct ItemPage {
-    TMemoryParsing& set;
+    TMemoryParsing TdmZVRMain::*set;
     std::initializer_list<const char*> required;
-    TMemoryParsing& codeTable;
-    const char* codeKey;
     const char* codeField;
-    const char* emptyKey;
-    const char* codeKeyMissing;
+    TMemoryParsing TdmZVRMain::*codeTable;
+    const char* codeKey;
+    const char* emptyFault;
+    const char* unknownCodeFault;
 };
 
-std::string ItemPageFault(const ItemPage& page) {
-    TKeepRecNo keep(page.set);
+const ItemPage ItemPages[] = {
+    {&TdmZVRMain::mpDepnt,
+     {"NM", "IDN", "TITLE", "YR"},
+     "TITLE",
+     &TdmZVRMain::mpCodeDepntTtl,
+     "ID",
+     "Error_Check_Page2_1",
+     "Error_Check_Page2_2"},
+    {&TdmZVRMain::mpIncom,
+     {"INCM_CODE0", "IDN", "INCM_AMT"},
+     "INCM_CODE0",
+     &TdmZVRMain::mpCodeIncom0,
+     "KIND",
+     "Error_Check_Page3_1",
+     "Error_Check_Page3_2"},
+    {&TdmZVRMain::mpDeduct,
+     {"DED_TP", "IDN", "AMT"},
+     "DED_TP",
+     &TdmZVRMain::mpCodeDeduct,
+     "ID",
+     "Error_Check_Page4_1",
+     "Error_Check_Page4_2"},
+};
+
+std::string ItemPageFault(TdmZVRMain& dm, const ItemPage& page) {
+    TMemoryParsing& set = dm.*page.set;
+    TKeepRecNo keep(set);
     std::string fault;
-    for (int i = 0; i < page.set.GetRecordCount(); ++i) {
-        page.set.MoveTo(i);
-        if (AnyEmpty(page.set, page.required))
-            fault = page.emptyKey;
-        else if (!HasCode(page.codeTable, {page.codeKey}, page.set, {page.codeField}))
-            fault = page.codeKeyMissing;
+    for (int i = 0; i < set.GetRecordCount(); ++i) {
+        set.MoveTo(i);
+        if (AnyEmpty(set, page.required))
+            fault = page.emptyFault;
+        else if (!HasCode(dm.*page.codeTable, {page.codeKey}, set, {page.codeField}))
+            fault = page.unknownCodeFault;
     }
     return fault;
 }
@@ -77,36 +105,11 @@ std::string ItemPageFault(const ItemPage& page) {
 } // namespace
 
 std::string PageFaultKey(TdmZVRMain& dm, int page) {
-    switch (page) {
-    case 0:
+    if (page == 0)
         return BasicPageFault(dm);
-    case 1:
-        return ItemPageFault({dm.mpDepnt,
-                              {"NM", "IDN", "TITLE", "YR"},
-                              dm.mpCodeDepntTtl,
-                              "ID",
-                              "TITLE",
-                              "Error_Check_Page2_1",
-                              "Error_Check_Page2_2"});
-    case 2:
-        return ItemPageFault({dm.mpIncom,
-                              {"INCM_CODE0", "IDN", "INCM_AMT"},
-                              dm.mpCodeIncom0,
-                              "KIND",
-                              "INCM_CODE0",
-                              "Error_Check_Page3_1",
-                              "Error_Check_Page3_2"});
-    case 3:
-        return ItemPageFault({dm.mpDeduct,
-                              {"DED_TP", "IDN", "AMT"},
-                              dm.mpCodeDeduct,
-                              "ID",
-                              "DED_TP",
-                              "Error_Check_Page4_1",
-                              "Error_Check_Page4_2"});
-    default:
-        return {};
-    }
+    if (page >= 1 && page <= static_cast<int>(std::size(ItemPages)))
+        return ItemPageFault(dm, ItemPages[page - 1]);
+    return {};
 }
 
 int CheckAllPages(TdmZVRMain& dm, std::string& message) {
