@@ -317,3 +317,18 @@ TEST_F(DocListTest, DisabilityNamesOnlyWholeOnesThatFit) {
     EXPECT_EQ(rows[0], (Row{"3", "", expected, "身心障礙特別扣除額", "", "1,400,000", "",
                             D("Hint_DeductTotal_NeedDoc2")}));
 }
+
+TEST_F(DocListTest, TextTooLongForItsFieldIsCutAtACharacter) {
+    // 1 + 29 x 2 = 59 bytes: "等" would end at byte 61, so it goes whole.
+    std::string name = "A";
+    for (int i = 0; i < 29; ++i)
+        name += "王";
+    EnterHousehold(*module, {"A", name, "A123456789", "060"}, nullptr, {});
+    SetSingle(module->mpDeductCalcDetail, {{"r7", "3000"}, {"s7", "2500"}});
+    AppendRecord(module->mpDeduct, {{"DED_TP", "8"}, {"IDN", "A123456789"}, {"AMT", "3000"}});
+    BuildDocList(*module);
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], name);
+    EXPECT_EQ(Utf8ToCp950(rows[0][2]).size(), 59u);
+}
