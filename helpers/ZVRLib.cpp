@@ -16,13 +16,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A part of a date text as a decimal integer; 0 when it holds anything but digits.
 int DatePart(std::string_view part) {
     if (part.empty() || !std::all_of(part.begin(), part.end(), IsDigit))
@@ -40,7 +33,7 @@ struct YMD {
 // digits (missing month or day count as 1) whose year is at least 1 and lies
 // yearOffset years before the Western year.
 std::optional<YMD> DateTextParts(std::string_view text, size_t yearDigits, int yearOffset) {
-    text = TrimBlanks(text);
+    text = TrimSpaces(text);
     if (text.size() != yearDigits && text.size() != yearDigits + 2 && text.size() != yearDigits + 4)
         return std::nullopt;
     YMD date{DatePart(text.substr(0, yearDigits)), 1, 1};
@@ -84,10 +77,17 @@ std::string_view FileNameOf(std::string_view path) {
 
 } // namespace
 
+std::string_view TrimSpaces(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // --- Character and list tests ---
 
 bool IsAllDigits(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimSpaces(text);
     return std::all_of(text.begin(), text.end(), IsDigit);
 }
 
@@ -96,7 +96,7 @@ bool IsUpperLetter(char c) {
 }
 
 bool IsMixedPassword(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimSpaces(text);
     return std::any_of(text.begin(), text.end(), IsDigit) &&
            std::any_of(text.begin(), text.end(), [](char c) { return !IsDigit(c); });
 }
@@ -211,7 +211,7 @@ bool DateRangesOverlap(TDateTime start1, TDateTime end1, TDateTime start2, TDate
 }
 
 int AgeFromROCYear(std::string_view yearText) {
-    yearText = TrimBlanks(yearText);
+    yearText = TrimSpaces(yearText);
     if (!yearText.empty() && yearText.front() == '+')
         yearText.remove_prefix(1);
     int year = 0;

@@ -19,6 +19,9 @@ ZVR_DECLARE_EXCEPTION(EEmptyPadString, Exception);
 // ROC year = Western year - ROCYearOffset (ROC year 1 is 1912).
 inline constexpr int ROCYearOffset = 1911;
 
+// The text without the blanks (only those) at both ends.
+std::string_view TrimSpaces(std::string_view text);
+
 // --- Character and list tests ---
 
 // After trimming blanks at both ends every character is 0-9 (true for an

@@ -36,3 +36,13 @@ extern int LoadedFileYear;           // data year of the last return file read
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
+
+// The return data file being worked on (saved, opened, imported).
+extern std::string FilePassword;      // the password of the current return data file; empty: none yet
+extern std::string ExportPassword;    // set by the export and upload copies; when not blank a save uses it
+extern std::string CurrentDataFile;   // the path of the last ordinary save
+extern std::string DataFile2DFlag;    // "Y" when the opened file was saved in 2D-barcode filing
+extern std::string FamilyMemberIDN;   // the owner of the family member's file being loaded
+extern std::string ImportSkipDedTypes; // deduction kinds the import leaves out: "06,03,", ...
+extern int DepntFileKind;             // file kind chosen in the dependant download dialog (0..4)
+extern std::string DepntCardHolderID; // holder ID read from the member's citizen card

@@ -17,7 +17,9 @@ public:
     virtual bool LoadFile(const std::string& path) = 0;
     // The data year of a file beginning with "ZVR01" and three digits, else 0.
     virtual int ReadFileYear(const std::string& path) = 0;
-    // Merges a family member's record stream into the return.
+    // Merges a family member's record stream into the return; deduction
+    // records whose kind (two digits and ",") occurs in ImportSkipDedTypes
+    // (helpers/ZVRLoginState.h) are left out.
     virtual bool ImportFile(const std::string& path) = 0;
     // The tax server's version reply; empty when the check failed (the
     // module has shown why).
