@@ -101,6 +101,12 @@ std::string TCustomInfoParsing::GetPlainText() {
     return text;
 }
 
+std::optional<std::string_view> TCustomInfoParsing::PlainTextView() const {
+    if (OnReadPlainText)
+        return std::nullopt;
+    return hasBuffer_ ? TextUpToNul(recordBuffer_) : std::string_view();
+}
+
 void TCustomInfoParsing::SetPlainText(std::string_view text) {
     if (!OnWritePlainText) {
         StoreRecordText(text);

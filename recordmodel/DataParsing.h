@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,11 @@ public:
     TOnParsingReadWriteData OnWritePlainText;
 
     // ---- virtual operations ----
-    // The record text up to its first NUL (empty without a buffer), then the read hook.
-    std::string GetPlainText() override;
+    // The record text up to its first NUL (empty without a buffer), then the
+    // read hook. Final: the accessors read the buffer directly through
+    // PlainTextView while there is no hook.
+    std::string GetPlainText() final;
+    std::optional<std::string_view> PlainTextView() const final;
     // The write hook, then at most RecordLength bytes into the buffer; nothing
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;

@@ -115,10 +115,65 @@ std::string SafePlainText(TParsingFieldOwner& owner) {
     }
 }
 
+// The record text read once for one operation: the owner's own bytes when no
+// read hook of the parser can change them, else a copy through the hook.
+class TRecordText {
+public:
+    explicit TRecordText(TParsingFieldOwner& owner) {
+        if (std::optional<std::string_view> view = owner.PlainTextView()) {
+            text_ = *view;
+        } else {
+            copy_ = SafePlainText(owner);
+            text_ = copy_;
+        }
+    }
+    std::string_view Text() const { return text_; }
+
+private:
+    std::string copy_;
+    std::string_view text_;
+};
+
 std::string FixedDecimals(Currency value, int decimals) {
     if (decimals <= 4)
         return value.ToFixed(decimals);
     return value.ToFixed(4) + std::string(static_cast<size_t>(decimals - 4), '0');
+}
+
+// The decoded text of a raw slice: fill stripped, implied point inserted,
+// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`.
+template <typename RecordNotEmpty>
+std::string DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty) {
+    if (!def.GetAutoFilterFillChar())
+        return std::string(raw);
+    char fill = def.GetFillChar();
+    if (def.GetAlignment() == paRight) {
+        size_t first = raw.find_first_not_of(fill);
+        raw.remove_prefix(first == std::string_view::npos ? raw.size() : first);
+    } else {
+        raw = raw.substr(0, raw.find_last_not_of(fill) + 1);
+    }
+    std::string text(raw);
+
+    TFieldGroup group = def.Group();
+    if (!text.empty() && IsNumericGroup(group)) {
+        int percision = def.GetPercision();
+        if (group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0) {
+            if (text.size() < static_cast<size_t>(percision) + 1)
+                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
+            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
+        }
+        if (def.GetSignBit()) {
+            char last = text.back();
+            if (last == '!' || (last >= 'J' && last <= 'R')) {
+                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
+                text.insert(0, 1, '-');
+            }
+        }
+    }
+    if (text.empty() && IsNumericGroup(group) && recordNotEmpty())
+        text.assign(1, '0');
+    return text;
 }
 
 } // namespace
@@ -357,8 +412,7 @@ std::string PadField(const TParsingFieldDef& def, std::string_view text) {
 // ---- TParsingField ----
 
 std::string TParsingField::GetRawText() const {
-    std::string record = SafePlainText(fields_.Owner());
-    std::string slice(Slice(record, def_));
+    std::string slice(Slice(TRecordText(fields_.Owner()).Text(), def_));
     if (def_.OnReadPlainText)
         def_.OnReadPlainText(const_cast<TParsingField&>(*this), slice);
     return slice;
@@ -369,36 +423,13 @@ std::string TParsingField::GetPaddedText() const {
 }
 
 std::string TParsingField::GetAsString() const {
-    std::string text = GetRawText();
-    if (!def_.GetAutoFilterFillChar())
-        return text;
-    char fill = def_.GetFillChar();
-    if (def_.GetAlignment() == paRight) {
-        size_t first = text.find_first_not_of(fill);
-        text.erase(0, first == std::string::npos ? text.size() : first);
-    } else {
-        text.erase(text.find_last_not_of(fill) + 1);
-    }
-
-    TFieldGroup group = def_.Group();
-    if (!text.empty() && IsNumericGroup(group)) {
-        int percision = def_.GetPercision();
-        if (group == TFieldGroup::Decimal && def_.GetHideDot() && percision > 0) {
-            if (text.size() < static_cast<size_t>(percision) + 1)
-                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
-            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
-        }
-        if (def_.GetSignBit()) {
-            char last = text.back();
-            if (last == '!' || (last >= 'J' && last <= 'R')) {
-                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
-                text.insert(0, 1, '-');
-            }
-        }
-    }
-    if (text.empty() && IsNumericGroup(group) && !SafePlainText(fields_.Owner()).empty())
-        text.assign(1, '0');
-    return text;
+    // Without a hook of the field or the parser the slice is cut from the
+    // parser's bytes directly; the record text is then the same for both
+    // reads, so it is fetched once.
+    if (!def_.OnReadPlainText)
+        if (std::optional<std::string_view> record = fields_.Owner().PlainTextView())
+            return DecodeSlice(def_, Slice(*record, def_), [&] { return !record->empty(); });
+    return DecodeSlice(def_, GetRawText(), [&] { return !SafePlainText(fields_.Owner()).empty(); });
 }
 
 std::string TParsingField::EncodeText(std::string_view text) const {
@@ -584,6 +615,7 @@ TParsingField& TParsingFields::FieldByName(std::string_view name) const {
 }
 
 void TParsingFields::Rebuild() {
+    hookGenerationValid_ = false;
     while (!fields_.empty())
         fields_.pop_back();
     for (int i = 0; i < defs_.Count(); ++i)
@@ -599,7 +631,30 @@ void TParsingFields::FormatAll() {
     owner_.SetPlainText(ComposeRecord(nullptr, {}));
 }
 
+bool TParsingFields::AnyFieldReadHook() const {
+    const uint64_t generation = TOnFieldReadWriteData::Generation();
+    if (!hookGenerationValid_ || hookGeneration_ != generation) {
+        anyFieldReadHook_ = std::any_of(fields_.begin(), fields_.end(),
+                                        [](const auto& field) { return bool(field->Def().OnReadPlainText); });
+        hookGeneration_ = generation;
+        hookGenerationValid_ = true;
+    }
+    return anyFieldReadHook_;
+}
+
 std::string TParsingFields::ComposeRecord(const TParsingField* replaced, std::string_view replacement) const {
+    // Without read hooks a record text of the full record length is every
+    // field's padded slice already: each slice is exactly Size bytes, so
+    // padding keeps it as it is. Only the replaced field's bytes change.
+    if (!AnyFieldReadHook()) {
+        if (std::optional<std::string_view> record = owner_.PlainTextView();
+            record && record->size() == defs_.RecordLength()) {
+            std::string out(*record);
+            if (replaced)
+                out.replace(static_cast<size_t>(replaced->Def().GetOffset()), replaced->Def().GetSize(), replacement);
+            return out;
+        }
+    }
     // The record text is fetched once; every other field is cut from it and
     // passed through its own read hook, as its GetPaddedText would.
     std::string record = SafePlainText(owner_);

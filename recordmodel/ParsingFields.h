@@ -11,6 +11,8 @@
 #include "helpers/Variant.h"
 #include "recordmodel/RecordFormatDecl.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +30,42 @@ class TParsingField;
 class TParsingFieldDefs;
 
 // Hook on a field's raw slice (read) or on the whole new record text (write).
-using TOnFieldReadWriteData = std::function<void(TParsingField& sender, std::string& value)>;
+// Every assignment of any field hook is counted, so that an accessor list can
+// tell cheaply whether one of its fields has a hook.
+class TOnFieldReadWriteData {
+public:
+    using Function = std::function<void(TParsingField& sender, std::string& value)>;
+
+    TOnFieldReadWriteData() = default;
+    TOnFieldReadWriteData(const TOnFieldReadWriteData& other) : function_(other.function_) { Changed(); }
+    TOnFieldReadWriteData& operator=(const TOnFieldReadWriteData& other) {
+        function_ = other.function_;
+        Changed();
+        return *this;
+    }
+    TOnFieldReadWriteData& operator=(Function function) {
+        function_ = std::move(function);
+        Changed();
+        return *this;
+    }
+    TOnFieldReadWriteData& operator=(std::nullptr_t) {
+        function_ = nullptr;
+        Changed();
+        return *this;
+    }
+
+    explicit operator bool() const { return static_cast<bool>(function_); }
+    void operator()(TParsingField& sender, std::string& value) const { function_(sender, value); }
+
+    // Grows with every assignment of any field hook.
+    static uint64_t Generation() { return generation_.load(std::memory_order_relaxed); }
+
+private:
+    static void Changed() { generation_.fetch_add(1, std::memory_order_relaxed); }
+
+    Function function_;
+    static inline std::atomic<uint64_t> generation_{0};
+};
 
 // What the layouts and accessors need of the parser that owns them.
 class TParsingFieldOwner {
@@ -36,6 +73,9 @@ public:
     virtual ~TParsingFieldOwner() = default;
     // The record text up to its first NUL, after the parser's read hook.
     virtual std::string GetPlainText() = 0;
+    // The same text without a copy, when no read hook of the parser can
+    // change it; nullopt otherwise. Valid until the record text changes.
+    virtual std::optional<std::string_view> PlainTextView() const { return std::nullopt; }
     // Stores a new record text (the parser's write hook first).
     virtual void SetPlainText(std::string_view text) = 0;
     virtual const std::string& GetRecordFormatName() const = 0;
@@ -262,6 +302,12 @@ private:
     // The record text rebuilt from every field, `replaced` (if any) taking
     // `replacement` in place of its own padded slice.
     std::string ComposeRecord(const TParsingField* replaced, std::string_view replacement) const;
+    // True when some field has a read hook (kept until a hook or the list changes).
+    bool AnyFieldReadHook() const;
+
+    mutable uint64_t hookGeneration_ = 0;
+    mutable bool hookGenerationValid_ = false;
+    mutable bool anyFieldReadHook_ = false;
 
     TParsingFieldOwner& owner_;
     TParsingFieldDefs& defs_;
