@@ -101,10 +101,12 @@ std::string TCustomInfoParsing::GetPlainText() {
     return text;
 }
 
-std::optional<std::string_view> TCustomInfoParsing::PlainTextView() const {
+std::optional<std::string_view> TCustomInfoParsing::PlainTextView(size_t limit) const {
     if (OnReadPlainText)
         return std::nullopt;
-    return hasBuffer_ ? TextUpToNul(recordBuffer_) : std::string_view();
+    if (!hasBuffer_)
+        return std::string_view();
+    return TextUpToNul(std::string_view(recordBuffer_).substr(0, limit));
 }
 
 void TCustomInfoParsing::SetPlainText(std::string_view text) {
@@ -136,42 +138,22 @@ void TCustomInfoParsing::NotifyChangedData() {
     NotifyRecordChanged();
 }
 
-void TCustomInfoParsing::Open() {
-    NotifyChangedData();
-}
-void TCustomInfoParsing::Close() {
-    NotifyChangedData();
-}
-void TCustomInfoParsing::Append() {
-    NotifyChangedData();
-}
-void TCustomInfoParsing::Delete() {
-    NotifyChangedData();
-}
-void TCustomInfoParsing::Edit() {
-    NotifyChangedData();
-}
-void TCustomInfoParsing::Post() {
-    NotifyChangedData();
-}
+void TCustomInfoParsing::Open() { NotifyChangedData(); }
+void TCustomInfoParsing::Close() { NotifyChangedData(); }
+void TCustomInfoParsing::Append() { NotifyChangedData(); }
+void TCustomInfoParsing::Delete() { NotifyChangedData(); }
+void TCustomInfoParsing::Edit() { NotifyChangedData(); }
+void TCustomInfoParsing::Post() { NotifyChangedData(); }
 
 void TCustomInfoParsing::NotifyMoved() {
     FormatRecord();
     NotifyRecordChanged();
 }
 
-void TCustomInfoParsing::First() {
-    NotifyMoved();
-}
-void TCustomInfoParsing::Last() {
-    NotifyMoved();
-}
-void TCustomInfoParsing::Next() {
-    NotifyMoved();
-}
-void TCustomInfoParsing::Prior() {
-    NotifyMoved();
-}
+void TCustomInfoParsing::First() { NotifyMoved(); }
+void TCustomInfoParsing::Last() { NotifyMoved(); }
+void TCustomInfoParsing::Next() { NotifyMoved(); }
+void TCustomInfoParsing::Prior() { NotifyMoved(); }
 
 void TCustomInfoParsing::Cancel() {
     NotifyDataChanged();
@@ -185,19 +167,13 @@ bool TCustomInfoParsing::IsEmptyRecord() {
     return true;
 }
 
-void TCustomInfoParsing::ClearFields() {
-    fields_->ClearAll();
-}
+void TCustomInfoParsing::ClearFields() { fields_->ClearAll(); }
 
-void TCustomInfoParsing::FormatRecord() {
-    fields_->FormatAll();
-}
+void TCustomInfoParsing::FormatRecord() { fields_->FormatAll(); }
 
 // ---- TStreamParsing ----
 
-TStreamParsing::~TStreamParsing() {
-    DropStream();
-}
+TStreamParsing::~TStreamParsing() { DropStream(); }
 
 void TStreamParsing::DropStream() {
     try {
@@ -253,15 +229,9 @@ void TStreamParsing::Change(void (TRecordStream::*change)(), bool clearFields) {
     NotifyRecordChanged();
 }
 
-void TStreamParsing::Append() {
-    Change(&TRecordStream::Append, true);
-}
-void TStreamParsing::Delete() {
-    Change(&TRecordStream::Delete, false);
-}
-void TStreamParsing::Edit() {
-    Change(&TRecordStream::Edit, false);
-}
+void TStreamParsing::Append() { Change(&TRecordStream::Append, true); }
+void TStreamParsing::Delete() { Change(&TRecordStream::Delete, false); }
+void TStreamParsing::Edit() { Change(&TRecordStream::Edit, false); }
 
 void TStreamParsing::Move(void (TRecordStream::*move)()) {
     if (!GetActive())
@@ -271,18 +241,10 @@ void TStreamParsing::Move(void (TRecordStream::*move)()) {
     NotifyRecordChanged();
 }
 
-void TStreamParsing::First() {
-    Move(&TRecordStream::First);
-}
-void TStreamParsing::Last() {
-    Move(&TRecordStream::Last);
-}
-void TStreamParsing::Next() {
-    Move(&TRecordStream::Next);
-}
-void TStreamParsing::Prior() {
-    Move(&TRecordStream::Prior);
-}
+void TStreamParsing::First() { Move(&TRecordStream::First); }
+void TStreamParsing::Last() { Move(&TRecordStream::Last); }
+void TStreamParsing::Next() { Move(&TRecordStream::Next); }
+void TStreamParsing::Prior() { Move(&TRecordStream::Prior); }
 
 void TStreamParsing::MoveTo(int n) {
     if (!GetActive())
@@ -328,9 +290,7 @@ void TStreamParsing::Pack() {
 // The records go with the set: no pack, sort or notice for them any more
 // (a panel unbinds itself before the set goes, and no pending events run
 // while the program ends).
-TMemoryParsing::~TMemoryParsing() {
-    ReleaseMemory();
-}
+TMemoryParsing::~TMemoryParsing() { ReleaseMemory(); }
 
 void TMemoryParsing::FieldDefsChanged() {
     TStreamParsing::FieldDefsChanged();

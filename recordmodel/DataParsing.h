@@ -71,7 +71,7 @@ public:
     // read hook. Final: the accessors read the buffer directly through
     // PlainTextView while there is no hook.
     std::string GetPlainText() final;
-    std::optional<std::string_view> PlainTextView() const final;
+    std::optional<std::string_view> PlainTextView(size_t limit) const final;
     // The write hook, then at most RecordLength bytes into the buffer; nothing
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;

@@ -59,9 +59,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsBlankText(std::string_view text) {
-    return TrimBlanks(text).empty();
-}
+bool IsBlankText(std::string_view text) { return TrimBlanks(text).empty(); }
 
 std::optional<int64_t> ParseInteger(std::string_view text) {
     text = TrimBlanks(text);
@@ -107,6 +105,12 @@ std::string_view Slice(std::string_view record, const TParsingFieldDef& def) {
     return record.substr(offset, def.GetSize());
 }
 
+// How much of the record text decides a field's slice, and whether the text is
+// empty: the bytes up to the field's end, at least one.
+size_t SliceEnd(const TParsingFieldDef& def) {
+    return std::max<size_t>(static_cast<size_t>(def.GetOffset()) + def.GetSize(), 1);
+}
+
 std::string SafePlainText(TParsingFieldOwner& owner) {
     try {
         return owner.GetPlainText();
@@ -119,8 +123,9 @@ std::string SafePlainText(TParsingFieldOwner& owner) {
 // read hook of the parser can change them, else a copy through the hook.
 class TRecordText {
 public:
-    explicit TRecordText(TParsingFieldOwner& owner) {
-        if (std::optional<std::string_view> view = owner.PlainTextView()) {
+    // Only the first `limit` bytes are needed (see PlainTextView).
+    TRecordText(TParsingFieldOwner& owner, size_t limit) {
+        if (std::optional<std::string_view> view = owner.PlainTextView(limit)) {
             text_ = *view;
         } else {
             copy_ = SafePlainText(owner);
@@ -196,6 +201,7 @@ void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
     fillChar_ = source.fillChar_;
     autoFilterFillChar_ = source.autoFilterFillChar_;
     fieldName_ = source.fieldName_;
+    NameChanged();
     displayLabel_ = source.displayLabel_;
     percision_ = source.percision_;
     signBit_ = source.signBit_;
@@ -218,9 +224,12 @@ void TParsingFieldDef::SetFieldType(TFieldType value) {
     }
 }
 
-int TParsingFieldDef::GetIndex() const {
-    return collection_ ? collection_->IndexOf(this) : -1;
+void TParsingFieldDef::SetFieldName(std::string value) {
+    fieldName_ = std::move(value);
+    NameChanged();
 }
+
+int TParsingFieldDef::GetIndex() const { return collection_ ? collection_->IndexOf(this) : -1; }
 
 void TParsingFieldDef::SetIndex(int value) {
     if (collection_)
@@ -235,9 +244,7 @@ void TParsingFieldDef::SetSize(uint32_t value) {
         collection_->Changed();
 }
 
-TFieldGroup TParsingFieldDef::Group() const {
-    return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text);
-}
+TFieldGroup TParsingFieldDef::Group() const { return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text); }
 
 std::string TParsingFieldDef::DisplayName() const {
     return std::string(TrimBlanks(displayLabel_)) + "-" + fieldName_;
@@ -341,15 +348,9 @@ void TParsingFieldDefs::RecalcOffsets() {
         item->offset_ = static_cast<int32_t>(offset);
         offset += item->size_;
     }
+    recordLength_ = static_cast<uint32_t>(offset);
     if (owner_)
         owner_->FieldDefsChanged();
-}
-
-uint32_t TParsingFieldDefs::RecordLength() const {
-    uint64_t length = 0;
-    for (const auto& item : items_)
-        length += item->size_;
-    return static_cast<uint32_t>(length);
 }
 
 int TParsingFieldDefs::IndexOf(const TParsingFieldDef* item) const {
@@ -412,22 +413,20 @@ std::string PadField(const TParsingFieldDef& def, std::string_view text) {
 // ---- TParsingField ----
 
 std::string TParsingField::GetRawText() const {
-    std::string slice(Slice(TRecordText(fields_.Owner()).Text(), def_));
+    std::string slice(Slice(TRecordText(fields_.Owner(), SliceEnd(def_)).Text(), def_));
     if (def_.OnReadPlainText)
         def_.OnReadPlainText(const_cast<TParsingField&>(*this), slice);
     return slice;
 }
 
-std::string TParsingField::GetPaddedText() const {
-    return PadField(def_, GetRawText());
-}
+std::string TParsingField::GetPaddedText() const { return PadField(def_, GetRawText()); }
 
 std::string TParsingField::GetAsString() const {
     // Without a hook of the field or the parser the slice is cut from the
     // parser's bytes directly; the record text is then the same for both
     // reads, so it is fetched once.
     if (!def_.OnReadPlainText)
-        if (std::optional<std::string_view> record = fields_.Owner().PlainTextView())
+        if (std::optional<std::string_view> record = fields_.Owner().PlainTextView(SliceEnd(def_)))
             return DecodeSlice(def_, Slice(*record, def_), [&] { return !record->empty(); });
     return DecodeSlice(def_, GetRawText(), [&] { return !SafePlainText(fields_.Owner()).empty(); });
 }
@@ -457,9 +456,7 @@ std::string TParsingField::EncodeText(std::string_view text) const {
     return result;
 }
 
-void TParsingField::SetAsString(std::string_view text) {
-    WriteFieldText(PadField(def_, EncodeText(text)));
-}
+void TParsingField::SetAsString(std::string_view text) { WriteFieldText(PadField(def_, EncodeText(text))); }
 
 TFieldWriteStatus TParsingField::TrySetAsString(std::string_view text) {
     TFieldGroup group = def_.Group();
@@ -484,9 +481,7 @@ int32_t TParsingField::GetAsInteger() const {
     return static_cast<int32_t>(*value);
 }
 
-void TParsingField::SetAsInteger(int32_t value) {
-    SetAsString(std::to_string(value));
-}
+void TParsingField::SetAsInteger(int32_t value) { SetAsString(std::to_string(value)); }
 
 double TParsingField::GetAsFloat() const {
     std::string text = GetAsString();
@@ -511,17 +506,11 @@ Currency TParsingField::GetAsCurrency() const {
     return Currency::FromText(GetAsString()).value_or(Currency());
 }
 
-void TParsingField::SetAsCurrency(Currency value) {
-    SetAsString(value.ToText());
-}
+void TParsingField::SetAsCurrency(Currency value) { SetAsString(value.ToText()); }
 
-TDateTime TParsingField::GetAsDateTime() const {
-    return TextToDateTime(GetAsString()).value_or(0.0);
-}
+TDateTime TParsingField::GetAsDateTime() const { return TextToDateTime(GetAsString()).value_or(0.0); }
 
-void TParsingField::SetAsDateTime(TDateTime value) {
-    SetAsString(DateTimeToText(value));
-}
+void TParsingField::SetAsDateTime(TDateTime value) { SetAsString(DateTimeToText(value)); }
 
 bool TParsingField::GetAsBoolean() const {
     std::string text = GetAsString();
@@ -533,9 +522,7 @@ bool TParsingField::GetAsBoolean() const {
     return text == kYesCp950 || text == kRightCp950;
 }
 
-void TParsingField::SetAsBoolean(bool value) {
-    SetAsString(value ? "Y" : "N");
-}
+void TParsingField::SetAsBoolean(bool value) { SetAsString(value ? "Y" : "N"); }
 
 Variant TParsingField::GetAsVariant() const {
     switch (def_.Group()) {
@@ -578,13 +565,9 @@ void TParsingField::SetAsVariant(const Variant& value) {
     }
 }
 
-void TParsingField::Clear() {
-    WriteFieldText(std::string(def_.GetSize(), def_.GetFillChar()));
-}
+void TParsingField::Clear() { WriteFieldText(std::string(def_.GetSize(), def_.GetFillChar())); }
 
-bool TParsingField::IsEmpty() const {
-    return def_.GetSize() == 0 || GetAsString().empty();
-}
+bool TParsingField::IsEmpty() const { return def_.GetSize() == 0 || GetAsString().empty(); }
 
 void TParsingField::WriteFieldText(std::string_view padded) {
     std::string record = fields_.ComposeRecord(this, padded);
@@ -601,11 +584,38 @@ TParsingField& TParsingFields::GetField(int index) const {
     return *fields_[static_cast<size_t>(index)];
 }
 
+size_t TParsingFields::NameHash::operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the upper-cased bytes
+    for (char c : name) {
+        unsigned char x = static_cast<unsigned char>(c);
+        if (x >= 'a' && x <= 'z')
+            x -= 'a' - 'A';
+        hash = (hash ^ x) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool TParsingFields::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return EqualsIgnoringAsciiCase(a, b);
+}
+
+const std::unordered_map<std::string, size_t, TParsingFields::NameHash, TParsingFields::NameEqual>&
+TParsingFields::NameIndex() const {
+    const uint64_t generation = TParsingFieldDef::NameGeneration();
+    if (!nameIndexValid_ || nameGeneration_ != generation) {
+        nameIndex_.clear();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
+        nameGeneration_ = generation;
+        nameIndexValid_ = true;
+    }
+    return nameIndex_;
+}
+
 TParsingField* TParsingFields::FindField(std::string_view name) const {
-    for (const auto& field : fields_)
-        if (EqualsIgnoringAsciiCase(field->GetFieldName(), name))
-            return field.get();
-    return nullptr;
+    const auto& index = NameIndex();
+    const auto found = index.find(name);
+    return found == index.end() ? nullptr : fields_[found->second].get();
 }
 
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
@@ -616,6 +626,7 @@ TParsingField& TParsingFields::FieldByName(std::string_view name) const {
 
 void TParsingFields::Rebuild() {
     hookGenerationValid_ = false;
+    nameIndexValid_ = false;
     while (!fields_.empty())
         fields_.pop_back();
     for (int i = 0; i < defs_.Count(); ++i)
@@ -627,9 +638,7 @@ void TParsingFields::ClearAll() {
         field->Clear();
 }
 
-void TParsingFields::FormatAll() {
-    owner_.SetPlainText(ComposeRecord(nullptr, {}));
-}
+void TParsingFields::FormatAll() { owner_.SetPlainText(ComposeRecord(nullptr, {})); }
 
 bool TParsingFields::AnyFieldReadHook() const {
     const uint64_t generation = TOnFieldReadWriteData::Generation();
@@ -647,11 +656,13 @@ std::string TParsingFields::ComposeRecord(const TParsingField* replaced, std::st
     // field's padded slice already: each slice is exactly Size bytes, so
     // padding keeps it as it is. Only the replaced field's bytes change.
     if (!AnyFieldReadHook()) {
-        if (std::optional<std::string_view> record = owner_.PlainTextView();
-            record && record->size() == defs_.RecordLength()) {
+        const size_t length = defs_.RecordLength();
+        if (std::optional<std::string_view> record = owner_.PlainTextView(length);
+            record && record->size() == length) {
             std::string out(*record);
             if (replaced)
-                out.replace(static_cast<size_t>(replaced->Def().GetOffset()), replaced->Def().GetSize(), replacement);
+                out.replace(static_cast<size_t>(replaced->Def().GetOffset()), replaced->Def().GetSize(),
+                            replacement);
             return out;
         }
     }
