@@ -138,22 +138,42 @@ void TCustomInfoParsing::NotifyChangedData() {
     NotifyRecordChanged();
 }
 
-void TCustomInfoParsing::Open() { NotifyChangedData(); }
-void TCustomInfoParsing::Close() { NotifyChangedData(); }
-void TCustomInfoParsing::Append() { NotifyChangedData(); }
-void TCustomInfoParsing::Delete() { NotifyChangedData(); }
-void TCustomInfoParsing::Edit() { NotifyChangedData(); }
-void TCustomInfoParsing::Post() { NotifyChangedData(); }
+void TCustomInfoParsing::Open() {
+    NotifyChangedData();
+}
+void TCustomInfoParsing::Close() {
+    NotifyChangedData();
+}
+void TCustomInfoParsing::Append() {
+    NotifyChangedData();
+}
+void TCustomInfoParsing::Delete() {
+    NotifyChangedData();
+}
+void TCustomInfoParsing::Edit() {
+    NotifyChangedData();
+}
+void TCustomInfoParsing::Post() {
+    NotifyChangedData();
+}
 
 void TCustomInfoParsing::NotifyMoved() {
     FormatRecord();
     NotifyRecordChanged();
 }
 
-void TCustomInfoParsing::First() { NotifyMoved(); }
-void TCustomInfoParsing::Last() { NotifyMoved(); }
-void TCustomInfoParsing::Next() { NotifyMoved(); }
-void TCustomInfoParsing::Prior() { NotifyMoved(); }
+void TCustomInfoParsing::First() {
+    NotifyMoved();
+}
+void TCustomInfoParsing::Last() {
+    NotifyMoved();
+}
+void TCustomInfoParsing::Next() {
+    NotifyMoved();
+}
+void TCustomInfoParsing::Prior() {
+    NotifyMoved();
+}
 
 void TCustomInfoParsing::Cancel() {
     NotifyDataChanged();
@@ -167,13 +187,19 @@ bool TCustomInfoParsing::IsEmptyRecord() {
     return true;
 }
 
-void TCustomInfoParsing::ClearFields() { fields_->ClearAll(); }
+void TCustomInfoParsing::ClearFields() {
+    fields_->ClearAll();
+}
 
-void TCustomInfoParsing::FormatRecord() { fields_->FormatAll(); }
+void TCustomInfoParsing::FormatRecord() {
+    fields_->FormatAll();
+}
 
 // ---- TStreamParsing ----
 
-TStreamParsing::~TStreamParsing() { DropStream(); }
+TStreamParsing::~TStreamParsing() {
+    DropStream();
+}
 
 void TStreamParsing::DropStream() {
     try {
@@ -229,9 +255,15 @@ void TStreamParsing::Change(void (TRecordStream::*change)(), bool clearFields) {
     NotifyRecordChanged();
 }
 
-void TStreamParsing::Append() { Change(&TRecordStream::Append, true); }
-void TStreamParsing::Delete() { Change(&TRecordStream::Delete, false); }
-void TStreamParsing::Edit() { Change(&TRecordStream::Edit, false); }
+void TStreamParsing::Append() {
+    Change(&TRecordStream::Append, true);
+}
+void TStreamParsing::Delete() {
+    Change(&TRecordStream::Delete, false);
+}
+void TStreamParsing::Edit() {
+    Change(&TRecordStream::Edit, false);
+}
 
 void TStreamParsing::Move(void (TRecordStream::*move)()) {
     if (!GetActive())
@@ -241,10 +273,18 @@ void TStreamParsing::Move(void (TRecordStream::*move)()) {
     NotifyRecordChanged();
 }
 
-void TStreamParsing::First() { Move(&TRecordStream::First); }
-void TStreamParsing::Last() { Move(&TRecordStream::Last); }
-void TStreamParsing::Next() { Move(&TRecordStream::Next); }
-void TStreamParsing::Prior() { Move(&TRecordStream::Prior); }
+void TStreamParsing::First() {
+    Move(&TRecordStream::First);
+}
+void TStreamParsing::Last() {
+    Move(&TRecordStream::Last);
+}
+void TStreamParsing::Next() {
+    Move(&TRecordStream::Next);
+}
+void TStreamParsing::Prior() {
+    Move(&TRecordStream::Prior);
+}
 
 void TStreamParsing::MoveTo(int n) {
     if (!GetActive())
@@ -290,7 +330,9 @@ void TStreamParsing::Pack() {
 // The records go with the set: no pack, sort or notice for them any more
 // (a panel unbinds itself before the set goes, and no pending events run
 // while the program ends).
-TMemoryParsing::~TMemoryParsing() { ReleaseMemory(); }
+TMemoryParsing::~TMemoryParsing() {
+    ReleaseMemory();
+}
 
 void TMemoryParsing::FieldDefsChanged() {
     TStreamParsing::FieldDefsChanged();

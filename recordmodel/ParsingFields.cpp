@@ -59,7 +59,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsBlankText(std::string_view text) { return TrimBlanks(text).empty(); }
+bool IsBlankText(std::string_view text) {
+    return TrimBlanks(text).empty();
+}
 
 std::optional<int64_t> ParseInteger(std::string_view text) {
     text = TrimBlanks(text);
@@ -229,7 +231,9 @@ void TParsingFieldDef::SetFieldName(std::string value) {
     NameChanged();
 }
 
-int TParsingFieldDef::GetIndex() const { return collection_ ? collection_->IndexOf(this) : -1; }
+int TParsingFieldDef::GetIndex() const {
+    return collection_ ? collection_->IndexOf(this) : -1;
+}
 
 void TParsingFieldDef::SetIndex(int value) {
     if (collection_)
@@ -244,7 +248,9 @@ void TParsingFieldDef::SetSize(uint32_t value) {
         collection_->Changed();
 }
 
-TFieldGroup TParsingFieldDef::Group() const { return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text); }
+TFieldGroup TParsingFieldDef::Group() const {
+    return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text);
+}
 
 std::string TParsingFieldDef::DisplayName() const {
     return std::string(TrimBlanks(displayLabel_)) + "-" + fieldName_;
@@ -419,7 +425,9 @@ std::string TParsingField::GetRawText() const {
     return slice;
 }
 
-std::string TParsingField::GetPaddedText() const { return PadField(def_, GetRawText()); }
+std::string TParsingField::GetPaddedText() const {
+    return PadField(def_, GetRawText());
+}
 
 std::string TParsingField::GetAsString() const {
     // Without a hook of the field or the parser the slice is cut from the
@@ -456,7 +464,9 @@ std::string TParsingField::EncodeText(std::string_view text) const {
     return result;
 }
 
-void TParsingField::SetAsString(std::string_view text) { WriteFieldText(PadField(def_, EncodeText(text))); }
+void TParsingField::SetAsString(std::string_view text) {
+    WriteFieldText(PadField(def_, EncodeText(text)));
+}
 
 TFieldWriteStatus TParsingField::TrySetAsString(std::string_view text) {
     TFieldGroup group = def_.Group();
@@ -481,7 +491,9 @@ int32_t TParsingField::GetAsInteger() const {
     return static_cast<int32_t>(*value);
 }
 
-void TParsingField::SetAsInteger(int32_t value) { SetAsString(std::to_string(value)); }
+void TParsingField::SetAsInteger(int32_t value) {
+    SetAsString(std::to_string(value));
+}
 
 double TParsingField::GetAsFloat() const {
     std::string text = GetAsString();
@@ -506,11 +518,17 @@ Currency TParsingField::GetAsCurrency() const {
     return Currency::FromText(GetAsString()).value_or(Currency());
 }
 
-void TParsingField::SetAsCurrency(Currency value) { SetAsString(value.ToText()); }
+void TParsingField::SetAsCurrency(Currency value) {
+    SetAsString(value.ToText());
+}
 
-TDateTime TParsingField::GetAsDateTime() const { return TextToDateTime(GetAsString()).value_or(0.0); }
+TDateTime TParsingField::GetAsDateTime() const {
+    return TextToDateTime(GetAsString()).value_or(0.0);
+}
 
-void TParsingField::SetAsDateTime(TDateTime value) { SetAsString(DateTimeToText(value)); }
+void TParsingField::SetAsDateTime(TDateTime value) {
+    SetAsString(DateTimeToText(value));
+}
 
 bool TParsingField::GetAsBoolean() const {
     std::string text = GetAsString();
@@ -522,7 +540,9 @@ bool TParsingField::GetAsBoolean() const {
     return text == kYesCp950 || text == kRightCp950;
 }
 
-void TParsingField::SetAsBoolean(bool value) { SetAsString(value ? "Y" : "N"); }
+void TParsingField::SetAsBoolean(bool value) {
+    SetAsString(value ? "Y" : "N");
+}
 
 Variant TParsingField::GetAsVariant() const {
     switch (def_.Group()) {
@@ -565,9 +585,13 @@ void TParsingField::SetAsVariant(const Variant& value) {
     }
 }
 
-void TParsingField::Clear() { WriteFieldText(std::string(def_.GetSize(), def_.GetFillChar())); }
+void TParsingField::Clear() {
+    WriteFieldText(std::string(def_.GetSize(), def_.GetFillChar()));
+}
 
-bool TParsingField::IsEmpty() const { return def_.GetSize() == 0 || GetAsString().empty(); }
+bool TParsingField::IsEmpty() const {
+    return def_.GetSize() == 0 || GetAsString().empty();
+}
 
 void TParsingField::WriteFieldText(std::string_view padded) {
     std::string record = fields_.ComposeRecord(this, padded);
@@ -638,7 +662,9 @@ void TParsingFields::ClearAll() {
         field->Clear();
 }
 
-void TParsingFields::FormatAll() { owner_.SetPlainText(ComposeRecord(nullptr, {})); }
+void TParsingFields::FormatAll() {
+    owner_.SetPlainText(ComposeRecord(nullptr, {}));
+}
 
 bool TParsingFields::AnyFieldReadHook() const {
     const uint64_t generation = TOnFieldReadWriteData::Generation();
@@ -657,12 +683,13 @@ std::string TParsingFields::ComposeRecord(const TParsingField* replaced, std::st
     // padding keeps it as it is. Only the replaced field's bytes change.
     if (!AnyFieldReadHook()) {
         const size_t length = defs_.RecordLength();
-        if (std::optional<std::string_view> record = owner_.PlainTextView(length);
-            record && record->size() == length) {
+        std::optional<std::string_view> record = owner_.PlainTextView(length);
+        if (record && record->size() == length) {
             std::string out(*record);
-            if (replaced)
-                out.replace(static_cast<size_t>(replaced->Def().GetOffset()), replaced->Def().GetSize(),
-                            replacement);
+            if (replaced) {
+                const TParsingFieldDef& def = replaced->Def();
+                out.replace(static_cast<size_t>(def.GetOffset()), def.GetSize(), replacement);
+            }
             return out;
         }
     }
