@@ -2,7 +2,8 @@
 
 #include "returndata/CalcRecordAccess.h"
 
-TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) : fields_(std::move(fields)) {
+TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
+    : fields_(std::move(fields)), amountsRead_(fields_.size(), false) {
     if (!set.GetActive() || set.GetRecordCount() == 0)
         return;
     std::vector<TParsingField*> accessors;
@@ -19,10 +20,17 @@ TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) :
             std::string_view trimmed = TrimText(cell.text);
             cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
             cell.trimLength = trimmed.size();
-            // What GetAsCurrency gives for the same text.
-            cell.amount = Currency::FromText(cell.text).value_or(Currency());
         }
     }
+}
+
+void TRecordRows::ReadAmounts(int column) const {
+    // What GetAsCurrency gives for the same text.
+    for (std::vector<Cell>& row : rows_) {
+        Cell& cell = row[static_cast<size_t>(column)];
+        cell.amount = Currency::FromText(cell.text).value_or(Currency());
+    }
+    amountsRead_[static_cast<size_t>(column)] = true;
 }
 
 int TRecordRows::Column(std::string_view name) const {
