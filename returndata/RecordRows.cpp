@@ -2,6 +2,8 @@
 
 #include "returndata/CalcRecordAccess.h"
 
+#include <algorithm>
+
 TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
     : fields_(std::move(fields)), amountsRead_(fields_.size(), false) {
     if (!set.GetActive() || set.GetRecordCount() == 0)
@@ -49,10 +51,13 @@ void TRecordRows::AppendKey(std::string& key, std::string_view value) {
 
 Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
                                const std::vector<std::string>& values) const {
-    std::vector<int> index = keys;
-    index.push_back(summed);
-    auto [entry, fresh] = sums_.try_emplace(index);
-    std::unordered_map<std::string, Currency>& sums = entry->second;
+    auto entry = std::find_if(sums_.begin(), sums_.end(), [&](const KeyedSums& table) {
+        return table.summed == summed && table.keys == keys;
+    });
+    const bool fresh = entry == sums_.end();
+    if (fresh)
+        entry = sums_.insert(sums_.end(), KeyedSums{keys, summed, {}});
+    std::unordered_map<std::string, Currency>& sums = entry->sums;
     if (fresh) {
         sums.reserve(rows_.size());
         std::string key;

@@ -70,8 +70,14 @@ private:
     // Cell amounts are converted per column on first use (mutable, with them).
     mutable std::vector<std::vector<Cell>> rows_;
     mutable std::vector<bool> amountsRead_;
-    // Sums by key text, for each list of key columns and summed column.
-    mutable std::map<std::vector<int>, std::unordered_map<std::string, Currency>> sums_;
+    // Sums by key text, for each list of key columns and summed column (a
+    // few lists a run: found by a walk, without building a look-up key).
+    struct KeyedSums {
+        std::vector<int> keys;
+        int summed = 0;
+        std::unordered_map<std::string, Currency> sums;
+    };
+    mutable std::vector<KeyedSums> sums_;
     mutable std::map<std::string, std::any> derived_;
 };
 
