@@ -68,16 +68,19 @@ void TCustomInfoParsing::FieldDefsChanged() {
         fields_->Rebuild();
     if (hasBuffer_)
         recordBuffer_.resize(GetRecordLength(), '\0');
+    textLengthKnown_ = false;
 }
 
 void TCustomInfoParsing::AllocateRecordBuffer() {
     recordBuffer_.assign(GetRecordLength(), '\0');
+    textLengthKnown_ = false;
     hasBuffer_ = true;
 }
 
 void TCustomInfoParsing::ReleaseRecordBuffer() {
     recordBuffer_.clear();
     recordBuffer_.shrink_to_fit();
+    textLengthKnown_ = false;
     hasBuffer_ = false;
 }
 
@@ -87,6 +90,17 @@ void TCustomInfoParsing::StoreRecordText(std::string_view text) {
     size_t n = std::min(TextUpToNul(text).size(), recordBuffer_.size());
     std::memcpy(recordBuffer_.data(), text.data(), n);
     std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(n), recordBuffer_.end(), '\0');
+    // The copied bytes hold no NUL and the rest is NUL.
+    textLength_ = n;
+    textLengthKnown_ = true;
+}
+
+size_t TCustomInfoParsing::TextLength() const {
+    if (!textLengthKnown_) {
+        textLength_ = TextUpToNul(recordBuffer_).size();
+        textLengthKnown_ = true;
+    }
+    return textLength_;
 }
 
 void TCustomInfoParsing::CheckNotBusy() const {
@@ -95,10 +109,18 @@ void TCustomInfoParsing::CheckNotBusy() const {
 }
 
 std::string TCustomInfoParsing::GetPlainText() {
-    std::string text = hasBuffer_ ? std::string(TextUpToNul(recordBuffer_)) : std::string();
+    std::string text = hasBuffer_ ? recordBuffer_.substr(0, TextLength()) : std::string();
     if (OnReadPlainText)
         OnReadPlainText(*this, text);
     return text;
+}
+
+std::optional<std::string_view> TCustomInfoParsing::PlainTextView(size_t limit) const {
+    if (OnReadPlainText)
+        return std::nullopt;
+    if (!hasBuffer_)
+        return std::string_view();
+    return std::string_view(recordBuffer_.data(), std::min(TextLength(), limit));
 }
 
 void TCustomInfoParsing::SetPlainText(std::string_view text) {

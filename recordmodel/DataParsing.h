@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,11 @@ public:
     TOnParsingReadWriteData OnWritePlainText;
 
     // ---- virtual operations ----
-    // The record text up to its first NUL (empty without a buffer), then the read hook.
-    std::string GetPlainText() override;
+    // The record text up to its first NUL (empty without a buffer), then the
+    // read hook. Final: the accessors read the buffer directly through
+    // PlainTextView while there is no hook.
+    std::string GetPlainText() final;
+    std::optional<std::string_view> PlainTextView(size_t limit) const final;
     // The write hook, then at most RecordLength bytes into the buffer; nothing
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;
@@ -120,8 +124,12 @@ protected:
     // Copies a text up to its first NUL and at most RecordLength bytes into
     // the buffer, the rest NUL; no hooks.
     void StoreRecordText(std::string_view text);
-    // The buffer itself: RecordLength bytes, empty without a buffer.
-    std::string& RecordBuffer() { return recordBuffer_; }
+    // The buffer itself: RecordLength bytes, empty without a buffer. The
+    // caller may change it, so the kept text length is forgotten.
+    std::string& RecordBuffer() {
+        textLengthKnown_ = false;
+        return recordBuffer_;
+    }
     // Raises EParsingBusy while the set lets pending events run inside its sort.
     void CheckNotBusy() const;
     bool busy_ = false;
@@ -131,7 +139,13 @@ private:
     void NotifyChangedData();
     void NotifyMoved();
 
+    // The length of the text up to the buffer's first NUL.
+    size_t TextLength() const;
+
     std::string recordBuffer_;
+    // The buffer's text length, kept by every change of the buffer here.
+    mutable size_t textLength_ = 0;
+    mutable bool textLengthKnown_ = false;
     bool hasBuffer_ = false;
     TParsingFieldDefs fieldDefs_;
     std::unique_ptr<TParsingFields> fields_;

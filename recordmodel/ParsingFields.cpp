@@ -107,6 +107,12 @@ std::string_view Slice(std::string_view record, const TParsingFieldDef& def) {
     return record.substr(offset, def.GetSize());
 }
 
+// How much of the record text decides a field's slice, and whether the text is
+// empty: the bytes up to the field's end, at least one.
+size_t SliceEnd(const TParsingFieldDef& def) {
+    return std::max<size_t>(static_cast<size_t>(def.GetOffset()) + def.GetSize(), 1);
+}
+
 std::string SafePlainText(TParsingFieldOwner& owner) {
     try {
         return owner.GetPlainText();
@@ -115,10 +121,66 @@ std::string SafePlainText(TParsingFieldOwner& owner) {
     }
 }
 
+// The record text read once for one operation: the owner's own bytes when no
+// read hook of the parser can change them, else a copy through the hook.
+class TRecordText {
+public:
+    // Only the first `limit` bytes are needed (see PlainTextView).
+    TRecordText(TParsingFieldOwner& owner, size_t limit) {
+        if (std::optional<std::string_view> view = owner.PlainTextView(limit)) {
+            text_ = *view;
+        } else {
+            copy_ = SafePlainText(owner);
+            text_ = copy_;
+        }
+    }
+    std::string_view Text() const { return text_; }
+
+private:
+    std::string copy_;
+    std::string_view text_;
+};
+
 std::string FixedDecimals(Currency value, int decimals) {
     if (decimals <= 4)
         return value.ToFixed(decimals);
     return value.ToFixed(4) + std::string(static_cast<size_t>(decimals - 4), '0');
+}
+
+// The decoded text of a raw slice: fill stripped, implied point inserted,
+// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`.
+template <typename RecordNotEmpty>
+std::string DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty) {
+    if (!def.GetAutoFilterFillChar())
+        return std::string(raw);
+    char fill = def.GetFillChar();
+    if (def.GetAlignment() == paRight) {
+        size_t first = raw.find_first_not_of(fill);
+        raw.remove_prefix(first == std::string_view::npos ? raw.size() : first);
+    } else {
+        raw = raw.substr(0, raw.find_last_not_of(fill) + 1);
+    }
+    std::string text(raw);
+
+    TFieldGroup group = def.Group();
+    if (!text.empty() && IsNumericGroup(group)) {
+        int percision = def.GetPercision();
+        if (group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0) {
+            if (text.size() < static_cast<size_t>(percision) + 1)
+                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
+            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
+        }
+        if (def.GetSignBit()) {
+            char last = text.back();
+            if (last == '!' || (last >= 'J' && last <= 'R')) {
+                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
+                text.insert(0, 1, '-');
+            }
+        }
+    }
+    if (text.empty() && IsNumericGroup(group) && recordNotEmpty())
+        text.assign(1, '0');
+    return text;
 }
 
 } // namespace
@@ -141,6 +203,7 @@ void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
     fillChar_ = source.fillChar_;
     autoFilterFillChar_ = source.autoFilterFillChar_;
     fieldName_ = source.fieldName_;
+    NameChanged();
     displayLabel_ = source.displayLabel_;
     percision_ = source.percision_;
     signBit_ = source.signBit_;
@@ -161,6 +224,11 @@ void TParsingFieldDef::SetFieldType(TFieldType value) {
         fillChar_ = numeric ? '0' : ' ';
         alignment_ = numeric ? paRight : paLeft;
     }
+}
+
+void TParsingFieldDef::SetFieldName(std::string value) {
+    fieldName_ = std::move(value);
+    NameChanged();
 }
 
 int TParsingFieldDef::GetIndex() const {
@@ -286,15 +354,9 @@ void TParsingFieldDefs::RecalcOffsets() {
         item->offset_ = static_cast<int32_t>(offset);
         offset += item->size_;
     }
+    recordLength_ = static_cast<uint32_t>(offset);
     if (owner_)
         owner_->FieldDefsChanged();
-}
-
-uint32_t TParsingFieldDefs::RecordLength() const {
-    uint64_t length = 0;
-    for (const auto& item : items_)
-        length += item->size_;
-    return static_cast<uint32_t>(length);
 }
 
 int TParsingFieldDefs::IndexOf(const TParsingFieldDef* item) const {
@@ -357,8 +419,7 @@ std::string PadField(const TParsingFieldDef& def, std::string_view text) {
 // ---- TParsingField ----
 
 std::string TParsingField::GetRawText() const {
-    std::string record = SafePlainText(fields_.Owner());
-    std::string slice(Slice(record, def_));
+    std::string slice(Slice(TRecordText(fields_.Owner(), SliceEnd(def_)).Text(), def_));
     if (def_.OnReadPlainText)
         def_.OnReadPlainText(const_cast<TParsingField&>(*this), slice);
     return slice;
@@ -369,36 +430,13 @@ std::string TParsingField::GetPaddedText() const {
 }
 
 std::string TParsingField::GetAsString() const {
-    std::string text = GetRawText();
-    if (!def_.GetAutoFilterFillChar())
-        return text;
-    char fill = def_.GetFillChar();
-    if (def_.GetAlignment() == paRight) {
-        size_t first = text.find_first_not_of(fill);
-        text.erase(0, first == std::string::npos ? text.size() : first);
-    } else {
-        text.erase(text.find_last_not_of(fill) + 1);
-    }
-
-    TFieldGroup group = def_.Group();
-    if (!text.empty() && IsNumericGroup(group)) {
-        int percision = def_.GetPercision();
-        if (group == TFieldGroup::Decimal && def_.GetHideDot() && percision > 0) {
-            if (text.size() < static_cast<size_t>(percision) + 1)
-                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
-            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
-        }
-        if (def_.GetSignBit()) {
-            char last = text.back();
-            if (last == '!' || (last >= 'J' && last <= 'R')) {
-                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
-                text.insert(0, 1, '-');
-            }
-        }
-    }
-    if (text.empty() && IsNumericGroup(group) && !SafePlainText(fields_.Owner()).empty())
-        text.assign(1, '0');
-    return text;
+    // Without a hook of the field or the parser the slice is cut from the
+    // parser's bytes directly; the record text is then the same for both
+    // reads, so it is fetched once.
+    if (!def_.OnReadPlainText)
+        if (std::optional<std::string_view> record = fields_.Owner().PlainTextView(SliceEnd(def_)))
+            return DecodeSlice(def_, Slice(*record, def_), [&] { return !record->empty(); });
+    return DecodeSlice(def_, GetRawText(), [&] { return !SafePlainText(fields_.Owner()).empty(); });
 }
 
 std::string TParsingField::EncodeText(std::string_view text) const {
@@ -570,11 +608,38 @@ TParsingField& TParsingFields::GetField(int index) const {
     return *fields_[static_cast<size_t>(index)];
 }
 
+size_t TParsingFields::NameHash::operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the upper-cased bytes
+    for (char c : name) {
+        unsigned char x = static_cast<unsigned char>(c);
+        if (x >= 'a' && x <= 'z')
+            x -= 'a' - 'A';
+        hash = (hash ^ x) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool TParsingFields::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return EqualsIgnoringAsciiCase(a, b);
+}
+
+const std::unordered_map<std::string, size_t, TParsingFields::NameHash, TParsingFields::NameEqual>&
+TParsingFields::NameIndex() const {
+    const uint64_t generation = TParsingFieldDef::NameGeneration();
+    if (!nameIndexValid_ || nameGeneration_ != generation) {
+        nameIndex_.clear();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
+        nameGeneration_ = generation;
+        nameIndexValid_ = true;
+    }
+    return nameIndex_;
+}
+
 TParsingField* TParsingFields::FindField(std::string_view name) const {
-    for (const auto& field : fields_)
-        if (EqualsIgnoringAsciiCase(field->GetFieldName(), name))
-            return field.get();
-    return nullptr;
+    const auto& index = NameIndex();
+    const auto found = index.find(name);
+    return found == index.end() ? nullptr : fields_[found->second].get();
 }
 
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
@@ -584,6 +649,8 @@ TParsingField& TParsingFields::FieldByName(std::string_view name) const {
 }
 
 void TParsingFields::Rebuild() {
+    hookGenerationValid_ = false;
+    nameIndexValid_ = false;
     while (!fields_.empty())
         fields_.pop_back();
     for (int i = 0; i < defs_.Count(); ++i)
@@ -599,7 +666,33 @@ void TParsingFields::FormatAll() {
     owner_.SetPlainText(ComposeRecord(nullptr, {}));
 }
 
+bool TParsingFields::AnyFieldReadHook() const {
+    const uint64_t generation = TOnFieldReadWriteData::Generation();
+    if (!hookGenerationValid_ || hookGeneration_ != generation) {
+        anyFieldReadHook_ = std::any_of(fields_.begin(), fields_.end(),
+                                        [](const auto& field) { return bool(field->Def().OnReadPlainText); });
+        hookGeneration_ = generation;
+        hookGenerationValid_ = true;
+    }
+    return anyFieldReadHook_;
+}
+
 std::string TParsingFields::ComposeRecord(const TParsingField* replaced, std::string_view replacement) const {
+    // Without read hooks a record text of the full record length is every
+    // field's padded slice already: each slice is exactly Size bytes, so
+    // padding keeps it as it is. Only the replaced field's bytes change.
+    if (!AnyFieldReadHook()) {
+        const size_t length = defs_.RecordLength();
+        std::optional<std::string_view> record = owner_.PlainTextView(length);
+        if (record && record->size() == length) {
+            std::string out(*record);
+            if (replaced) {
+                const TParsingFieldDef& def = replaced->Def();
+                out.replace(static_cast<size_t>(def.GetOffset()), def.GetSize(), replacement);
+            }
+            return out;
+        }
+    }
     // The record text is fetched once; every other field is cut from it and
     // passed through its own read hook, as its GetPaddedText would.
     std::string record = SafePlainText(owner_);

@@ -11,6 +11,8 @@
 #include "helpers/Variant.h"
 #include "recordmodel/RecordFormatDecl.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Every failure of the record model: unknown field names and indexes,
@@ -28,7 +31,42 @@ class TParsingField;
 class TParsingFieldDefs;
 
 // Hook on a field's raw slice (read) or on the whole new record text (write).
-using TOnFieldReadWriteData = std::function<void(TParsingField& sender, std::string& value)>;
+// Every assignment of any field hook is counted, so that an accessor list can
+// tell cheaply whether one of its fields has a hook.
+class TOnFieldReadWriteData {
+public:
+    using Function = std::function<void(TParsingField& sender, std::string& value)>;
+
+    TOnFieldReadWriteData() = default;
+    TOnFieldReadWriteData(const TOnFieldReadWriteData& other) : function_(other.function_) { Changed(); }
+    TOnFieldReadWriteData& operator=(const TOnFieldReadWriteData& other) {
+        function_ = other.function_;
+        Changed();
+        return *this;
+    }
+    TOnFieldReadWriteData& operator=(Function function) {
+        function_ = std::move(function);
+        Changed();
+        return *this;
+    }
+    TOnFieldReadWriteData& operator=(std::nullptr_t) {
+        function_ = nullptr;
+        Changed();
+        return *this;
+    }
+
+    explicit operator bool() const { return static_cast<bool>(function_); }
+    void operator()(TParsingField& sender, std::string& value) const { function_(sender, value); }
+
+    // Grows with every assignment of any field hook.
+    static uint64_t Generation() { return generation_.load(std::memory_order_relaxed); }
+
+private:
+    static void Changed() { generation_.fetch_add(1, std::memory_order_relaxed); }
+
+    Function function_;
+    static inline std::atomic<uint64_t> generation_{0};
+};
 
 // What the layouts and accessors need of the parser that owns them.
 class TParsingFieldOwner {
@@ -36,6 +74,13 @@ public:
     virtual ~TParsingFieldOwner() = default;
     // The record text up to its first NUL, after the parser's read hook.
     virtual std::string GetPlainText() = 0;
+    // The first `limit` bytes of the same text (all of it when it is
+    // shorter) without a copy, when no read hook of the parser can change
+    // it; nullopt otherwise. Valid until the record text changes.
+    virtual std::optional<std::string_view> PlainTextView(size_t limit) const {
+        (void)limit;
+        return std::nullopt;
+    }
     // Stores a new record text (the parser's write hook first).
     virtual void SetPlainText(std::string_view text) = 0;
     virtual const std::string& GetRecordFormatName() const = 0;
@@ -76,7 +121,9 @@ public:
     // Moves the layout to another place in its list.
     void SetIndex(int value);
     const std::string& GetFieldName() const { return fieldName_; }
-    void SetFieldName(std::string value) { fieldName_ = std::move(value); }
+    void SetFieldName(std::string value);
+    // Grows with every change of any layout's name after it joined its list.
+    static uint64_t NameGeneration() { return nameGeneration_.load(std::memory_order_relaxed); }
     int32_t GetOffset() const { return offset_; }
     uint32_t GetSize() const { return size_; }
     void SetSize(uint32_t value);
@@ -98,6 +145,9 @@ public:
 
 private:
     friend class TParsingFieldDefs;
+
+    static void NameChanged() { nameGeneration_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> nameGeneration_{0};
 
     TParsingFieldDefs* collection_ = nullptr;
     TParsingAlignment alignment_ = paLeft;
@@ -142,8 +192,8 @@ public:
     void LoadFromDecl(std::span<const FieldDecl> fields);
 
     void RecalcOffsets();
-    // Sum of all sizes.
-    uint32_t RecordLength() const;
+    // Sum of all sizes (kept by RecalcOffsets, which every size or list change runs).
+    uint32_t RecordLength() const { return recordLength_; }
 
     // The ten-column layout listing.
     static int ColumnCount() { return 10; }
@@ -160,6 +210,7 @@ private:
 
     TParsingFieldOwner* owner_;
     std::vector<std::unique_ptr<TParsingFieldDef>> items_;
+    uint32_t recordLength_ = 0;
     bool updating_ = false;
 };
 
@@ -262,6 +313,27 @@ private:
     // The record text rebuilt from every field, `replaced` (if any) taking
     // `replacement` in place of its own padded slice.
     std::string ComposeRecord(const TParsingField* replaced, std::string_view replacement) const;
+    // True when some field has a read hook (kept until a hook or the list changes).
+    bool AnyFieldReadHook() const;
+    // Field index by name ignoring ASCII case, the first of equal names (kept
+    // until a name or the list changes).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    const std::unordered_map<std::string, size_t, NameHash, NameEqual>& NameIndex() const;
+
+    mutable std::unordered_map<std::string, size_t, NameHash, NameEqual> nameIndex_;
+    mutable uint64_t nameGeneration_ = 0;
+    mutable bool nameIndexValid_ = false;
+
+    mutable uint64_t hookGeneration_ = 0;
+    mutable bool hookGenerationValid_ = false;
+    mutable bool anyFieldReadHook_ = false;
 
     TParsingFieldOwner& owner_;
     TParsingFieldDefs& defs_;

@@ -2,7 +2,10 @@
 
 #include "returndata/CalcRecordAccess.h"
 
-TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) : fields_(std::move(fields)) {
+#include <algorithm>
+
+TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
+    : fields_(std::move(fields)), amountsRead_(fields_.size(), false) {
     if (!set.GetActive() || set.GetRecordCount() == 0)
         return;
     std::vector<TParsingField*> accessors;
@@ -19,10 +22,17 @@ TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) :
             std::string_view trimmed = TrimText(cell.text);
             cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
             cell.trimLength = trimmed.size();
-            // What GetAsCurrency gives for the same text.
-            cell.amount = Currency::FromText(cell.text).value_or(Currency());
         }
     }
+}
+
+void TRecordRows::ReadAmounts(int column) const {
+    // What GetAsCurrency gives for the same text.
+    for (std::vector<Cell>& row : rows_) {
+        Cell& cell = row[static_cast<size_t>(column)];
+        cell.amount = Currency::FromText(cell.text).value_or(Currency());
+    }
+    amountsRead_[static_cast<size_t>(column)] = true;
 }
 
 int TRecordRows::Column(std::string_view name) const {
@@ -41,10 +51,13 @@ void TRecordRows::AppendKey(std::string& key, std::string_view value) {
 
 Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
                                const std::vector<std::string>& values) const {
-    std::vector<int> index = keys;
-    index.push_back(summed);
-    auto [entry, fresh] = sums_.try_emplace(index);
-    std::unordered_map<std::string, Currency>& sums = entry->second;
+    auto entry = std::find_if(sums_.begin(), sums_.end(), [&](const KeyedSums& table) {
+        return table.summed == summed && table.keys == keys;
+    });
+    const bool fresh = entry == sums_.end();
+    if (fresh)
+        entry = sums_.insert(sums_.end(), KeyedSums{keys, summed, {}});
+    std::unordered_map<std::string, Currency>& sums = entry->sums;
     if (fresh) {
         sums.reserve(rows_.size());
         std::string key;

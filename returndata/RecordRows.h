@@ -36,7 +36,11 @@ public:
         return std::string_view(cell.text).substr(cell.trimBegin, cell.trimLength);
     }
     // The field read as an amount (0 for a text that is no number).
-    Currency Amount(size_t row, int column) const { return rows_[row][column].amount; }
+    Currency Amount(size_t row, int column) const {
+        if (!amountsRead_[static_cast<size_t>(column)])
+            ReadAmounts(column);
+        return rows_[row][column].amount;
+    }
 
     // The sum of a column over the rows whose key columns, trimmed, equal the
     // key values at the same places.
@@ -59,11 +63,21 @@ private:
     };
     // Adds a key value to the text that holds a row's (or the given) key values.
     static void AppendKey(std::string& key, std::string_view value);
+    // Converts a column's texts to amounts, the first time one is asked for.
+    void ReadAmounts(int column) const;
 
     std::vector<std::string> fields_;
-    std::vector<std::vector<Cell>> rows_;
-    // Sums by key text, for each list of key columns and summed column.
-    mutable std::map<std::vector<int>, std::unordered_map<std::string, Currency>> sums_;
+    // Cell amounts are converted per column on first use (mutable, with them).
+    mutable std::vector<std::vector<Cell>> rows_;
+    mutable std::vector<bool> amountsRead_;
+    // Sums by key text, for each list of key columns and summed column (a
+    // few lists a run: found by a walk, without building a look-up key).
+    struct KeyedSums {
+        std::vector<int> keys;
+        int summed = 0;
+        std::unordered_map<std::string, Currency> sums;
+    };
+    mutable std::vector<KeyedSums> sums_;
     mutable std::map<std::string, std::any> derived_;
 };
 

@@ -1,0 +1,215 @@
+// Field reads and writes without hooks take shortcuts (the slice cut from the
+// record buffer in place, a write spliced into a full record, cached name and
+// hook look-ups). These tests hold them to the plain rules: a write rebuilds
+// the record from every field's padded raw slice, a read cuts the slice from
+// the record text up to its first NUL.
+#include "recordmodel/RecordParsing.h"
+#include "recordmodel/tests/RecordTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace {
+
+// A parser whose buffer a test can fill with any bytes, NUL included.
+class BufferParsing : public TRecordParsing {
+public:
+    explicit BufferParsing(const RecordFormatDecl& format) : TRecordParsing(format) {}
+    void SetBuffer(std::string_view bytes) {
+        std::string& buffer = RecordBuffer();
+        buffer.assign(buffer.size(), '\0');
+        buffer.replace(0, std::min(bytes.size(), buffer.size()), bytes.substr(0, buffer.size()));
+    }
+    const std::string& Buffer() { return RecordBuffer(); }
+};
+
+const std::vector<FieldDecl> kFields = {
+    {"NAME", 4, ftString, paLeft, ' '},  {"AMT", 6, ftCurrency, paRight, '0', 2, true},
+    {"CODE", 3, ftString, paRight, '*'}, {"EMPTY", 0, ftString, paLeft, ' '},
+    {"CNT", 3, ftInteger, paRight, '0'},
+};
+
+enum class Hooks { None, IdentityField, IdentityParser, UpperName };
+
+void SetHooks(BufferParsing& parser, Hooks hooks) {
+    auto identity = [](TParsingField&, std::string&) {};
+    switch (hooks) {
+    case Hooks::None:
+        return;
+    case Hooks::IdentityField:
+        parser.FieldDefs()[2].OnReadPlainText = identity;
+        return;
+    case Hooks::IdentityParser:
+        parser.OnReadPlainText = [](TCustomInfoParsing&, std::string&) {};
+        return;
+    case Hooks::UpperName:
+        parser.FieldDefs()[0].OnReadPlainText = [](TParsingField&, std::string& value) {
+            for (char& c : value)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        };
+        return;
+    }
+}
+
+// The written record by the rule itself: this field's text padded, every
+// other field's raw slice of the record text (through its read hook) padded
+// or cut to its size; the parser then keeps it up to its first NUL and at
+// most the record length.
+std::string RecordByTheRule(BufferParsing& parser, int written, const std::string& padded) {
+    const std::string plain = parser.GetPlainText();
+    std::string record;
+    for (int i = 0; i < parser.Fields().GetCount(); ++i) {
+        TParsingField& field = parser.Fields().GetField(i);
+        const TParsingFieldDef& def = field.Def();
+        if (i == written) {
+            record += padded;
+            continue;
+        }
+        const size_t offset = static_cast<size_t>(def.GetOffset());
+        std::string slice = offset < plain.size() ? plain.substr(offset, def.GetSize()) : std::string();
+        if (def.OnReadPlainText)
+            def.OnReadPlainText(field, slice);
+        record += PadField(def, slice);
+    }
+    return std::string(TextUpToNul(record).substr(0, parser.GetRecordLength()));
+}
+
+struct WriteCase {
+    const char* what;
+    std::string buffer;
+    Hooks hooks;
+    const char* field;
+    const char* value;
+};
+
+TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
+    using namespace std::string_literals;
+    const std::vector<WriteCase> cases = {
+        {"full record", "abcd00125J**X007", Hooks::None, "CODE", "Q"},
+        {"full record, first field", "abcd00125J**X007", Hooks::None, "NAME", "zyxwv"},
+        {"full record, last field", "abcd00125J**X007", Hooks::None, "CNT", "42"},
+        {"short record: the cut field and those past the end are padded", "ab cd0", Hooks::None, "CNT", "1"},
+        {"short record ending inside a right-aligned field", "abcd001", Hooks::None, "NAME", "N"},
+        {"empty record", "", Hooks::None, "AMT", "-3.5"},
+        {"NUL inside the buffer ends the record text", "abcd00\0"s + "25J**X007", Hooks::None, "CODE", "Q"},
+        {"NUL at the start", "\0"s + "bcd00125J**X007", Hooks::None, "NAME", "A"},
+        {"identity field hook", "abcd00125J**X007", Hooks::IdentityField, "NAME", "B"},
+        {"identity parser hook", "ab cd0", Hooks::IdentityParser, "CNT", "7"},
+        {"a field hook changes its neighbour", "abcd00125J**X007", Hooks::UpperName, "AMT", "1"},
+        {"a field hook on a short record", "ab", Hooks::UpperName, "CODE", "Z"},
+    };
+    for (const WriteCase& c : cases) {
+        BufferParsing parser(Decl(kFields));
+        parser.SetBuffer(c.buffer);
+        SetHooks(parser, c.hooks);
+        TParsingField& field = parser.FieldByName(c.field);
+        BufferParsing encoder(Decl(kFields));
+        encoder.FieldByName(c.field).SetAsString(c.value);
+        const std::string padded = encoder.GetPlainText().substr(static_cast<size_t>(field.Def().GetOffset()),
+                                                                 field.Def().GetSize());
+        const std::string expected = RecordByTheRule(parser, field.GetIndex(), padded);
+
+        field.SetAsString(c.value);
+        EXPECT_EQ(std::string(TextUpToNul(parser.Buffer())), expected) << c.what;
+        EXPECT_EQ(TextUpToNul(parser.Buffer()).size(), parser.GetRecordLength()) << c.what;
+    }
+}
+
+TEST(FieldFastPath, ShortRecordsPadEveryFieldOnWrite) {
+    using namespace std::string_literals;
+    // The record text ends inside AMT: its two bytes go to the right of its
+    // fill; CODE, past the end, is all fill.
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("ab cd0");
+    parser.SetFieldAsString("CNT", "1");
+    EXPECT_EQ(parser.GetPlainText(), "ab c0000d0***001");
+    parser.SetBuffer("abcd00\0"s + "25J**X007");
+    parser.SetFieldAsString("CODE", "Q");
+    EXPECT_EQ(parser.GetPlainText(), "abcd000000**Q000");
+}
+
+TEST(FieldFastPath, ReadsEqualTheHookedReadOfTheSameBytes) {
+    using namespace std::string_literals;
+    // An identity hook does not change what a read gives, but makes the
+    // read go the long way through a copy of the record text.
+    const std::vector<std::string> buffers = {
+        "abcd00125J**X007",        "ab cd0",           "abcd001", "", "\0"s + "bcd00125J**X007",
+        "abcd00\0"s + "25J**X007", "    000000***000",
+    };
+    for (const std::string& bytes : buffers) {
+        BufferParsing plain(Decl(kFields)), hooked(Decl(kFields));
+        plain.SetBuffer(bytes);
+        hooked.SetBuffer(bytes);
+        hooked.OnReadPlainText = [](TCustomInfoParsing&, std::string&) {};
+        for (int i = 0; i < plain.Fields().GetCount(); ++i) {
+            TParsingField& a = plain.Fields().GetField(i);
+            TParsingField& b = hooked.Fields().GetField(i);
+            b.Def().OnReadPlainText = [](TParsingField&, std::string&) {};
+            EXPECT_EQ(a.GetRawText(), b.GetRawText()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsString(), b.GetAsString()) << bytes << " field " << i;
+            EXPECT_EQ(a.IsEmpty(), b.IsEmpty()) << bytes << " field " << i;
+        }
+    }
+}
+
+TEST(FieldFastPath, ReadsCutAtTheFirstNul) {
+    using namespace std::string_literals;
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("abcd00\0"s + "25J**X007");
+    EXPECT_EQ(parser.FieldByName("AMT").GetRawText(), "00");
+    EXPECT_EQ(parser.GetFieldAsString("AMT"), "0") << "an empty numeric field of a non-empty record";
+    EXPECT_EQ(parser.GetFieldAsString("CODE"), "") << "past the NUL";
+    EXPECT_EQ(parser.GetFieldAsString("CNT"), "0");
+    parser.SetBuffer("\0"s + "bcd00125J**X007");
+    EXPECT_EQ(parser.GetFieldAsString("CNT"), "") << "a numeric field of an empty record";
+    EXPECT_EQ(parser.GetFieldAsString("EMPTY"), "");
+    parser.SetBuffer("abcd00125J**X007");
+    EXPECT_EQ(parser.GetFieldAsString("AMT"), "-12.51");
+    EXPECT_EQ(parser.GetFieldAsString("CODE"), "X");
+}
+
+TEST(FieldFastPath, HooksSetAfterAWriteTakeEffect) {
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("abcd00125J**X007");
+    parser.SetFieldAsString("CNT", "8"); // a write without hooks first
+    SetHooks(parser, Hooks::UpperName);
+    parser.SetFieldAsString("CNT", "9");
+    EXPECT_EQ(parser.GetPlainText(), "ABCD00125J**X009");
+    parser.FieldDefs()[0].OnReadPlainText = nullptr;
+    parser.SetBuffer("abcd00125J**X007");
+    parser.SetFieldAsString("CNT", "9");
+    EXPECT_EQ(parser.GetPlainText(), "abcd00125J**X009") << "the hook is gone again";
+}
+
+TEST(FieldFastPath, FieldWriteHookAndParserWriteHookStillSeeTheRecord) {
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("abcd00125J**X007");
+    std::vector<std::string> seen;
+    parser.FieldDefs()[4].OnWritePlainText = [&](TParsingField&, std::string& record) {
+        seen.push_back(record);
+        record[0] = '#';
+    };
+    parser.OnWritePlainText = [&](TCustomInfoParsing&, std::string& record) { seen.push_back(record); };
+    parser.SetFieldAsString("CNT", "5");
+    EXPECT_EQ(seen, (std::vector<std::string>{"abcd00125J**X005", "#bcd00125J**X005"}));
+    EXPECT_EQ(parser.GetPlainText(), "#bcd00125J**X005");
+}
+
+TEST(FieldFastPath, NameLookUpsFollowRenames) {
+    std::vector<FieldDecl> fields = {{"", 2}, {"Amt", 3}, {"AMT", 3}};
+    TRecordParsing parser(Decl(fields, "Fmt"));
+    EXPECT_EQ(parser.FindField("amt")->GetIndex(), 1) << "the first of two names equal but for case";
+    EXPECT_EQ(parser.FindField("fmt_0")->GetIndex(), 0);
+    parser.FieldDefs()[1].SetFieldName("OTHER");
+    EXPECT_EQ(parser.FindField("AMT")->GetIndex(), 2);
+    EXPECT_EQ(parser.FindField("other")->GetIndex(), 1);
+    parser.SetRecordFormatName("Basic");
+    EXPECT_EQ(parser.FindField("Fmt_0"), nullptr);
+    EXPECT_EQ(parser.FindField("BASIC_0")->GetIndex(), 0);
+    parser.FieldDefs().Move(2, 0);
+    EXPECT_EQ(parser.FindField("AMT")->GetIndex(), 0);
+    EXPECT_THROW(parser.FieldByName("Fmt_0"), EParsingError);
+}
+
+} // namespace
