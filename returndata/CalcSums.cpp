@@ -127,6 +127,10 @@ TRecordRows ReadIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
     return cache.Read(mpIncom, kIncomeRowFields);
 }
 
+const TRecordRows* IncomeRowsIfCurrent(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
+    return cache.Current(mpIncom, kIncomeRowFields);
+}
+
 TRecordRows Read54Rows(TRecordRowsCache& cache, TMemoryParsing& mp54) {
     return cache.Read(mp54, k54RowFields);
 }

@@ -97,25 +97,42 @@ Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
     return found == sums.end() ? Currency() : found->second;
 }
 
-TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string> fields) {
-    TMemoryStream* stream = set.Stream();
-    if (!set.GetActive() || set.GetRecordCount() == 0 || !stream || set.GetState() != dsBrowse ||
-        set.GetTextLineMode() || set.OnReadPlainText)
-        return TRecordRows(set, std::move(fields));
-    for (const TParsingField* field : FieldsOf(set, fields))
-        if (field->Def().OnReadPlainText)
-            return TRecordRows(set, std::move(fields));
-    const std::vector<int64_t>& deleted = set.DeletedList().All();
+namespace {
+
+// An open set with records (its fields found) that a read walks alike each time.
+bool CanKeepRows(TMemoryParsing& set, const std::vector<TParsingField*>& fields) {
+    if (!set.Stream() || set.GetState() != dsBrowse || set.GetTextLineMode() || set.OnReadPlainText)
+        return false;
+    return std::none_of(fields.begin(), fields.end(),
+                        [](const TParsingField* field) { return bool(field->Def().OnReadPlainText); });
+}
+
+} // namespace
+
+const TRecordRows* TRecordRowsCache::Current(TMemoryParsing& set, const std::vector<std::string>& fields) {
+    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
+        return nullptr;
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const Entry& e) { return e.set == &set && e.fields == fields; });
-    if (entry != entries_.end() && entry->version == stream->Version() && entry->deleted == deleted) {
+    if (entry == entries_.end() || entry->version != set.Stream()->Version() ||
+        entry->deleted != set.DeletedList().All())
+        return nullptr;
+    return &entry->rows;
+}
+
+TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string> fields) {
+    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
+        return TRecordRows(set, std::move(fields));
+    if (const TRecordRows* kept = Current(set, fields)) {
         WalkRecords(set);
-        return entry->rows;
+        return *kept;
     }
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& e) { return e.set == &set && e.fields == fields; });
     if (entry == entries_.end())
         entry = entries_.insert(entries_.end(), Entry{&set, fields, 0, {}, {}});
-    entry->version = stream->Version();
-    entry->deleted = deleted;
+    entry->version = set.Stream()->Version();
+    entry->deleted = set.DeletedList().All();
     entry->rows = TRecordRows(set, std::move(fields));
     return entry->rows;
 }

@@ -98,6 +98,9 @@ private:
 class TRecordRowsCache {
 public:
     TRecordRows Read(TMemoryParsing& set, std::vector<std::string> fields);
+    // The rows Read would give from the cache, without walking the set;
+    // nullptr when it would read the set afresh.
+    const TRecordRows* Current(TMemoryParsing& set, const std::vector<std::string>& fields);
 
 private:
     struct Entry {
