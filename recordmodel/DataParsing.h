@@ -193,6 +193,8 @@ public:
     // Raises "尚未啟動StreamParsing!" when closed.
     void CheckActive() const;
     TDataSetState GetState() const { return recordStream_.GetState(); }
+    // The stream positions of the records marked deleted and not yet packed.
+    const TPosList& DeletedList() const { return recordStream_.DeletedList(); }
 
 protected:
     // Detaches the record stream whatever its state and frees the stream.

@@ -18,6 +18,11 @@ constexpr size_t kMaxChangeRanges = 32;
 
 // ---- TMemoryStream ----
 
+uint64_t TMemoryStream::NextVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void TMemoryStream::SetSize(int64_t size) {
     if (size < 0)
         size = 0;
@@ -26,6 +31,7 @@ void TMemoryStream::SetSize(int64_t size) {
         return;
     data_.resize(static_cast<size_t>(size), '\0');
     Touch(std::min(old, size), std::max(old, size));
+    version_ = NextVersion();
 }
 
 size_t TMemoryStream::Read(char* out, size_t n) {
@@ -41,6 +47,8 @@ void TMemoryStream::Write(const char* in, size_t n) {
     if (n == 0)
         return;
     int64_t end = position_ + static_cast<int64_t>(n);
+    if (end > Size() || std::memcmp(data_.data() + position_, in, n) != 0)
+        version_ = NextVersion();
     if (end > Size())
         data_.resize(static_cast<size_t>(end), '\0');
     std::memcpy(data_.data() + position_, in, n);
@@ -52,10 +60,12 @@ void TMemoryStream::Assign(std::string bytes) {
     data_ = std::move(bytes);
     position_ = 0;
     changes_.all = true;
+    version_ = NextVersion();
 }
 
 std::string& TMemoryStream::Content() {
     changes_.all = true;
+    version_ = NextVersion();
     return data_;
 }
 
@@ -270,13 +280,9 @@ void TRecordStream::Last() {
     eof_ = true;
 }
 
-void TRecordStream::Next() {
-    MoveTo(GetRecNo() + 1);
-}
+void TRecordStream::Next() { MoveTo(GetRecNo() + 1); }
 
-void TRecordStream::Prior() {
-    MoveTo(GetRecNo() - 1);
-}
+void TRecordStream::Prior() { MoveTo(GetRecNo() - 1); }
 
 // ---- changes ----
 

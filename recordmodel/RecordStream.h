@@ -16,8 +16,12 @@ ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
 // A growable byte buffer with a position. Every write is remembered as a
 // changed byte range until TakeChanges, so that a cache kept over the
 // content (the sort keys of a record set) can renew only what changed.
+// Every change of the content also gives the stream a new version, unique
+// among all streams of the process, for caches that are not renewed in part.
 class TMemoryStream {
 public:
+    TMemoryStream() : version_(NextVersion()) {}
+
     struct Changes {
         bool all = false;                                // treat the whole content as changed
         std::vector<std::pair<int64_t, int64_t>> ranges; // [begin, end) byte ranges
@@ -40,13 +44,18 @@ public:
     std::string& Content();
 
     Changes TakeChanges();
+    // Changes with every change of the content (a write of the same bytes
+    // leaves it); never the same for two streams.
+    uint64_t Version() const { return version_; }
 
 private:
+    static uint64_t NextVersion();
     void Touch(int64_t begin, int64_t end);
 
     std::string data_;
     int64_t position_ = 0;
     Changes changes_{true, {}};
+    uint64_t version_;
 };
 
 // An ascending list of distinct stream positions.
@@ -61,6 +70,7 @@ public:
     // The item, -1 outside 0..Count-1.
     int64_t Items(int index) const;
     int Count() const { return static_cast<int>(items_.size()); }
+    const std::vector<int64_t>& All() const { return items_; }
     void Clear() { items_.clear(); }
     // Number of items less than or equal to pos.
     int CountUpTo(int64_t pos) const;

@@ -426,12 +426,13 @@ TCalcRows PrepareIncomeAndDeductions(TdmZVRMain& dm) {
     dm.mp54.Open();
     CalcState(dm).ClearRunFlags();
     DropLinksToDeletedIncome(dm);
+    TRecordRowsCache& cache = CalcState(dm).Rows;
     TCalcRows rows;
-    rows.incom = ReadIncomeRows(dm.mpIncom);
-    rows.deduct = ReadDeductRows(dm.mpDeduct);
+    rows.incom = ReadIncomeRows(cache, dm.mpIncom);
+    rows.deduct = ReadDeductRows(cache, dm.mpDeduct);
     CalcEducationAndSaving(dm, rows.incom);
     Fill54(dm, rows.incom);
-    rows.mp54 = Read54Rows(dm.mp54);
+    rows.mp54 = Read54Rows(cache, dm.mp54);
     WriteGrossIncome(dm, rows, HouseholdLimitedIncome(dm, rows));
     CalcDeductionDetail(dm, rows.deduct);
     CalcDeductionTotal(dm, rows.incom);

@@ -178,11 +178,7 @@ void DropOrphanIncome(TdmZVRMain& dm) {
     // code pair is looked up once.
     std::map<std::string, bool> persons;
     std::map<std::pair<std::string, std::string>, bool> codes;
-    const TParsingField& idField = incom.FieldByName("IDN");
-    const TParsingField& kindField = incom.FieldByName("INCM_CODE0");
-    const TParsingField& formatField = incom.FieldByName("INCM_CODE1");
-    DeleteRecordsUnless(incom, [&] {
-        const std::string id = idField.GetAsString();
+    const auto keep = [&](const std::string& id, const std::string& kind, const std::string& format) {
         if (id.rfind('*', 0) != 0) {
             auto [person, fresh] = persons.try_emplace(id);
             if (fresh)
@@ -190,10 +186,30 @@ void DropOrphanIncome(TdmZVRMain& dm) {
             if (!person->second)
                 return false;
         }
-        auto [code, fresh] = codes.try_emplace({kindField.GetAsString(), formatField.GetAsString()});
+        auto [code, fresh] = codes.try_emplace({kind, format});
         if (fresh)
             code->second = HasIncomeCode(dm, code->first.first, code->first.second);
         return code->second;
+    };
+    // The income rows of the last run, when the set is unchanged since, tell
+    // without reading the records that none is an orphan: only the moves of
+    // the walk are left.
+    if (const TRecordRows* rows = IncomeRowsIfCurrent(CalcState(dm).Rows, incom)) {
+        const int idn = rows->Column("IDN"), code0 = rows->Column("INCM_CODE0"),
+                  code1 = rows->Column("INCM_CODE1");
+        bool orphans = false;
+        for (size_t r = 0; r < rows->Count() && !orphans; ++r)
+            orphans = !keep(rows->Text(r, idn), rows->Text(r, code0), rows->Text(r, code1));
+        if (!orphans) {
+            DeleteRecordsUnless(incom, [] { return true; });
+            return;
+        }
+    }
+    const TParsingField& idField = incom.FieldByName("IDN");
+    const TParsingField& kindField = incom.FieldByName("INCM_CODE0");
+    const TParsingField& formatField = incom.FieldByName("INCM_CODE1");
+    DeleteRecordsUnless(incom, [&] {
+        return keep(idField.GetAsString(), kindField.GetAsString(), formatField.GetAsString());
     });
 }
 

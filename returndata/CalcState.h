@@ -3,6 +3,8 @@
 // the flags of the second pass, the exemptions of taxpayer and spouse, the
 // number of students and the explanation of the basic tax. The main data module
 // holds one; CalcState gives it to the computation's routines.
+#include "returndata/RecordRows.h"
+
 #include <array>
 #include <string>
 
@@ -40,6 +42,9 @@ struct TCalcState {
     // A computation is running; a recompute asked for meanwhile waits for it.
     bool Calculating = false;
     bool RecalculationPending = false;
+
+    // The rows the runs sum over, kept while their sets do not change.
+    TRecordRowsCache Rows;
 
     // Clears the sixteen flags other than SecondPassRan.
     void ClearRunFlags() {

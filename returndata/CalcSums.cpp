@@ -11,6 +11,12 @@
 
 namespace {
 
+// The fields of the rows one computation run sums over.
+const std::vector<std::string> kIncomeRowFields = {"INCM_CODE0", "INCM_CODE1", "IDN",     "BAN",
+                                                   "INCM_AMT",   "WH_TAX",     "RebuyChk"};
+const std::vector<std::string> k54RowFields = {"FLG", "IDN", "BAN", "INCOM", "WH"};
+const std::vector<std::string> kDeductRowFields = {"DED_TP", "IDN", "AMT", "DEDUCT_AMT", "LAND_REG"};
+
 // The code pairs of the savings deduction.
 constexpr std::pair<const char*, const char*> kSavingCodes[] = {
     {"2", "1"}, {"2", "4"}, {"2", "7"}, {"3", "4"}, {"3", "11"},
@@ -107,20 +113,30 @@ Currency GetDepntsPropAmt(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PRO
 
 Currency GetDepntsPropIncome(TdmZVRMain& dm) { return SumOfOtherDependants(dm, "PROC_INCM"); }
 
-TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom) {
-    return TRecordRows(mpIncom, {"INCM_CODE0", "INCM_CODE1", "IDN", "BAN", "INCM_AMT", "WH_TAX", "RebuyChk"});
-}
+TRecordRows ReadIncomeRows(TMemoryParsing& mpIncom) { return TRecordRows(mpIncom, kIncomeRowFields); }
 
-TRecordRows Read54Rows(TMemoryParsing& mp54) {
-    return TRecordRows(mp54, {"FLG", "IDN", "BAN", "INCOM", "WH"});
-}
+TRecordRows Read54Rows(TMemoryParsing& mp54) { return TRecordRows(mp54, k54RowFields); }
 
-TRecordRows ReadDeductRows(TMemoryParsing& mpDeduct) {
-    return TRecordRows(mpDeduct, {"DED_TP", "IDN", "AMT", "DEDUCT_AMT", "LAND_REG"});
-}
+TRecordRows ReadDeductRows(TMemoryParsing& mpDeduct) { return TRecordRows(mpDeduct, kDeductRowFields); }
 
 TCalcRows ReadCalcRows(TdmZVRMain& dm) {
     return {ReadIncomeRows(dm.mpIncom), Read54Rows(dm.mp54), ReadDeductRows(dm.mpDeduct)};
+}
+
+TRecordRows ReadIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
+    return cache.Read(mpIncom, kIncomeRowFields);
+}
+
+const TRecordRows* IncomeRowsIfCurrent(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
+    return cache.Current(mpIncom, kIncomeRowFields);
+}
+
+TRecordRows Read54Rows(TRecordRowsCache& cache, TMemoryParsing& mp54) {
+    return cache.Read(mp54, k54RowFields);
+}
+
+TRecordRows ReadDeductRows(TRecordRowsCache& cache, TMemoryParsing& mpDeduct) {
+    return cache.Read(mpDeduct, kDeductRowFields);
 }
 
 Currency GetSavingIncome(const TRecordRows& incom, std::string_view id) {

@@ -48,6 +48,13 @@ struct TCalcRows {
 // All three as the sets hold them now.
 TCalcRows ReadCalcRows(TdmZVRMain& dm);
 TRecordRows ReadDeductRows(TMemoryParsing& mpDeduct);
+// The same rows through a cache that keeps them while the set is unchanged.
+TRecordRows ReadIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom);
+TRecordRows Read54Rows(TRecordRowsCache& cache, TMemoryParsing& mp54);
+TRecordRows ReadDeductRows(TRecordRowsCache& cache, TMemoryParsing& mpDeduct);
+// The income rows the cache holds for the set as it is now, without walking
+// it; nullptr when there are none.
+const TRecordRows* IncomeRowsIfCurrent(TRecordRowsCache& cache, TMemoryParsing& mpIncom);
 
 // Savings-deduction income (2/1, 2/4, 2/7, 3/4, 3/11) of one person.
 Currency GetSavingIncome(const TRecordRows& incom, std::string_view id);

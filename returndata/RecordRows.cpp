@@ -4,18 +4,38 @@
 
 #include <algorithm>
 
+namespace {
+
+std::vector<TParsingField*> FieldsOf(TMemoryParsing& set, const std::vector<std::string>& names) {
+    std::vector<TParsingField*> accessors;
+    accessors.reserve(names.size());
+    for (const std::string& name : names)
+        accessors.push_back(&set.FieldByName(name));
+    return accessors;
+}
+
+// The moves of a read: every record from first to last, then back.
+void WalkRecords(TMemoryParsing& set) {
+    TKeepRecNo keep(set);
+    for (int i = 0; i < set.GetRecordCount(); ++i)
+        set.MoveTo(i);
+}
+
+} // namespace
+
 TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
-    : fields_(std::move(fields)), amountsRead_(fields_.size(), false) {
+    : data_(std::make_shared<Data>()) {
+    Data& data = *data_;
+    data.fields = std::move(fields);
+    data.amountsRead.assign(data.fields.size(), false);
     if (!set.GetActive() || set.GetRecordCount() == 0)
         return;
-    std::vector<TParsingField*> accessors;
-    for (const std::string& name : fields_)
-        accessors.push_back(&set.FieldByName(name));
+    const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
     TKeepRecNo keep(set);
-    rows_.reserve(set.GetRecordCount());
+    data.rows.reserve(set.GetRecordCount());
     for (int i = 0; i < set.GetRecordCount(); ++i) {
         set.MoveTo(i);
-        std::vector<Cell>& row = rows_.emplace_back(accessors.size());
+        std::vector<Cell>& row = data.rows.emplace_back(accessors.size());
         for (size_t c = 0; c < accessors.size(); ++c) {
             Cell& cell = row[c];
             cell.text = accessors[c]->GetAsString();
@@ -28,16 +48,17 @@ TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
 
 void TRecordRows::ReadAmounts(int column) const {
     // What GetAsCurrency gives for the same text.
-    for (std::vector<Cell>& row : rows_) {
+    for (std::vector<Cell>& row : data_->rows) {
         Cell& cell = row[static_cast<size_t>(column)];
         cell.amount = Currency::FromText(cell.text).value_or(Currency());
     }
-    amountsRead_[static_cast<size_t>(column)] = true;
+    data_->amountsRead[static_cast<size_t>(column)] = true;
 }
 
 int TRecordRows::Column(std::string_view name) const {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i] == name)
+    const std::vector<std::string>& fields = data_->fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] == name)
             return static_cast<int>(i);
     throw ECalculationError("未讀取的欄位 \"" + std::string(name) + "\".");
 }
@@ -51,17 +72,18 @@ void TRecordRows::AppendKey(std::string& key, std::string_view value) {
 
 Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
                                const std::vector<std::string>& values) const {
-    auto entry = std::find_if(sums_.begin(), sums_.end(), [&](const KeyedSums& table) {
+    std::vector<KeyedSums>& tables = data_->sums;
+    auto entry = std::find_if(tables.begin(), tables.end(), [&](const KeyedSums& table) {
         return table.summed == summed && table.keys == keys;
     });
-    const bool fresh = entry == sums_.end();
+    const bool fresh = entry == tables.end();
     if (fresh)
-        entry = sums_.insert(sums_.end(), KeyedSums{keys, summed, {}});
+        entry = tables.insert(tables.end(), KeyedSums{keys, summed, {}});
     std::unordered_map<std::string, Currency>& sums = entry->sums;
     if (fresh) {
-        sums.reserve(rows_.size());
+        sums.reserve(Count());
         std::string key;
-        for (size_t r = 0; r < rows_.size(); ++r) {
+        for (size_t r = 0; r < Count(); ++r) {
             key.clear();
             for (int column : keys)
                 AppendKey(key, Trimmed(r, column));
@@ -73,6 +95,46 @@ Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
         AppendKey(key, value);
     const auto found = sums.find(key);
     return found == sums.end() ? Currency() : found->second;
+}
+
+namespace {
+
+// An open set with records (its fields found) that a read walks alike each time.
+bool CanKeepRows(TMemoryParsing& set, const std::vector<TParsingField*>& fields) {
+    if (!set.Stream() || set.GetState() != dsBrowse || set.GetTextLineMode() || set.OnReadPlainText)
+        return false;
+    return std::none_of(fields.begin(), fields.end(),
+                        [](const TParsingField* field) { return bool(field->Def().OnReadPlainText); });
+}
+
+} // namespace
+
+const TRecordRows* TRecordRowsCache::Current(TMemoryParsing& set, const std::vector<std::string>& fields) {
+    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
+        return nullptr;
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& e) { return e.set == &set && e.fields == fields; });
+    if (entry == entries_.end() || entry->version != set.Stream()->Version() ||
+        entry->deleted != set.DeletedList().All())
+        return nullptr;
+    return &entry->rows;
+}
+
+TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string> fields) {
+    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
+        return TRecordRows(set, std::move(fields));
+    if (const TRecordRows* kept = Current(set, fields)) {
+        WalkRecords(set);
+        return *kept;
+    }
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& e) { return e.set == &set && e.fields == fields; });
+    if (entry == entries_.end())
+        entry = entries_.insert(entries_.end(), Entry{&set, fields, 0, {}, {}});
+    entry->version = set.Stream()->Version();
+    entry->deleted = set.DeletedList().All();
+    entry->rows = TRecordRows(set, std::move(fields));
+    return entry->rows;
 }
 
 Currency GetSUM(const TRecordRows& rows, const std::vector<std::string>& keyFields, std::string_view sumField,

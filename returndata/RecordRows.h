@@ -5,11 +5,14 @@
 // Each cell keeps what a walk over the live set would read: the decoded
 // text of the field (trimmed as the keyed sums compare it) and the field
 // read as an amount. Keyed sums are answered from an index that the first
-// sum over a list of key fields builds.
+// sum over a list of key fields builds. Copies share the rows and what is
+// worked out from them.
 #include "helpers/Currency.h"
 
 #include <any>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,27 +22,27 @@ class TMemoryParsing;
 
 class TRecordRows {
 public:
-    TRecordRows() = default;
+    TRecordRows() : data_(std::make_shared<Data>()) {}
     // Reads the named fields of every record, first to last; the set's
     // current record is restored. An unknown name raises the record model's
     // exception.
     TRecordRows(TMemoryParsing& set, std::vector<std::string> fields);
 
-    size_t Count() const { return rows_.size(); }
+    size_t Count() const { return data_->rows.size(); }
     // Raises ECalculationError for a field that was not read.
     int Column(std::string_view name) const;
     // The decoded text, as GetFieldAsString gives it.
-    const std::string& Text(size_t row, int column) const { return rows_[row][column].text; }
+    const std::string& Text(size_t row, int column) const { return data_->rows[row][column].text; }
     // The decoded text without blanks at both ends.
     std::string_view Trimmed(size_t row, int column) const {
-        const Cell& cell = rows_[row][column];
+        const Cell& cell = data_->rows[row][column];
         return std::string_view(cell.text).substr(cell.trimBegin, cell.trimLength);
     }
     // The field read as an amount (0 for a text that is no number).
     Currency Amount(size_t row, int column) const {
-        if (!amountsRead_[static_cast<size_t>(column)])
+        if (!data_->amountsRead[static_cast<size_t>(column)])
             ReadAmounts(column);
-        return rows_[row][column].amount;
+        return data_->rows[row][column].amount;
     }
 
     // The sum of a column over the rows whose key columns, trimmed, equal the
@@ -48,7 +51,7 @@ public:
 
     // A value worked out from the rows once, by `make`, and kept with them.
     template <typename T, typename Make> const T& Derived(const std::string& name, Make make) const {
-        auto [entry, fresh] = derived_.try_emplace(name);
+        auto [entry, fresh] = data_->derived.try_emplace(name);
         if (fresh)
             entry->second = make();
         return std::any_cast<const T&>(entry->second);
@@ -61,15 +64,6 @@ private:
         size_t trimLength = 0;
         Currency amount;
     };
-    // Adds a key value to the text that holds a row's (or the given) key values.
-    static void AppendKey(std::string& key, std::string_view value);
-    // Converts a column's texts to amounts, the first time one is asked for.
-    void ReadAmounts(int column) const;
-
-    std::vector<std::string> fields_;
-    // Cell amounts are converted per column on first use (mutable, with them).
-    mutable std::vector<std::vector<Cell>> rows_;
-    mutable std::vector<bool> amountsRead_;
     // Sums by key text, for each list of key columns and summed column (a
     // few lists a run: found by a walk, without building a look-up key).
     struct KeyedSums {
@@ -77,8 +71,46 @@ private:
         int summed = 0;
         std::unordered_map<std::string, Currency> sums;
     };
-    mutable std::vector<KeyedSums> sums_;
-    mutable std::map<std::string, std::any> derived_;
+    // Cell amounts are converted per column on first use; they, the sums and
+    // the derived values are filled in as asked for.
+    struct Data {
+        std::vector<std::string> fields;
+        std::vector<std::vector<Cell>> rows;
+        std::vector<bool> amountsRead;
+        std::vector<KeyedSums> sums;
+        std::map<std::string, std::any> derived;
+    };
+    // Adds a key value to the text that holds a row's (or the given) key values.
+    static void AppendKey(std::string& key, std::string_view value);
+    // Converts a column's texts to amounts, the first time one is asked for.
+    void ReadAmounts(int column) const;
+
+    std::shared_ptr<Data> data_;
+};
+
+// The rows of record sets, kept while a set's records do not change. Asking
+// again for the same fields of a set whose stream has the same version and
+// the same records marked deleted gives the rows read before, with what was
+// worked out from them; the set is walked as a fresh read walks it, so its
+// current record, its notices and its flags are the same. Sets or fields
+// with a read hook, and sets that are not browsing an open stream of fixed
+// records, are read afresh every time.
+class TRecordRowsCache {
+public:
+    TRecordRows Read(TMemoryParsing& set, std::vector<std::string> fields);
+    // The rows Read would give from the cache, without walking the set;
+    // nullptr when it would read the set afresh.
+    const TRecordRows* Current(TMemoryParsing& set, const std::vector<std::string>& fields);
+
+private:
+    struct Entry {
+        const TMemoryParsing* set = nullptr;
+        std::vector<std::string> fields;
+        uint64_t version = 0;
+        std::vector<int64_t> deleted;
+        TRecordRows rows;
+    };
+    std::vector<Entry> entries_;
 };
 
 // The keyed sum over read rows: the summed field of the rows whose every key

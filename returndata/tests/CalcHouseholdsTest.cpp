@@ -2,6 +2,7 @@
 // of mpTestCalc, mpCalcAll and mpBasicImcomTot checked against the working
 // in tests/data/household_*.txt (and the ways_*.txt of the same households).
 #include "returndata/CalcDriver.h"
+#include "returndata/CalcRecordAccess.h"
 #include "returndata/tests/CalcFixture.h"
 #include "returndata/tests/SheetFixture.h"
 
@@ -88,6 +89,34 @@ TEST_F(CalcHouseholdsTest, RoyaltyAndSecuritiesIncome) {
     home.SecuItem(kPayer, "1/1", 400000).SecuItem(kPayer, "1/2", 200000);
     home.SecuItem(kPayer, "2/1", 100000, {{"INCM_AMT_S", "60000"}});
     Check("household_royalty_securities.txt");
+}
+
+// The rows a run reads are kept for the next run only while the income set
+// is unchanged: an edited amount, an edited withholding and a deleted item
+// each change the figures of the next run.
+TEST_F(CalcHouseholdsTest, ChangedIncomeAfterARunChangesTheNextRun) {
+    home.CoupleWithSalaries();
+    const auto figures = [&] {
+        RecalculateFully(dm);
+        return std::vector<Currency>{FieldAmount(dm.mpTestCalc, "chkIncm"),
+                                     FieldAmount(dm.mpTestCalc, "chkWH"),
+                                     FieldAmount(dm.mpDeductTotal, "SAVING")};
+    };
+    EXPECT_EQ(figures(), (std::vector<Currency>{2230000_cur, 90000_cur, 30000_cur}));
+    EXPECT_EQ(figures(), (std::vector<Currency>{2230000_cur, 90000_cur, 30000_cur}));
+    const auto edit = [&](const char* id, const char* kind, const char* field, Currency value) {
+        ASSERT_TRUE(dm.mpIncom.Locate({"IDN", "INCM_CODE0"}, {id, kind}, true));
+        dm.mpIncom.Edit();
+        dm.mpIncom.FieldByName(field).SetAsCurrency(value);
+        dm.mpIncom.Post();
+    };
+    edit(kPayer, "1", "INCM_AMT", 1300000_cur);
+    EXPECT_EQ(figures(), (std::vector<Currency>{2330000_cur, 90000_cur, 30000_cur}));
+    edit("B200000002", "1", "WH_TAX", 40000_cur);
+    EXPECT_EQ(figures(), (std::vector<Currency>{2330000_cur, 100000_cur, 30000_cur}));
+    ASSERT_TRUE(dm.mpIncom.Locate({"IDN", "INCM_CODE0"}, {kPayer, "2"}, true));
+    dm.mpIncom.Delete();
+    EXPECT_EQ(figures(), (std::vector<Currency>{2300000_cur, 100000_cur, 0_cur}));
 }
 
 TEST_F(CalcHouseholdsTest, LargeHousehold) {

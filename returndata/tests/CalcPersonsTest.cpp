@@ -1,4 +1,5 @@
 #include "returndata/CalcPersons.h"
+#include "returndata/CalcDriver.h"
 #include "returndata/ReturnFormats.h"
 #include "returndata/tests/CalcFixture.h"
 
@@ -117,6 +118,26 @@ TEST_F(CalcPersonsTest, ItemsOfNobodyAndUnknownCodesAreRemoved) {
     EXPECT_EQ(Text(dm.mpDeduct, "IDN"), "A100000001");
     ASSERT_EQ(dm.mpInvest.GetRecordCount(), 1);
     EXPECT_EQ(Text(dm.mpInvest, "IDN"), "C300000003");
+}
+
+// The income rows kept from the last run decide only while the income set
+// is unchanged; a person removed since still loses the items, and with no
+// orphan the set stays on its record.
+TEST_F(CalcPersonsTest, ItemsOfAPersonRemovedAfterARunAreRemoved) {
+    home.Payer("A100000001", "70").Dependant("3", "C300000003", "95");
+    home.Income("A100000001", "1/1", 1).Income("C300000003", "8/2", 2).Income("A100000001", "2/1", 3);
+    RecalculateFully(dm);
+    dm.mpIncom.MoveTo(1);
+    const std::string current = dm.mpIncom.GetFieldAsString("INCM_AMT");
+    PrepareCalculation(dm);
+    EXPECT_EQ(dm.mpIncom.GetRecordCount(), 3);
+    EXPECT_EQ(dm.mpIncom.GetRecNo(), 1);
+    EXPECT_EQ(dm.mpIncom.GetFieldAsString("INCM_AMT"), current);
+    ASSERT_TRUE(dm.mpDepnt.Locate({"IDN"}, {"C300000003"}, true));
+    dm.mpDepnt.Delete();
+    PrepareCalculation(dm);
+    ASSERT_EQ(dm.mpIncom.GetRecordCount(), 2);
+    EXPECT_FALSE(dm.mpIncom.Locate({"IDN"}, {"C300000003"}, false));
 }
 
 TEST_F(CalcPersonsTest, ACodePairOfTheFormatTableIsEnoughToKeepAnItem) {

@@ -37,4 +37,65 @@ TEST(RecordRowsTest, InterleavedKeyListsAndAmountsOfAnyColumn) {
     }
 }
 
+// The cache gives the rows read before while the set is unchanged (a Post
+// of the same bytes included), and reads afresh after any change: an edited
+// amount, a deleted record, an appended one.
+TEST(RecordRowsTest, CacheKeepsRowsUntilTheSetChanges) {
+    ScopedScriptedUserInterface ui;
+    TMemoryParsing set(kRowFormat);
+    set.Open();
+    AppendRecord(set, {{"KIND", "A"}, {"IDN", "P1"}, {"AMT", "10"}});
+    AppendRecord(set, {{"KIND", "A"}, {"IDN", "P2"}, {"AMT", "5"}});
+    AppendRecord(set, {{"KIND", "B"}, {"IDN", "P1"}, {"AMT", "7"}});
+    TRecordRowsCache cache;
+    int reads = 0;
+    const auto sumOfA = [&] {
+        const TRecordRows rows = cache.Read(set, {"KIND", "AMT"});
+        rows.Derived<int>("reads", [&] { return ++reads; });
+        return GetSUM(rows, {"KIND"}, "AMT", {"A"});
+    };
+    EXPECT_EQ(sumOfA(), 15_cur);
+    set.MoveTo(1);
+    set.Edit();
+    set.Post();
+    EXPECT_EQ(sumOfA(), 15_cur);
+    EXPECT_EQ(reads, 1) << "unchanged set read again";
+
+    ASSERT_TRUE(set.Locate({"IDN", "KIND"}, {"P2", "A"}, true));
+    set.Edit();
+    set.FieldByName("AMT").SetAsCurrency(8_cur);
+    set.Post();
+    EXPECT_EQ(sumOfA(), 18_cur);
+    ASSERT_TRUE(set.Locate({"IDN", "KIND"}, {"P1", "A"}, true));
+    set.Delete();
+    EXPECT_EQ(sumOfA(), 8_cur);
+    AppendRecord(set, {{"KIND", "A"}, {"IDN", "P3"}, {"AMT", "1"}});
+    EXPECT_EQ(sumOfA(), 9_cur);
+    EXPECT_EQ(cache.Read(set, {"KIND", "IDN", "AMT"}).Count(), 3u) << "another field list";
+    EXPECT_EQ(reads, 4);
+}
+
+// A read from the cache leaves the set as a fresh read does: on the same
+// record, and a set that is not browsing raises as before.
+TEST(RecordRowsTest, CachedReadMovesTheSetAsAFreshRead) {
+    ScopedScriptedUserInterface ui;
+    TMemoryParsing set(kRowFormat);
+    set.Open();
+    for (const char* id : {"P1", "P2", "P3"})
+        AppendRecord(set, {{"KIND", "A"}, {"IDN", id}, {"AMT", "1"}});
+    TRecordRowsCache cache;
+    cache.Read(set, {"IDN"});
+    for (int recNo : {0, 2, 1}) {
+        set.MoveTo(recNo);
+        const TRecordRows rows = cache.Read(set, {"IDN"});
+        EXPECT_EQ(set.GetRecNo(), recNo);
+        EXPECT_EQ(FieldText(set, "IDN"), rows.Text(static_cast<size_t>(recNo), 0));
+        EXPECT_FALSE(set.GetBof());
+        EXPECT_FALSE(set.GetEof());
+    }
+    set.Edit();
+    EXPECT_THROW(cache.Read(set, {"IDN"}), Exception);
+    set.Cancel();
+}
+
 } // namespace
