@@ -60,6 +60,12 @@ bool FormHolds(IdFault fault) {
 
 } // namespace
 
+bool IDNCheckSumHolds(std::string_view text) {
+    if (text.size() < 10 || !IsUpperLetter(text[0]) || !AllDigits(text.substr(1, 9)))
+        return false;
+    return WeightedSum(IDNLetterCode(text[0]), Digit(text[1]), text) % 10 == 0;
+}
+
 IdFault CheckIDN(std::string_view text) {
     if (text.size() != 10)
         return IdFault::Length;

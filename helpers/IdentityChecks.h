@@ -60,3 +60,7 @@ bool IsSampleIDNameOK(std::string_view id, std::string_view name);
 // The two-digit code of the first letter (A-Z, upper case) of an ID or
 // resident-certificate number.
 int IDNLetterCode(char letter);
+
+// The weighted check sum of an ID number alone: an upper-case letter, then
+// nine digits (any second digit); characters after the tenth are not looked at.
+bool IDNCheckSumHolds(std::string_view text);

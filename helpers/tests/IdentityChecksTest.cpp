@@ -165,3 +165,12 @@ TEST(IdentityChecks, SampleIDGoesOnlyWithTheSampleName) {
     EXPECT_TRUE(IsSampleIDNameOK("F131104093", sample));
     EXPECT_TRUE(IsSampleIDNameOK("", ""));
 }
+
+TEST(IdentityChecks, CheckSumAloneIgnoresTheSecondDigitRuleAndTheTail) {
+    EXPECT_TRUE(IDNCheckSumHolds("A123456789"));
+    EXPECT_TRUE(IDNCheckSumHolds("A123456789XY")); // characters after the tenth are not looked at
+    EXPECT_FALSE(IDNCheckSumHolds("A123456788"));
+    EXPECT_FALSE(IDNCheckSumHolds("a123456789")); // the letter must be upper case
+    EXPECT_FALSE(IDNCheckSumHolds("A12345678"));
+    EXPECT_FALSE(IDNCheckSumHolds("A1234567X9"));
+}

@@ -38,22 +38,6 @@ bool CaretAfter(qsizetype stop, int caret) {
     return stop >= 0 && caret > stop;
 }
 
-// The identity card rule: the letter's code, then nine digits, weighted;
-// characters after the tenth are not looked at.
-bool IDNCheckSumHolds(const QString& number) {
-    static constexpr int weights[] = {8, 7, 6, 5, 4, 3, 2, 1, 1};
-    if (number.size() < 10 || !IsUpperLetter(number[0]))
-        return false;
-    const int code = IDNLetterCode(number[0].toLatin1());
-    int sum = code / 10 + code % 10 * 9;
-    for (int i = 0; i < 9; ++i) {
-        const QChar c = number[i + 1];
-        if (!IsDigit(c))
-            return false;
-        sum += (c.unicode() - '0') * weights[i];
-    }
-    return sum % 10 == 0;
-}
 
 } // namespace
 
@@ -283,7 +267,7 @@ int TSmartEdit::CheckIDN() const {
     const QString number = text();
     bool valid = false;
     if (IsUpperLetter(number[0]))
-        valid = IDNCheckSumHolds(number);
+        valid = IDNCheckSumHolds(number.toStdString());
     else if (number[0] == QLatin1Char('9'))
         valid = (number.size() == 7 || number.size() == 10) && IsAllDigits(number.toStdString());
     else
