@@ -95,6 +95,12 @@ void TCustomInfoParsing::StoreRecordText(std::string_view text) {
     textLengthKnown_ = true;
 }
 
+void TCustomInfoParsing::RestoreRecordBuffer(TSavedRecordBuffer saved) {
+    recordBuffer_ = std::move(saved.bytes);
+    textLength_ = saved.textLength;
+    textLengthKnown_ = saved.textLengthKnown;
+}
+
 size_t TCustomInfoParsing::TextLength() const {
     if (!textLengthKnown_) {
         textLength_ = TextUpToNul(recordBuffer_).size();
@@ -306,6 +312,29 @@ void TStreamParsing::MoveTo(int n) {
     recordStream_.MoveTo(n);
     LoadRecord();
     NotifyRecordChanged();
+}
+
+void TStreamParsing::PassOver(int from, int to) {
+    if (!GetActive())
+        return;
+    const int step = from <= to ? 1 : -1;
+    for (int n = from; n != to; n += step)
+        recordStream_.Reposition(n);
+    MoveTo(to);
+}
+
+void TStreamParsing::ReadEach(const std::function<void(int)>& read) {
+    if (!GetActive())
+        return;
+    struct TPutBack {
+        TStreamParsing& set;
+        TSavedRecordBuffer saved;
+        ~TPutBack() { set.RestoreRecordBuffer(std::move(saved)); }
+    } putBack{*this, SaveRecordBuffer()};
+    for (int n = 0; n < GetRecordCount(); ++n) {
+        StoreRecordText(recordStream_.ReadRecord(n));
+        read(n);
+    }
 }
 
 void TStreamParsing::Post() {

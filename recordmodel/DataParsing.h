@@ -124,6 +124,14 @@ protected:
     // Copies a text up to its first NUL and at most RecordLength bytes into
     // the buffer, the rest NUL; no hooks.
     void StoreRecordText(std::string_view text);
+    // The buffer with its kept text length, to be put back as it was.
+    struct TSavedRecordBuffer {
+        std::string bytes;
+        size_t textLength = 0;
+        bool textLengthKnown = false;
+    };
+    TSavedRecordBuffer SaveRecordBuffer() const { return {recordBuffer_, textLength_, textLengthKnown_}; }
+    void RestoreRecordBuffer(TSavedRecordBuffer saved);
     // The buffer itself: RecordLength bytes, empty without a buffer. The
     // caller may change it, so the kept text length is forgotten.
     std::string& RecordBuffer() {
@@ -190,6 +198,16 @@ public:
     // the current record; empty when there is no such record.
     std::string RecordTextAt(int n) const { return std::string(TextUpToNul(recordStream_.ReadRecord(n))); }
     void MoveTo(int n);
+    // Moves to each record from `from` to `to` in turn, in either direction,
+    // with the place and the BOF/EOF flags that as many MoveTo calls give.
+    // Only the last move loads its record and sends its notice: the moves
+    // before it leave nothing else behind.
+    void PassOver(int from, int to);
+    // Calls `read` for each record, first to last, with that record's text
+    // in the buffer, as a move there would load it; the place, the flags and
+    // the buffer stay as they were and no notice is sent. The record number
+    // is given; the set must not change meanwhile.
+    void ReadEach(const std::function<void(int)>& read);
     // Raises "尚未啟動StreamParsing!" when closed.
     void CheckActive() const;
     TDataSetState GetState() const { return recordStream_.GetState(); }

@@ -239,6 +239,14 @@ int64_t TRecordStream::LivePosition(int n) const {
 // ---- navigation ----
 
 void TRecordStream::MoveTo(int n) {
+    Reposition(n);
+    if (GetRecordCount() > 0)
+        ReadBuffer();
+    else
+        ClearBuffer();
+}
+
+void TRecordStream::Reposition(int n) {
     CheckBrowse();
     if (textLineMode_) {
         int lines = lineIndex_->Count();
@@ -254,20 +262,19 @@ void TRecordStream::MoveTo(int n) {
         int64_t position = LivePosition(n);
         if (position >= 0)
             stream_->Seek(position);
+        if (n == old)
+            return;
+        const int now = position >= 0 ? GetRecNo() : old;
         if (n > old) {
-            bof_ = GetRecNo() == 0;
-            if (GetRecNo() == old)
+            bof_ = now == 0;
+            if (now == old)
                 eof_ = true;
-        } else if (n < old) {
-            eof_ = GetRecNo() >= GetRecordCount() - 1;
-            if (GetRecNo() == old)
+        } else {
+            eof_ = now >= GetRecordCount() - 1;
+            if (now == old)
                 bof_ = true;
         }
     }
-    if (GetRecordCount() > 0)
-        ReadBuffer();
-    else
-        ClearBuffer();
 }
 
 void TRecordStream::First() {

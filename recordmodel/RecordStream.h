@@ -109,6 +109,9 @@ public:
     void Next();
     void Last();
     void MoveTo(int n);
+    // The place and the BOF/EOF flags of MoveTo(n), leaving the buffer as
+    // it is.
+    void Reposition(int n);
 
     void Append();
     void Edit();

@@ -191,17 +191,17 @@ void DropOrphanIncome(TdmZVRMain& dm) {
             code->second = HasIncomeCode(dm, code->first.first, code->first.second);
         return code->second;
     };
-    // The income rows of the last run, when the set is unchanged since, tell
-    // without reading the records that none is an orphan: only the moves of
-    // the walk are left.
-    if (const TRecordRows* rows = IncomeRowsIfCurrent(CalcState(dm).Rows, incom)) {
+    // The income rows, kept or read without moving the set, tell whether an
+    // item is an orphan; when none is, only the moves of the walk are left.
+    if (const TRecordRows* rows = PeekIncomeRows(CalcState(dm).Rows, incom)) {
         const int idn = rows->Column("IDN"), code0 = rows->Column("INCM_CODE0"),
                   code1 = rows->Column("INCM_CODE1");
         bool orphans = false;
         for (size_t r = 0; r < rows->Count() && !orphans; ++r)
             orphans = !keep(rows->Text(r, idn), rows->Text(r, code0), rows->Text(r, code1));
         if (!orphans) {
-            DeleteRecordsUnless(incom, [] { return true; });
+            TKeepRecNo saved(incom);
+            incom.PassOver(incom.GetRecordCount() - 1, 0);
             return;
         }
     }

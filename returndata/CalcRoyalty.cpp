@@ -3,6 +3,8 @@
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/CalcState.h"
+#include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <string>
@@ -45,6 +47,18 @@ struct TRoyaltyItem {
     int recNo;
     std::string id;
 };
+
+// The royalty items in record order, found in the kept income rows when
+// there are such, with the moves of the walk over the set.
+std::vector<TRoyaltyItem> KeptRoyaltyItems(TMemoryParsing& incom, const TRecordRows& rows) {
+    std::vector<TRoyaltyItem> items;
+    const int kind = rows.Column("INCM_CODE0"), idn = rows.Column("IDN");
+    for (size_t r = 0; r < rows.Count(); ++r)
+        if (rows.Text(r, kind) == "8")
+            items.push_back({static_cast<int>(r), rows.Text(r, idn)});
+    incom.PassOver(0, incom.GetRecordCount() - 1);
+    return items;
+}
 
 // The royalty items in record order.
 std::vector<TRoyaltyItem> RoyaltyItems(TMemoryParsing& incom) {
@@ -123,7 +137,8 @@ void CalcRoyaltyIncome(TdmZVRMain& dm) {
     const int publishingRate = CodeTableRate(dm, "3");
     const int savedIncome = incom.GetRecNo();
     const int savedPerson = all.GetRecNo();
-    std::vector<TRoyaltyItem> items = RoyaltyItems(incom);
+    const TRecordRows* kept = PeekIncomeRows(CalcState(dm).Rows, incom);
+    std::vector<TRoyaltyItem> items = kept ? KeptRoyaltyItems(incom, *kept) : RoyaltyItems(incom);
     SetCostRates(incom, items, standardRate, publishingRate);
     // Sorting by the cost rate reorders nothing when there is no royalty item
     // (the sort key then only tells apart equal records), and the second and

@@ -127,8 +127,8 @@ TRecordRows ReadIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
     return cache.Read(mpIncom, kIncomeRowFields);
 }
 
-const TRecordRows* IncomeRowsIfCurrent(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
-    return cache.Current(mpIncom, kIncomeRowFields);
+const TRecordRows* PeekIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom) {
+    return cache.Peek(mpIncom, kIncomeRowFields);
 }
 
 TRecordRows Read54Rows(TRecordRowsCache& cache, TMemoryParsing& mp54) {

@@ -52,9 +52,9 @@ TRecordRows ReadDeductRows(TMemoryParsing& mpDeduct);
 TRecordRows ReadIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom);
 TRecordRows Read54Rows(TRecordRowsCache& cache, TMemoryParsing& mp54);
 TRecordRows ReadDeductRows(TRecordRowsCache& cache, TMemoryParsing& mpDeduct);
-// The income rows the cache holds for the set as it is now, without walking
-// it; nullptr when there are none.
-const TRecordRows* IncomeRowsIfCurrent(TRecordRowsCache& cache, TMemoryParsing& mpIncom);
+// The income rows of the set as it is now, kept or read without moving the
+// set; nullptr when the set is not kept (see TRecordRowsCache::Peek).
+const TRecordRows* PeekIncomeRows(TRecordRowsCache& cache, TMemoryParsing& mpIncom);
 
 // Savings-deduction income (2/1, 2/4, 2/7, 3/4, 3/11) of one person.
 Currency GetSavingIncome(const TRecordRows& incom, std::string_view id);

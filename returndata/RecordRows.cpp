@@ -17,32 +17,47 @@ std::vector<TParsingField*> FieldsOf(TMemoryParsing& set, const std::vector<std:
 // The moves of a read: every record from first to last, then back.
 void WalkRecords(TMemoryParsing& set) {
     TKeepRecNo keep(set);
-    for (int i = 0; i < set.GetRecordCount(); ++i)
-        set.MoveTo(i);
+    if (set.GetRecordCount() > 0)
+        set.PassOver(0, set.GetRecordCount() - 1);
 }
 
 } // namespace
 
-TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields)
-    : data_(std::make_shared<Data>()) {
-    Data& data = *data_;
-    data.fields = std::move(fields);
-    data.amountsRead.assign(data.fields.size(), false);
+TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) : TRecordRows(std::move(fields)) {
     if (!set.GetActive() || set.GetRecordCount() == 0)
         return;
-    const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
+    const std::vector<TParsingField*> accessors = FieldsOf(set, data_->fields);
     TKeepRecNo keep(set);
-    data.rows.reserve(set.GetRecordCount());
+    data_->rows.reserve(set.GetRecordCount());
     for (int i = 0; i < set.GetRecordCount(); ++i) {
         set.MoveTo(i);
-        std::vector<Cell>& row = data.rows.emplace_back(accessors.size());
-        for (size_t c = 0; c < accessors.size(); ++c) {
-            Cell& cell = row[c];
-            cell.text = accessors[c]->GetAsString();
-            std::string_view trimmed = TrimText(cell.text);
-            cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
-            cell.trimLength = trimmed.size();
-        }
+        AppendRow(accessors);
+    }
+}
+
+TRecordRows::TRecordRows(std::vector<std::string> fields) : data_(std::make_shared<Data>()) {
+    data_->fields = std::move(fields);
+    data_->amountsRead.assign(data_->fields.size(), false);
+}
+
+TRecordRows TRecordRows::ReadQuietly(TMemoryParsing& set, std::vector<std::string> fields) {
+    TRecordRows rows(std::move(fields));
+    if (!set.GetActive() || set.GetRecordCount() == 0)
+        return rows;
+    const std::vector<TParsingField*> accessors = FieldsOf(set, rows.data_->fields);
+    rows.data_->rows.reserve(set.GetRecordCount());
+    set.ReadEach([&](int) { rows.AppendRow(accessors); });
+    return rows;
+}
+
+void TRecordRows::AppendRow(const std::vector<TParsingField*>& accessors) {
+    std::vector<Cell>& row = data_->rows.emplace_back(accessors.size());
+    for (size_t c = 0; c < accessors.size(); ++c) {
+        Cell& cell = row[c];
+        cell.text = accessors[c]->GetAsString();
+        std::string_view trimmed = TrimText(cell.text);
+        cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
+        cell.trimLength = trimmed.size();
     }
 }
 
@@ -109,32 +124,32 @@ bool CanKeepRows(TMemoryParsing& set, const std::vector<TParsingField*>& fields)
 
 } // namespace
 
-const TRecordRows* TRecordRowsCache::Current(TMemoryParsing& set, const std::vector<std::string>& fields) {
+const TRecordRows* TRecordRowsCache::Peek(TMemoryParsing& set, const std::vector<std::string>& fields) {
     if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
         return nullptr;
-    auto entry = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const Entry& e) { return e.set == &set && e.fields == fields; });
-    if (entry == entries_.end() || entry->version != set.Stream()->Version() ||
-        entry->deleted != set.DeletedList().All())
-        return nullptr;
-    return &entry->rows;
-}
-
-TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string> fields) {
-    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
-        return TRecordRows(set, std::move(fields));
-    if (const TRecordRows* kept = Current(set, fields)) {
-        WalkRecords(set);
-        return *kept;
-    }
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const Entry& e) { return e.set == &set && e.fields == fields; });
     if (entry == entries_.end())
         entry = entries_.insert(entries_.end(), Entry{&set, fields, 0, {}, {}});
+    else if (entry->version == set.Stream()->Version() && entry->deleted == set.DeletedList().All())
+        return &entry->rows;
+    try {
+        entry->rows = TRecordRows::ReadQuietly(set, fields);
+    } catch (...) {
+        entries_.erase(entry);
+        throw;
+    }
     entry->version = set.Stream()->Version();
     entry->deleted = set.DeletedList().All();
-    entry->rows = TRecordRows(set, std::move(fields));
-    return entry->rows;
+    return &entry->rows;
+}
+
+TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string> fields) {
+    const TRecordRows* kept = Peek(set, fields);
+    if (!kept)
+        return TRecordRows(set, std::move(fields));
+    WalkRecords(set);
+    return *kept;
 }
 
 Currency GetSUM(const TRecordRows& rows, const std::vector<std::string>& keyFields, std::string_view sumField,

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TMemoryParsing;
+class TParsingField;
 
 class TRecordRows {
 public:
@@ -27,6 +28,9 @@ public:
     // current record is restored. An unknown name raises the record model's
     // exception.
     TRecordRows(TMemoryParsing& set, std::vector<std::string> fields);
+    // The same rows, read without moving the set: its place, flags and
+    // record stay and no notice is sent. For sets without read hooks.
+    static TRecordRows ReadQuietly(TMemoryParsing& set, std::vector<std::string> fields);
 
     size_t Count() const { return data_->rows.size(); }
     // Raises ECalculationError for a field that was not read.
@@ -80,6 +84,9 @@ private:
         std::vector<KeyedSums> sums;
         std::map<std::string, std::any> derived;
     };
+    explicit TRecordRows(std::vector<std::string> fields);
+    // Reads the fields of the record in the set's buffer as the last row.
+    void AppendRow(const std::vector<TParsingField*>& accessors);
     // Adds a key value to the text that holds a row's (or the given) key values.
     static void AppendKey(std::string& key, std::string_view value);
     // Converts a column's texts to amounts, the first time one is asked for.
@@ -91,16 +98,16 @@ private:
 // The rows of record sets, kept while a set's records do not change. Asking
 // again for the same fields of a set whose stream has the same version and
 // the same records marked deleted gives the rows read before, with what was
-// worked out from them; the set is walked as a fresh read walks it, so its
-// current record, its notices and its flags are the same. Sets or fields
-// with a read hook, and sets that are not browsing an open stream of fixed
-// records, are read afresh every time.
+// worked out from them. Sets or fields with a read hook, and sets that are
+// not browsing an open stream of fixed records, are not kept.
 class TRecordRowsCache {
 public:
+    // The rows, as a fresh read gives them and with the same moves of the
+    // set: its current record, its flags and its last notice are the same.
     TRecordRows Read(TMemoryParsing& set, std::vector<std::string> fields);
-    // The rows Read would give from the cache, without walking the set;
-    // nullptr when it would read the set afresh.
-    const TRecordRows* Current(TMemoryParsing& set, const std::vector<std::string>& fields);
+    // The rows kept, read quietly first when the set has changed, without
+    // any move of the set; nullptr for a set that is not kept.
+    const TRecordRows* Peek(TMemoryParsing& set, const std::vector<std::string>& fields);
 
 private:
     struct Entry {

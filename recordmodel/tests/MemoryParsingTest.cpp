@@ -465,4 +465,72 @@ TEST_F(MemoryParsingTest, PendingEventsMayNotChangeTheSortingSet) {
     EXPECT_EQ(Ids(set), (std::vector<std::string>{"03", "01", "02", "04"}));
 }
 
+// A pass over records ends where the same moves one by one end: place,
+// sticky flags and record; the panel hears only the last move.
+TEST(MemoryParsingPassOver, EndsAsTheMovesOneByOne) {
+    const std::vector<std::pair<const char*, std::function<void(TMemoryParsing&)>>> starts = {
+        {"first", [](TMemoryParsing& s) { s.First(); }},
+        {"last", [](TMemoryParsing& s) { s.Last(); }},
+        {"next past the last", [](TMemoryParsing& s) { s.Last(); s.Next(); }},
+        {"prior before the first", [](TMemoryParsing& s) { s.First(); s.Prior(); }},
+        {"second deleted", [](TMemoryParsing& s) { s.MoveTo(1); s.Delete(); }},
+    };
+    for (int count = 1; count <= 4; ++count)
+        for (const auto& [startName, start] : starts)
+            for (int from = 0; from < count; ++from)
+                for (int to = 0; to < count; ++to) {
+                    TMemoryParsing oneByOne(Decl(kFields, "Items")), passed(Decl(kFields, "Items"));
+                    for (TMemoryParsing* set : {&oneByOne, &passed}) {
+                        set->Open();
+                        for (int i = 0; i < count; ++i)
+                            AddRecord(*set, std::string(1, char('A' + i)), "0" + std::to_string(i));
+                        start(*set);
+                    }
+                    const int live = oneByOne.GetRecordCount();
+                    if (from >= live || to >= live)
+                        continue;
+                    for (int n = from;; n += from <= to ? 1 : -1) {
+                        oneByOne.MoveTo(n);
+                        if (n == to)
+                            break;
+                    }
+                    RecordingPanel panel(passed);
+                    passed.PassOver(from, to);
+                    SCOPED_TRACE(std::to_string(count) + " records, " + startName + ", " +
+                                 std::to_string(from) + " to " + std::to_string(to));
+                    EXPECT_EQ(passed.GetRecNo(), oneByOne.GetRecNo());
+                    EXPECT_EQ(passed.GetBof(), oneByOne.GetBof());
+                    EXPECT_EQ(passed.GetEof(), oneByOne.GetEof());
+                    EXPECT_EQ(passed.GetFieldAsString("ID"), oneByOne.GetFieldAsString("ID"));
+                    EXPECT_EQ(panel.Letters(), "R");
+                }
+}
+
+// Reading each record leaves the set as it found it, an unposted change of
+// the buffer included, and sees what moves there would load.
+TEST(MemoryParsingReadEach, ReadsWhatMovesLoadAndLeavesNoTrace) {
+    TMemoryParsing set(Decl(kFields, "Items"));
+    set.Open();
+    for (const char* key : {"A", "B", "C", "D"})
+        AddRecord(set, key, key, "12");
+    set.MoveTo(1);
+    set.Delete();
+    set.Last();
+    set.Next();
+    set.SetFieldAsString("ID", "zz");
+    const bool bof = set.GetBof(), eof = set.GetEof();
+    const int recNo = set.GetRecNo();
+    RecordingPanel panel(set);
+    std::vector<std::string> read;
+    set.ReadEach([&](int n) { read.push_back(std::to_string(n) + set.GetFieldAsString("KEY")); });
+    EXPECT_EQ(read, (std::vector<std::string>{"0A", "1C", "2D"}));
+    EXPECT_EQ(panel.Letters(), "");
+    EXPECT_EQ(set.GetRecNo(), recNo);
+    EXPECT_EQ(set.GetBof(), bof);
+    EXPECT_EQ(set.GetEof(), eof);
+    EXPECT_EQ(set.GetFieldAsString("ID"), "zz");
+    EXPECT_THROW(set.ReadEach([](int) { throw EParsingError("stop"); }), EParsingError);
+    EXPECT_EQ(set.GetFieldAsString("ID"), "zz") << "the buffer is put back when a read raises";
+}
+
 } // namespace
