@@ -318,8 +318,16 @@ void TStreamParsing::PassOver(int from, int to) {
     if (!GetActive())
         return;
     const int step = from <= to ? 1 : -1;
-    for (int n = from; n != to; n += step)
-        recordStream_.Reposition(n);
+    const int count = GetRecordCount();
+    if (from < 0 || from >= count || to < 0 || to >= count) {
+        for (int n = from; n != to; n += step)
+            recordStream_.Reposition(n);
+    } else if (from != to) {
+        // Between live records a step forward only clears BOF and a step back
+        // only sets EOF by the record reached, so the steps between `from`
+        // and `to` leave nothing that the move to `to` does not set again.
+        recordStream_.Reposition(from);
+    }
     MoveTo(to);
 }
 

@@ -475,7 +475,7 @@ TEST(MemoryParsingPassOver, EndsAsTheMovesOneByOne) {
         {"prior before the first", [](TMemoryParsing& s) { s.First(); s.Prior(); }},
         {"second deleted", [](TMemoryParsing& s) { s.MoveTo(1); s.Delete(); }},
     };
-    for (int count = 1; count <= 4; ++count)
+    for (int count = 1; count <= 6; ++count)
         for (const auto& [startName, start] : starts)
             for (int from = 0; from < count; ++from)
                 for (int to = 0; to < count; ++to) {
