@@ -331,7 +331,7 @@ void TStreamParsing::PassOver(int from, int to) {
     MoveTo(to);
 }
 
-void TStreamParsing::ReadEach(const std::function<void(int)>& read) {
+void TStreamParsing::ReadEach(const std::function<void(int n, std::string_view record)>& read) {
     if (!GetActive())
         return;
     struct TPutBack {
@@ -339,9 +339,11 @@ void TStreamParsing::ReadEach(const std::function<void(int)>& read) {
         TSavedRecordBuffer saved;
         ~TPutBack() { set.RestoreRecordBuffer(std::move(saved)); }
     } putBack{*this, SaveRecordBuffer()};
+    std::string record;
     for (int n = 0; n < GetRecordCount(); ++n) {
-        StoreRecordText(recordStream_.ReadRecord(n));
-        read(n);
+        recordStream_.ReadRecordInto(n, record);
+        StoreRecordText(record);
+        read(n, record);
     }
 }
 

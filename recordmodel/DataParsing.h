@@ -206,8 +206,9 @@ public:
     // Calls `read` for each record, first to last, with that record's text
     // in the buffer, as a move there would load it; the place, the flags and
     // the buffer stay as they were and no notice is sent. The record number
-    // is given; the set must not change meanwhile.
-    void ReadEach(const std::function<void(int)>& read);
+    // and the record's stored bytes are given; the set must not change
+    // meanwhile.
+    void ReadEach(const std::function<void(int n, std::string_view record)>& read);
     // Raises "尚未啟動StreamParsing!" when closed.
     void CheckActive() const;
     TDataSetState GetState() const { return recordStream_.GetState(); }

@@ -398,18 +398,24 @@ void TRecordStream::ReadBuffer() {
 }
 
 std::string TRecordStream::ReadRecord(int n) const {
+    std::string record;
+    ReadRecordInto(n, record);
+    return record;
+}
+
+void TRecordStream::ReadRecordInto(int n, std::string& record) const {
+    record.clear();
     if (!stream_ || n < 0)
-        return {};
+        return;
     int64_t position = -1;
     if (textLineMode_)
         position = n < lineIndex_->Count() ? lineIndex_->Items(n) : -1;
     else
         position = LivePosition(n);
     if (position < 0)
-        return {};
-    std::string record(recordLength_, '\0');
+        return;
+    record.resize(recordLength_);
     CopyRecord(position, record);
-    return record;
 }
 
 void TRecordStream::CopyRecord(int64_t position, std::string& out) const {

@@ -124,6 +124,8 @@ public:
     // The bytes of live record n as ReadBuffer would copy them, without
     // moving; empty when there is no such record.
     std::string ReadRecord(int n) const;
+    // ReadRecord into the given text, reusing its storage.
+    void ReadRecordInto(int n, std::string& record) const;
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).

@@ -45,13 +45,49 @@ TRecordRows TRecordRows::ReadQuietly(TMemoryParsing& set, std::vector<std::strin
     if (!set.GetActive() || set.GetRecordCount() == 0)
         return rows;
     const std::vector<TParsingField*> accessors = FieldsOf(set, rows.data_->fields);
-    rows.data_->rows.reserve(set.GetRecordCount());
-    set.ReadEach([&](int) { rows.AppendRow(accessors); });
+    Data& data = *rows.data_;
+    data.rows.reserve(set.GetRecordCount());
+    data.records.reserve(set.GetRecordCount());
+    set.ReadEach([&](int, std::string_view record) {
+        rows.AppendRow(accessors);
+        data.records.emplace_back(record);
+    });
     return rows;
 }
 
+bool TRecordRows::RereadChanged(TMemoryParsing& set) {
+    Data& data = *data_;
+    const size_t count = static_cast<size_t>(std::max(set.GetRecordCount(), 0));
+    if (data_.use_count() != 1 || data.records.size() != data.rows.size() || count != data.rows.size() ||
+        count == 0)
+        return false;
+    const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
+    bool changed = false;
+    set.ReadEach([&](int n, std::string_view record) {
+        const size_t r = static_cast<size_t>(n);
+        if (data.records[r] == record)
+            return;
+        if (!changed) {
+            data.sums.clear();
+            data.derived.clear();
+            changed = true;
+        }
+        // An exception past this point leaves the row half read: the caller drops the rows.
+        data.records[r].clear();
+        FillRow(data.rows[r], accessors);
+        for (size_t c = 0; c < data.fields.size(); ++c)
+            if (data.amountsRead[c])
+                ReadAmount(data.rows[r][c]);
+        data.records[r] = record;
+    });
+    return true;
+}
+
 void TRecordRows::AppendRow(const std::vector<TParsingField*>& accessors) {
-    std::vector<Cell>& row = data_->rows.emplace_back(accessors.size());
+    FillRow(data_->rows.emplace_back(accessors.size()), accessors);
+}
+
+void TRecordRows::FillRow(std::vector<Cell>& row, const std::vector<TParsingField*>& accessors) {
     for (size_t c = 0; c < accessors.size(); ++c) {
         Cell& cell = row[c];
         cell.text = accessors[c]->GetAsString();
@@ -61,12 +97,14 @@ void TRecordRows::AppendRow(const std::vector<TParsingField*>& accessors) {
     }
 }
 
+void TRecordRows::ReadAmount(Cell& cell) {
+    cell.amount = Currency::FromText(cell.text).value_or(Currency());
+}
+
 void TRecordRows::ReadAmounts(int column) const {
     // What GetAsCurrency gives for the same text.
-    for (std::vector<Cell>& row : data_->rows) {
-        Cell& cell = row[static_cast<size_t>(column)];
-        cell.amount = Currency::FromText(cell.text).value_or(Currency());
-    }
+    for (std::vector<Cell>& row : data_->rows)
+        ReadAmount(row[static_cast<size_t>(column)]);
     data_->amountsRead[static_cast<size_t>(column)] = true;
 }
 
@@ -134,7 +172,9 @@ const TRecordRows* TRecordRowsCache::Peek(TMemoryParsing& set, const std::vector
     else if (entry->version == set.Stream()->Version() && entry->deleted == set.DeletedList().All())
         return &entry->rows;
     try {
-        entry->rows = TRecordRows::ReadQuietly(set, fields);
+        // Rows nobody else holds are read again where their records changed.
+        if (!entry->rows.RereadChanged(set))
+            entry->rows = TRecordRows::ReadQuietly(set, fields);
     } catch (...) {
         entries_.erase(entry);
         throw;

@@ -31,6 +31,11 @@ public:
     // The same rows, read without moving the set: its place, flags and
     // record stay and no notice is sent. For sets without read hooks.
     static TRecordRows ReadQuietly(TMemoryParsing& set, std::vector<std::string> fields);
+    // For rows read quietly from a set that still has as many records and
+    // that no copy shares: reads again, quietly, the records whose stored
+    // bytes changed, and drops what was worked out from the rows. False,
+    // with nothing changed, when the rows are not such.
+    bool RereadChanged(TMemoryParsing& set);
 
     size_t Count() const { return data_->rows.size(); }
     // Raises ECalculationError for a field that was not read.
@@ -80,13 +85,18 @@ private:
     struct Data {
         std::vector<std::string> fields;
         std::vector<std::vector<Cell>> rows;
+        // The stored bytes of each row's record, for rows read quietly.
+        std::vector<std::string> records;
         std::vector<bool> amountsRead;
         std::vector<KeyedSums> sums;
         std::map<std::string, std::any> derived;
     };
     explicit TRecordRows(std::vector<std::string> fields);
-    // Reads the fields of the record in the set's buffer as the last row.
+    // Reads the fields of the record in the set's buffer as the last row, or
+    // into a row.
     void AppendRow(const std::vector<TParsingField*>& accessors);
+    static void FillRow(std::vector<Cell>& row, const std::vector<TParsingField*>& accessors);
+    static void ReadAmount(Cell& cell);
     // Adds a key value to the text that holds a row's (or the given) key values.
     static void AppendKey(std::string& key, std::string_view value);
     // Converts a column's texts to amounts, the first time one is asked for.

@@ -483,7 +483,7 @@ TEST(MemoryParsingPassOver, EndsAsTheMovesOneByOne) {
                     for (TMemoryParsing* set : {&oneByOne, &passed}) {
                         set->Open();
                         for (int i = 0; i < count; ++i)
-                            AddRecord(*set, std::string(1, char('A' + i)), "0" + std::to_string(i));
+                            AddRecord(*set, std::string(1, char('A' + i)), std::string{'0', char('0' + i)});
                         start(*set);
                     }
                     const int live = oneByOne.GetRecordCount();
@@ -522,14 +522,19 @@ TEST(MemoryParsingReadEach, ReadsWhatMovesLoadAndLeavesNoTrace) {
     const int recNo = set.GetRecNo();
     RecordingPanel panel(set);
     std::vector<std::string> read;
-    set.ReadEach([&](int n) { read.push_back(std::to_string(n) + set.GetFieldAsString("KEY")); });
-    EXPECT_EQ(read, (std::vector<std::string>{"0A", "1C", "2D"}));
+    set.ReadEach([&](int n, std::string_view record) {
+        std::string seen = std::to_string(n);
+        seen += set.GetFieldAsString("KEY");
+        seen += record.substr(0, 1);
+        read.push_back(seen);
+    });
+    EXPECT_EQ(read, (std::vector<std::string>{"0AA", "1CC", "2DD"}));
     EXPECT_EQ(panel.Letters(), "");
     EXPECT_EQ(set.GetRecNo(), recNo);
     EXPECT_EQ(set.GetBof(), bof);
     EXPECT_EQ(set.GetEof(), eof);
     EXPECT_EQ(set.GetFieldAsString("ID"), "zz");
-    EXPECT_THROW(set.ReadEach([](int) { throw EParsingError("stop"); }), EParsingError);
+    EXPECT_THROW(set.ReadEach([](int, std::string_view) { throw EParsingError("stop"); }), EParsingError);
     EXPECT_EQ(set.GetFieldAsString("ID"), "zz") << "the buffer is put back when a read raises";
 }
 

@@ -98,4 +98,36 @@ TEST(RecordRowsTest, CachedReadMovesTheSetAsAFreshRead) {
     set.Cancel();
 }
 
+// Rows read again in place where records changed answer as rows read
+// afresh; a copy that someone still holds keeps what it read.
+TEST(RecordRowsTest, ChangedRecordsReadAgainAsAFreshRead) {
+    ScopedScriptedUserInterface ui;
+    TMemoryParsing set(kRowFormat);
+    set.Open();
+    for (const char* id : {"P1", "P2", "P3"})
+        AppendRecord(set, {{"KIND", "A"}, {"IDN", id}, {"AMT", "4"}, {"NOTE", "n"}});
+    const std::vector<std::string> fields = {"KIND", "IDN", "AMT", "NOTE"};
+    TRecordRowsCache cache;
+    const auto sums = [](const TRecordRows& rows) {
+        return std::vector<Currency>{GetSUM(rows, {"KIND"}, "AMT", {"A"}), GetSUM(rows, {"KIND"}, "AMT", {"B"}),
+                                     rows.Amount(1, rows.Column("AMT"))};
+    };
+    EXPECT_EQ(sums(*cache.Peek(set, fields)), (std::vector<Currency>{12_cur, 0_cur, 4_cur}));
+    const auto change = [&](const char* id, const char* kind, const char* amount) {
+        ASSERT_TRUE(set.Locate({"IDN"}, {id}, true));
+        set.Edit();
+        set.SetFieldAsString("KIND", kind);
+        set.SetFieldAsString("AMT", amount);
+        set.Post();
+    };
+    change("P2", "B", "9");
+    const TRecordRows held = *cache.Peek(set, fields);
+    EXPECT_EQ(sums(held), sums(TRecordRows::ReadQuietly(set, fields)));
+    EXPECT_EQ(sums(held), (std::vector<Currency>{8_cur, 9_cur, 9_cur}));
+    EXPECT_EQ(held.Text(1, held.Column("KIND")), "B");
+    change("P2", "A", "1");
+    EXPECT_EQ(sums(*cache.Peek(set, fields)), (std::vector<Currency>{9_cur, 0_cur, 1_cur}));
+    EXPECT_EQ(sums(held), (std::vector<Currency>{8_cur, 9_cur, 9_cur})) << "the held copy is not changed";
+}
+
 } // namespace
