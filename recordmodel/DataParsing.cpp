@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -332,6 +333,13 @@ void TStreamParsing::PassOver(int from, int to) {
 }
 
 void TStreamParsing::ReadEach(const std::function<void(int n, std::string_view record)>& read) {
+    std::vector<int> all(static_cast<size_t>(std::max(GetRecordCount(), 0)));
+    std::iota(all.begin(), all.end(), 0);
+    ReadEach(all, read);
+}
+
+void TStreamParsing::ReadEach(const std::vector<int>& records,
+                              const std::function<void(int n, std::string_view record)>& read) {
     if (!GetActive())
         return;
     struct TPutBack {
@@ -340,7 +348,7 @@ void TStreamParsing::ReadEach(const std::function<void(int n, std::string_view r
         ~TPutBack() { set.RestoreRecordBuffer(std::move(saved)); }
     } putBack{*this, SaveRecordBuffer()};
     std::string record;
-    for (int n = 0; n < GetRecordCount(); ++n) {
+    for (int n : records) {
         recordStream_.ReadRecordInto(n, record);
         StoreRecordText(record);
         read(n, record);

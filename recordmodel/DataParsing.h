@@ -209,6 +209,10 @@ public:
     // and the record's stored bytes are given; the set must not change
     // meanwhile.
     void ReadEach(const std::function<void(int n, std::string_view record)>& read);
+    // ReadEach for the given records only, in the order given.
+    void ReadEach(const std::vector<int>& records, const std::function<void(int n, std::string_view record)>& read);
+    // The stored bytes of record n; see TRecordStream::StoredRecord.
+    std::string_view StoredRecord(int n) const { return recordStream_.StoredRecord(n); }
     // Raises "尚未啟動StreamParsing!" when closed.
     void CheckActive() const;
     TDataSetState GetState() const { return recordStream_.GetState(); }

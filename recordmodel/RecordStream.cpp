@@ -418,6 +418,15 @@ void TRecordStream::ReadRecordInto(int n, std::string& record) const {
     CopyRecord(position, record);
 }
 
+std::string_view TRecordStream::StoredRecord(int n) const {
+    if (!stream_ || n < 0 || textLineMode_)
+        return {};
+    const int64_t position = LivePosition(n);
+    if (position < 0)
+        return {};
+    return std::string_view(stream_->Bytes()).substr(static_cast<size_t>(position), recordLength_);
+}
+
 void TRecordStream::CopyRecord(int64_t position, std::string& out) const {
     std::fill(out.begin(), out.end(), '\0');
     int64_t left = stream_->Size() - position;

@@ -126,6 +126,11 @@ public:
     std::string ReadRecord(int n) const;
     // ReadRecord into the given text, reusing its storage.
     void ReadRecordInto(int n, std::string& record) const;
+    // The bytes of live record n as the stream holds them, without copying:
+    // what ReadRecord gives for a whole record of a stream of fixed records,
+    // fewer bytes for a partial last one; empty when there is no such record
+    // or in text-line mode. Valid until the stream changes.
+    std::string_view StoredRecord(int n) const;
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).

@@ -61,17 +61,17 @@ bool TRecordRows::RereadChanged(TMemoryParsing& set) {
     if (data_.use_count() != 1 || data.records.size() != data.rows.size() || count != data.rows.size() ||
         count == 0)
         return false;
+    std::vector<int> changed;
+    for (size_t r = 0; r < count; ++r)
+        if (data.records[r] != set.StoredRecord(static_cast<int>(r)))
+            changed.push_back(static_cast<int>(r));
+    if (changed.empty())
+        return true;
+    data.sums.clear();
+    data.derived.clear();
     const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
-    bool changed = false;
-    set.ReadEach([&](int n, std::string_view record) {
+    set.ReadEach(changed, [&](int n, std::string_view record) {
         const size_t r = static_cast<size_t>(n);
-        if (data.records[r] == record)
-            return;
-        if (!changed) {
-            data.sums.clear();
-            data.derived.clear();
-            changed = true;
-        }
         // An exception past this point leaves the row half read: the caller drops the rows.
         data.records[r].clear();
         FillRow(data.rows[r], accessors);

@@ -527,8 +527,13 @@ TEST(MemoryParsingReadEach, ReadsWhatMovesLoadAndLeavesNoTrace) {
         seen += set.GetFieldAsString("KEY");
         seen += record.substr(0, 1);
         read.push_back(seen);
+        EXPECT_EQ(set.StoredRecord(n), record);
     });
     EXPECT_EQ(read, (std::vector<std::string>{"0AA", "1CC", "2DD"}));
+    read.clear();
+    set.ReadEach({2, 0}, [&](int n, std::string_view) { read.push_back(set.GetFieldAsString("KEY") + char('0' + n)); });
+    EXPECT_EQ(read, (std::vector<std::string>{"D2", "A0"}));
+    EXPECT_EQ(set.StoredRecord(3), "") << "no such record";
     EXPECT_EQ(panel.Letters(), "");
     EXPECT_EQ(set.GetRecNo(), recNo);
     EXPECT_EQ(set.GetBof(), bof);
