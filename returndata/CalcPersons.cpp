@@ -175,21 +175,30 @@ void BuildAllPersons(TdmZVRMain& dm) {
 void DropOrphanIncome(TdmZVRMain& dm) {
     TMemoryParsing& incom = dm.mpIncom;
     // The persons and code tables do not change during the pass: each ID and
-    // code pair is looked up once.
+    // code pair is looked up once. Items of one person and code come one
+    // after the other, so the last answers are tried first.
     std::map<std::string, bool> persons;
     std::map<std::pair<std::string, std::string>, bool> codes;
+    const std::pair<const std::string, bool>* lastPerson = nullptr;
+    const std::pair<const std::pair<std::string, std::string>, bool>* lastCode = nullptr;
     const auto keep = [&](const std::string& id, const std::string& kind, const std::string& format) {
         if (id.rfind('*', 0) != 0) {
-            auto [person, fresh] = persons.try_emplace(id);
-            if (fresh)
-                person->second = IsPerson(dm, id);
-            if (!person->second)
+            if (!lastPerson || lastPerson->first != id) {
+                auto [person, fresh] = persons.try_emplace(id);
+                if (fresh)
+                    person->second = IsPerson(dm, id);
+                lastPerson = &*person;
+            }
+            if (!lastPerson->second)
                 return false;
         }
-        auto [code, fresh] = codes.try_emplace({kind, format});
-        if (fresh)
-            code->second = HasIncomeCode(dm, code->first.first, code->first.second);
-        return code->second;
+        if (!lastCode || lastCode->first.first != kind || lastCode->first.second != format) {
+            auto [code, fresh] = codes.try_emplace({kind, format});
+            if (fresh)
+                code->second = HasIncomeCode(dm, code->first.first, code->first.second);
+            lastCode = &*code;
+        }
+        return lastCode->second;
     };
     // The income rows, kept or read without moving the set, tell whether an
     // item is an orphan; when none is, only the moves of the walk are left.
