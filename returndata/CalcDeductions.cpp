@@ -183,9 +183,10 @@ void CalcEducationAndSaving(TdmZVRMain& dm, const TRecordRows& incom) {
         if (FieldText(all, "SCHL") == "Y" && paid > Currency())
             education += paid > Units(kStudentDeduction) ? Units(kStudentDeduction) : paid;
     }
+    const auto byCodes = incom.SumsBy({"INCM_CODE0", "INCM_CODE1"}, "INCM_AMT");
     Currency savingIncome;
     for (auto [kind, format] : {std::pair{"2", "1"}, {"2", "4"}, {"2", "7"}, {"3", "4"}, {"3", "11"}})
-        savingIncome += GetSUM(incom, {"INCM_CODE0", "INCM_CODE1"}, "INCM_AMT", {kind, format});
+        savingIncome += byCodes({kind, format});
     TRecordEdit edit(dm.mpDeductTotal);
     PutAmount(dm.mpDeductTotal, "EDU", education);
     PutAmount(dm.mpDeductTotal, "SAVING", MinCurr(savingIncome, Units(kSavingDeductionCap)));

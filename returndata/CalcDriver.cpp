@@ -131,12 +131,13 @@ void WritePropertyIncome(TdmZVRMain& dm, const TRecordRows& incom) {
     TMemoryParsing& all = dm.mpAllDepnts;
     const std::string payerId = FieldText(dm.mpBasic, "IDN");
     const std::string spouseId = FieldText(dm.mpBasic, "SPOUS_IDN");
+    const auto byKindAndId = incom.SumsBy({"INCM_CODE0", "IDN"}, "INCM_AMT");
     for (int i = 0; i < all.GetRecordCount(); ++i) {
         all.MoveTo(i);
         const std::string id = FieldText(all, "IDN");
         Currency income;
         for (const char* kind : kPropertyKinds)
-            income += GetSUM(incom, {"INCM_CODE0", "IDN"}, "INCM_AMT", {kind, id});
+            income += byKindAndId({kind, id});
         all.Edit();
         PutAmount(all, "PROC_INCM", income);
         all.Post();

@@ -65,17 +65,19 @@ void DeleteUnlinkedRepurchases(TdmZVRMain& dm) {
 } // namespace
 
 Currency RebuySaleIncome(const TCalcRows& rows) {
+    const auto rebuyByCodes = rows.incom.SumsBy({"RebuyChk", "INCM_CODE0", "INCM_CODE1"}, "INCM_AMT");
     Currency sum;
     for (const auto& [kind, format] : SaleCodePairs())
-        sum += GetSUM(rows.incom, {"RebuyChk", "INCM_CODE0", "INCM_CODE1"}, "INCM_AMT", {"1", kind, format});
+        sum += rebuyByCodes({"1", kind, format});
     return sum;
 }
 
 Currency CalcRebuyCreditFor(const TCalcRows& rows, std::string_view id) {
+    const auto rebuyByIdAndCodes =
+        rows.incom.SumsBy({"RebuyChk", "IDN", "INCM_CODE0", "INCM_CODE1"}, "INCM_AMT");
     Currency sum;
     for (const auto& [kind, format] : SaleCodePairs())
-        sum += GetSUM(rows.incom, {"RebuyChk", "IDN", "INCM_CODE0", "INCM_CODE1"}, "INCM_AMT",
-                      {"1", std::string(id), kind, format});
+        sum += rebuyByIdAndCodes({"1", id, kind, format});
     return sum;
 }
 

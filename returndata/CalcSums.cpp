@@ -15,6 +15,8 @@ namespace {
 const std::vector<std::string> kIncomeRowFields = {"INCM_CODE0", "INCM_CODE1", "IDN",     "BAN",
                                                    "INCM_AMT",   "WH_TAX",     "RebuyChk"};
 const std::vector<std::string> k54RowFields = {"FLG", "IDN", "BAN", "INCOM", "WH"};
+// The key of the rows of mp54 that an item 3/19 or 3/20 is matched against.
+constexpr std::string_view k54Key[] = {"FLG", "IDN", "BAN"};
 const std::vector<std::string> kDeductRowFields = {"DED_TP", "IDN", "AMT", "DEDUCT_AMT", "LAND_REG"};
 
 // The code pairs of the savings deduction.
@@ -38,10 +40,11 @@ Currency SumOfOtherDependants(TdmZVRMain& dm, std::string_view field) {
 
 // INCM_AMT of the income items by kind and person, apart for the
 // mainland-source items and the others; an empty kind or ID stands for all.
+// An overflow is kept with the sums it is in and raised when one is asked for.
 struct TIncomeBySource {
-    using TSums = std::array<Currency, 2>; // [mainland]
+    using TSums = std::array<TCheckedSum, 2>; // [mainland]
     std::map<std::pair<std::string, std::string>, TSums> byKindAndId;
-    std::map<std::string, TSums> byKind, byId;
+    std::map<std::string, TSums, std::less<>> byKind, byId;
     TSums all{};
 };
 
@@ -58,10 +61,10 @@ TIncomeBySource SumIncomeBySource(const TRecordRows& incom) {
         const std::string& id = incom.Text(r, idn);
         const bool mainland = IsMainlandIncome(kind, TextToIntDef0(incom.Text(r, code1)));
         const Currency value = incom.Amount(r, amount);
-        sums.byKindAndId[{kind, id}][mainland] += value;
-        sums.byKind[kind][mainland] += value;
-        sums.byId[id][mainland] += value;
-        sums.all[mainland] += value;
+        sums.byKindAndId[{kind, id}][mainland].Add(value);
+        sums.byKind[kind][mainland].Add(value);
+        sums.byId[id][mainland].Add(value);
+        sums.all[mainland].Add(value);
     }
     return sums;
 }
@@ -78,21 +81,22 @@ Currency IncomeBySource(const TRecordRows& incom, std::string_view kind, std::st
     if (!kind.empty() && !id.empty())
         pick(sums.byKindAndId, std::pair<std::string, std::string>(kind, id));
     else if (!kind.empty())
-        pick(sums.byKind, std::string(kind));
+        pick(sums.byKind, kind);
     else if (!id.empty())
-        pick(sums.byId, std::string(id));
-    return (*found)[mainland];
+        pick(sums.byId, id);
+    return (*found)[mainland].Value();
 }
 
 } // namespace
 
 Currency GetSUM(TMemoryParsing& set, const std::vector<std::string>& keyFields, std::string_view sumField,
                 const std::vector<std::string>& keyValues) {
-    if (keyFields.size() != keyValues.size())
-        throw ECalculationError("GetSUM: 錯誤的關鍵值欄位數");
+    CheckKeyValueCount(keyFields.size(), keyValues.size());
     std::vector<std::string> fields = keyFields;
     fields.emplace_back(sumField);
-    return GetSUM(TRecordRows(set, std::move(fields)), keyFields, sumField, keyValues);
+    const std::vector<std::string_view> keys(keyFields.begin(), keyFields.end());
+    const std::vector<std::string_view> values(keyValues.begin(), keyValues.end());
+    return GetSUM(TRecordRows(set, std::move(fields)), keys, sumField, values);
 }
 
 Currency SumField(TMemoryParsing& set, std::string_view field) {
@@ -140,10 +144,10 @@ TRecordRows ReadDeductRows(TRecordRowsCache& cache, TMemoryParsing& mpDeduct) {
 }
 
 Currency GetSavingIncome(const TRecordRows& incom, std::string_view id) {
+    const auto byCodesAndId = incom.SumsBy({"INCM_CODE0", "INCM_CODE1", "IDN"}, "INCM_AMT");
     Currency sum;
     for (auto [kind, format] : kSavingCodes)
-        sum +=
-            GetSUM(incom, {"INCM_CODE0", "INCM_CODE1", "IDN"}, "INCM_AMT", {kind, format, std::string(id)});
+        sum += byCodesAndId({kind, format, id});
     return sum;
 }
 
@@ -197,15 +201,15 @@ void SumLimitedIncome(const TRecordRows& incom, const TRecordRows& mp54, std::st
         const std::string_view format = incom.Trimmed(r, code1);
         const Currency itemAmount = incom.Amount(r, amount);
         if (format == "19") {
-            const std::vector<std::string> key = {"C", incom.Text(r, idn), incom.Text(r, ban)};
+            const std::string_view key[] = {"C", incom.Text(r, idn), incom.Text(r, ban)};
             sums.I19 += itemAmount;
             sums.W19 += incom.Amount(r, withheld);
-            sums.L19 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "INCOM", key), itemAmount);
-            sums.LW19 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "WH", key), incom.Amount(r, withheld));
+            sums.L19 += MinCurr(GetSUM(mp54, k54Key, "INCOM", key), itemAmount);
+            sums.LW19 += MinCurr(GetSUM(mp54, k54Key, "WH", key), incom.Amount(r, withheld));
         } else if (format == "20") {
-            const std::vector<std::string> key = {"0", incom.Text(r, idn), incom.Text(r, ban)};
+            const std::string_view key[] = {"0", incom.Text(r, idn), incom.Text(r, ban)};
             sums.I20 += itemAmount;
-            sums.L20 += MinCurr(GetSUM(mp54, {"FLG", "IDN", "BAN"}, "INCOM", key), itemAmount);
+            sums.L20 += MinCurr(GetSUM(mp54, k54Key, "INCOM", key), itemAmount);
         }
     }
 }

@@ -64,9 +64,10 @@ Currency Salary(const TRecordRows& incom, const std::string& id) {
 }
 
 Currency PropertyKinds(const TRecordRows& incom, const std::string& id) {
+    const auto byKindAndId = incom.SumsBy({"INCM_CODE0", "IDN"}, "INCM_AMT");
     Currency sum;
     for (const char* kind : kPropertyKinds)
-        sum += GetSUM(incom, {"INCM_CODE0", "IDN"}, "INCM_AMT", {kind, id});
+        sum += byKindAndId({kind, id});
     return sum;
 }
 

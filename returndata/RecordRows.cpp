@@ -1,8 +1,11 @@
 #include "returndata/RecordRows.h"
 
+#include "helpers/Exception.h"
 #include "returndata/CalcRecordAccess.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,8 @@ void WalkRecords(TMemoryParsing& set) {
 }
 
 } // namespace
+
+TRecordRows::TRecordRows() : data_(std::make_shared<Data>()) {}
 
 TRecordRows::TRecordRows(TMemoryParsing& set, std::vector<std::string> fields) : TRecordRows(std::move(fields)) {
     if (!set.GetActive() || set.GetRecordCount() == 0)
@@ -67,7 +72,8 @@ bool TRecordRows::RereadChanged(TMemoryParsing& set) {
             changed.push_back(static_cast<int>(r));
     if (changed.empty())
         return true;
-    data.sums.clear();
+    data.keyColumns.clear();
+    data.tables.clear();
     data.derived.clear();
     const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
     set.ReadEach(changed, [&](int n, std::string_view record) {
@@ -116,38 +122,194 @@ int TRecordRows::Column(std::string_view name) const {
     throw ECalculationError("未讀取的欄位 \"" + std::string(name) + "\".");
 }
 
-void TRecordRows::AppendKey(std::string& key, std::string_view value) {
-    // Record texts end at their first NUL, so a NUL after each value keeps
-    // the values apart.
-    key += value;
-    key += '\0';
+void CheckKeyValueCount(size_t keyFields, size_t keyValues) {
+    if (keyFields != keyValues)
+        throw ECalculationError("GetSUM: 錯誤的關鍵值欄位數");
 }
 
-Currency TRecordRows::KeyedSum(const std::vector<int>& keys, int summed,
-                               const std::vector<std::string>& values) const {
-    std::vector<KeyedSums>& tables = data_->sums;
-    auto entry = std::find_if(tables.begin(), tables.end(), [&](const KeyedSums& table) {
-        return table.summed == summed && table.keys == keys;
-    });
-    const bool fresh = entry == tables.end();
-    if (fresh)
-        entry = tables.insert(tables.end(), KeyedSums{keys, summed, {}});
-    std::unordered_map<std::string, Currency>& sums = entry->sums;
-    if (fresh) {
-        sums.reserve(Count());
-        std::string key;
-        for (size_t r = 0; r < Count(); ++r) {
-            key.clear();
-            for (int column : keys)
-                AppendKey(key, Trimmed(r, column));
-            sums[key] += Amount(r, summed);
+Currency TCheckedSum::Value() const {
+    if (overflow_)
+        std::rethrow_exception(overflow_);
+    return sum_;
+}
+
+namespace {
+
+size_t HashText(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+size_t CombineHashes(size_t seed, size_t hash) {
+    return seed ^ (hash + 0x9e3779b97f4a7c15 + (seed << 6) + (seed >> 2));
+}
+
+// The distinct keys of some rows, numbered in the order they first occur and
+// each kept as the first row that has it, found by hash in an open-addressed
+// index; whether another row has the same key is told by the caller.
+class TFirstRows {
+public:
+    explicit TFirstRows(size_t rows) : slots_(std::bit_ceil(2 * rows), 0) {}
+
+    // The number of the row's key, given its hash; a new key gets the next.
+    template <typename SameKey> uint32_t Add(size_t hash, size_t row, SameKey sameKey) {
+        const size_t slot = Slot(hash, sameKey);
+        if (slots_[slot] == 0) {
+            hashes_.push_back(hash);
+            firstRows_.push_back(row);
+            slots_[slot] = static_cast<uint32_t>(firstRows_.size());
         }
+        return slots_[slot] - 1;
     }
-    std::string key;
-    for (const std::string& value : values)
-        AppendKey(key, value);
-    const auto found = sums.find(key);
-    return found == sums.end() ? Currency() : found->second;
+    // The number of the key with this hash that `sameKey` accepts, if any.
+    template <typename SameKey> std::optional<uint32_t> Find(size_t hash, SameKey sameKey) const {
+        const uint32_t entry = slots_[Slot(hash, sameKey)];
+        return entry == 0 ? std::nullopt : std::optional<uint32_t>(entry - 1);
+    }
+    size_t Count() const { return firstRows_.size(); }
+
+private:
+    // The slot of the key, or the free slot where it belongs.
+    template <typename SameKey> size_t Slot(size_t hash, SameKey sameKey) const {
+        const size_t mask = slots_.size() - 1;
+        size_t slot = hash & mask;
+        while (slots_[slot] != 0 &&
+               !(hashes_[slots_[slot] - 1] == hash && sameKey(firstRows_[slots_[slot] - 1])))
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    std::vector<uint32_t> slots_; // 1 + the key's number; 0 for a free slot
+    std::vector<size_t> hashes_;
+    std::vector<size_t> firstRows_;
+};
+
+} // namespace
+
+// The sums of one field by one list of key fields: a key's sum is that of
+// the rows whose key columns have the same texts as its first row.
+struct TRecordRows::KeyedTable {
+    std::vector<std::string> keyFields;
+    std::string sumField;
+    std::vector<int> keys;
+    TFirstRows groups;
+    std::vector<TCheckedSum> sums; // by group
+
+    bool IsFor(TTexts fields, std::string_view sum) const {
+        return sumField == sum &&
+               std::equal(keyFields.begin(), keyFields.end(), fields.begin(), fields.end());
+    }
+};
+
+TRecordRows::Data::~Data() = default;
+
+const TRecordRows::KeyColumn& TRecordRows::KeyColumnOf(int column) const {
+    if (data_->keyColumns.empty())
+        data_->keyColumns.resize(data_->fields.size());
+    KeyColumn& key = data_->keyColumns[static_cast<size_t>(column)];
+    if (key.textIds.size() == Count())
+        return key;
+    KeyColumn read;
+    read.hashes.resize(Count());
+    read.textIds.resize(Count());
+    TFirstRows texts(Count());
+    for (size_t r = 0; r < Count(); ++r) {
+        const std::string_view text = Trimmed(r, column);
+        read.hashes[r] = HashText(text);
+        read.textIds[r] =
+            texts.Add(read.hashes[r], r, [&](size_t first) { return Trimmed(first, column) == text; });
+    }
+    read.distinct = static_cast<uint32_t>(texts.Count());
+    return key = std::move(read);
+}
+
+std::unique_ptr<TRecordRows::KeyedTable> TRecordRows::BuildTable(TTexts keyFields,
+                                                                 std::string_view sumField) const {
+    std::vector<const KeyColumn*> columns;
+    std::vector<int> keys;
+    for (std::string_view field : keyFields) {
+        keys.push_back(Column(field));
+        columns.push_back(&KeyColumnOf(keys.back()));
+    }
+    const int summed = Column(sumField);
+    if (!data_->amountsRead[static_cast<size_t>(summed)])
+        ReadAmounts(summed);
+    auto table = std::make_unique<KeyedTable>(KeyedTable{{keyFields.begin(), keyFields.end()},
+                                                         std::string(sumField),
+                                                         std::move(keys),
+                                                         TFirstRows(Count()),
+                                                         {}});
+    const auto addRow = [&](size_t r) {
+        size_t hash = 0;
+        for (const KeyColumn* column : columns)
+            hash = CombineHashes(hash, column->hashes[r]);
+        return table->groups.Add(hash, r, [&](size_t first) {
+            return std::all_of(columns.begin(), columns.end(), [&](const KeyColumn* column) {
+                return column->textIds[first] == column->textIds[r];
+            });
+        });
+    };
+    // A row's group: by the numbers of its key texts in a list of every
+    // combination of them when there are few, by hash otherwise.
+    const size_t limit = 4 * Count();
+    size_t combinations = 1;
+    for (const KeyColumn* column : columns)
+        combinations = combinations > limit / column->distinct ? limit + 1 : combinations * column->distinct;
+    std::vector<uint32_t> groupOf(combinations <= limit ? combinations : 0); // 1 + the group; 0 for none yet
+    for (size_t r = 0; r < Count(); ++r) {
+        uint32_t group;
+        if (groupOf.empty()) {
+            group = addRow(r);
+        } else {
+            size_t combination = 0;
+            for (const KeyColumn* column : columns)
+                combination = combination * column->distinct + column->textIds[r];
+            uint32_t& entry = groupOf[combination];
+            if (entry == 0)
+                entry = 1 + addRow(r);
+            group = entry - 1;
+        }
+        if (group == table->sums.size())
+            table->sums.emplace_back();
+        table->sums[group].Add(data_->rows[r][summed].amount);
+    }
+    return table;
+}
+
+const TRecordRows::KeyedTable& TRecordRows::Table(TTexts keyFields, std::string_view sumField) const {
+    std::vector<std::unique_ptr<KeyedTable>>& tables = data_->tables;
+    for (const std::unique_ptr<KeyedTable>& table : tables)
+        if (table->IsFor(keyFields, sumField))
+            return *table;
+    // Built whole before it is kept: an error on the way leaves no table.
+    std::unique_ptr<KeyedTable> built = BuildTable(keyFields, sumField);
+    tables.push_back(std::move(built));
+    return *tables.back();
+}
+
+TRecordRows::TKeyedSums TRecordRows::SumsBy(TTexts keyFields, std::string_view sumField) const {
+    if (Count() == 0)
+        return TKeyedSums(data_.get(), nullptr, keyFields.size());
+    return TKeyedSums(data_.get(), &Table(keyFields, sumField), keyFields.size());
+}
+
+TRecordRows::TKeyedSums TRecordRows::SumsBy(std::initializer_list<std::string_view> keyFields,
+                                            std::string_view sumField) const {
+    return SumsBy(Texts(keyFields), sumField);
+}
+
+Currency TRecordRows::TKeyedSums::operator()(TTexts values) const {
+    CheckKeyValueCount(keyCount_, values.size());
+    if (table_ == nullptr)
+        return Currency();
+    size_t hash = 0;
+    for (std::string_view value : values)
+        hash = CombineHashes(hash, HashText(value));
+    const std::vector<int>& keys = table_->keys;
+    const std::optional<uint32_t> group = table_->groups.Find(hash, [&](size_t first) {
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (TrimmedCell(*data_, first, keys[k]) != values[k])
+                return false;
+        return true;
+    });
+    return group ? table_->sums[*group].Value() : Currency();
 }
 
 namespace {
@@ -192,15 +354,7 @@ TRecordRows TRecordRowsCache::Read(TMemoryParsing& set, std::vector<std::string>
     return *kept;
 }
 
-Currency GetSUM(const TRecordRows& rows, const std::vector<std::string>& keyFields, std::string_view sumField,
-                const std::vector<std::string>& keyValues) {
-    if (keyFields.size() != keyValues.size())
-        throw ECalculationError("GetSUM: 錯誤的關鍵值欄位數");
-    if (rows.Count() == 0)
-        return Currency();
-    std::vector<int> keys;
-    keys.reserve(keyFields.size());
-    for (const std::string& name : keyFields)
-        keys.push_back(rows.Column(name));
-    return rows.KeyedSum(keys, rows.Column(sumField), keyValues);
+Currency GetSUM(const TRecordRows& rows, TTexts keyFields, std::string_view sumField, TTexts keyValues) {
+    CheckKeyValueCount(keyFields.size(), keyValues.size());
+    return rows.SumsBy(keyFields, sumField)(keyValues);
 }

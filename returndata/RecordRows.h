@@ -4,26 +4,65 @@
 //
 // Each cell keeps what a walk over the live set would read: the decoded
 // text of the field (trimmed as the keyed sums compare it) and the field
-// read as an amount. Keyed sums are answered from an index that the first
-// sum over a list of key fields builds. Copies share the rows and what is
-// worked out from them.
+// read as an amount. Keyed sums are answered from a table that the first
+// sum over a list of key fields and a summed field builds. Copies share the
+// rows and what is worked out from them.
 #include "helpers/Currency.h"
+#include "helpers/Exception.h"
 
 #include <any>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TMemoryParsing;
 class TParsingField;
 
-class TRecordRows {
+// Field names or key values: a braced list or any contiguous run of views.
+using TTexts = std::span<const std::string_view>;
+inline TTexts Texts(std::initializer_list<std::string_view> list) {
+    return TTexts(list.begin(), list.size());
+}
+
+// Raises "GetSUM: 錯誤的關鍵值欄位數" unless there is one key value for each key field.
+void CheckKeyValueCount(size_t keyFields, size_t keyValues);
+
+// A sum that keeps the overflow of an addition instead of raising it: reading
+// the sum raises that overflow, every time, as a walk adding the same amounts
+// in the same order raises it. Amounts added after it change nothing.
+class TCheckedSum {
 public:
-    TRecordRows() : data_(std::make_shared<Data>()) {}
+    void Add(Currency amount) {
+        if (overflow_)
+            return;
+        try {
+            sum_ += amount;
+        } catch (const EOverflow&) {
+            overflow_ = std::current_exception();
+        }
+    }
+    Currency Value() const;
+
+private:
+    Currency sum_;
+    std::exception_ptr overflow_;
+};
+
+class TRecordRows {
+    struct Data;
+    struct KeyedTable;
+
+public:
+    class TKeyedSums;
+
+    TRecordRows();
     // Reads the named fields of every record, first to last; the set's
     // current record is restored. An unknown name raises the record model's
     // exception.
@@ -43,10 +82,7 @@ public:
     // The decoded text, as GetFieldAsString gives it.
     const std::string& Text(size_t row, int column) const { return data_->rows[row][column].text; }
     // The decoded text without blanks at both ends.
-    std::string_view Trimmed(size_t row, int column) const {
-        const Cell& cell = data_->rows[row][column];
-        return std::string_view(cell.text).substr(cell.trimBegin, cell.trimLength);
-    }
+    std::string_view Trimmed(size_t row, int column) const { return TrimmedCell(*data_, row, column); }
     // The field read as an amount (0 for a text that is no number).
     Currency Amount(size_t row, int column) const {
         if (!data_->amountsRead[static_cast<size_t>(column)])
@@ -54,15 +90,20 @@ public:
         return data_->rows[row][column].amount;
     }
 
-    // The sum of a column over the rows whose key columns, trimmed, equal the
-    // key values at the same places.
-    Currency KeyedSum(const std::vector<int>& keys, int summed, const std::vector<std::string>& values) const;
+    // The sums of the summed field by the key fields, for asking them for
+    // many keys: the fields are found once, and the table of sums is built
+    // by the first use of that list of key fields and that summed field, and
+    // kept with the rows. With no rows every sum is 0 and no field is looked
+    // for; otherwise a field that was not read raises ECalculationError.
+    TKeyedSums SumsBy(TTexts keyFields, std::string_view sumField) const;
+    TKeyedSums SumsBy(std::initializer_list<std::string_view> keyFields, std::string_view sumField) const;
 
-    // A value worked out from the rows once, by `make`, and kept with them.
-    template <typename T, typename Make> const T& Derived(const std::string& name, Make make) const {
-        auto [entry, fresh] = data_->derived.try_emplace(name);
-        if (fresh)
-            entry->second = make();
+    // A value worked out from the rows once, by `make`, and kept with them;
+    // when `make` raises, nothing is kept and the next call makes it again.
+    template <typename T, typename Make> const T& Derived(std::string_view name, Make make) const {
+        auto entry = data_->derived.find(name);
+        if (entry == data_->derived.end())
+            entry = data_->derived.emplace(std::string(name), std::any(make())).first;
         return std::any_cast<const T&>(entry->second);
     }
 
@@ -73,23 +114,26 @@ private:
         size_t trimLength = 0;
         Currency amount;
     };
-    // Sums by key text, for each list of key columns and summed column (a
-    // few lists a run: found by a walk, without building a look-up key).
-    struct KeyedSums {
-        std::vector<int> keys;
-        int summed = 0;
-        std::unordered_map<std::string, Currency> sums;
+    // A key column: the hash of each row's trimmed text, and its number
+    // among the distinct trimmed texts of the column.
+    struct KeyColumn {
+        std::vector<size_t> hashes;
+        std::vector<uint32_t> textIds;
+        uint32_t distinct = 0;
     };
-    // Cell amounts are converted per column on first use; they, the sums and
-    // the derived values are filled in as asked for.
+    // Cell amounts and key columns are worked out per column on first use;
+    // they, the tables of sums and the derived values are filled in as asked
+    // for.
     struct Data {
         std::vector<std::string> fields;
         std::vector<std::vector<Cell>> rows;
         // The stored bytes of each row's record, for rows read quietly.
         std::vector<std::string> records;
         std::vector<bool> amountsRead;
-        std::vector<KeyedSums> sums;
-        std::map<std::string, std::any> derived;
+        std::vector<KeyColumn> keyColumns;
+        std::vector<std::unique_ptr<KeyedTable>> tables;
+        std::map<std::string, std::any, std::less<>> derived;
+        ~Data();
     };
     explicit TRecordRows(std::vector<std::string> fields);
     // Reads the fields of the record in the set's buffer as the last row, or
@@ -97,12 +141,42 @@ private:
     void AppendRow(const std::vector<TParsingField*>& accessors);
     static void FillRow(std::vector<Cell>& row, const std::vector<TParsingField*>& accessors);
     static void ReadAmount(Cell& cell);
-    // Adds a key value to the text that holds a row's (or the given) key values.
-    static void AppendKey(std::string& key, std::string_view value);
+    static std::string_view TrimmedCell(const Data& data, size_t row, int column) {
+        const Cell& cell = data.rows[row][column];
+        return std::string_view(cell.text).substr(cell.trimBegin, cell.trimLength);
+    }
     // Converts a column's texts to amounts, the first time one is asked for.
     void ReadAmounts(int column) const;
+    // The key column, worked out the first time.
+    const KeyColumn& KeyColumnOf(int column) const;
+    // The table of the sums by those fields: found, or built whole and kept.
+    const KeyedTable& Table(TTexts keyFields, std::string_view sumField) const;
+    std::unique_ptr<KeyedTable> BuildTable(TTexts keyFields, std::string_view sumField) const;
 
     std::shared_ptr<Data> data_;
+};
+
+// The sums of one field by a list of key fields (see TRecordRows::SumsBy);
+// valid while the rows it comes from are.
+class TRecordRows::TKeyedSums {
+public:
+    // The summed field over the rows whose every key field, trimmed, equals
+    // the key value at the same place; raises the overflow of that sum as a
+    // walk over those rows does. Raises "GetSUM: 錯誤的關鍵值欄位數" unless
+    // there is one value for each key field.
+    Currency operator()(TTexts values) const;
+    Currency operator()(std::initializer_list<std::string_view> values) const {
+        return (*this)(Texts(values));
+    }
+
+private:
+    friend class TRecordRows;
+    TKeyedSums(const Data* data, const KeyedTable* table, size_t keyCount)
+        : data_(data), table_(table), keyCount_(keyCount) {}
+
+    const Data* data_;
+    const KeyedTable* table_; // none without rows
+    size_t keyCount_;
 };
 
 // The rows of record sets, kept while a set's records do not change. Asking
@@ -132,6 +206,9 @@ private:
 
 // The keyed sum over read rows: the summed field of the rows whose every key
 // field, trimmed, equals the key value at the same place. Raises
-// "GetSUM: 錯誤的關鍵值欄位數" when the two arrays differ in length.
-Currency GetSUM(const TRecordRows& rows, const std::vector<std::string>& keyFields, std::string_view sumField,
-                const std::vector<std::string>& keyValues);
+// "GetSUM: 錯誤的關鍵值欄位數" when the two lists differ in length.
+Currency GetSUM(const TRecordRows& rows, TTexts keyFields, std::string_view sumField, TTexts keyValues);
+inline Currency GetSUM(const TRecordRows& rows, std::initializer_list<std::string_view> keyFields,
+                       std::string_view sumField, std::initializer_list<std::string_view> keyValues) {
+    return GetSUM(rows, Texts(keyFields), sumField, Texts(keyValues));
+}

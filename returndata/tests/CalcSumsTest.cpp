@@ -119,3 +119,29 @@ TEST_F(CalcSumsTest, KeyExistsLeavesTheCurrentRecord) {
 }
 
 } // namespace
+
+// Income sums by source over kept rows: a sum that leaves the range raises
+// for its own kind and person (and the sums that hold it) each time it is
+// asked; the other sums are given, in whatever order they are asked.
+TEST_F(CalcSumsTest, IncomeBySourceOverflowStaysWithItsSums) {
+    for (int i = 0; i < 10; ++i)
+        home.Income("A100000001", "1/1", 99999999999999);
+    home.Income("A100000001", "2/1", 7).Income("B200000002", "1/1", 5);
+    for (bool overflowFirst : {true, false}) {
+        const TRecordRows incom = ReadIncomeRows(dm.mpIncom);
+        for (int round = 0; round < 2; ++round) {
+            if (overflowFirst) {
+                EXPECT_THROW(GetIncomeWithoutMainland(incom, "1", "A100000001"), EOverflow);
+            }
+            EXPECT_EQ(GetIncomeWithoutMainland(incom, "2", "A100000001"), 7_cur);
+            EXPECT_EQ(GetIncomeWithoutMainland(incom, "1", "B200000002"), 5_cur);
+            EXPECT_EQ(GetIncomeWithoutMainland(incom, "", "B200000002"), 5_cur);
+            EXPECT_EQ(GetMainlandIncome(incom, "1", "A100000001"), 0_cur);
+            EXPECT_EQ(GetMainlandIncome(incom, "", ""), 0_cur);
+            EXPECT_THROW(GetIncomeWithoutMainland(incom, "1", ""), EOverflow);
+            EXPECT_THROW(GetIncomeWithoutMainland(incom, "", "A100000001"), EOverflow);
+            EXPECT_THROW(GetIncomeWithoutMainland(incom, "", ""), EOverflow);
+            EXPECT_THROW(GetIncomeWithoutMainland(incom, "1", "A100000001"), EOverflow);
+        }
+    }
+}
