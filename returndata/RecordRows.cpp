@@ -72,20 +72,25 @@ bool TRecordRows::RereadChanged(TMemoryParsing& set) {
             changed.push_back(static_cast<int>(r));
     if (changed.empty())
         return true;
-    data.keyColumns.clear();
-    data.tables.clear();
     data.derived.clear();
     const std::vector<TParsingField*> accessors = FieldsOf(set, data.fields);
+    std::vector<bool> columnChanged(data.fields.size(), false);
     set.ReadEach(changed, [&](int n, std::string_view record) {
-        const size_t r = static_cast<size_t>(n);
+        std::vector<Cell>& row = data.rows[static_cast<size_t>(n)];
+        std::string& kept = data.records[static_cast<size_t>(n)];
+        const std::vector<Cell> before = row;
         // An exception past this point leaves the row half read: the caller drops the rows.
-        data.records[r].clear();
-        FillRow(data.rows[r], accessors);
-        for (size_t c = 0; c < data.fields.size(); ++c)
+        kept.clear();
+        FillRow(row, accessors);
+        for (size_t c = 0; c < data.fields.size(); ++c) {
             if (data.amountsRead[c])
-                ReadAmount(data.rows[r][c]);
-        data.records[r] = record;
+                ReadAmount(row[c]);
+            if (row[c].text != before[c].text)
+                columnChanged[c] = true;
+        }
+        kept = record;
     });
+    DropWorkedOutFrom(columnChanged);
     return true;
 }
 
@@ -199,6 +204,18 @@ struct TRecordRows::KeyedTable {
 };
 
 TRecordRows::Data::~Data() = default;
+
+void TRecordRows::DropWorkedOutFrom(const std::vector<bool>& columnChanged) {
+    Data& data = *data_;
+    for (size_t c = 0; c < data.keyColumns.size(); ++c)
+        if (columnChanged[c])
+            data.keyColumns[c] = KeyColumn{};
+    std::erase_if(data.tables, [&](const std::unique_ptr<KeyedTable>& table) {
+        return columnChanged[static_cast<size_t>(Column(table->sumField))] ||
+               std::any_of(table->keys.begin(), table->keys.end(),
+                           [&](int key) { return columnChanged[static_cast<size_t>(key)]; });
+    });
+}
 
 const TRecordRows::KeyColumn& TRecordRows::KeyColumnOf(int column) const {
     if (data_->keyColumns.empty())

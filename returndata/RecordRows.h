@@ -145,6 +145,8 @@ private:
         const Cell& cell = data.rows[row][column];
         return std::string_view(cell.text).substr(cell.trimBegin, cell.trimLength);
     }
+    // Drops the key columns and the tables that use a changed column.
+    void DropWorkedOutFrom(const std::vector<bool>& columnChanged);
     // Converts a column's texts to amounts, the first time one is asked for.
     void ReadAmounts(int column) const;
     // The key column, worked out the first time.

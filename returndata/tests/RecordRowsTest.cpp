@@ -311,4 +311,34 @@ TEST(RecordRowsTest, ChangedRecordsReadAgainAsAFreshRead) {
     EXPECT_EQ(sums(held), (std::vector<Currency>{8_cur, 9_cur, 9_cur})) << "the held copy is not changed";
 }
 
+// After a change the tables and key columns of unchanged columns are kept,
+// the others built anew: every sum is that of rows read afresh.
+TEST(RecordRowsTest, SumsAfterAChangeOfOneColumnEqualAFreshRead) {
+    ScopedScriptedUserInterface ui;
+    TMemoryParsing set(kRowFormat);
+    set.Open();
+    for (const char* id : {"P1", "P2", "P3"})
+        AppendRecord(set, {{"KIND", "A"}, {"IDN", id}, {"AMT", "4"}, {"NOTE", id + 1}});
+    const std::vector<std::string> fields = {"KIND", "IDN", "AMT", "NOTE"};
+    TRecordRowsCache cache;
+    const auto sums = [](const TRecordRows& rows) {
+        std::vector<Currency> all;
+        for (const char* id : {"P1", "P2", "P3"})
+            all.push_back(GetSUM(rows, {"IDN"}, "NOTE", {id}));
+        for (const char* kind : {"A", "B"})
+            all.push_back(GetSUM(rows, {"KIND"}, "AMT", {kind}));
+        return all;
+    };
+    EXPECT_EQ(sums(*cache.Peek(set, fields)), (std::vector<Currency>{1_cur, 2_cur, 3_cur, 12_cur, 0_cur}));
+    for (auto [field, value] : {std::pair{"AMT", "7"}, {"NOTE", "9"}, {"KIND", "B"}, {"IDN", "P1"}}) {
+        ASSERT_TRUE(set.Locate({"IDN"}, {"P2"}, true) || set.Locate({"NOTE"}, {"9"}, true));
+        set.Edit();
+        set.SetFieldAsString(field, value);
+        set.Post();
+        SCOPED_TRACE(std::string(field) + " changed");
+        EXPECT_EQ(sums(*cache.Peek(set, fields)), sums(TRecordRows::ReadQuietly(set, fields)));
+    }
+    EXPECT_EQ(sums(*cache.Peek(set, fields)), (std::vector<Currency>{10_cur, 0_cur, 3_cur, 8_cur, 7_cur}));
+}
+
 } // namespace
