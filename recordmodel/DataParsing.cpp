@@ -133,6 +133,22 @@ void TCustomInfoParsing::SetPlainText(std::string_view text) {
     StoreRecordText(changed);
 }
 
+bool TCustomInfoParsing::StoreInPlace(size_t offset, std::string_view bytes) {
+    if (OnReadPlainText || OnWritePlainText || !hasBuffer_ ||
+        recordBuffer_.size() != fieldDefs_.RecordLength() || TextLength() != recordBuffer_.size() ||
+        offset > recordBuffer_.size() || bytes.size() > recordBuffer_.size() - offset)
+        return false;
+    if (!bytes.empty())
+        std::memcpy(recordBuffer_.data() + offset, bytes.data(), bytes.size());
+    // As StoreRecordText: the text ends at its first NUL, the rest is NUL.
+    if (size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(offset + nul), recordBuffer_.end(),
+                  '\0');
+        textLength_ = offset + nul;
+    }
+    return true;
+}
+
 void TCustomInfoParsing::Notify(uint32_t message) {
     if (!panel_ || panel_->IsBeingDestroyed())
         return;
@@ -255,7 +271,8 @@ void TStreamParsing::SetActive(bool value) {
 
 void TStreamParsing::LoadRecord() {
     CheckActive();
-    StoreRecordText(recordStream_.Buffer());
+    // Straight from the stream where the record stream has not copied the record yet.
+    StoreRecordText(recordStream_.BufferText());
 }
 
 void TStreamParsing::Change(void (TRecordStream::*change)(), bool clearFields) {
@@ -312,6 +329,8 @@ void TStreamParsing::Post() {
     CheckNotBusy();
     CheckActive();
     FormatRecord();
+    // The buffer is overwritten as a whole: a copy of the record it waits for is not needed.
+    recordStream_.ClearBuffer();
     std::string& target = recordStream_.Buffer();
     const std::string& source = RecordBuffer();
     size_t n = std::min({TextUpToNul(source).size(), source.size(), target.size()});
@@ -416,15 +435,15 @@ void TMemoryParsing::SetTextLineMode(bool value) {
         textLineMode_ = value;
 }
 
-std::vector<TSortKeyField> TMemoryParsing::SortKeyFields() const {
-    std::vector<TSortKeyField> keys;
+const std::vector<TSortKeyField>& TMemoryParsing::SortKeyFields() {
+    sortKeys_.clear();
     for (int index : sortFields_) {
         if (index < 0 || index >= FieldDefs().Count())
             continue;
         const TParsingFieldDef& def = FieldDefs().GetItem(index);
-        keys.push_back({static_cast<uint32_t>(def.GetOffset()), def.GetSize(), def.GetFillChar()});
+        sortKeys_.push_back({static_cast<uint32_t>(def.GetOffset()), def.GetSize(), def.GetFillChar()});
     }
-    return keys;
+    return sortKeys_;
 }
 
 void TMemoryParsing::Sort() {

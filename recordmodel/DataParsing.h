@@ -75,6 +75,7 @@ public:
     // The write hook, then at most RecordLength bytes into the buffer; nothing
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;
+    bool StoreInPlace(size_t offset, std::string_view bytes) override;
     virtual bool GetBof() const { return true; }
     virtual bool GetEof() const { return true; }
     virtual bool GetActive() const { return true; }
@@ -247,10 +248,12 @@ public:
 private:
     void FieldDefsChanged() override;
     void ReleaseMemory();
-    std::vector<TSortKeyField> SortKeyFields() const;
+    // The key fields' places, built anew for each sort in a kept vector.
+    const std::vector<TSortKeyField>& SortKeyFields();
 
     bool textLineMode_ = false;
     std::vector<int> sortFields_;
+    std::vector<TSortKeyField> sortKeys_;
     bool descending_ = false;
     TRecordSorter sorter_;
 };

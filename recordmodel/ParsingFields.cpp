@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -57,6 +58,21 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+// A quick hash of a name's bytes as they are: its length and its first and
+// last eight bytes (every byte of a name of up to sixteen).
+uint64_t ExactNameHash(std::string_view name) {
+    uint64_t head = 0, tail = 0;
+    const size_t size = name.size();
+    if (size >= sizeof head) {
+        std::memcpy(&head, name.data(), sizeof head);
+        std::memcpy(&tail, name.data() + size - sizeof tail, sizeof tail);
+    } else if (size > 0) {
+        std::memcpy(&head, name.data(), size);
+    }
+    const uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xFF51AFD7ED558CCDull;
+    return hash ^ (hash >> 32);
 }
 
 bool IsBlankText(std::string_view text) {
@@ -148,11 +164,14 @@ std::string FixedDecimals(Currency value, int decimals) {
 }
 
 // The decoded text of a raw slice: fill stripped, implied point inserted,
-// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`.
+// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`. The
+// result is a piece of `raw` where the text needs no change, else it is built
+// in `scratch` (which must not hold `raw`).
 template <typename RecordNotEmpty>
-std::string DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty) {
+std::string_view DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty,
+                             std::string& scratch) {
     if (!def.GetAutoFilterFillChar())
-        return std::string(raw);
+        return raw;
     char fill = def.GetFillChar();
     if (def.GetAlignment() == paRight) {
         size_t first = raw.find_first_not_of(fill);
@@ -160,27 +179,38 @@ std::string DecodeSlice(const TParsingFieldDef& def, std::string_view raw, Recor
     } else {
         raw = raw.substr(0, raw.find_last_not_of(fill) + 1);
     }
-    std::string text(raw);
 
     TFieldGroup group = def.Group();
-    if (!text.empty() && IsNumericGroup(group)) {
-        int percision = def.GetPercision();
-        if (group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0) {
-            if (text.size() < static_cast<size_t>(percision) + 1)
-                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
-            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
-        }
-        if (def.GetSignBit()) {
-            char last = text.back();
-            if (last == '!' || (last >= 'J' && last <= 'R')) {
-                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
-                text.insert(0, 1, '-');
-            }
-        }
+    if (!IsNumericGroup(group))
+        return raw;
+    if (raw.empty())
+        return recordNotEmpty() ? std::string_view("0") : raw;
+    const int percision = def.GetPercision();
+    const bool insertPoint = group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0;
+    const char last = raw.back();
+    const bool negative = def.GetSignBit() && (last == '!' || (last >= 'J' && last <= 'R'));
+    if (!insertPoint && !negative)
+        return raw;
+
+    scratch.assign(raw);
+    if (insertPoint) {
+        if (scratch.size() < static_cast<size_t>(percision) + 1)
+            scratch.insert(0, static_cast<size_t>(percision) + 1 - scratch.size(), '0');
+        scratch.insert(scratch.size() - static_cast<size_t>(percision), 1, '.');
     }
-    if (text.empty() && IsNumericGroup(group) && recordNotEmpty())
-        text.assign(1, '0');
-    return text;
+    if (negative) {
+        // The point goes before the last digit at the most, so the last byte is still the overpunch.
+        scratch.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
+        scratch.insert(0, 1, '-');
+    }
+    return scratch;
+}
+
+// A view's text as an owned string, taking over `scratch` where the view is it.
+std::string OwnedText(std::string_view text, std::string& scratch) {
+    if (!text.empty() && text.data() == scratch.data())
+        return std::move(scratch);
+    return std::string(text);
 }
 
 } // namespace
@@ -199,7 +229,7 @@ bool IsNumericGroup(TFieldGroup group) {
 
 void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
     alignment_ = source.alignment_;
-    fieldType_ = source.fieldType_;
+    SetType(source.fieldType_, source.group_);
     fillChar_ = source.fillChar_;
     autoFilterFillChar_ = source.autoFilterFillChar_;
     fieldName_ = source.fieldName_;
@@ -217,7 +247,7 @@ void TParsingFieldDef::SetFieldType(TFieldType value) {
     std::optional<TFieldGroup> group = FieldGroupOf(value);
     if (!group)
         throw EParsingError(kRefusedTypeText);
-    fieldType_ = value;
+    SetType(value, *group);
     TParsingFieldOwner* owner = collection_ ? collection_->Owner() : nullptr;
     if (owner && owner->IsDesigning() && !collection_->updating_) {
         bool numeric = IsNumericGroup(*group);
@@ -246,10 +276,6 @@ void TParsingFieldDef::SetSize(uint32_t value) {
     size_ = value;
     if (collection_)
         collection_->Changed();
-}
-
-TFieldGroup TParsingFieldDef::Group() const {
-    return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text);
 }
 
 std::string TParsingFieldDef::DisplayName() const {
@@ -323,13 +349,14 @@ void TParsingFieldDefs::Assign(const TParsingFieldDefs& source) {
 void TParsingFieldDefs::LoadFromDecl(std::span<const FieldDecl> fields) {
     std::vector<std::unique_ptr<TParsingFieldDef>> loaded;
     for (const FieldDecl& decl : fields) {
-        if (!FieldGroupOf(decl.type))
+        std::optional<TFieldGroup> group = FieldGroupOf(decl.type);
+        if (!group)
             throw EParsingError(kRefusedTypeText);
         auto item = NewItem(static_cast<int>(loaded.size()));
         if (!decl.name.empty())
             item->fieldName_ = std::string(decl.name);
         item->size_ = decl.size;
-        item->fieldType_ = decl.type;
+        item->SetType(decl.type, *group);
         item->alignment_ = decl.alignment;
         item->fillChar_ = decl.fillChar;
         item->percision_ = decl.percision;
@@ -429,26 +456,40 @@ std::string TParsingField::GetPaddedText() const {
     return PadField(def_, GetRawText());
 }
 
-std::string TParsingField::GetAsString() const {
+std::string_view TParsingField::GetAsStringView(std::string& scratch) const {
     // Without a hook of the field or the parser the slice is cut from the
     // parser's bytes directly; the record text is then the same for both
     // reads, so it is fetched once.
     if (!def_.OnReadPlainText)
         if (std::optional<std::string_view> record = fields_.Owner().PlainTextView(SliceEnd(def_)))
-            return DecodeSlice(def_, Slice(*record, def_), [&] { return !record->empty(); });
-    return DecodeSlice(def_, GetRawText(), [&] { return !SafePlainText(fields_.Owner()).empty(); });
+            return DecodeSlice(
+                def_, Slice(*record, def_), [&] { return !record->empty(); }, scratch);
+    // The hooked slice is a copy of this call's own: the text goes to `scratch`.
+    const std::string raw = GetRawText();
+    std::string built;
+    scratch.assign(DecodeSlice(
+        def_, raw, [&] { return !SafePlainText(fields_.Owner()).empty(); }, built));
+    return scratch;
+}
+
+std::string TParsingField::GetAsString() const {
+    std::string scratch;
+    return OwnedText(GetAsStringView(scratch), scratch);
 }
 
 std::string TParsingField::EncodeText(std::string_view text) const {
+    if (def_.Group() == TFieldGroup::Decimal)
+        return EncodeAmount(Currency::FromText(text).value_or(Currency()));
+    return EncodeSignAndPoint(std::string(text));
+}
+
+std::string TParsingField::EncodeAmount(Currency value) const {
+    int percision = def_.GetPercision();
+    return EncodeSignAndPoint(percision < 0 ? value.ToText() : FixedDecimals(value, percision));
+}
+
+std::string TParsingField::EncodeSignAndPoint(std::string result) const {
     TFieldGroup group = def_.Group();
-    std::string result;
-    if (group == TFieldGroup::Decimal) {
-        Currency value = Currency::FromText(text).value_or(Currency());
-        int percision = def_.GetPercision();
-        result = percision < 0 ? value.ToText() : FixedDecimals(value, percision);
-    } else {
-        result = std::string(text);
-    }
     if (IsNumericGroup(group) && def_.GetSignBit() && result.size() > 1 && result.front() == '-') {
         char last = result.back();
         if (last >= '0' && last <= '9') {
@@ -484,7 +525,8 @@ TFieldWriteStatus TParsingField::TrySetAsString(std::string_view text) {
 }
 
 int32_t TParsingField::GetAsInteger() const {
-    std::optional<int64_t> value = ParseInteger(GetAsString());
+    std::string scratch;
+    std::optional<int64_t> value = ParseInteger(GetAsStringView(scratch));
     if (!value || *value < std::numeric_limits<int32_t>::min() ||
         *value > std::numeric_limits<int32_t>::max())
         return 0;
@@ -496,8 +538,8 @@ void TParsingField::SetAsInteger(int32_t value) {
 }
 
 double TParsingField::GetAsFloat() const {
-    std::string text = GetAsString();
-    std::string_view trimmed = TrimBlanks(text);
+    std::string scratch;
+    std::string_view trimmed = TrimBlanks(GetAsStringView(scratch));
     if (!trimmed.empty() && trimmed.front() == '+')
         trimmed.remove_prefix(1);
     double value = 0;
@@ -515,15 +557,21 @@ void TParsingField::SetAsFloat(double value) {
 }
 
 Currency TParsingField::GetAsCurrency() const {
-    return Currency::FromText(GetAsString()).value_or(Currency());
+    std::string scratch;
+    return Currency::FromText(GetAsStringView(scratch)).value_or(Currency());
 }
 
 void TParsingField::SetAsCurrency(Currency value) {
-    SetAsString(value.ToText());
+    // ToText reads back as the same value, so a decimal field encodes the value itself.
+    if (def_.Group() == TFieldGroup::Decimal)
+        WriteFieldText(PadField(def_, EncodeAmount(value)));
+    else
+        SetAsString(value.ToText());
 }
 
 TDateTime TParsingField::GetAsDateTime() const {
-    return TextToDateTime(GetAsString()).value_or(0.0);
+    std::string scratch;
+    return TextToDateTime(GetAsStringView(scratch)).value_or(0.0);
 }
 
 void TParsingField::SetAsDateTime(TDateTime value) {
@@ -531,7 +579,8 @@ void TParsingField::SetAsDateTime(TDateTime value) {
 }
 
 bool TParsingField::GetAsBoolean() const {
-    std::string text = GetAsString();
+    std::string scratch;
+    std::string_view text = GetAsStringView(scratch);
     if (text.empty())
         return false;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; };
@@ -590,10 +639,16 @@ void TParsingField::Clear() {
 }
 
 bool TParsingField::IsEmpty() const {
-    return def_.GetSize() == 0 || GetAsString().empty();
+    std::string scratch;
+    return def_.GetSize() == 0 || GetAsStringView(scratch).empty();
 }
 
 void TParsingField::WriteFieldText(std::string_view padded) {
+    // Without hooks on the way the composed record would be the record text
+    // with these bytes in place of the field's own (see ComposeRecord).
+    if (!def_.OnWritePlainText && padded.size() == def_.GetSize() && !fields_.AnyFieldReadHook() &&
+        fields_.Owner().StoreInPlace(static_cast<size_t>(def_.GetOffset()), padded))
+        return;
     std::string record = fields_.ComposeRecord(this, padded);
     if (def_.OnWritePlainText)
         def_.OnWritePlainText(*this, record);
@@ -623,23 +678,48 @@ bool TParsingFields::NameEqual::operator()(std::string_view a, std::string_view 
     return EqualsIgnoringAsciiCase(a, b);
 }
 
-const std::unordered_map<std::string, size_t, TParsingFields::NameHash, TParsingFields::NameEqual>&
-TParsingFields::NameIndex() const {
-    const uint64_t generation = TParsingFieldDef::NameGeneration();
-    if (!nameIndexValid_ || nameGeneration_ != generation) {
-        nameIndex_.clear();
-        for (size_t i = 0; i < fields_.size(); ++i)
-            nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
-        nameGeneration_ = generation;
-        nameIndexValid_ = true;
+void TParsingFields::KeepNameIndexes() const {
+    if (!nameIndexValid_ || nameGeneration_ != TParsingFieldDef::NameGeneration())
+        BuildNameIndexes();
+}
+
+void TParsingFields::BuildNameIndexes() const {
+    nameIndex_.clear();
+    for (size_t i = 0; i < fields_.size(); ++i)
+        nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
+
+    size_t slots = 8;
+    while (slots < 2 * fields_.size())
+        slots *= 2;
+    exactIndex_.assign(slots, ExactSlot{});
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const std::string& name = fields_[i]->GetFieldName();
+        ExactSlot& slot = ExactSlotOf(name);
+        if (slot.Free()) // else an earlier field has the same name
+            slot = {ExactNameHash(name), i, nameIndex_.find(name)->second};
     }
-    return nameIndex_;
+    nameGeneration_ = TParsingFieldDef::NameGeneration();
+    nameIndexValid_ = true;
+}
+
+TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) const {
+    const uint64_t hash = ExactNameHash(name);
+    const size_t mask = exactIndex_.size() - 1;
+    size_t at = hash & mask;
+    while (!exactIndex_[at].Free() &&
+           (exactIndex_[at].hash != hash || fields_[exactIndex_[at].named]->GetFieldName() != name))
+        at = (at + 1) & mask;
+    return exactIndex_[at];
 }
 
 TParsingField* TParsingFields::FindField(std::string_view name) const {
-    const auto& index = NameIndex();
-    const auto found = index.find(name);
-    return found == index.end() ? nullptr : fields_[found->second].get();
+    KeepNameIndexes();
+    // Names are nearly always asked for as declared; the case-blind index
+    // decides the others.
+    if (const ExactSlot& slot = ExactSlotOf(name); !slot.Free())
+        return fields_[slot.found].get();
+    const auto found = nameIndex_.find(name);
+    return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
 
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
@@ -663,6 +743,9 @@ void TParsingFields::ClearAll() {
 }
 
 void TParsingFields::FormatAll() {
+    // A record text that fills the whole record is every field's padded slice already.
+    if (!AnyFieldReadHook() && owner_.StoreInPlace(0, {}))
+        return;
     owner_.SetPlainText(ComposeRecord(nullptr, {}));
 }
 

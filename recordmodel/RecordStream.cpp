@@ -18,6 +18,13 @@ constexpr size_t kMaxChangeRanges = 32;
 
 // ---- TMemoryStream ----
 
+TMemoryStream::~TMemoryStream() { BeforeChange(); }
+
+void TMemoryStream::BeforeChange() {
+    if (deferredReader_)
+        deferredReader_->TakeDeferredCopy();
+}
+
 uint64_t TMemoryStream::NextVersion() {
     static uint64_t last = 0;
     return ++last;
@@ -29,6 +36,7 @@ void TMemoryStream::SetSize(int64_t size) {
     int64_t old = Size();
     if (size == old)
         return;
+    BeforeChange();
     data_.resize(static_cast<size_t>(size), '\0');
     Touch(std::min(old, size), std::max(old, size));
     version_ = NextVersion();
@@ -46,6 +54,7 @@ size_t TMemoryStream::Read(char* out, size_t n) {
 void TMemoryStream::Write(const char* in, size_t n) {
     if (n == 0)
         return;
+    BeforeChange();
     int64_t end = position_ + static_cast<int64_t>(n);
     if (end > Size() || std::memcmp(data_.data() + position_, in, n) != 0)
         version_ = NextVersion();
@@ -57,6 +66,7 @@ void TMemoryStream::Write(const char* in, size_t n) {
 }
 
 void TMemoryStream::Assign(std::string bytes) {
+    BeforeChange();
     data_ = std::move(bytes);
     position_ = 0;
     changes_.all = true;
@@ -64,6 +74,7 @@ void TMemoryStream::Assign(std::string bytes) {
 }
 
 std::string& TMemoryStream::Content() {
+    BeforeChange();
     changes_.all = true;
     version_ = NextVersion();
     return data_;
@@ -127,6 +138,8 @@ int TPosList::CountUpTo(int64_t pos) const {
 }
 
 // ---- TRecordStream: checks and settings ----
+
+TRecordStream::~TRecordStream() { DropDeferredCopy(); }
 
 void TRecordStream::CheckWritable() const {
     if (GetReadOnly())
@@ -250,18 +263,21 @@ void TRecordStream::MoveTo(int n) {
         if (n >= 0 && n < lines)
             stream_->Seek(lineIndex_->Items(n));
     } else {
-        int old = GetRecNo();
-        int64_t position = LivePosition(n);
+        const int old = GetRecNo();
+        const int64_t position = LivePosition(n);
         if (position >= 0)
             stream_->Seek(position);
-        if (n > old) {
-            bof_ = GetRecNo() == 0;
-            if (GetRecNo() == old)
-                eof_ = true;
-        } else if (n < old) {
-            eof_ = GetRecNo() >= GetRecordCount() - 1;
-            if (GetRecNo() == old)
-                bof_ = true;
+        if (n != old) {
+            const int now = GetRecNo();
+            if (n > old) {
+                bof_ = now == 0;
+                if (now == old)
+                    eof_ = true;
+            } else {
+                eof_ = now >= GetRecordCount() - 1;
+                if (now == old)
+                    bof_ = true;
+            }
         }
     }
     if (GetRecordCount() > 0)
@@ -384,10 +400,40 @@ void TRecordStream::Pack() {
 
 void TRecordStream::ReadBuffer() {
     if (!stream_) {
-        std::fill(buffer_.begin(), buffer_.end(), '\0');
+        ClearBuffer();
         return;
     }
-    CopyRecord(stream_->Position(), buffer_);
+    DeferCopy(stream_->Position());
+}
+
+std::string_view TRecordStream::BufferText() const {
+    if (deferredAt_ >= 0)
+        return RecordBytes(deferredAt_, buffer_.size());
+    return buffer_;
+}
+
+void TRecordStream::DeferCopy(int64_t position) {
+    TRecordStream* other = stream_->deferredReader_;
+    if (other && other != this)
+        other->TakeDeferredCopy();
+    stream_->deferredReader_ = this;
+    deferredAt_ = position;
+}
+
+void TRecordStream::TakeDeferredCopy() const {
+    if (deferredAt_ < 0)
+        return;
+    const int64_t position = deferredAt_;
+    DropDeferredCopy();
+    CopyRecord(position, buffer_);
+}
+
+void TRecordStream::DropDeferredCopy() const {
+    if (deferredAt_ < 0)
+        return;
+    if (stream_ && stream_->deferredReader_ == this)
+        stream_->deferredReader_ = nullptr;
+    deferredAt_ = -1;
 }
 
 std::string TRecordStream::ReadRecord(int n) const {
@@ -405,28 +451,38 @@ std::string TRecordStream::ReadRecord(int n) const {
     return record;
 }
 
+std::string_view TRecordStream::RecordBytes(int64_t position, size_t size) const {
+    const int64_t left = stream_->Size() - position;
+    if (left <= 0)
+        return {};
+    std::string_view bytes(stream_->Bytes().data() + position, std::min(size, static_cast<size_t>(left)));
+    // A text line ends at its line break or at the end of the text.
+    if (textLineMode_)
+        bytes = bytes.substr(0, bytes.find_first_of(std::string_view("\r\n\x1A", 3)));
+    return bytes;
+}
+
 void TRecordStream::CopyRecord(int64_t position, std::string& out) const {
-    std::fill(out.begin(), out.end(), '\0');
-    int64_t left = stream_->Size() - position;
-    size_t n = left <= 0 ? 0 : std::min(out.size(), static_cast<size_t>(left));
-    std::memcpy(out.data(), stream_->Bytes().data() + position, n);
-    if (textLineMode_) {
-        size_t end = out.find_first_of(std::string_view("\r\n\x1A", 3));
-        if (end != std::string::npos)
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.end(), '\0');
-    }
+    const std::string_view bytes = RecordBytes(position, out.size());
+    if (!bytes.empty())
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(bytes.size()), out.end(), '\0');
 }
 
 void TRecordStream::WriteBuffer() {
     // Without a stream there is no record to write.
     if (!stream_)
         throw ERecordStreamError(kNotBrowseText);
+    TakeDeferredCopy();
     int64_t position = stream_->Position();
     stream_->Write(buffer_.data(), buffer_.size());
     stream_->Seek(position);
 }
 
-void TRecordStream::ClearBuffer() { std::fill(buffer_.begin(), buffer_.end(), '\0'); }
+void TRecordStream::ClearBuffer() {
+    DropDeferredCopy();
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+}
 
 // ---- text lines ----
 

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
+
+class TRecordStream;
 
 // A growable byte buffer with a position. Every write is remembered as a
 // changed byte range until TakeChanges, so that a cache kept over the
@@ -21,6 +24,10 @@ ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
 class TMemoryStream {
 public:
     TMemoryStream() : version_(NextVersion()) {}
+    // A cursor's copy of a record deferred over this stream is taken first.
+    ~TMemoryStream();
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
 
     struct Changes {
         bool all = false;                                // treat the whole content as changed
@@ -49,13 +56,19 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    friend class TRecordStream;
     static uint64_t NextVersion();
     void Touch(int64_t begin, int64_t end);
+    // Every change of the content comes here first: a cursor that deferred
+    // its copy of a record takes it now, from the bytes as they still are.
+    void BeforeChange();
 
     std::string data_;
     int64_t position_ = 0;
     Changes changes_{true, {}};
     uint64_t version_;
+    // The one cursor whose buffer copy of a record is deferred (see TRecordStream).
+    TRecordStream* deferredReader_ = nullptr;
 };
 
 // An ascending list of distinct stream positions.
@@ -81,8 +94,17 @@ private:
 
 enum TDataSetState : uint8_t { dsInactive = 0, dsBrowse = 1, dsEdit = 2, dsInsert = 3 };
 
+// The buffer's copy of the current record is taken when it is first asked
+// for, not at each move: a move only notes the record's position, and the
+// stream has the copy taken before its content changes. So a walk over the
+// records copies each one once, into the record set's own buffer (BufferText).
 class TRecordStream {
 public:
+    TRecordStream() = default;
+    ~TRecordStream();
+    TRecordStream(const TRecordStream&) = delete;
+    TRecordStream& operator=(const TRecordStream&) = delete;
+
     // Attaches a stream (not owned) and moves to the first record, or with
     // none detaches. Attaching needs dsInactive, detaching dsBrowse.
     void SetStream(TMemoryStream* stream);
@@ -124,8 +146,18 @@ public:
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).
-    std::string& Buffer() { return buffer_; }
-    const std::string& Buffer() const { return buffer_; }
+    std::string& Buffer() {
+        TakeDeferredCopy();
+        return buffer_;
+    }
+    const std::string& Buffer() const {
+        TakeDeferredCopy();
+        return buffer_;
+    }
+    // The buffer's bytes up to where its copy of the record ends (every byte
+    // after them is NUL), without taking a deferred copy. Valid until the
+    // stream, the buffer or the current record changes.
+    std::string_view BufferText() const;
     bool HasBuffer() const { return stream_ != nullptr; }
 
     const TPosList& DeletedList() const { return deleted_; }
@@ -137,12 +169,20 @@ public:
     void CheckBrowse() const;
 
 private:
+    friend class TMemoryStream;
     void CheckWritable() const;
     void CheckInactive() const;
     // Position of live record n, -1 when there is none.
     int64_t LivePosition(int n) const;
     // Copies the record at a position into `out` (its size: the record length).
     void CopyRecord(int64_t position, std::string& out) const;
+    // The bytes CopyRecord copies into `size` bytes from a position.
+    std::string_view RecordBytes(int64_t position, size_t size) const;
+    // The buffer stands for the record at a position; its copy waits.
+    void DeferCopy(int64_t position);
+    void TakeDeferredCopy() const;
+    // Forgets a deferred copy without taking it.
+    void DropDeferredCopy() const;
     void BuildLineIndex();
 
     TMemoryStream* stream_ = nullptr;
@@ -154,5 +194,8 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     TDataSetState state_ = dsInactive;
-    std::string buffer_;
+    mutable std::string buffer_;
+    // The position of the record whose copy the buffer waits for; -1 when
+    // the buffer holds its bytes.
+    mutable int64_t deferredAt_ = -1;
 };

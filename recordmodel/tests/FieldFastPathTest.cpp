@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 
 namespace {
 
@@ -80,7 +81,7 @@ struct WriteCase {
     std::string buffer;
     Hooks hooks;
     const char* field;
-    const char* value;
+    std::string value;
 };
 
 TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
@@ -116,6 +117,31 @@ TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
     }
 }
 
+TEST(FieldFastPath, ANulInAWrittenTextEndsTheRecordText) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* field;
+        std::string value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"NAME", "x\0"s + "y", "x"},
+        {"CODE", "\0"s, "abcd00125J**"},
+        {"CNT", "\0"s, "abcd00125J**X00"},
+    };
+    for (const Case& c : cases) {
+        // An identity write hook of the parser takes the long way.
+        BufferParsing direct(Decl(kFields)), hooked(Decl(kFields));
+        hooked.OnWritePlainText = [](TCustomInfoParsing&, std::string&) {};
+        for (BufferParsing* parser : {&direct, &hooked}) {
+            parser->SetBuffer("abcd00125J**X007");
+            parser->SetFieldAsString(c.field, c.value);
+            EXPECT_EQ(parser->GetPlainText(), c.text) << c.field;
+        }
+        EXPECT_EQ(direct.Buffer(), hooked.Buffer()) << c.field << ": every byte after the NUL is NUL";
+    }
+}
+
 TEST(FieldFastPath, ShortRecordsPadEveryFieldOnWrite) {
     using namespace std::string_literals;
     // The record text ends inside AMT: its two bytes go to the right of its
@@ -148,9 +174,51 @@ TEST(FieldFastPath, ReadsEqualTheHookedReadOfTheSameBytes) {
             b.Def().OnReadPlainText = [](TParsingField&, std::string&) {};
             EXPECT_EQ(a.GetRawText(), b.GetRawText()) << bytes << " field " << i;
             EXPECT_EQ(a.GetAsString(), b.GetAsString()) << bytes << " field " << i;
+            std::string scratchA = "left over", scratchB = "left over";
+            EXPECT_EQ(a.GetAsStringView(scratchA), b.GetAsString()) << bytes << " field " << i;
+            EXPECT_EQ(b.GetAsStringView(scratchB), b.GetAsString()) << bytes << " field " << i;
             EXPECT_EQ(a.IsEmpty(), b.IsEmpty()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsCurrency(), b.GetAsCurrency()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsInteger(), b.GetAsInteger()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsFloat(), b.GetAsFloat()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsBoolean(), b.GetAsBoolean()) << bytes << " field " << i;
         }
     }
+}
+
+TEST(FieldFastPath, AmountWritesStoreWhatTheirShortestTextWould) {
+    // Every kind of field a value may be written to: decimals hidden or
+    // shown, overpunched signs, no fixed decimals, more than four, an integer
+    // field and a text field.
+    const std::vector<FieldDecl> fields = {
+        {"P0", 14, ftCurrency, paRight, '0', 0, true, true},
+        {"P2", 10, ftCurrency, paRight, '0', 2, true, true},
+        {"P2DOT", 10, ftFloat, paRight, ' ', 2, false, false},
+        {"FREE", 12, ftCurrency, paLeft, ' ', -1},
+        {"P6", 14, ftCurrency, paRight, '0', 6, true, true},
+        {"SHORT", 3, ftCurrency, paRight, '0', 0, true},
+        {"INT", 6, ftInteger, paRight, '0', -1, true},
+        {"TEXT", 8, ftString, paLeft, ' '},
+    };
+    const Currency values[] = {Currency(),
+                               Currency::FromRaw(1),
+                               Currency::FromRaw(-1),
+                               Currency::FromRaw(125000),
+                               Currency::FromRaw(-125000),
+                               Currency::FromRaw(-26755),
+                               Currency::FromRaw(99995),
+                               Currency::FromUnits(-123456),
+                               Currency::FromRaw(std::numeric_limits<int64_t>::min())};
+    for (const FieldDecl& decl : fields)
+        for (Currency value : values) {
+            TRecordParsing direct(Decl(fields)), byText(Decl(fields));
+            direct.FieldByName(decl.name).SetAsCurrency(value);
+            byText.FieldByName(decl.name).SetAsString(value.ToText());
+            EXPECT_EQ(direct.GetPlainText(), byText.GetPlainText()) << decl.name << " " << value.ToText();
+            EXPECT_EQ(direct.FieldByName(decl.name).GetAsCurrency(),
+                      byText.FieldByName(decl.name).GetAsCurrency())
+                << decl.name << " " << value.ToText();
+        }
 }
 
 TEST(FieldFastPath, ReadsCutAtTheFirstNul) {

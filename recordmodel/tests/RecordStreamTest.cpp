@@ -120,6 +120,49 @@ TEST_F(RecordStreamTest, DeleteMovesToTheFollowingRecord) {
     }
 }
 
+// A move notes the record; its copy is taken when it is first asked for or
+// before the stream's content changes, so it is the record as it was at the move.
+TEST_F(RecordStreamTest, TheBufferHoldsTheRecordAsItWasAtTheMove) {
+    Attach(4, "AAAABBBBCCCC");
+    rs.MoveTo(1);
+    EXPECT_EQ(rs.BufferText(), "BBBB");
+    stream.Seek(4);
+    stream.Write("XXXX", 4);
+    EXPECT_EQ(Current(rs), "BBBB") << "written over";
+    rs.MoveTo(2);
+    stream.Content()[8] = 'Z';
+    EXPECT_EQ(Current(rs), "CCCC") << "rewritten in place";
+    rs.MoveTo(0);
+    stream.SetSize(2);
+    EXPECT_EQ(Current(rs), "AAAA") << "cut short";
+    rs.MoveTo(0);
+    EXPECT_EQ(rs.BufferText(), "AA");
+    EXPECT_EQ(rs.Buffer(), std::string("AA\0\0", 4));
+    stream.Assign("DDDDEEEE");
+    rs.ContentReplaced();
+    rs.MoveTo(1);
+    {
+        // Another cursor over the same stream: each keeps its own record.
+        TRecordStream other;
+        other.SetRecordLength(4);
+        other.SetStream(&stream);
+        other.MoveTo(0);
+        stream.Assign("FFFFGGGG");
+        EXPECT_EQ(Current(other), "DDDD");
+        EXPECT_EQ(Current(rs), "EEEE");
+        other.SetStream(nullptr);
+    }
+    TRecordStream gone;
+    {
+        TMemoryStream short_lived;
+        short_lived.Assign("HHHHIIII");
+        gone.SetRecordLength(4);
+        gone.SetStream(&short_lived);
+        gone.MoveTo(1);
+    }
+    EXPECT_EQ(Current(gone), "IIII") << "the stream went first";
+}
+
 TEST_F(RecordStreamTest, DeletedRecordsAreSkippedUntilPack) {
     Attach(2, "AABBCCDD");
     rs.MoveTo(1);
