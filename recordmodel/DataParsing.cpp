@@ -95,12 +95,9 @@ void TCustomInfoParsing::StoreRecordText(std::string_view text) {
     textLengthKnown_ = true;
 }
 
-size_t TCustomInfoParsing::TextLength() const {
-    if (!textLengthKnown_) {
-        textLength_ = TextUpToNul(recordBuffer_).size();
-        textLengthKnown_ = true;
-    }
-    return textLength_;
+void TCustomInfoParsing::CountTextLength() const {
+    textLength_ = TextUpToNul(recordBuffer_).size();
+    textLengthKnown_ = true;
 }
 
 void TCustomInfoParsing::CheckNotBusy() const {

@@ -141,7 +141,12 @@ private:
     void NotifyMoved();
 
     // The length of the text up to the buffer's first NUL.
-    size_t TextLength() const;
+    size_t TextLength() const {
+        if (!textLengthKnown_)
+            CountTextLength();
+        return textLength_;
+    }
+    void CountTextLength() const;
 
     std::string recordBuffer_;
     // The buffer's text length, kept by every change of the buffer here.

@@ -60,19 +60,11 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A quick hash of a name's bytes as they are: its length and its first and
-// last eight bytes (every byte of a name of up to sixteen).
-uint64_t ExactNameHash(std::string_view name) {
-    uint64_t head = 0, tail = 0;
-    const size_t size = name.size();
-    if (size >= sizeof head) {
-        std::memcpy(&head, name.data(), sizeof head);
-        std::memcpy(&tail, name.data() + size - sizeof tail, sizeof tail);
-    } else if (size > 0) {
-        std::memcpy(&head, name.data(), size);
-    }
-    const uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xFF51AFD7ED558CCDull;
-    return hash ^ (hash >> 32);
+// The `Word` at `bytes`, which need not be aligned.
+template <typename Word> uint64_t LoadWord(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
 bool IsBlankText(std::string_view text) {
@@ -219,10 +211,6 @@ std::optional<TFieldGroup> FieldGroupOf(TFieldType type) {
     if (const TypeInfo* info = FindType(type))
         return info->group;
     return std::nullopt;
-}
-
-bool IsNumericGroup(TFieldGroup group) {
-    return group == TFieldGroup::Integer || group == TFieldGroup::Decimal;
 }
 
 // ---- TParsingFieldDef ----
@@ -678,9 +666,34 @@ bool TParsingFields::NameEqual::operator()(std::string_view a, std::string_view 
     return EqualsIgnoringAsciiCase(a, b);
 }
 
-void TParsingFields::KeepNameIndexes() const {
+inline void TParsingFields::KeepNameIndexes() const {
     if (!nameIndexValid_ || nameGeneration_ != TParsingFieldDef::NameGeneration())
         BuildNameIndexes();
+}
+
+inline TParsingFields::ExactKey TParsingFields::ExactKeyOf(std::string_view name) {
+    const char* bytes = name.data();
+    ExactKey key;
+    key.size = name.size();
+    if (key.size >= 8) {
+        key.head = LoadWord<uint64_t>(bytes);
+        key.tail = LoadWord<uint64_t>(bytes + key.size - 8);
+    } else if (key.size >= 4) {
+        key.head = LoadWord<uint32_t>(bytes);
+        key.tail = LoadWord<uint32_t>(bytes + key.size - 4);
+    } else if (key.size > 0) {
+        key.head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
+                   static_cast<unsigned char>(bytes[key.size - 1]) << 16;
+    }
+    return key;
+}
+
+inline size_t TParsingFields::ExactKey::Hash() const {
+    // The 64-bit finaliser of MurmurHash3.
+    uint64_t hash = head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size;
+    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(hash ^ (hash >> 33));
 }
 
 void TParsingFields::BuildNameIndexes() const {
@@ -688,28 +701,30 @@ void TParsingFields::BuildNameIndexes() const {
     for (size_t i = 0; i < fields_.size(); ++i)
         nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
 
-    size_t slots = 8;
-    while (slots < 2 * fields_.size())
-        slots *= 2;
-    exactIndex_.assign(slots, ExactSlot{});
+    int bits = 3;
+    while ((size_t{1} << bits) < 2 * fields_.size())
+        ++bits;
+    exactIndex_.assign(size_t{1} << bits, ExactSlot{});
+    exactMask_ = exactIndex_.size() - 1;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const std::string& name = fields_[i]->GetFieldName();
         ExactSlot& slot = ExactSlotOf(name);
         if (slot.Free()) // else an earlier field has the same name
-            slot = {ExactNameHash(name), i, nameIndex_.find(name)->second};
+            slot = {ExactKeyOf(name), i, nameIndex_.find(name)->second};
     }
     nameGeneration_ = TParsingFieldDef::NameGeneration();
     nameIndexValid_ = true;
 }
 
 TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) const {
-    const uint64_t hash = ExactNameHash(name);
-    const size_t mask = exactIndex_.size() - 1;
-    size_t at = hash & mask;
-    while (!exactIndex_[at].Free() &&
-           (exactIndex_[at].hash != hash || fields_[exactIndex_[at].named]->GetFieldName() != name))
-        at = (at + 1) & mask;
-    return exactIndex_[at];
+    const ExactKey key = ExactKeyOf(name);
+    size_t at = key.Hash() & exactMask_;
+    for (;; at = (at + 1) & exactMask_) {
+        const ExactSlot& slot = exactIndex_[at];
+        if (slot.Free() ||
+            (slot.key == key && (key.WholeName() || fields_[slot.named]->GetFieldName() == name)))
+            return exactIndex_[at];
+    }
 }
 
 TParsingField* TParsingFields::FindField(std::string_view name) const {

@@ -105,7 +105,9 @@ enum class TFieldGroup { Text, Integer, Boolean, Decimal, DateTime };
 
 // Accepted field types only; nullopt for a type a layout may not have.
 std::optional<TFieldGroup> FieldGroupOf(TFieldType type);
-bool IsNumericGroup(TFieldGroup group);
+inline bool IsNumericGroup(TFieldGroup group) {
+    return group == TFieldGroup::Integer || group == TFieldGroup::Decimal;
+}
 
 // One field layout.
 class TParsingFieldDef {
@@ -353,8 +355,18 @@ private:
     // The same look-up for a name in the exact case of a layout's name: an
     // open-addressed table of each layout's own name, leading to the field
     // the case-blind look-up gives for that name.
+    // A name's length and its first and last bytes, which are all its bytes
+    // for a name of up to sixteen.
+    struct ExactKey {
+        uint64_t head = 0, tail = 0;
+        size_t size = 0;
+        bool WholeName() const { return size <= 16; }
+        size_t Hash() const;
+        friend bool operator==(const ExactKey&, const ExactKey&) = default;
+    };
+    static ExactKey ExactKeyOf(std::string_view name);
     struct ExactSlot {
-        uint64_t hash = 0;
+        ExactKey key;
         size_t named = npos; // the field whose name is in the slot; npos for a free slot
         size_t found = npos; // the field FindField gives for that name
         static constexpr size_t npos = static_cast<size_t>(-1);
@@ -368,6 +380,7 @@ private:
 
     mutable std::unordered_map<std::string, size_t, NameHash, NameEqual> nameIndex_;
     mutable std::vector<ExactSlot> exactIndex_; // a power of two of slots, at least twice the fields
+    mutable size_t exactMask_ = 0;              // the slot count less one
     mutable uint64_t nameGeneration_ = 0;
     mutable bool nameIndexValid_ = false;
 

@@ -133,9 +133,6 @@ int64_t TPosList::Items(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-int TPosList::CountUpTo(int64_t pos) const {
-    return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), pos) - items_.begin());
-}
 
 // ---- TRecordStream: checks and settings ----
 
@@ -214,28 +211,6 @@ void TRecordStream::ContentReplaced() {
 }
 
 // ---- counting ----
-
-int TRecordStream::GetRecNo() const {
-    if (state_ == dsInactive)
-        return -1;
-    int64_t position = stream_->Position();
-    if (textLineMode_)
-        return lineIndex_->IndexOf(position);
-    if (recordLength_ == 0)
-        return -1;
-    return static_cast<int>(position / recordLength_) - deleted_.CountUpTo(position);
-}
-
-int TRecordStream::GetRecordCount() const {
-    if (state_ == dsInactive)
-        return 0;
-    if (textLineMode_)
-        return lineIndex_->Count();
-    if (recordLength_ == 0)
-        return 0;
-    int64_t size = stream_->Size();
-    return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
-}
 
 int64_t TRecordStream::LivePosition(int n) const {
     if (n < 0 || recordLength_ == 0)

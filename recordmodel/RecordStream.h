@@ -5,6 +5,7 @@
 // a later Pack, and a small state machine around Edit/Append and Post/Cancel.
 #include "helpers/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,7 +87,9 @@ public:
     const std::vector<int64_t>& All() const { return items_; }
     void Clear() { items_.clear(); }
     // Number of items less than or equal to pos.
-    int CountUpTo(int64_t pos) const;
+    int CountUpTo(int64_t pos) const {
+        return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), pos) - items_.begin());
+    }
 
 private:
     std::vector<int64_t> items_;
@@ -123,8 +126,27 @@ public:
     bool GetBOF() const { return bof_; }
     bool GetEOF() const { return eof_; }
     int64_t GetPosition() const { return stream_ ? stream_->Position() : 0; }
-    int GetRecNo() const;
-    int GetRecordCount() const;
+    // Both are asked at every move: they are kept inline.
+    int GetRecNo() const {
+        if (state_ == dsInactive)
+            return -1;
+        int64_t position = stream_->Position();
+        if (textLineMode_)
+            return lineIndex_->IndexOf(position);
+        if (recordLength_ == 0)
+            return -1;
+        return static_cast<int>(position / recordLength_) - deleted_.CountUpTo(position);
+    }
+    int GetRecordCount() const {
+        if (state_ == dsInactive)
+            return 0;
+        if (textLineMode_)
+            return lineIndex_->Count();
+        if (recordLength_ == 0)
+            return 0;
+        int64_t size = stream_->Size();
+        return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
+    }
 
     void First();
     void Prior();

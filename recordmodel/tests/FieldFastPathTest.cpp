@@ -264,6 +264,54 @@ TEST(FieldFastPath, FieldWriteHookAndParserWriteHookStillSeeTheRecord) {
     EXPECT_EQ(parser.GetPlainText(), "#bcd00125J**X005");
 }
 
+// The first field whose name equals `name` but for the case of ASCII letters.
+int FirstNamed(TCustomInfoParsing& parser, std::string_view name) {
+    auto upper = [](std::string_view text) {
+        std::string result(text);
+        for (char& c : result)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - ('a' - 'A'));
+        return result;
+    };
+    for (int i = 0; i < parser.Fields().GetCount(); ++i)
+        if (upper(parser.Fields().GetField(i).GetFieldName()) == upper(name))
+            return i;
+    return -1;
+}
+
+TEST(FieldFastPath, NameLookUpsFindTheFirstFieldOfTheNameInAnyCase) {
+    // Names of every length class of the exact index, names alike in all
+    // but their middle bytes, names equal but for case, a name twice.
+    std::vector<FieldDecl> fields;
+    const std::vector<std::string> names = {
+        "A",  "AB",   "ABC", "ABD",   "ABCD",          "ABDC",          "ABCDEFG",         "ABCDEFGH",
+        "Abc", "DUP", "DUP", "dup",   "A_LONG_NAME_1_OF_MANY", "A_LONG_NAME_2_OF_MANY", "SIXTEEN_BYTES_XY",
+        "SIXTEEN_BYTES_YX", "ABCDEFGHIJKLMNOPQ"};
+    for (const std::string& name : names)
+        fields.push_back({name, 1});
+    TRecordParsing parser(Decl(fields));
+    std::vector<std::string> asked = names;
+    for (const std::string& name : names) {
+        std::string lower = name, mixed = name;
+        for (size_t i = 0; i < name.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            if (i % 2 == 1)
+                mixed[i] = lower[i];
+        }
+        asked.insert(asked.end(), {lower, mixed, name + "X", name.substr(1)});
+    }
+    asked.insert(asked.end(), {"", "A_LONG_NAME_3_OF_MANY", "ABCDEFGHIJKLMNOPR"});
+    for (const std::string& name : asked) {
+        const int expected = FirstNamed(parser, name);
+        TParsingField* found = parser.FindField(name);
+        EXPECT_EQ(found ? found->GetIndex() : -1, expected) << "[" << name << "]";
+        if (expected < 0)
+            EXPECT_THROW(parser.FieldByName(name), EParsingError) << "[" << name << "]";
+        else
+            EXPECT_EQ(&parser.FieldByName(name), found) << "[" << name << "]";
+    }
+}
+
 TEST(FieldFastPath, NameLookUpsFollowRenames) {
     std::vector<FieldDecl> fields = {{"", 2}, {"Amt", 3}, {"AMT", 3}};
     TRecordParsing parser(Decl(fields, "Fmt"));
