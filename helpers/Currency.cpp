@@ -170,15 +170,7 @@ std::string Currency::ToFixed(int decimals) const {
 
 Currency Currency::operator-() const { return Currency(Checked(-static_cast<__int128>(raw_))); }
 
-Currency& Currency::operator+=(Currency other) {
-    raw_ = Checked(static_cast<__int128>(raw_) + other.raw_);
-    return *this;
-}
-
-Currency& Currency::operator-=(Currency other) {
-    raw_ = Checked(static_cast<__int128>(raw_) - other.raw_);
-    return *this;
-}
+void Currency::ThrowOverflow() { ::ThrowOverflow(); }
 
 Currency operator*(Currency a, Currency b) {
     return Currency(Checked(DivideHalfEven(static_cast<__int128>(a.raw_) * b.raw_, Currency::Scale)));

@@ -84,11 +84,12 @@ void TCustomInfoParsing::ReleaseRecordBuffer() {
     hasBuffer_ = false;
 }
 
-void TCustomInfoParsing::StoreRecordText(std::string_view text) {
+void TCustomInfoParsing::StoreText(std::string_view text) {
     if (!hasBuffer_)
         return;
-    size_t n = std::min(TextUpToNul(text).size(), recordBuffer_.size());
-    std::memcpy(recordBuffer_.data(), text.data(), n);
+    size_t n = std::min(text.size(), recordBuffer_.size());
+    if (n > 0)
+        std::memcpy(recordBuffer_.data(), text.data(), n);
     std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(n), recordBuffer_.end(), '\0');
     // The copied bytes hold no NUL and the rest is NUL.
     textLength_ = n;
@@ -269,7 +270,7 @@ void TStreamParsing::SetActive(bool value) {
 void TStreamParsing::LoadRecord() {
     CheckActive();
     // Straight from the stream where the record stream has not copied the record yet.
-    StoreRecordText(recordStream_.BufferText());
+    StoreText(recordStream_.BufferText());
 }
 
 void TStreamParsing::Change(void (TRecordStream::*change)(), bool clearFields) {

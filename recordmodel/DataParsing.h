@@ -124,7 +124,9 @@ protected:
     void ReleaseRecordBuffer();
     // Copies a text up to its first NUL and at most RecordLength bytes into
     // the buffer, the rest NUL; no hooks.
-    void StoreRecordText(std::string_view text);
+    void StoreRecordText(std::string_view text) { StoreText(TextUpToNul(text)); }
+    // The same for a text that holds no NUL.
+    void StoreText(std::string_view text);
     // The buffer itself: RecordLength bytes, empty without a buffer. The
     // caller may change it, so the kept text length is forgotten.
     std::string& RecordBuffer() {

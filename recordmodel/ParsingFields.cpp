@@ -67,6 +67,29 @@ template <typename Word> uint64_t LoadWord(const char* bytes) {
     return word;
 }
 
+// How many bytes at the start of `text` are `fill`, eight at a time while they last.
+size_t LeadingFill(std::string_view text, char fill) {
+    const uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+    size_t n = 0;
+    while (n + 8 <= text.size() && LoadWord<uint64_t>(text.data() + n) == fills)
+        n += 8;
+    while (n < text.size() && text[n] == fill)
+        ++n;
+    return n;
+}
+
+// How many bytes at the end of `text` are `fill`.
+size_t TrailingFill(std::string_view text, char fill) {
+    const uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+    const size_t size = text.size();
+    size_t n = 0;
+    while (n + 8 <= size && LoadWord<uint64_t>(text.data() + size - n - 8) == fills)
+        n += 8;
+    while (n < size && text[size - 1 - n] == fill)
+        ++n;
+    return n;
+}
+
 bool IsBlankText(std::string_view text) {
     return TrimBlanks(text).empty();
 }
@@ -164,13 +187,10 @@ std::string_view DecodeSlice(const TParsingFieldDef& def, std::string_view raw, 
                              std::string& scratch) {
     if (!def.GetAutoFilterFillChar())
         return raw;
-    char fill = def.GetFillChar();
-    if (def.GetAlignment() == paRight) {
-        size_t first = raw.find_first_not_of(fill);
-        raw.remove_prefix(first == std::string_view::npos ? raw.size() : first);
-    } else {
-        raw = raw.substr(0, raw.find_last_not_of(fill) + 1);
-    }
+    if (def.GetAlignment() == paRight)
+        raw.remove_prefix(LeadingFill(raw, def.GetFillChar()));
+    else
+        raw.remove_suffix(TrailingFill(raw, def.GetFillChar()));
 
     TFieldGroup group = def.Group();
     if (!IsNumericGroup(group))
@@ -452,6 +472,10 @@ std::string_view TParsingField::GetAsStringView(std::string& scratch) const {
         if (std::optional<std::string_view> record = fields_.Owner().PlainTextView(SliceEnd(def_)))
             return DecodeSlice(
                 def_, Slice(*record, def_), [&] { return !record->empty(); }, scratch);
+    return GetHookedAsStringView(scratch);
+}
+
+std::string_view TParsingField::GetHookedAsStringView(std::string& scratch) const {
     // The hooked slice is a copy of this call's own: the text goes to `scratch`.
     const std::string raw = GetRawText();
     std::string built;

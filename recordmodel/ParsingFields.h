@@ -291,6 +291,9 @@ public:
     bool IsEmpty() const;
 
 private:
+    // GetAsStringView through a read hook of the field or the parser; kept
+    // apart, so that the read without hooks stays short.
+    [[gnu::noinline]] std::string_view GetHookedAsStringView(std::string& scratch) const;
     std::string EncodeText(std::string_view text) const;
     // A decimal field's stored text of a value.
     std::string EncodeAmount(Currency value) const;

@@ -273,7 +273,7 @@ bool TRecordSorter::InsertOne(TMemoryStream& stream, int64_t& current) {
     if (place < count_ - 1 && Compare(other(place), record) == 0)
         return false; // an equal key: the QuickSort decides the order of the two
     if (place != moved) {
-        MoveItem(stream.Content().data(), recordLength_, moved, place);
+        MoveItem(stream.ContentToReorder().data(), recordLength_, moved, place);
         MoveItem(keys_.data(), keyLength_, moved, place);
         MoveItem(prefixes_.data(), 1, moved, place);
         MoveItem(ranks_.data(), 1, moved, place);
@@ -306,7 +306,7 @@ int64_t TRecordSorter::QuickSortAll(TMemoryStream& stream, int64_t current) {
         current = std::find(order.begin(), order.end(), static_cast<uint32_t>(current)) - order.begin();
     if (run.Exchanged()) {
         const Column columns[] = {
-            {stream.Content().data(), recordLength_},
+            {stream.ContentToReorder().data(), recordLength_},
             {reinterpret_cast<char*>(keys_.data()), keyLength_},
             {reinterpret_cast<char*>(prefixes_.data()), sizeof(uint64_t)},
             {reinterpret_cast<char*>(ranks_.data()), sizeof(uint64_t)},

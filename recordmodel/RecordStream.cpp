@@ -38,6 +38,7 @@ void TMemoryStream::SetSize(int64_t size) {
         return;
     BeforeChange();
     data_.resize(static_cast<size_t>(size), '\0');
+    noNulBefore_ = std::min(noNulBefore_, size);
     Touch(std::min(old, size), std::max(old, size));
     version_ = NextVersion();
 }
@@ -58,6 +59,12 @@ void TMemoryStream::Write(const char* in, size_t n) {
     int64_t end = position_ + static_cast<int64_t>(n);
     if (end > Size() || std::memcmp(data_.data() + position_, in, n) != 0)
         version_ = NextVersion();
+    // The bytes known to hold no NUL end at a NUL written, or grow by a
+    // write that reaches their end.
+    if (const void* nul = std::memchr(in, '\0', n))
+        noNulBefore_ = std::min(noNulBefore_, position_ + (static_cast<const char*>(nul) - in));
+    else if (position_ <= noNulBefore_)
+        noNulBefore_ = std::max(noNulBefore_, end);
     if (end > Size())
         data_.resize(static_cast<size_t>(end), '\0');
     std::memcpy(data_.data() + position_, in, n);
@@ -68,12 +75,21 @@ void TMemoryStream::Write(const char* in, size_t n) {
 void TMemoryStream::Assign(std::string bytes) {
     BeforeChange();
     data_ = std::move(bytes);
+    noNulBefore_ = static_cast<int64_t>(std::min(data_.find('\0'), data_.size()));
     position_ = 0;
     changes_.all = true;
     version_ = NextVersion();
 }
 
 std::string& TMemoryStream::Content() {
+    noNulBefore_ = 0;
+    return ContentToReorder();
+}
+
+std::string& TMemoryStream::ContentToReorder() {
+    // Reordered bytes hold a NUL only if they did, but not where they did.
+    if (noNulBefore_ < Size())
+        noNulBefore_ = 0;
     BeforeChange();
     changes_.all = true;
     version_ = NextVersion();
@@ -346,7 +362,7 @@ void TRecordStream::Pack() {
     int remembered = GetRecNo();
     bool failed = false;
     try {
-        std::string& data = stream_->Content();
+        std::string& data = stream_->ContentToReorder();
         const int64_t size = static_cast<int64_t>(data.size());
         const int64_t length = recordLength_;
         int64_t r = 0, w = 0, kept = 0;
@@ -382,9 +398,10 @@ void TRecordStream::ReadBuffer() {
 }
 
 std::string_view TRecordStream::BufferText() const {
-    if (deferredAt_ >= 0)
-        return RecordBytes(deferredAt_, buffer_.size());
-    return buffer_;
+    if (deferredAt_ < 0)
+        return TextUpToNul(buffer_);
+    const std::string_view bytes = RecordBytes(deferredAt_, buffer_.size());
+    return stream_->NoNulBefore(deferredAt_ + static_cast<int64_t>(bytes.size())) ? bytes : TextUpToNul(bytes);
 }
 
 void TRecordStream::DeferCopy(int64_t position) {

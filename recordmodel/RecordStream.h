@@ -50,6 +50,13 @@ public:
     void Assign(std::string bytes);
     // The whole content, for rewriting in place; counts as a change of all of it.
     std::string& Content();
+    // The same for moving records about within it, or cutting it shorter,
+    // without a byte of another value.
+    std::string& ContentToReorder();
+    // True when the bytes before `end` are known to hold no NUL (false may
+    // also mean that it is not known), so that a record's text there need
+    // not be searched for its end.
+    bool NoNulBefore(int64_t end) const { return end <= noNulBefore_; }
 
     Changes TakeChanges();
     // Changes with every change of the content (a write of the same bytes
@@ -70,6 +77,9 @@ private:
     uint64_t version_;
     // The one cursor whose buffer copy of a record is deferred (see TRecordStream).
     TRecordStream* deferredReader_ = nullptr;
+    // No byte before this offset is NUL: kept by every change, never past
+    // the first NUL, and as far as cheaply known.
+    int64_t noNulBefore_ = 0;
 };
 
 // An ascending list of distinct stream positions.
@@ -176,9 +186,8 @@ public:
         TakeDeferredCopy();
         return buffer_;
     }
-    // The buffer's bytes up to where its copy of the record ends (every byte
-    // after them is NUL), without taking a deferred copy. Valid until the
-    // stream, the buffer or the current record changes.
+    // The buffer's text up to its first NUL, without taking a deferred copy.
+    // Valid until the stream, the buffer or the current record changes.
     std::string_view BufferText() const;
     bool HasBuffer() const { return stream_ != nullptr; }
 

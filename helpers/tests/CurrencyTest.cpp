@@ -92,6 +92,14 @@ TEST(Currency, ProductsAndQuotientsRoundHalvesToEven) {
 TEST(Currency, OverflowRaises) {
     Currency max = Currency::FromRaw(std::numeric_limits<int64_t>::max());
     EXPECT_THROW(max + Currency::FromRaw(1), EOverflow);
+    const Currency min = Currency::FromRaw(std::numeric_limits<int64_t>::min());
+    EXPECT_THROW(min - Currency::FromRaw(1), EOverflow);
+    EXPECT_THROW(Currency() - min, EOverflow);
+    Currency kept = max;
+    EXPECT_THROW(kept += Currency::FromRaw(1), EOverflow);
+    EXPECT_THROW(kept -= Currency::FromRaw(-1), EOverflow);
+    EXPECT_EQ(kept, max) << "a sum out of range leaves the value as it was";
+    EXPECT_EQ((min + max).Raw(), -1);
     EXPECT_THROW(max * Currency::FromUnits(2), EOverflow);
     EXPECT_THROW(Currency::FromUnits(std::numeric_limits<int64_t>::max() / 1000), EOverflow);
     // A product whose 64-bit intermediate would overflow is still exact.

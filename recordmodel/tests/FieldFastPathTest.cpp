@@ -221,6 +221,23 @@ TEST(FieldFastPath, AmountWritesStoreWhatTheirShortestTextWould) {
         }
 }
 
+TEST(FieldFastPath, FillIsStrippedWhateverItsLength) {
+    // Fill runs of every length, across and inside the eight-byte steps of
+    // the scan, before a text with fill bytes of its own inside.
+    const std::vector<FieldDecl> fields = {
+        {"RIGHT", 19, ftString, paRight, '0'},
+        {"LEFT", 19, ftString, paLeft, ' '},
+    };
+    const std::string texts = "x0 0 yy 00 zz 0 0 w";
+    for (size_t fills = 0; fills <= 19; ++fills) {
+        const std::string text = texts.substr(0, 19 - fills);
+        BufferParsing parser(Decl(fields));
+        parser.SetBuffer(std::string(fills, '0') + text + text + std::string(fills, ' '));
+        EXPECT_EQ(parser.GetFieldAsString("RIGHT"), text) << fills;
+        EXPECT_EQ(parser.GetFieldAsString("LEFT"), text.substr(0, text.find_last_not_of(' ') + 1)) << fills;
+    }
+}
+
 TEST(FieldFastPath, ReadsCutAtTheFirstNul) {
     using namespace std::string_literals;
     BufferParsing parser(Decl(kFields));
