@@ -2,9 +2,10 @@
 
 #include "helpers/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-
+#include <type_traits>
 
 namespace {
 
@@ -35,6 +36,64 @@ __int128 DivideHalfEven(__int128 n, __int128 d) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits of an unsigned decimal text: the whole digits and at most four
+// decimals as one number, the decimals kept, and whether the fifth decimal
+// rounds the number up.
+template <typename Acc> struct TDigits {
+    Acc value = 0;
+    int decimals = 0;
+    bool roundUp = false;
+};
+
+enum class TDigitsRead { Number, NotANumber, TooManyDigits };
+
+// Digits, an optional point, digits; at least one digit. 64 bits take 18
+// digits; 128 bits take any count, up to a number past every value.
+template <typename Acc> TDigitsRead ReadDigits(std::string_view text, TDigits<Acc>& digits) {
+    constexpr bool wide = std::is_same_v<Acc, __int128>;
+    constexpr size_t maxKept = wide ? std::numeric_limits<size_t>::max() : 18;
+    size_t kept = 0;
+    auto keep = [&](char c) {
+        if (++kept > maxKept)
+            return TDigitsRead::TooManyDigits;
+        digits.value = digits.value * 10 + (c - '0');
+        if (wide && digits.value > static_cast<__int128>(kMax) * 10)
+            return TDigitsRead::NotANumber;
+        return TDigitsRead::Number;
+    };
+    size_t i = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        if (TDigitsRead read = keep(text[i]); read != TDigitsRead::Number)
+            return read;
+    bool seenDigit = i > 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, seenDigit = true) {
+            if (digits.decimals == 4)
+                digits.roundUp = text[i] >= '5';
+            if (digits.decimals++ >= 4)
+                continue;
+            if (TDigitsRead read = keep(text[i]); read != TDigitsRead::Number)
+                return read;
+        }
+    }
+    return i == text.size() && seenDigit ? TDigitsRead::Number : TDigitsRead::NotANumber;
+}
+
+template <typename Acc> std::optional<Currency> ValueOf(const TDigits<Acc>& digits, bool negative) {
+    __int128 value = static_cast<__int128>(digits.value) * kPowersOfTen[4 - std::min(digits.decimals, 4)];
+    if (digits.roundUp)
+        value += 1;
+    if (negative)
+        value = -value;
+    if (value > kMax || value < kMin)
+        return std::nullopt;
+    return Currency::FromRaw(static_cast<int64_t>(value));
+}
+
 } // namespace
 
 Currency Currency::FromUnits(int64_t units) { return Currency(Checked(static_cast<__int128>(units) * Scale)); }
@@ -56,40 +115,20 @@ std::optional<Currency> Currency::FromText(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    __int128 value = 0;
-    int decimals = 0;
-    bool seenPoint = false, seenDigit = false, roundUp = false;
-    for (char c : text) {
-        if (c == '.' && !seenPoint) {
-            seenPoint = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        seenDigit = true;
-        if (seenPoint && decimals >= 4) {
-            if (decimals == 4)
-                roundUp = c >= '5';
-            ++decimals;
-            continue;
-        }
-        value = value * 10 + (c - '0');
-        if (value > static_cast<__int128>(kMax) * 10)
-            return std::nullopt;
-        if (seenPoint)
-            ++decimals;
+    // Nearly every amount has few digits: 64 bits hold them, 128 the others.
+    TDigits<uint64_t> narrow;
+    switch (ReadDigits(text, narrow)) {
+    case TDigitsRead::Number:
+        return ValueOf(narrow, negative);
+    case TDigitsRead::NotANumber:
+        return std::nullopt;
+    case TDigitsRead::TooManyDigits:
+        break;
     }
-    if (!seenDigit)
+    TDigits<__int128> wide;
+    if (ReadDigits(text, wide) != TDigitsRead::Number)
         return std::nullopt;
-    for (int i = std::min(decimals, 4); i < 4; ++i)
-        value *= 10;
-    if (roundUp)
-        value += 1;
-    if (negative)
-        value = -value;
-    if (value > kMax || value < kMin)
-        return std::nullopt;
-    return Currency(static_cast<int64_t>(value));
+    return ValueOf(wide, negative);
 }
 
 std::string Currency::ToText() const {
@@ -104,40 +143,34 @@ std::string Currency::ToText() const {
 }
 
 std::string Currency::ToFixed(int decimals) const {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 4)
-        decimals = 4;
-    __int128 divisor = 1;
-    for (int i = decimals; i < 4; ++i)
-        divisor *= 10;
-    __int128 v = raw_;
-    bool negative = v < 0;
-    __int128 mag = negative ? -v : v;
-    mag = (mag + divisor / 2) / divisor; // halves away from zero
-    __int128 unitScale = 1;
-    for (int i = 0; i < decimals; ++i)
-        unitScale *= 10;
-    std::string whole = std::to_string(static_cast<unsigned long long>(mag / unitScale));
-    std::string text = (negative && mag != 0) ? "-" + whole : whole;
-    if (decimals > 0) {
-        std::string frac = std::to_string(static_cast<unsigned long long>(mag % unitScale));
-        text += "." + std::string(decimals - frac.size(), '0') + frac;
-    }
-    return text;
+    decimals = std::clamp(decimals, 0, 4);
+    const uint64_t divisor = static_cast<uint64_t>(kPowersOfTen[4 - decimals]);
+    const bool negative = raw_ < 0;
+    // The magnitude, even of the smallest value, and half a divisor more fit in 64 unsigned bits.
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw_) : static_cast<uint64_t>(raw_);
+    const uint64_t rounded = (magnitude + divisor / 2) / divisor; // halves away from zero
+    const uint64_t unit = static_cast<uint64_t>(kPowersOfTen[decimals]);
+    uint64_t whole = rounded / unit;
+    uint64_t fraction = rounded % unit;
+
+    char text[32];
+    char* const end = text + sizeof text;
+    char* first = end;
+    for (int i = 0; i < decimals; ++i, fraction /= 10)
+        *--first = static_cast<char>('0' + fraction % 10);
+    if (decimals > 0)
+        *--first = '.';
+    do
+        *--first = static_cast<char>('0' + whole % 10);
+    while (whole /= 10);
+    if (negative && rounded != 0)
+        *--first = '-';
+    return std::string(first, end);
 }
 
 Currency Currency::operator-() const { return Currency(Checked(-static_cast<__int128>(raw_))); }
 
-Currency& Currency::operator+=(Currency other) {
-    raw_ = Checked(static_cast<__int128>(raw_) + other.raw_);
-    return *this;
-}
-
-Currency& Currency::operator-=(Currency other) {
-    raw_ = Checked(static_cast<__int128>(raw_) - other.raw_);
-    return *this;
-}
+void Currency::ThrowOverflow() { ::ThrowOverflow(); }
 
 Currency operator*(Currency a, Currency b) {
     return Currency(Checked(DivideHalfEven(static_cast<__int128>(a.raw_) * b.raw_, Currency::Scale)));

@@ -36,8 +36,21 @@ public:
     std::string ToFixed(int decimals) const;
 
     Currency operator-() const;
-    Currency& operator+=(Currency other);
-    Currency& operator-=(Currency other);
+    // Inline: sums are the most frequent operation of the computation.
+    Currency& operator+=(Currency other) {
+        int64_t sum;
+        if (__builtin_add_overflow(raw_, other.raw_, &sum))
+            ThrowOverflow();
+        raw_ = sum;
+        return *this;
+    }
+    Currency& operator-=(Currency other) {
+        int64_t difference;
+        if (__builtin_sub_overflow(raw_, other.raw_, &difference))
+            ThrowOverflow();
+        raw_ = difference;
+        return *this;
+    }
     Currency& operator*=(Currency other) { return *this = *this * other; }
     Currency& operator/=(Currency other) { return *this = *this / other; }
 
@@ -59,6 +72,8 @@ public:
 
 private:
     constexpr explicit Currency(int64_t raw) : raw_(raw) {}
+    // Raises EOverflow.
+    [[noreturn]] static void ThrowOverflow();
     int64_t raw_ = 0;
 };
 

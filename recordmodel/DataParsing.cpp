@@ -85,11 +85,12 @@ void TCustomInfoParsing::ReleaseRecordBuffer() {
     hasBuffer_ = false;
 }
 
-void TCustomInfoParsing::StoreRecordText(std::string_view text) {
+void TCustomInfoParsing::StoreText(std::string_view text) {
     if (!hasBuffer_)
         return;
-    size_t n = std::min(TextUpToNul(text).size(), recordBuffer_.size());
-    std::memcpy(recordBuffer_.data(), text.data(), n);
+    size_t n = std::min(text.size(), recordBuffer_.size());
+    if (n > 0)
+        std::memcpy(recordBuffer_.data(), text.data(), n);
     std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(n), recordBuffer_.end(), '\0');
     // The copied bytes hold no NUL and the rest is NUL.
     textLength_ = n;
@@ -102,12 +103,9 @@ void TCustomInfoParsing::RestoreRecordBuffer(TSavedRecordBuffer saved) {
     textLengthKnown_ = saved.textLengthKnown;
 }
 
-size_t TCustomInfoParsing::TextLength() const {
-    if (!textLengthKnown_) {
-        textLength_ = TextUpToNul(recordBuffer_).size();
-        textLengthKnown_ = true;
-    }
-    return textLength_;
+void TCustomInfoParsing::CountTextLength() const {
+    textLength_ = TextUpToNul(recordBuffer_).size();
+    textLengthKnown_ = true;
 }
 
 void TCustomInfoParsing::CheckNotBusy() const {
@@ -138,6 +136,22 @@ void TCustomInfoParsing::SetPlainText(std::string_view text) {
     std::string changed(text);
     OnWritePlainText(*this, changed);
     StoreRecordText(changed);
+}
+
+bool TCustomInfoParsing::StoreInPlace(size_t offset, std::string_view bytes) {
+    if (OnReadPlainText || OnWritePlainText || !hasBuffer_ ||
+        recordBuffer_.size() != fieldDefs_.RecordLength() || TextLength() != recordBuffer_.size() ||
+        offset > recordBuffer_.size() || bytes.size() > recordBuffer_.size() - offset)
+        return false;
+    if (!bytes.empty())
+        std::memcpy(recordBuffer_.data() + offset, bytes.data(), bytes.size());
+    // As StoreRecordText: the text ends at its first NUL, the rest is NUL.
+    if (size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(offset + nul), recordBuffer_.end(),
+                  '\0');
+        textLength_ = offset + nul;
+    }
+    return true;
 }
 
 void TCustomInfoParsing::Notify(uint32_t message) {
@@ -262,7 +276,8 @@ void TStreamParsing::SetActive(bool value) {
 
 void TStreamParsing::LoadRecord() {
     CheckActive();
-    StoreRecordText(recordStream_.Buffer());
+    // Straight from the stream where the record stream has not copied the record yet.
+    StoreText(recordStream_.BufferText());
 }
 
 void TStreamParsing::Change(void (TRecordStream::*change)(), bool clearFields) {
@@ -359,6 +374,8 @@ void TStreamParsing::Post() {
     CheckNotBusy();
     CheckActive();
     FormatRecord();
+    // The buffer is overwritten as a whole: a copy of the record it waits for is not needed.
+    recordStream_.ClearBuffer();
     std::string& target = recordStream_.Buffer();
     const std::string& source = RecordBuffer();
     size_t n = std::min({TextUpToNul(source).size(), source.size(), target.size()});
@@ -463,15 +480,15 @@ void TMemoryParsing::SetTextLineMode(bool value) {
         textLineMode_ = value;
 }
 
-std::vector<TSortKeyField> TMemoryParsing::SortKeyFields() const {
-    std::vector<TSortKeyField> keys;
+const std::vector<TSortKeyField>& TMemoryParsing::SortKeyFields() {
+    sortKeys_.clear();
     for (int index : sortFields_) {
         if (index < 0 || index >= FieldDefs().Count())
             continue;
         const TParsingFieldDef& def = FieldDefs().GetItem(index);
-        keys.push_back({static_cast<uint32_t>(def.GetOffset()), def.GetSize(), def.GetFillChar()});
+        sortKeys_.push_back({static_cast<uint32_t>(def.GetOffset()), def.GetSize(), def.GetFillChar()});
     }
-    return keys;
+    return sortKeys_;
 }
 
 void TMemoryParsing::Sort() {

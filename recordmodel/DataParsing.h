@@ -75,6 +75,7 @@ public:
     // The write hook, then at most RecordLength bytes into the buffer; nothing
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;
+    bool StoreInPlace(size_t offset, std::string_view bytes) override;
     virtual bool GetBof() const { return true; }
     virtual bool GetEof() const { return true; }
     virtual bool GetActive() const { return true; }
@@ -123,7 +124,9 @@ protected:
     void ReleaseRecordBuffer();
     // Copies a text up to its first NUL and at most RecordLength bytes into
     // the buffer, the rest NUL; no hooks.
-    void StoreRecordText(std::string_view text);
+    void StoreRecordText(std::string_view text) { StoreText(TextUpToNul(text)); }
+    // The same for a text that holds no NUL.
+    void StoreText(std::string_view text);
     // The buffer with its kept text length, to be put back as it was.
     struct TSavedRecordBuffer {
         std::string bytes;
@@ -148,7 +151,12 @@ private:
     void NotifyMoved();
 
     // The length of the text up to the buffer's first NUL.
-    size_t TextLength() const;
+    size_t TextLength() const {
+        if (!textLengthKnown_)
+            CountTextLength();
+        return textLength_;
+    }
+    void CountTextLength() const;
 
     std::string recordBuffer_;
     // The buffer's text length, kept by every change of the buffer here.
@@ -270,10 +278,12 @@ public:
 private:
     void FieldDefsChanged() override;
     void ReleaseMemory();
-    std::vector<TSortKeyField> SortKeyFields() const;
+    // The key fields' places, built anew for each sort in a kept vector.
+    const std::vector<TSortKeyField>& SortKeyFields();
 
     bool textLineMode_ = false;
     std::vector<int> sortFields_;
+    std::vector<TSortKeyField> sortKeys_;
     bool descending_ = false;
     TRecordSorter sorter_;
 };

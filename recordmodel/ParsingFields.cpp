@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -57,6 +58,36 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+// The `Word` at `bytes`, which need not be aligned.
+template <typename Word> uint64_t LoadWord(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// How many bytes at the start of `text` are `fill`, eight at a time while they last.
+size_t LeadingFill(std::string_view text, char fill) {
+    const uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+    size_t n = 0;
+    while (n + 8 <= text.size() && LoadWord<uint64_t>(text.data() + n) == fills)
+        n += 8;
+    while (n < text.size() && text[n] == fill)
+        ++n;
+    return n;
+}
+
+// How many bytes at the end of `text` are `fill`.
+size_t TrailingFill(std::string_view text, char fill) {
+    const uint64_t fills = 0x0101010101010101ull * static_cast<unsigned char>(fill);
+    const size_t size = text.size();
+    size_t n = 0;
+    while (n + 8 <= size && LoadWord<uint64_t>(text.data() + size - n - 8) == fills)
+        n += 8;
+    while (n < size && text[size - 1 - n] == fill)
+        ++n;
+    return n;
 }
 
 bool IsBlankText(std::string_view text) {
@@ -148,39 +179,50 @@ std::string FixedDecimals(Currency value, int decimals) {
 }
 
 // The decoded text of a raw slice: fill stripped, implied point inserted,
-// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`.
+// sign decoded; "0" for an empty numeric field when `recordNotEmpty()`. The
+// result is a piece of `raw` where the text needs no change, else it is built
+// in `scratch` (which must not hold `raw`).
 template <typename RecordNotEmpty>
-std::string DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty) {
+std::string_view DecodeSlice(const TParsingFieldDef& def, std::string_view raw, RecordNotEmpty recordNotEmpty,
+                             std::string& scratch) {
     if (!def.GetAutoFilterFillChar())
-        return std::string(raw);
-    char fill = def.GetFillChar();
-    if (def.GetAlignment() == paRight) {
-        size_t first = raw.find_first_not_of(fill);
-        raw.remove_prefix(first == std::string_view::npos ? raw.size() : first);
-    } else {
-        raw = raw.substr(0, raw.find_last_not_of(fill) + 1);
-    }
-    std::string text(raw);
+        return raw;
+    if (def.GetAlignment() == paRight)
+        raw.remove_prefix(LeadingFill(raw, def.GetFillChar()));
+    else
+        raw.remove_suffix(TrailingFill(raw, def.GetFillChar()));
 
     TFieldGroup group = def.Group();
-    if (!text.empty() && IsNumericGroup(group)) {
-        int percision = def.GetPercision();
-        if (group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0) {
-            if (text.size() < static_cast<size_t>(percision) + 1)
-                text.insert(0, static_cast<size_t>(percision) + 1 - text.size(), '0');
-            text.insert(text.size() - static_cast<size_t>(percision), 1, '.');
-        }
-        if (def.GetSignBit()) {
-            char last = text.back();
-            if (last == '!' || (last >= 'J' && last <= 'R')) {
-                text.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
-                text.insert(0, 1, '-');
-            }
-        }
+    if (!IsNumericGroup(group))
+        return raw;
+    if (raw.empty())
+        return recordNotEmpty() ? std::string_view("0") : raw;
+    const int percision = def.GetPercision();
+    const bool insertPoint = group == TFieldGroup::Decimal && def.GetHideDot() && percision > 0;
+    const char last = raw.back();
+    const bool negative = def.GetSignBit() && (last == '!' || (last >= 'J' && last <= 'R'));
+    if (!insertPoint && !negative)
+        return raw;
+
+    scratch.assign(raw);
+    if (insertPoint) {
+        if (scratch.size() < static_cast<size_t>(percision) + 1)
+            scratch.insert(0, static_cast<size_t>(percision) + 1 - scratch.size(), '0');
+        scratch.insert(scratch.size() - static_cast<size_t>(percision), 1, '.');
     }
-    if (text.empty() && IsNumericGroup(group) && recordNotEmpty())
-        text.assign(1, '0');
-    return text;
+    if (negative) {
+        // The point goes before the last digit at the most, so the last byte is still the overpunch.
+        scratch.back() = last == '!' ? '0' : static_cast<char>('1' + (last - 'J'));
+        scratch.insert(0, 1, '-');
+    }
+    return scratch;
+}
+
+// A view's text as an owned string, taking over `scratch` where the view is it.
+std::string OwnedText(std::string_view text, std::string& scratch) {
+    if (!text.empty() && text.data() == scratch.data())
+        return std::move(scratch);
+    return std::string(text);
 }
 
 } // namespace
@@ -191,15 +233,11 @@ std::optional<TFieldGroup> FieldGroupOf(TFieldType type) {
     return std::nullopt;
 }
 
-bool IsNumericGroup(TFieldGroup group) {
-    return group == TFieldGroup::Integer || group == TFieldGroup::Decimal;
-}
-
 // ---- TParsingFieldDef ----
 
 void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
     alignment_ = source.alignment_;
-    fieldType_ = source.fieldType_;
+    SetType(source.fieldType_, source.group_);
     fillChar_ = source.fillChar_;
     autoFilterFillChar_ = source.autoFilterFillChar_;
     fieldName_ = source.fieldName_;
@@ -217,7 +255,7 @@ void TParsingFieldDef::SetFieldType(TFieldType value) {
     std::optional<TFieldGroup> group = FieldGroupOf(value);
     if (!group)
         throw EParsingError(kRefusedTypeText);
-    fieldType_ = value;
+    SetType(value, *group);
     TParsingFieldOwner* owner = collection_ ? collection_->Owner() : nullptr;
     if (owner && owner->IsDesigning() && !collection_->updating_) {
         bool numeric = IsNumericGroup(*group);
@@ -246,10 +284,6 @@ void TParsingFieldDef::SetSize(uint32_t value) {
     size_ = value;
     if (collection_)
         collection_->Changed();
-}
-
-TFieldGroup TParsingFieldDef::Group() const {
-    return FieldGroupOf(fieldType_).value_or(TFieldGroup::Text);
 }
 
 std::string TParsingFieldDef::DisplayName() const {
@@ -323,13 +357,14 @@ void TParsingFieldDefs::Assign(const TParsingFieldDefs& source) {
 void TParsingFieldDefs::LoadFromDecl(std::span<const FieldDecl> fields) {
     std::vector<std::unique_ptr<TParsingFieldDef>> loaded;
     for (const FieldDecl& decl : fields) {
-        if (!FieldGroupOf(decl.type))
+        std::optional<TFieldGroup> group = FieldGroupOf(decl.type);
+        if (!group)
             throw EParsingError(kRefusedTypeText);
         auto item = NewItem(static_cast<int>(loaded.size()));
         if (!decl.name.empty())
             item->fieldName_ = std::string(decl.name);
         item->size_ = decl.size;
-        item->fieldType_ = decl.type;
+        item->SetType(decl.type, *group);
         item->alignment_ = decl.alignment;
         item->fillChar_ = decl.fillChar;
         item->percision_ = decl.percision;
@@ -429,26 +464,44 @@ std::string TParsingField::GetPaddedText() const {
     return PadField(def_, GetRawText());
 }
 
-std::string TParsingField::GetAsString() const {
+std::string_view TParsingField::GetAsStringView(std::string& scratch) const {
     // Without a hook of the field or the parser the slice is cut from the
     // parser's bytes directly; the record text is then the same for both
     // reads, so it is fetched once.
     if (!def_.OnReadPlainText)
         if (std::optional<std::string_view> record = fields_.Owner().PlainTextView(SliceEnd(def_)))
-            return DecodeSlice(def_, Slice(*record, def_), [&] { return !record->empty(); });
-    return DecodeSlice(def_, GetRawText(), [&] { return !SafePlainText(fields_.Owner()).empty(); });
+            return DecodeSlice(
+                def_, Slice(*record, def_), [&] { return !record->empty(); }, scratch);
+    return GetHookedAsStringView(scratch);
+}
+
+std::string_view TParsingField::GetHookedAsStringView(std::string& scratch) const {
+    // The hooked slice is a copy of this call's own: the text goes to `scratch`.
+    const std::string raw = GetRawText();
+    std::string built;
+    scratch.assign(DecodeSlice(
+        def_, raw, [&] { return !SafePlainText(fields_.Owner()).empty(); }, built));
+    return scratch;
+}
+
+std::string TParsingField::GetAsString() const {
+    std::string scratch;
+    return OwnedText(GetAsStringView(scratch), scratch);
 }
 
 std::string TParsingField::EncodeText(std::string_view text) const {
+    if (def_.Group() == TFieldGroup::Decimal)
+        return EncodeAmount(Currency::FromText(text).value_or(Currency()));
+    return EncodeSignAndPoint(std::string(text));
+}
+
+std::string TParsingField::EncodeAmount(Currency value) const {
+    int percision = def_.GetPercision();
+    return EncodeSignAndPoint(percision < 0 ? value.ToText() : FixedDecimals(value, percision));
+}
+
+std::string TParsingField::EncodeSignAndPoint(std::string result) const {
     TFieldGroup group = def_.Group();
-    std::string result;
-    if (group == TFieldGroup::Decimal) {
-        Currency value = Currency::FromText(text).value_or(Currency());
-        int percision = def_.GetPercision();
-        result = percision < 0 ? value.ToText() : FixedDecimals(value, percision);
-    } else {
-        result = std::string(text);
-    }
     if (IsNumericGroup(group) && def_.GetSignBit() && result.size() > 1 && result.front() == '-') {
         char last = result.back();
         if (last >= '0' && last <= '9') {
@@ -484,7 +537,8 @@ TFieldWriteStatus TParsingField::TrySetAsString(std::string_view text) {
 }
 
 int32_t TParsingField::GetAsInteger() const {
-    std::optional<int64_t> value = ParseInteger(GetAsString());
+    std::string scratch;
+    std::optional<int64_t> value = ParseInteger(GetAsStringView(scratch));
     if (!value || *value < std::numeric_limits<int32_t>::min() ||
         *value > std::numeric_limits<int32_t>::max())
         return 0;
@@ -496,8 +550,8 @@ void TParsingField::SetAsInteger(int32_t value) {
 }
 
 double TParsingField::GetAsFloat() const {
-    std::string text = GetAsString();
-    std::string_view trimmed = TrimBlanks(text);
+    std::string scratch;
+    std::string_view trimmed = TrimBlanks(GetAsStringView(scratch));
     if (!trimmed.empty() && trimmed.front() == '+')
         trimmed.remove_prefix(1);
     double value = 0;
@@ -515,15 +569,21 @@ void TParsingField::SetAsFloat(double value) {
 }
 
 Currency TParsingField::GetAsCurrency() const {
-    return Currency::FromText(GetAsString()).value_or(Currency());
+    std::string scratch;
+    return Currency::FromText(GetAsStringView(scratch)).value_or(Currency());
 }
 
 void TParsingField::SetAsCurrency(Currency value) {
-    SetAsString(value.ToText());
+    // ToText reads back as the same value, so a decimal field encodes the value itself.
+    if (def_.Group() == TFieldGroup::Decimal)
+        WriteFieldText(PadField(def_, EncodeAmount(value)));
+    else
+        SetAsString(value.ToText());
 }
 
 TDateTime TParsingField::GetAsDateTime() const {
-    return TextToDateTime(GetAsString()).value_or(0.0);
+    std::string scratch;
+    return TextToDateTime(GetAsStringView(scratch)).value_or(0.0);
 }
 
 void TParsingField::SetAsDateTime(TDateTime value) {
@@ -531,7 +591,8 @@ void TParsingField::SetAsDateTime(TDateTime value) {
 }
 
 bool TParsingField::GetAsBoolean() const {
-    std::string text = GetAsString();
+    std::string scratch;
+    std::string_view text = GetAsStringView(scratch);
     if (text.empty())
         return false;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; };
@@ -590,10 +651,16 @@ void TParsingField::Clear() {
 }
 
 bool TParsingField::IsEmpty() const {
-    return def_.GetSize() == 0 || GetAsString().empty();
+    std::string scratch;
+    return def_.GetSize() == 0 || GetAsStringView(scratch).empty();
 }
 
 void TParsingField::WriteFieldText(std::string_view padded) {
+    // Without hooks on the way the composed record would be the record text
+    // with these bytes in place of the field's own (see ComposeRecord).
+    if (!def_.OnWritePlainText && padded.size() == def_.GetSize() && !fields_.AnyFieldReadHook() &&
+        fields_.Owner().StoreInPlace(static_cast<size_t>(def_.GetOffset()), padded))
+        return;
     std::string record = fields_.ComposeRecord(this, padded);
     if (def_.OnWritePlainText)
         def_.OnWritePlainText(*this, record);
@@ -623,23 +690,75 @@ bool TParsingFields::NameEqual::operator()(std::string_view a, std::string_view 
     return EqualsIgnoringAsciiCase(a, b);
 }
 
-const std::unordered_map<std::string, size_t, TParsingFields::NameHash, TParsingFields::NameEqual>&
-TParsingFields::NameIndex() const {
-    const uint64_t generation = TParsingFieldDef::NameGeneration();
-    if (!nameIndexValid_ || nameGeneration_ != generation) {
-        nameIndex_.clear();
-        for (size_t i = 0; i < fields_.size(); ++i)
-            nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
-        nameGeneration_ = generation;
-        nameIndexValid_ = true;
+inline void TParsingFields::KeepNameIndexes() const {
+    if (!nameIndexValid_ || nameGeneration_ != TParsingFieldDef::NameGeneration())
+        BuildNameIndexes();
+}
+
+inline TParsingFields::ExactKey TParsingFields::ExactKeyOf(std::string_view name) {
+    const char* bytes = name.data();
+    ExactKey key;
+    key.size = name.size();
+    if (key.size >= 8) {
+        key.head = LoadWord<uint64_t>(bytes);
+        key.tail = LoadWord<uint64_t>(bytes + key.size - 8);
+    } else if (key.size >= 4) {
+        key.head = LoadWord<uint32_t>(bytes);
+        key.tail = LoadWord<uint32_t>(bytes + key.size - 4);
+    } else if (key.size > 0) {
+        key.head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
+                   static_cast<unsigned char>(bytes[key.size - 1]) << 16;
     }
-    return nameIndex_;
+    return key;
+}
+
+inline size_t TParsingFields::ExactKey::Hash() const {
+    // The 64-bit finaliser of MurmurHash3.
+    uint64_t hash = head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size;
+    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(hash ^ (hash >> 33));
+}
+
+void TParsingFields::BuildNameIndexes() const {
+    nameIndex_.clear();
+    for (size_t i = 0; i < fields_.size(); ++i)
+        nameIndex_.try_emplace(fields_[i]->GetFieldName(), i);
+
+    int bits = 3;
+    while ((size_t{1} << bits) < 2 * fields_.size())
+        ++bits;
+    exactIndex_.assign(size_t{1} << bits, ExactSlot{});
+    exactMask_ = exactIndex_.size() - 1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const std::string& name = fields_[i]->GetFieldName();
+        ExactSlot& slot = ExactSlotOf(name);
+        if (slot.Free()) // else an earlier field has the same name
+            slot = {ExactKeyOf(name), i, nameIndex_.find(name)->second};
+    }
+    nameGeneration_ = TParsingFieldDef::NameGeneration();
+    nameIndexValid_ = true;
+}
+
+TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) const {
+    const ExactKey key = ExactKeyOf(name);
+    size_t at = key.Hash() & exactMask_;
+    for (;; at = (at + 1) & exactMask_) {
+        const ExactSlot& slot = exactIndex_[at];
+        if (slot.Free() ||
+            (slot.key == key && (key.WholeName() || fields_[slot.named]->GetFieldName() == name)))
+            return exactIndex_[at];
+    }
 }
 
 TParsingField* TParsingFields::FindField(std::string_view name) const {
-    const auto& index = NameIndex();
-    const auto found = index.find(name);
-    return found == index.end() ? nullptr : fields_[found->second].get();
+    KeepNameIndexes();
+    // Names are nearly always asked for as declared; the case-blind index
+    // decides the others.
+    if (const ExactSlot& slot = ExactSlotOf(name); !slot.Free())
+        return fields_[slot.found].get();
+    const auto found = nameIndex_.find(name);
+    return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
 
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
@@ -663,6 +782,9 @@ void TParsingFields::ClearAll() {
 }
 
 void TParsingFields::FormatAll() {
+    // A record text that fills the whole record is every field's padded slice already.
+    if (!AnyFieldReadHook() && owner_.StoreInPlace(0, {}))
+        return;
     owner_.SetPlainText(ComposeRecord(nullptr, {}));
 }
 

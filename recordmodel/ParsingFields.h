@@ -83,6 +83,16 @@ public:
     }
     // Stores a new record text (the parser's write hook first).
     virtual void SetPlainText(std::string_view text) = 0;
+    // Puts `bytes` over the record text at `offset` as SetPlainText of the
+    // whole text with them in place would, where that is all SetPlainText
+    // would do: the text fills the whole record (the layouts' RecordLength)
+    // and no hook of the parser can see or change it. False, with nothing
+    // done, otherwise.
+    virtual bool StoreInPlace(size_t offset, std::string_view bytes) {
+        (void)offset;
+        (void)bytes;
+        return false;
+    }
     virtual const std::string& GetRecordFormatName() const = 0;
     // True while a format is edited by hand: a new field type then also
     // sets the fill byte and alignment of its group.
@@ -95,7 +105,9 @@ enum class TFieldGroup { Text, Integer, Boolean, Decimal, DateTime };
 
 // Accepted field types only; nullopt for a type a layout may not have.
 std::optional<TFieldGroup> FieldGroupOf(TFieldType type);
-bool IsNumericGroup(TFieldGroup group);
+inline bool IsNumericGroup(TFieldGroup group) {
+    return group == TFieldGroup::Integer || group == TFieldGroup::Decimal;
+}
 
 // One field layout.
 class TParsingFieldDef {
@@ -136,7 +148,7 @@ public:
     bool GetHideDot() const { return hideDot_; }
     void SetHideDot(bool value) { hideDot_ = value; }
 
-    TFieldGroup Group() const;
+    TFieldGroup Group() const { return group_; }
     // Trimmed DisplayLabel, "-", FieldName.
     std::string DisplayName() const;
 
@@ -149,9 +161,16 @@ private:
     static void NameChanged() { nameGeneration_.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> nameGeneration_{0};
 
+    // The type and its group change together (see SetType).
+    void SetType(TFieldType type, TFieldGroup group) {
+        fieldType_ = type;
+        group_ = group;
+    }
+
     TParsingFieldDefs* collection_ = nullptr;
     TParsingAlignment alignment_ = paLeft;
     TFieldType fieldType_ = ftString;
+    TFieldGroup group_ = TFieldGroup::Text;
     char fillChar_ = ' ';
     bool autoFilterFillChar_ = true;
     std::string fieldName_;
@@ -244,6 +263,10 @@ public:
 
     // Decoded text: fill stripped, implied point inserted, sign decoded.
     std::string GetAsString() const;
+    // The same text without a copy where it needs no change: a view into the
+    // record text, else into `scratch`. Valid until the record text or
+    // `scratch` changes.
+    std::string_view GetAsStringView(std::string& scratch) const;
     void SetAsString(std::string_view text);
     // As SetAsString, but refuses (and stores nothing) when the encoded text
     // would not fit the field or a numeric text is no number.
@@ -268,7 +291,14 @@ public:
     bool IsEmpty() const;
 
 private:
+    // GetAsStringView through a read hook of the field or the parser; kept
+    // apart, so that the read without hooks stays short.
+    [[gnu::noinline]] std::string_view GetHookedAsStringView(std::string& scratch) const;
     std::string EncodeText(std::string_view text) const;
+    // A decimal field's stored text of a value.
+    std::string EncodeAmount(Currency value) const;
+    // A numeric text with its sign overpunched and its point hidden, as the field asks.
+    std::string EncodeSignAndPoint(std::string text) const;
     void WriteFieldText(std::string_view padded);
 
     TParsingFields& fields_;
@@ -325,9 +355,35 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
-    const std::unordered_map<std::string, size_t, NameHash, NameEqual>& NameIndex() const;
+    // The same look-up for a name in the exact case of a layout's name: an
+    // open-addressed table of each layout's own name, leading to the field
+    // the case-blind look-up gives for that name.
+    // A name's length and its first and last bytes, which are all its bytes
+    // for a name of up to sixteen.
+    struct ExactKey {
+        uint64_t head = 0, tail = 0;
+        size_t size = 0;
+        bool WholeName() const { return size <= 16; }
+        size_t Hash() const;
+        friend bool operator==(const ExactKey&, const ExactKey&) = default;
+    };
+    static ExactKey ExactKeyOf(std::string_view name);
+    struct ExactSlot {
+        ExactKey key;
+        size_t named = npos; // the field whose name is in the slot; npos for a free slot
+        size_t found = npos; // the field FindField gives for that name
+        static constexpr size_t npos = static_cast<size_t>(-1);
+        bool Free() const { return named == npos; }
+    };
+    // Renews both indexes after a change of a name or the list.
+    void KeepNameIndexes() const;
+    void BuildNameIndexes() const;
+    // The slot holding `name`, else the free slot where it would go.
+    ExactSlot& ExactSlotOf(std::string_view name) const;
 
     mutable std::unordered_map<std::string, size_t, NameHash, NameEqual> nameIndex_;
+    mutable std::vector<ExactSlot> exactIndex_; // a power of two of slots, at least twice the fields
+    mutable size_t exactMask_ = 0;              // the slot count less one
     mutable uint64_t nameGeneration_ = 0;
     mutable bool nameIndexValid_ = false;
 

@@ -47,6 +47,10 @@ void TRecordParsing::SetPlainText(std::string_view text) {
     Redirect();
 }
 
+bool TRecordParsing::StoreInPlace(size_t offset, std::string_view bytes) {
+    return !multi_ && TCustomInfoParsing::StoreInPlace(offset, bytes);
+}
+
 void TRecordParsing::Redirect() {
     TCustomMultiParsing* multi = multi_;
     if (!multi || multi->destroying_ || !multi->autoRedirect_)

@@ -37,6 +37,8 @@ public:
     // Stores the text; when current in a file also writes the record there
     // (write mode) and redirects.
     void SetPlainText(std::string_view text) override;
+    // Only while not current in a file, where a store also writes the record.
+    bool StoreInPlace(size_t offset, std::string_view bytes) override;
     void Redirect();
 
     TParsingEvent ParsingEvent;

@@ -251,7 +251,9 @@ int64_t TRecordSorter::Sort(TMemoryStream& stream, uint32_t recordLength,
     }
     int64_t count = stream.Size() / recordLength;
     Renew(stream, count);
-    if (count >= 2 && !InsertOne(stream, current))
+    // With no key changed since the last sort every record is in its place.
+    const bool unchanged = !allDirty_ && dirty_.empty();
+    if (count >= 2 && !unchanged && !InsertOne(stream, current))
         current = QuickSortAll(stream, current);
     stream.TakeChanges();
     ordered_ = true;
@@ -271,7 +273,7 @@ bool TRecordSorter::InsertOne(TMemoryStream& stream, int64_t& current) {
     if (place < count_ - 1 && Compare(other(place), record) == 0)
         return false; // an equal key: the QuickSort decides the order of the two
     if (place != moved) {
-        MoveItem(stream.Content().data(), recordLength_, moved, place);
+        MoveItem(stream.ContentToReorder().data(), recordLength_, moved, place);
         MoveItem(keys_.data(), keyLength_, moved, place);
         MoveItem(prefixes_.data(), 1, moved, place);
         MoveItem(ranks_.data(), 1, moved, place);
@@ -304,7 +306,7 @@ int64_t TRecordSorter::QuickSortAll(TMemoryStream& stream, int64_t current) {
         current = std::find(order.begin(), order.end(), static_cast<uint32_t>(current)) - order.begin();
     if (run.Exchanged()) {
         const Column columns[] = {
-            {stream.Content().data(), recordLength_},
+            {stream.ContentToReorder().data(), recordLength_},
             {reinterpret_cast<char*>(keys_.data()), keyLength_},
             {reinterpret_cast<char*>(prefixes_.data()), sizeof(uint64_t)},
             {reinterpret_cast<char*>(ranks_.data()), sizeof(uint64_t)},
@@ -411,10 +413,9 @@ void TRecordSorter::Renew(TMemoryStream& stream, int64_t count) {
     for (const auto& [begin, end] : changes.ranges) {
         int64_t first = begin / recordLength_;
         int64_t last = std::min(count - 1, (end - 1) / recordLength_);
-        for (int64_t r = first; r <= last && r < old; ++r) {
-            BuildKey(data, r);
-            MarkDirty(r);
-        }
+        for (int64_t r = first; r <= last && r < old; ++r)
+            if (RenewKey(data, r))
+                MarkDirty(r);
     }
 }
 
@@ -439,6 +440,13 @@ void TRecordSorter::BuildKey(const std::string& data, int64_t record) {
     for (size_t i = 0; i < kPrefixLength; ++i)
         prefix = prefix << 8 | start[i];
     prefixes_[static_cast<size_t>(record)] = prefix;
+}
+
+bool TRecordSorter::RenewKey(const std::string& data, int64_t record) {
+    const unsigned char* key = keys_.data() + static_cast<size_t>(record) * keyLength_;
+    heldKey_.assign(key, key + keyLength_);
+    BuildKey(data, record);
+    return std::memcmp(heldKey_.data(), key, keyLength_) != 0;
 }
 
 void TRecordSorter::MarkDirty(int64_t position) {

@@ -38,7 +38,8 @@ int CompareRecords(std::string_view a, std::string_view b, std::span<const TSort
 // - while no two records have equal keys the sorted order is the only one
 //   there is, so one changed or added record is put in its place by a binary
 //   search.
-// Between sorts only the changed records get new keys and ranks.
+// Between sorts only the changed records get new keys and ranks; a record
+// whose bytes changed but whose key did not counts as unchanged.
 class TRecordSorter {
 public:
     // Forgets the keys (another stream).
@@ -53,6 +54,9 @@ private:
 
     void Renew(TMemoryStream& stream, int64_t count);
     void BuildKey(const std::string& data, int64_t record);
+    // BuildKey for a record that had a key; true when the key changed. A
+    // record whose key stays is still in its place.
+    bool RenewKey(const std::string& data, int64_t record);
     void MarkDirty(int64_t position);
     int Compare(size_t a, size_t b) const;
     bool InsertOne(TMemoryStream& stream, int64_t& current);
@@ -70,6 +74,7 @@ private:
     // as a number for quick comparison, and its rank: equal keys share a
     // rank and ranks rise in the set's order, so the QuickSort compares ranks.
     std::vector<unsigned char> keys_;
+    std::vector<unsigned char> heldKey_; // RenewKey's copy of the old key
     std::vector<uint64_t> prefixes_;
     std::vector<uint64_t> ranks_;
     bool ranksValid_ = false;

@@ -18,6 +18,13 @@ constexpr size_t kMaxChangeRanges = 32;
 
 // ---- TMemoryStream ----
 
+TMemoryStream::~TMemoryStream() { BeforeChange(); }
+
+void TMemoryStream::BeforeChange() {
+    if (deferredReader_)
+        deferredReader_->TakeDeferredCopy();
+}
+
 uint64_t TMemoryStream::NextVersion() {
     static uint64_t last = 0;
     return ++last;
@@ -29,7 +36,9 @@ void TMemoryStream::SetSize(int64_t size) {
     int64_t old = Size();
     if (size == old)
         return;
+    BeforeChange();
     data_.resize(static_cast<size_t>(size), '\0');
+    noNulBefore_ = std::min(noNulBefore_, size);
     Touch(std::min(old, size), std::max(old, size));
     version_ = NextVersion();
 }
@@ -46,9 +55,16 @@ size_t TMemoryStream::Read(char* out, size_t n) {
 void TMemoryStream::Write(const char* in, size_t n) {
     if (n == 0)
         return;
+    BeforeChange();
     int64_t end = position_ + static_cast<int64_t>(n);
     if (end > Size() || std::memcmp(data_.data() + position_, in, n) != 0)
         version_ = NextVersion();
+    // The bytes known to hold no NUL end at a NUL written, or grow by a
+    // write that reaches their end.
+    if (const void* nul = std::memchr(in, '\0', n))
+        noNulBefore_ = std::min(noNulBefore_, position_ + (static_cast<const char*>(nul) - in));
+    else if (position_ <= noNulBefore_)
+        noNulBefore_ = std::max(noNulBefore_, end);
     if (end > Size())
         data_.resize(static_cast<size_t>(end), '\0');
     std::memcpy(data_.data() + position_, in, n);
@@ -57,13 +73,24 @@ void TMemoryStream::Write(const char* in, size_t n) {
 }
 
 void TMemoryStream::Assign(std::string bytes) {
+    BeforeChange();
     data_ = std::move(bytes);
+    noNulBefore_ = static_cast<int64_t>(std::min(data_.find('\0'), data_.size()));
     position_ = 0;
     changes_.all = true;
     version_ = NextVersion();
 }
 
 std::string& TMemoryStream::Content() {
+    noNulBefore_ = 0;
+    return ContentToReorder();
+}
+
+std::string& TMemoryStream::ContentToReorder() {
+    // Reordered bytes hold a NUL only if they did, but not where they did.
+    if (noNulBefore_ < Size())
+        noNulBefore_ = 0;
+    BeforeChange();
     changes_.all = true;
     version_ = NextVersion();
     return data_;
@@ -122,11 +149,10 @@ int64_t TPosList::Items(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-int TPosList::CountUpTo(int64_t pos) const {
-    return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), pos) - items_.begin());
-}
 
 // ---- TRecordStream: checks and settings ----
+
+TRecordStream::~TRecordStream() { DropDeferredCopy(); }
 
 void TRecordStream::CheckWritable() const {
     if (GetReadOnly())
@@ -202,28 +228,6 @@ void TRecordStream::ContentReplaced() {
 
 // ---- counting ----
 
-int TRecordStream::GetRecNo() const {
-    if (state_ == dsInactive)
-        return -1;
-    int64_t position = stream_->Position();
-    if (textLineMode_)
-        return lineIndex_->IndexOf(position);
-    if (recordLength_ == 0)
-        return -1;
-    return static_cast<int>(position / recordLength_) - deleted_.CountUpTo(position);
-}
-
-int TRecordStream::GetRecordCount() const {
-    if (state_ == dsInactive)
-        return 0;
-    if (textLineMode_)
-        return lineIndex_->Count();
-    if (recordLength_ == 0)
-        return 0;
-    int64_t size = stream_->Size();
-    return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
-}
-
 int64_t TRecordStream::LivePosition(int n) const {
     if (n < 0 || recordLength_ == 0)
         return -1;
@@ -258,8 +262,8 @@ void TRecordStream::Reposition(int n) {
         if (n >= 0 && n < lines)
             stream_->Seek(lineIndex_->Items(n));
     } else {
-        int old = GetRecNo();
-        int64_t position = LivePosition(n);
+        const int old = GetRecNo();
+        const int64_t position = LivePosition(n);
         if (position >= 0)
             stream_->Seek(position);
         if (n == old)
@@ -362,7 +366,7 @@ void TRecordStream::Pack() {
     int remembered = GetRecNo();
     bool failed = false;
     try {
-        std::string& data = stream_->Content();
+        std::string& data = stream_->ContentToReorder();
         const int64_t size = static_cast<int64_t>(data.size());
         const int64_t length = recordLength_;
         int64_t r = 0, w = 0, kept = 0;
@@ -391,10 +395,41 @@ void TRecordStream::Pack() {
 
 void TRecordStream::ReadBuffer() {
     if (!stream_) {
-        std::fill(buffer_.begin(), buffer_.end(), '\0');
+        ClearBuffer();
         return;
     }
-    CopyRecord(stream_->Position(), buffer_);
+    DeferCopy(stream_->Position());
+}
+
+std::string_view TRecordStream::BufferText() const {
+    if (deferredAt_ < 0)
+        return TextUpToNul(buffer_);
+    const std::string_view bytes = RecordBytes(deferredAt_, buffer_.size());
+    return stream_->NoNulBefore(deferredAt_ + static_cast<int64_t>(bytes.size())) ? bytes : TextUpToNul(bytes);
+}
+
+void TRecordStream::DeferCopy(int64_t position) {
+    TRecordStream* other = stream_->deferredReader_;
+    if (other && other != this)
+        other->TakeDeferredCopy();
+    stream_->deferredReader_ = this;
+    deferredAt_ = position;
+}
+
+void TRecordStream::TakeDeferredCopy() const {
+    if (deferredAt_ < 0)
+        return;
+    const int64_t position = deferredAt_;
+    DropDeferredCopy();
+    CopyRecord(position, buffer_);
+}
+
+void TRecordStream::DropDeferredCopy() const {
+    if (deferredAt_ < 0)
+        return;
+    if (stream_ && stream_->deferredReader_ == this)
+        stream_->deferredReader_ = nullptr;
+    deferredAt_ = -1;
 }
 
 std::string TRecordStream::ReadRecord(int n) const {
@@ -427,28 +462,38 @@ std::string_view TRecordStream::StoredRecord(int n) const {
     return std::string_view(stream_->Bytes()).substr(static_cast<size_t>(position), recordLength_);
 }
 
+std::string_view TRecordStream::RecordBytes(int64_t position, size_t size) const {
+    const int64_t left = stream_->Size() - position;
+    if (left <= 0)
+        return {};
+    std::string_view bytes(stream_->Bytes().data() + position, std::min(size, static_cast<size_t>(left)));
+    // A text line ends at its line break or at the end of the text.
+    if (textLineMode_)
+        bytes = bytes.substr(0, bytes.find_first_of(std::string_view("\r\n\x1A", 3)));
+    return bytes;
+}
+
 void TRecordStream::CopyRecord(int64_t position, std::string& out) const {
-    std::fill(out.begin(), out.end(), '\0');
-    int64_t left = stream_->Size() - position;
-    size_t n = left <= 0 ? 0 : std::min(out.size(), static_cast<size_t>(left));
-    std::memcpy(out.data(), stream_->Bytes().data() + position, n);
-    if (textLineMode_) {
-        size_t end = out.find_first_of(std::string_view("\r\n\x1A", 3));
-        if (end != std::string::npos)
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.end(), '\0');
-    }
+    const std::string_view bytes = RecordBytes(position, out.size());
+    if (!bytes.empty())
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(bytes.size()), out.end(), '\0');
 }
 
 void TRecordStream::WriteBuffer() {
     // Without a stream there is no record to write.
     if (!stream_)
         throw ERecordStreamError(kNotBrowseText);
+    TakeDeferredCopy();
     int64_t position = stream_->Position();
     stream_->Write(buffer_.data(), buffer_.size());
     stream_->Seek(position);
 }
 
-void TRecordStream::ClearBuffer() { std::fill(buffer_.begin(), buffer_.end(), '\0'); }
+void TRecordStream::ClearBuffer() {
+    DropDeferredCopy();
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+}
 
 // ---- text lines ----
 

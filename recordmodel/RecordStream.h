@@ -5,13 +5,17 @@
 // a later Pack, and a small state machine around Edit/Append and Post/Cancel.
 #include "helpers/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
+
+class TRecordStream;
 
 // A growable byte buffer with a position. Every write is remembered as a
 // changed byte range until TakeChanges, so that a cache kept over the
@@ -21,6 +25,10 @@ ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
 class TMemoryStream {
 public:
     TMemoryStream() : version_(NextVersion()) {}
+    // A cursor's copy of a record deferred over this stream is taken first.
+    ~TMemoryStream();
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
 
     struct Changes {
         bool all = false;                                // treat the whole content as changed
@@ -42,6 +50,13 @@ public:
     void Assign(std::string bytes);
     // The whole content, for rewriting in place; counts as a change of all of it.
     std::string& Content();
+    // The same for moving records about within it, or cutting it shorter,
+    // without a byte of another value.
+    std::string& ContentToReorder();
+    // True when the bytes before `end` are known to hold no NUL (false may
+    // also mean that it is not known), so that a record's text there need
+    // not be searched for its end.
+    bool NoNulBefore(int64_t end) const { return end <= noNulBefore_; }
 
     Changes TakeChanges();
     // Changes with every change of the content (a write of the same bytes
@@ -49,13 +64,22 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    friend class TRecordStream;
     static uint64_t NextVersion();
     void Touch(int64_t begin, int64_t end);
+    // Every change of the content comes here first: a cursor that deferred
+    // its copy of a record takes it now, from the bytes as they still are.
+    void BeforeChange();
 
     std::string data_;
     int64_t position_ = 0;
     Changes changes_{true, {}};
     uint64_t version_;
+    // The one cursor whose buffer copy of a record is deferred (see TRecordStream).
+    TRecordStream* deferredReader_ = nullptr;
+    // No byte before this offset is NUL: kept by every change, never past
+    // the first NUL, and as far as cheaply known.
+    int64_t noNulBefore_ = 0;
 };
 
 // An ascending list of distinct stream positions.
@@ -73,7 +97,9 @@ public:
     const std::vector<int64_t>& All() const { return items_; }
     void Clear() { items_.clear(); }
     // Number of items less than or equal to pos.
-    int CountUpTo(int64_t pos) const;
+    int CountUpTo(int64_t pos) const {
+        return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), pos) - items_.begin());
+    }
 
 private:
     std::vector<int64_t> items_;
@@ -81,8 +107,17 @@ private:
 
 enum TDataSetState : uint8_t { dsInactive = 0, dsBrowse = 1, dsEdit = 2, dsInsert = 3 };
 
+// The buffer's copy of the current record is taken when it is first asked
+// for, not at each move: a move only notes the record's position, and the
+// stream has the copy taken before its content changes. So a walk over the
+// records copies each one once, into the record set's own buffer (BufferText).
 class TRecordStream {
 public:
+    TRecordStream() = default;
+    ~TRecordStream();
+    TRecordStream(const TRecordStream&) = delete;
+    TRecordStream& operator=(const TRecordStream&) = delete;
+
     // Attaches a stream (not owned) and moves to the first record, or with
     // none detaches. Attaching needs dsInactive, detaching dsBrowse.
     void SetStream(TMemoryStream* stream);
@@ -101,8 +136,27 @@ public:
     bool GetBOF() const { return bof_; }
     bool GetEOF() const { return eof_; }
     int64_t GetPosition() const { return stream_ ? stream_->Position() : 0; }
-    int GetRecNo() const;
-    int GetRecordCount() const;
+    // Both are asked at every move: they are kept inline.
+    int GetRecNo() const {
+        if (state_ == dsInactive)
+            return -1;
+        int64_t position = stream_->Position();
+        if (textLineMode_)
+            return lineIndex_->IndexOf(position);
+        if (recordLength_ == 0)
+            return -1;
+        return static_cast<int>(position / recordLength_) - deleted_.CountUpTo(position);
+    }
+    int GetRecordCount() const {
+        if (state_ == dsInactive)
+            return 0;
+        if (textLineMode_)
+            return lineIndex_->Count();
+        if (recordLength_ == 0)
+            return 0;
+        int64_t size = stream_->Size();
+        return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
+    }
 
     void First();
     void Prior();
@@ -134,8 +188,17 @@ public:
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).
-    std::string& Buffer() { return buffer_; }
-    const std::string& Buffer() const { return buffer_; }
+    std::string& Buffer() {
+        TakeDeferredCopy();
+        return buffer_;
+    }
+    const std::string& Buffer() const {
+        TakeDeferredCopy();
+        return buffer_;
+    }
+    // The buffer's text up to its first NUL, without taking a deferred copy.
+    // Valid until the stream, the buffer or the current record changes.
+    std::string_view BufferText() const;
     bool HasBuffer() const { return stream_ != nullptr; }
 
     const TPosList& DeletedList() const { return deleted_; }
@@ -147,12 +210,20 @@ public:
     void CheckBrowse() const;
 
 private:
+    friend class TMemoryStream;
     void CheckWritable() const;
     void CheckInactive() const;
     // Position of live record n, -1 when there is none.
     int64_t LivePosition(int n) const;
     // Copies the record at a position into `out` (its size: the record length).
     void CopyRecord(int64_t position, std::string& out) const;
+    // The bytes CopyRecord copies into `size` bytes from a position.
+    std::string_view RecordBytes(int64_t position, size_t size) const;
+    // The buffer stands for the record at a position; its copy waits.
+    void DeferCopy(int64_t position);
+    void TakeDeferredCopy() const;
+    // Forgets a deferred copy without taking it.
+    void DropDeferredCopy() const;
     void BuildLineIndex();
 
     TMemoryStream* stream_ = nullptr;
@@ -164,5 +235,8 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     TDataSetState state_ = dsInactive;
-    std::string buffer_;
+    mutable std::string buffer_;
+    // The position of the record whose copy the buffer waits for; -1 when
+    // the buffer holds its bytes.
+    mutable int64_t deferredAt_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 TEST(Currency, TextRoundTrip) {
     struct Case {
@@ -22,6 +23,48 @@ TEST(Currency, TextRoundTrip) {
         EXPECT_EQ(value->Raw(), c.raw) << c.text;
         EXPECT_EQ(value->ToText(), c.shortest) << c.text;
     }
+}
+
+TEST(Currency, TextsOfEveryLengthReadAlike) {
+    // Up to 18 digits are read in 64 bits, longer texts in 128: both give the same values.
+    struct Case {
+        const char* text;
+        std::optional<int64_t> raw;
+    };
+    const Case cases[] = {
+        {"99999999999999.9999", 999999999999999999},
+        {"-99999999999999.9999", -999999999999999999},
+        {"900000000000000.0001", 9000000000000000001},
+        {"999999999999999.9999", std::nullopt},
+        {"922337203685477.58074", INT64_MAX},
+        {"922337203685477.58075", std::nullopt},
+        {"-922337203685477.5808", INT64_MIN},
+        {"-922337203685477.58085", std::nullopt},
+        {"00000000000000000000012.5", 125000},
+        {"12.500000000000000000000", 125000},
+        {"1.00005", 10001},
+        {"99999999999999.99995", 1000000000000000000},
+        {"12345678901234567890123", std::nullopt},
+        {"1234567890123456789x", std::nullopt},
+        {"123x4567890123456789012", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<Currency> value = Currency::FromText(c.text);
+        ASSERT_EQ(value.has_value(), c.raw.has_value()) << c.text;
+        if (value) {
+            EXPECT_EQ(value->Raw(), *c.raw) << c.text;
+        }
+    }
+}
+
+TEST(Currency, FixedTextOfTheExtremes) {
+    EXPECT_EQ(Currency::FromRaw(INT64_MIN).ToFixed(4), "-922337203685477.5808");
+    EXPECT_EQ(Currency::FromRaw(INT64_MIN).ToText(), "-922337203685477.5808");
+    EXPECT_EQ(Currency::FromRaw(INT64_MIN).ToFixed(0), "-922337203685478");
+    EXPECT_EQ(Currency::FromRaw(INT64_MAX).ToFixed(1), "922337203685477.6");
+    EXPECT_EQ(Currency::FromRaw(-1).ToFixed(3), "0.000");
+    EXPECT_EQ(Currency::FromRaw(-5).ToFixed(3), "-0.001");
+    EXPECT_EQ(Currency::FromRaw(120000).ToText(), "12");
 }
 
 TEST(Currency, RejectsTextThatIsNoNumber) {
@@ -49,6 +92,14 @@ TEST(Currency, ProductsAndQuotientsRoundHalvesToEven) {
 TEST(Currency, OverflowRaises) {
     Currency max = Currency::FromRaw(std::numeric_limits<int64_t>::max());
     EXPECT_THROW(max + Currency::FromRaw(1), EOverflow);
+    const Currency min = Currency::FromRaw(std::numeric_limits<int64_t>::min());
+    EXPECT_THROW(min - Currency::FromRaw(1), EOverflow);
+    EXPECT_THROW(Currency() - min, EOverflow);
+    Currency kept = max;
+    EXPECT_THROW(kept += Currency::FromRaw(1), EOverflow);
+    EXPECT_THROW(kept -= Currency::FromRaw(-1), EOverflow);
+    EXPECT_EQ(kept, max) << "a sum out of range leaves the value as it was";
+    EXPECT_EQ((min + max).Raw(), -1);
     EXPECT_THROW(max * Currency::FromUnits(2), EOverflow);
     EXPECT_THROW(Currency::FromUnits(std::numeric_limits<int64_t>::max() / 1000), EOverflow);
     // A product whose 64-bit intermediate would overflow is still exact.

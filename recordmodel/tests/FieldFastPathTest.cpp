@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 
 namespace {
 
@@ -80,7 +81,7 @@ struct WriteCase {
     std::string buffer;
     Hooks hooks;
     const char* field;
-    const char* value;
+    std::string value;
 };
 
 TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
@@ -116,6 +117,31 @@ TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
     }
 }
 
+TEST(FieldFastPath, ANulInAWrittenTextEndsTheRecordText) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* field;
+        std::string value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"NAME", "x\0"s + "y", "x"},
+        {"CODE", "\0"s, "abcd00125J**"},
+        {"CNT", "\0"s, "abcd00125J**X00"},
+    };
+    for (const Case& c : cases) {
+        // An identity write hook of the parser takes the long way.
+        BufferParsing direct(Decl(kFields)), hooked(Decl(kFields));
+        hooked.OnWritePlainText = [](TCustomInfoParsing&, std::string&) {};
+        for (BufferParsing* parser : {&direct, &hooked}) {
+            parser->SetBuffer("abcd00125J**X007");
+            parser->SetFieldAsString(c.field, c.value);
+            EXPECT_EQ(parser->GetPlainText(), c.text) << c.field;
+        }
+        EXPECT_EQ(direct.Buffer(), hooked.Buffer()) << c.field << ": every byte after the NUL is NUL";
+    }
+}
+
 TEST(FieldFastPath, ShortRecordsPadEveryFieldOnWrite) {
     using namespace std::string_literals;
     // The record text ends inside AMT: its two bytes go to the right of its
@@ -148,8 +174,67 @@ TEST(FieldFastPath, ReadsEqualTheHookedReadOfTheSameBytes) {
             b.Def().OnReadPlainText = [](TParsingField&, std::string&) {};
             EXPECT_EQ(a.GetRawText(), b.GetRawText()) << bytes << " field " << i;
             EXPECT_EQ(a.GetAsString(), b.GetAsString()) << bytes << " field " << i;
+            std::string scratchA = "left over", scratchB = "left over";
+            EXPECT_EQ(a.GetAsStringView(scratchA), b.GetAsString()) << bytes << " field " << i;
+            EXPECT_EQ(b.GetAsStringView(scratchB), b.GetAsString()) << bytes << " field " << i;
             EXPECT_EQ(a.IsEmpty(), b.IsEmpty()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsCurrency(), b.GetAsCurrency()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsInteger(), b.GetAsInteger()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsFloat(), b.GetAsFloat()) << bytes << " field " << i;
+            EXPECT_EQ(a.GetAsBoolean(), b.GetAsBoolean()) << bytes << " field " << i;
         }
+    }
+}
+
+TEST(FieldFastPath, AmountWritesStoreWhatTheirShortestTextWould) {
+    // Every kind of field a value may be written to: decimals hidden or
+    // shown, overpunched signs, no fixed decimals, more than four, an integer
+    // field and a text field.
+    const std::vector<FieldDecl> fields = {
+        {"P0", 14, ftCurrency, paRight, '0', 0, true, true},
+        {"P2", 10, ftCurrency, paRight, '0', 2, true, true},
+        {"P2DOT", 10, ftFloat, paRight, ' ', 2, false, false},
+        {"FREE", 12, ftCurrency, paLeft, ' ', -1},
+        {"P6", 14, ftCurrency, paRight, '0', 6, true, true},
+        {"SHORT", 3, ftCurrency, paRight, '0', 0, true},
+        {"INT", 6, ftInteger, paRight, '0', -1, true},
+        {"TEXT", 8, ftString, paLeft, ' '},
+    };
+    const Currency values[] = {Currency(),
+                               Currency::FromRaw(1),
+                               Currency::FromRaw(-1),
+                               Currency::FromRaw(125000),
+                               Currency::FromRaw(-125000),
+                               Currency::FromRaw(-26755),
+                               Currency::FromRaw(99995),
+                               Currency::FromUnits(-123456),
+                               Currency::FromRaw(std::numeric_limits<int64_t>::min())};
+    for (const FieldDecl& decl : fields)
+        for (Currency value : values) {
+            TRecordParsing direct(Decl(fields)), byText(Decl(fields));
+            direct.FieldByName(decl.name).SetAsCurrency(value);
+            byText.FieldByName(decl.name).SetAsString(value.ToText());
+            EXPECT_EQ(direct.GetPlainText(), byText.GetPlainText()) << decl.name << " " << value.ToText();
+            EXPECT_EQ(direct.FieldByName(decl.name).GetAsCurrency(),
+                      byText.FieldByName(decl.name).GetAsCurrency())
+                << decl.name << " " << value.ToText();
+        }
+}
+
+TEST(FieldFastPath, FillIsStrippedWhateverItsLength) {
+    // Fill runs of every length, across and inside the eight-byte steps of
+    // the scan, before a text with fill bytes of its own inside.
+    const std::vector<FieldDecl> fields = {
+        {"RIGHT", 19, ftString, paRight, '0'},
+        {"LEFT", 19, ftString, paLeft, ' '},
+    };
+    const std::string texts = "x0 0 yy 00 zz 0 0 w";
+    for (size_t fills = 0; fills <= 19; ++fills) {
+        const std::string text = texts.substr(0, 19 - fills);
+        BufferParsing parser(Decl(fields));
+        parser.SetBuffer(std::string(fills, '0') + text + text + std::string(fills, ' '));
+        EXPECT_EQ(parser.GetFieldAsString("RIGHT"), text) << fills;
+        EXPECT_EQ(parser.GetFieldAsString("LEFT"), text.substr(0, text.find_last_not_of(' ') + 1)) << fills;
     }
 }
 
@@ -194,6 +279,54 @@ TEST(FieldFastPath, FieldWriteHookAndParserWriteHookStillSeeTheRecord) {
     parser.SetFieldAsString("CNT", "5");
     EXPECT_EQ(seen, (std::vector<std::string>{"abcd00125J**X005", "#bcd00125J**X005"}));
     EXPECT_EQ(parser.GetPlainText(), "#bcd00125J**X005");
+}
+
+// The first field whose name equals `name` but for the case of ASCII letters.
+int FirstNamed(TCustomInfoParsing& parser, std::string_view name) {
+    auto upper = [](std::string_view text) {
+        std::string result(text);
+        for (char& c : result)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - ('a' - 'A'));
+        return result;
+    };
+    for (int i = 0; i < parser.Fields().GetCount(); ++i)
+        if (upper(parser.Fields().GetField(i).GetFieldName()) == upper(name))
+            return i;
+    return -1;
+}
+
+TEST(FieldFastPath, NameLookUpsFindTheFirstFieldOfTheNameInAnyCase) {
+    // Names of every length class of the exact index, names alike in all
+    // but their middle bytes, names equal but for case, a name twice.
+    std::vector<FieldDecl> fields;
+    const std::vector<std::string> names = {
+        "A",  "AB",   "ABC", "ABD",   "ABCD",          "ABDC",          "ABCDEFG",         "ABCDEFGH",
+        "Abc", "DUP", "DUP", "dup",   "A_LONG_NAME_1_OF_MANY", "A_LONG_NAME_2_OF_MANY", "SIXTEEN_BYTES_XY",
+        "SIXTEEN_BYTES_YX", "ABCDEFGHIJKLMNOPQ"};
+    for (const std::string& name : names)
+        fields.push_back({name, 1});
+    TRecordParsing parser(Decl(fields));
+    std::vector<std::string> asked = names;
+    for (const std::string& name : names) {
+        std::string lower = name, mixed = name;
+        for (size_t i = 0; i < name.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            if (i % 2 == 1)
+                mixed[i] = lower[i];
+        }
+        asked.insert(asked.end(), {lower, mixed, name + "X", name.substr(1)});
+    }
+    asked.insert(asked.end(), {"", "A_LONG_NAME_3_OF_MANY", "ABCDEFGHIJKLMNOPR"});
+    for (const std::string& name : asked) {
+        const int expected = FirstNamed(parser, name);
+        TParsingField* found = parser.FindField(name);
+        EXPECT_EQ(found ? found->GetIndex() : -1, expected) << "[" << name << "]";
+        if (expected < 0)
+            EXPECT_THROW(parser.FieldByName(name), EParsingError) << "[" << name << "]";
+        else
+            EXPECT_EQ(&parser.FieldByName(name), found) << "[" << name << "]";
+    }
 }
 
 TEST(FieldFastPath, NameLookUpsFollowRenames) {

@@ -257,6 +257,17 @@ TEST_F(RecordParsingTest, WritesGoToTheFileOnlyWhenClosed) {
     EXPECT_FALSE(file.IsOpen());
 }
 
+TEST_F(RecordParsingTest, FieldWritesOfTheCurrentParserGoToTheFileAtOnce) {
+    file.SetAutoRedirect(false);
+    file.OpenForWrite(folder / "ret.dat");
+    file.SetRecordParsing(&a);
+    a.ClearFields(); // the record now fills its whole length
+    a.SetFieldAsString("DATA", "X");
+    a.SetFieldAsString("TP", "A");
+    file.CloseFile(); // without Next: only the field writes put the record there
+    EXPECT_EQ(ReadFile(folder / "ret.dat"), "AX        ");
+}
+
 TEST_F(RecordParsingTest, FieldWritesOfAParserThatIsNotCurrentStayInItsBuffer) {
     WriteFile(folder / "ret.dat", kFile);
     file.SetRecordParsing(&a);

@@ -229,11 +229,15 @@ TEST_P(RecordSortTest, ChangesBetweenSortsGiveThePlainQuickSortOrder) {
     TRecordSorter sorter;
     int id = 0;
     for (int round = 0; round < 60; ++round) {
-        // Rewrite a few records in place, or many, and add some.
+        // Rewrite a few records in place (some only past their key), or
+        // many, and add some.
         int rewrites = static_cast<int>(random() % (round % 5 == 0 ? 40 : 4));
         for (int i = 0; i < rewrites && !plain.records.empty(); ++i) {
             size_t at = random() % plain.records.size();
+            const std::string key = plain.records[at].substr(0, 4);
             plain.records[at] = record(id++);
+            if (random() % 2 == 0)
+                plain.records[at].replace(0, 4, key);
             stream.Seek(static_cast<int64_t>(at * 8));
             stream.Write(plain.records[at].data(), 8);
         }

@@ -1,4 +1,5 @@
 #include "recordmodel/RecordStream.h"
+#include "recordmodel/RecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,99 @@ TEST_F(RecordStreamTest, DeleteMovesToTheFollowingRecord) {
         EXPECT_EQ(r.GetRecNo(), c.recNo) << c.content << " delete " << c.deleteAt;
         EXPECT_EQ(r.GetRecordCount(), c.count) << c.content << " delete " << c.deleteAt;
         EXPECT_EQ(s.Bytes(), c.content) << "marked, not removed";
+    }
+}
+
+// A move notes the record; its copy is taken when it is first asked for or
+// before the stream's content changes, so it is the record as it was at the move.
+TEST_F(RecordStreamTest, TheBufferHoldsTheRecordAsItWasAtTheMove) {
+    Attach(4, "AAAABBBBCCCC");
+    rs.MoveTo(1);
+    EXPECT_EQ(rs.BufferText(), "BBBB");
+    stream.Seek(4);
+    stream.Write("XXXX", 4);
+    EXPECT_EQ(Current(rs), "BBBB") << "written over";
+    rs.MoveTo(2);
+    stream.Content()[8] = 'Z';
+    EXPECT_EQ(Current(rs), "CCCC") << "rewritten in place";
+    rs.MoveTo(0);
+    stream.SetSize(2);
+    EXPECT_EQ(Current(rs), "AAAA") << "cut short";
+    rs.MoveTo(0);
+    EXPECT_EQ(rs.BufferText(), "AA");
+    EXPECT_EQ(rs.Buffer(), std::string("AA\0\0", 4));
+    stream.Assign("DDDDEEEE");
+    rs.ContentReplaced();
+    rs.MoveTo(1);
+    {
+        // Another cursor over the same stream: each keeps its own record.
+        TRecordStream other;
+        other.SetRecordLength(4);
+        other.SetStream(&stream);
+        other.MoveTo(0);
+        stream.Assign("FFFFGGGG");
+        EXPECT_EQ(Current(other), "DDDD");
+        EXPECT_EQ(Current(rs), "EEEE");
+        other.SetStream(nullptr);
+    }
+    TRecordStream gone;
+    {
+        TMemoryStream short_lived;
+        short_lived.Assign("HHHHIIII");
+        gone.SetRecordLength(4);
+        gone.SetStream(&short_lived);
+        gone.MoveTo(1);
+    }
+    EXPECT_EQ(Current(gone), "IIII") << "the stream went first";
+}
+
+TEST_F(RecordStreamTest, TheBufferTextEndsAtTheFirstNulWhateverPutItThere) {
+    using namespace std::string_literals;
+    struct Change {
+        const char* what;
+        std::function<void(TMemoryStream&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](TMemoryStream&) {}},
+        {"a NUL written", [](TMemoryStream& s) { s.Seek(1);
+             s.Write("\0", 1); }},
+        {"a NUL assigned", [](TMemoryStream& s) { s.Assign("AA\0ABBBB"s); }},
+        {"grown", [](TMemoryStream& s) { s.SetSize(10); }},
+        {"written past the end", [](TMemoryStream& s) { s.Seek(10);
+             s.Write("CC", 2); }},
+        {"rewritten in place", [](TMemoryStream& s) { s.Content()[5] = '\0'; }},
+        {"cut shorter", [](TMemoryStream& s) { s.SetSize(6); }},
+        {"a NUL written over",
+         [](TMemoryStream& s) {
+             s.Assign("AA\0ABBBB"s);
+             s.Seek(2);
+             s.Write("X", 1);
+         }},
+        {"grown, then written over as a new record is",
+         [](TMemoryStream& s) {
+             s.SetSize(12);
+             s.Seek(8);
+             s.Write("CCCC", 4);
+         }},
+        {"grown, then written over in part",
+         [](TMemoryStream& s) {
+             s.SetSize(16);
+             s.Seek(8);
+             s.Write("CCCCDD", 6);
+         }},
+    };
+    Attach(4);
+    for (const Change& c : changes) {
+        stream.Assign("AAAABBBB");
+        c.change(stream);
+        rs.ContentReplaced();
+        for (int n = 0; n < rs.GetRecordCount(); ++n) {
+            rs.MoveTo(n);
+            const std::string expected(TextUpToNul(stream.Bytes().substr(static_cast<size_t>(n) * 4, 4)));
+            EXPECT_EQ(rs.BufferText(), expected) << c.what << ", record " << n;
+            EXPECT_EQ(Current(rs), expected) << c.what << ", record " << n;
+            EXPECT_EQ(rs.BufferText(), expected) << c.what << ", record " << n << ", copied";
+        }
     }
 }
 
