@@ -127,6 +127,8 @@ protected:
     void StoreRecordText(std::string_view text) { StoreText(TextUpToNul(text)); }
     // The same for a text that holds no NUL.
     void StoreText(std::string_view text);
+    // The buffer's text up to its first NUL, without hooks.
+    std::string_view RecordText() const { return std::string_view(recordBuffer_).substr(0, TextLength()); }
     // The buffer itself: RecordLength bytes, empty without a buffer. The
     // caller may change it, so the kept text length is forgotten.
     std::string& RecordBuffer() {

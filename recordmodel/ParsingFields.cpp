@@ -751,7 +751,7 @@ TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) co
     }
 }
 
-TParsingField* TParsingFields::FindField(std::string_view name) const {
+inline TParsingField* TParsingFields::LookUp(std::string_view name) const {
     KeepNameIndexes();
     // Names are nearly always asked for as declared; the case-blind index
     // decides the others.
@@ -761,8 +761,12 @@ TParsingField* TParsingFields::FindField(std::string_view name) const {
     return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
 
+TParsingField* TParsingFields::FindField(std::string_view name) const {
+    return LookUp(name);
+}
+
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
-    if (TParsingField* field = FindField(name))
+    if (TParsingField* field = LookUp(name))
         return *field;
     throw EParsingError("錯誤的欄位名稱\"" + std::string(name) + "\".");
 }

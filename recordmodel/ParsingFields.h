@@ -375,6 +375,8 @@ private:
         static constexpr size_t npos = static_cast<size_t>(-1);
         bool Free() const { return named == npos; }
     };
+    // FindField, inline for FieldByName too.
+    TParsingField* LookUp(std::string_view name) const;
     // Renews both indexes after a change of a name or the list.
     void KeepNameIndexes() const;
     void BuildNameIndexes() const;
