@@ -706,7 +706,8 @@ inline TParsingFields::ExactKey TParsingFields::ExactKeyOf(std::string_view name
         key.head = LoadWord<uint32_t>(bytes);
         key.tail = LoadWord<uint32_t>(bytes + key.size - 4);
     } else if (key.size > 0) {
-        key.head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
+        key.head = static_cast<unsigned char>(bytes[0]) |
+                   static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
                    static_cast<unsigned char>(bytes[key.size - 1]) << 16;
     }
     return key;
@@ -761,9 +762,7 @@ inline TParsingField* TParsingFields::LookUp(std::string_view name) const {
     return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
 
-TParsingField* TParsingFields::FindField(std::string_view name) const {
-    return LookUp(name);
-}
+TParsingField* TParsingFields::FindField(std::string_view name) const { return LookUp(name); }
 
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
     if (TParsingField* field = LookUp(name))

@@ -155,7 +155,8 @@ public:
         if (recordLength_ == 0)
             return 0;
         int64_t size = stream_->Size();
-        return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
+        return static_cast<int>(size / recordLength_) - deleted_.Count() +
+               (size % recordLength_ != 0 ? 1 : 0);
     }
 
     void First();
