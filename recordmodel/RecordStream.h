@@ -179,6 +179,8 @@ public:
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).
+    // After a move ask for it again: the new record's copy is taken then,
+    // over what the buffer held.
     std::string& Buffer() {
         TakeDeferredCopy();
         return buffer_;
