@@ -374,13 +374,14 @@ void TStreamParsing::Post() {
     CheckNotBusy();
     CheckActive();
     FormatRecord();
-    // The buffer is overwritten as a whole: a copy of the record it waits for is not needed.
+    // The record stream's buffer := the record text, the rest NUL; the copy
+    // of the record it may wait for is not needed.
     recordStream_.ClearBuffer();
     std::string& target = recordStream_.Buffer();
-    const std::string& source = RecordBuffer();
-    size_t n = std::min({TextUpToNul(source).size(), source.size(), target.size()});
-    std::memcpy(target.data(), source.data(), n);
-    std::fill(target.begin() + static_cast<std::ptrdiff_t>(n), target.end(), '\0');
+    const std::string_view source = RecordText();
+    const size_t n = std::min(source.size(), target.size());
+    if (n > 0)
+        std::memcpy(target.data(), source.data(), n);
     recordStream_.Post();
     LoadRecord();
     NotifyDataChanged();
@@ -465,11 +466,12 @@ void TMemoryParsing::Close() {
 
 void TMemoryParsing::Post() {
     CheckNotBusy();
-    std::string& buffer = RecordBuffer();
-    if (textLineMode_ && HasRecordBuffer() && buffer.size() >= 2 &&
-        TextUpToNul(buffer).size() == buffer.size()) {
-        buffer[buffer.size() - 2] = kCR;
-        buffer[buffer.size() - 1] = kLF;
+    if (textLineMode_ && HasRecordBuffer()) {
+        std::string& buffer = RecordBuffer();
+        if (buffer.size() >= 2 && TextUpToNul(buffer).size() == buffer.size()) {
+            buffer[buffer.size() - 2] = kCR;
+            buffer[buffer.size() - 1] = kLF;
+        }
     }
     TStreamParsing::Post();
     Sort();

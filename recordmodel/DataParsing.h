@@ -127,6 +127,8 @@ protected:
     void StoreRecordText(std::string_view text) { StoreText(TextUpToNul(text)); }
     // The same for a text that holds no NUL.
     void StoreText(std::string_view text);
+    // The buffer's text up to its first NUL, without hooks.
+    std::string_view RecordText() const { return std::string_view(recordBuffer_).substr(0, TextLength()); }
     // The buffer with its kept text length, to be put back as it was.
     struct TSavedRecordBuffer {
         std::string bytes;

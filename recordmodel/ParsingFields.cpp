@@ -706,7 +706,8 @@ inline TParsingFields::ExactKey TParsingFields::ExactKeyOf(std::string_view name
         key.head = LoadWord<uint32_t>(bytes);
         key.tail = LoadWord<uint32_t>(bytes + key.size - 4);
     } else if (key.size > 0) {
-        key.head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
+        key.head = static_cast<unsigned char>(bytes[0]) |
+                   static_cast<unsigned char>(bytes[key.size / 2]) << 8 |
                    static_cast<unsigned char>(bytes[key.size - 1]) << 16;
     }
     return key;
@@ -751,7 +752,7 @@ TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) co
     }
 }
 
-TParsingField* TParsingFields::FindField(std::string_view name) const {
+inline TParsingField* TParsingFields::LookUp(std::string_view name) const {
     KeepNameIndexes();
     // Names are nearly always asked for as declared; the case-blind index
     // decides the others.
@@ -761,8 +762,10 @@ TParsingField* TParsingFields::FindField(std::string_view name) const {
     return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
 
+TParsingField* TParsingFields::FindField(std::string_view name) const { return LookUp(name); }
+
 TParsingField& TParsingFields::FieldByName(std::string_view name) const {
-    if (TParsingField* field = FindField(name))
+    if (TParsingField* field = LookUp(name))
         return *field;
     throw EParsingError("錯誤的欄位名稱\"" + std::string(name) + "\".");
 }

@@ -161,7 +161,7 @@ private:
     static void NameChanged() { nameGeneration_.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> nameGeneration_{0};
 
-    // The type and its group change together (see SetType).
+    // The type and its group (kept for the reads) are set together.
     void SetType(TFieldType type, TFieldGroup group) {
         fieldType_ = type;
         group_ = group;
@@ -357,9 +357,9 @@ private:
     };
     // The same look-up for a name in the exact case of a layout's name: an
     // open-addressed table of each layout's own name, leading to the field
-    // the case-blind look-up gives for that name.
-    // A name's length and its first and last bytes, which are all its bytes
-    // for a name of up to sixteen.
+    // the case-blind look-up gives for that name. A name's key is its length
+    // and its first and last bytes, which are all its bytes for a name of up
+    // to sixteen.
     struct ExactKey {
         uint64_t head = 0, tail = 0;
         size_t size = 0;
@@ -375,6 +375,8 @@ private:
         static constexpr size_t npos = static_cast<size_t>(-1);
         bool Free() const { return named == npos; }
     };
+    // FindField, inline for FieldByName too.
+    TParsingField* LookUp(std::string_view name) const;
     // Renews both indexes after a change of a name or the list.
     void KeepNameIndexes() const;
     void BuildNameIndexes() const;

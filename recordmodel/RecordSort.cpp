@@ -424,16 +424,21 @@ void TRecordSorter::BuildKey(const std::string& data, int64_t record) {
     unsigned char* key = start;
     std::string_view bytes(data.data() + static_cast<size_t>(record) * recordLength_, recordLength_);
     for (const TSortKeyField& field : fields_) {
-        uint32_t firstBlank = field.size;
-        for (uint32_t i = 0; i < field.size; ++i)
-            if (IsBlank(ByteAt(bytes, field.offset + i), field.fill)) {
+        // The field's bytes the record has; those it lacks count as NUL.
+        const std::string_view held =
+            field.offset < bytes.size() ? bytes.substr(field.offset, field.size) : std::string_view();
+        uint32_t firstBlank = static_cast<uint32_t>(held.size());
+        for (uint32_t i = 0; i < held.size(); ++i)
+            if (IsBlank(static_cast<unsigned char>(held[i]), field.fill)) {
                 firstBlank = i;
                 break;
             }
         *key++ = static_cast<unsigned char>(firstBlank >> 8);
         *key++ = static_cast<unsigned char>(firstBlank & 0xFF);
-        for (uint32_t i = 0; i < field.size; ++i)
-            *key++ = ByteAt(bytes, field.offset + i);
+        if (!held.empty())
+            std::memcpy(key, held.data(), held.size());
+        std::fill(key + held.size(), key + field.size, 0);
+        key += field.size;
     }
     std::fill(key, start + keyLength_, 0);
     uint64_t prefix = 0;

@@ -149,7 +149,6 @@ int64_t TPosList::Items(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-
 // ---- TRecordStream: checks and settings ----
 
 TRecordStream::~TRecordStream() { DropDeferredCopy(); }
@@ -405,7 +404,8 @@ std::string_view TRecordStream::BufferText() const {
     if (deferredAt_ < 0)
         return TextUpToNul(buffer_);
     const std::string_view bytes = RecordBytes(deferredAt_, buffer_.size());
-    return stream_->NoNulBefore(deferredAt_ + static_cast<int64_t>(bytes.size())) ? bytes : TextUpToNul(bytes);
+    return stream_->NoNulBefore(deferredAt_ + static_cast<int64_t>(bytes.size())) ? bytes
+                                                                                  : TextUpToNul(bytes);
 }
 
 void TRecordStream::DeferCopy(int64_t position) {

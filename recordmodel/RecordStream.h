@@ -155,7 +155,8 @@ public:
         if (recordLength_ == 0)
             return 0;
         int64_t size = stream_->Size();
-        return static_cast<int>(size / recordLength_) - deleted_.Count() + (size % recordLength_ != 0 ? 1 : 0);
+        return static_cast<int>(size / recordLength_) - deleted_.Count() +
+               (size % recordLength_ != 0 ? 1 : 0);
     }
 
     void First();
@@ -188,6 +189,8 @@ public:
     void WriteBuffer();
     void ClearBuffer();
     // The copy of the current record: RecordLength bytes (empty when detached).
+    // After a move ask for it again: the new record's copy is taken then,
+    // over what the buffer held.
     std::string& Buffer() {
         TakeDeferredCopy();
         return buffer_;

@@ -300,10 +300,23 @@ TEST(FieldFastPath, NameLookUpsFindTheFirstFieldOfTheNameInAnyCase) {
     // Names of every length class of the exact index, names alike in all
     // but their middle bytes, names equal but for case, a name twice.
     std::vector<FieldDecl> fields;
-    const std::vector<std::string> names = {
-        "A",  "AB",   "ABC", "ABD",   "ABCD",          "ABDC",          "ABCDEFG",         "ABCDEFGH",
-        "Abc", "DUP", "DUP", "dup",   "A_LONG_NAME_1_OF_MANY", "A_LONG_NAME_2_OF_MANY", "SIXTEEN_BYTES_XY",
-        "SIXTEEN_BYTES_YX", "ABCDEFGHIJKLMNOPQ"};
+    const std::vector<std::string> names = {"A",
+                                            "AB",
+                                            "ABC",
+                                            "ABD",
+                                            "ABCD",
+                                            "ABDC",
+                                            "ABCDEFG",
+                                            "ABCDEFGH",
+                                            "Abc",
+                                            "DUP",
+                                            "DUP",
+                                            "dup",
+                                            "A_LONG_NAME_1_OF_MANY",
+                                            "A_LONG_NAME_2_OF_MANY",
+                                            "SIXTEEN_BYTES_XY",
+                                            "SIXTEEN_BYTES_YX",
+                                            "ABCDEFGHIJKLMNOPQ"};
     for (const std::string& name : names)
         fields.push_back({name, 1});
     TRecordParsing parser(Decl(fields));

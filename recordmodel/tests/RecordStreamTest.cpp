@@ -172,12 +172,18 @@ TEST_F(RecordStreamTest, TheBufferTextEndsAtTheFirstNulWhateverPutItThere) {
     };
     const std::vector<Change> changes = {
         {"nothing", [](TMemoryStream&) {}},
-        {"a NUL written", [](TMemoryStream& s) { s.Seek(1);
-             s.Write("\0", 1); }},
+        {"a NUL written",
+         [](TMemoryStream& s) {
+             s.Seek(1);
+             s.Write("\0", 1);
+         }},
         {"a NUL assigned", [](TMemoryStream& s) { s.Assign("AA\0ABBBB"s); }},
         {"grown", [](TMemoryStream& s) { s.SetSize(10); }},
-        {"written past the end", [](TMemoryStream& s) { s.Seek(10);
-             s.Write("CC", 2); }},
+        {"written past the end",
+         [](TMemoryStream& s) {
+             s.Seek(10);
+             s.Write("CC", 2);
+         }},
         {"rewritten in place", [](TMemoryStream& s) { s.Content()[5] = '\0'; }},
         {"cut shorter", [](TMemoryStream& s) { s.SetSize(6); }},
         {"a NUL written over",
