@@ -362,9 +362,15 @@ void TStreamParsing::ReadEach(const std::vector<int>& records,
         TSavedRecordBuffer saved;
         ~TPutBack() { set.RestoreRecordBuffer(std::move(saved)); }
     } putBack{*this, SaveRecordBuffer()};
-    std::string record;
+    std::string copy;
     for (int n : records) {
-        recordStream_.ReadRecordInto(n, record);
+        // A whole record is read where the stream holds it; a short last one
+        // is completed with NULs as a move would.
+        std::string_view record = recordStream_.StoredRecord(n);
+        if (record.size() != recordStream_.GetRecordLength()) {
+            recordStream_.ReadRecordInto(n, copy);
+            record = copy;
+        }
         StoreRecordText(record);
         read(n, record);
     }

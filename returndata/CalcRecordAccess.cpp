@@ -33,7 +33,8 @@ Currency PutAmount(TCustomInfoParsing& set, std::string_view name, Currency valu
 Currency PutAmount(TParsingField& field, Currency value) {
     // A field that holds the amount already is left as it is: writing it
     // again would store the same text (each write rebuilds the whole record).
-    const std::string stored = field.GetAsString();
+    std::string scratch;
+    const std::string_view stored = field.GetAsStringView(scratch);
     if (!stored.empty() && Currency::FromText(stored).value_or(Currency()) == value)
         return value;
     field.SetAsCurrency(value);

@@ -99,9 +99,10 @@ void TRecordRows::AppendRow(const std::vector<TParsingField*>& accessors) {
 }
 
 void TRecordRows::FillRow(std::vector<Cell>& row, const std::vector<TParsingField*>& accessors) {
+    std::string scratch;
     for (size_t c = 0; c < accessors.size(); ++c) {
         Cell& cell = row[c];
-        cell.text = accessors[c]->GetAsString();
+        cell.text.assign(accessors[c]->GetAsStringView(scratch));
         std::string_view trimmed = TrimText(cell.text);
         cell.trimBegin = static_cast<size_t>(trimmed.data() - cell.text.data());
         cell.trimLength = trimmed.size();
