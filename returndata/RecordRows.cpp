@@ -342,18 +342,36 @@ bool CanKeepRows(TMemoryParsing& set, const std::vector<TParsingField*>& fields)
 
 } // namespace
 
+void TRecordRowsCache::ReadLayout(const TMemoryParsing& set, const std::vector<TParsingField*>& fields,
+                                  Layout& layout) {
+    layout.recordLength = set.GetRecordLength();
+    layout.fields.clear();
+    for (const TParsingField* field : fields) {
+        const TParsingFieldDef& def = field->Def();
+        layout.fields.push_back({def.GetOffset(), def.GetSize(), def.GetFieldType(), def.GetAlignment(),
+                                 def.GetFillChar(), def.GetAutoFilterFillChar(), def.GetPercision(),
+                                 def.GetSignBit(), def.GetHideDot()});
+    }
+}
+
 const TRecordRows* TRecordRowsCache::Peek(TMemoryParsing& set, const std::vector<std::string>& fields) {
-    if (!set.GetActive() || set.GetRecordCount() == 0 || !CanKeepRows(set, FieldsOf(set, fields)))
+    if (!set.GetActive() || set.GetRecordCount() == 0)
         return nullptr;
+    const std::vector<TParsingField*> accessors = FieldsOf(set, fields);
+    if (!CanKeepRows(set, accessors))
+        return nullptr;
+    ReadLayout(set, accessors, layout_);
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const Entry& e) { return e.set == &set && e.fields == fields; });
+    const bool sameLayout = entry != entries_.end() && entry->layout == layout_;
     if (entry == entries_.end())
-        entry = entries_.insert(entries_.end(), Entry{&set, fields, 0, {}, {}});
-    else if (entry->version == set.Stream()->Version() && entry->deleted == set.DeletedList().All())
+        entry = entries_.insert(entries_.end(), Entry{&set, fields, 0, {}, {}, {}});
+    else if (sameLayout && entry->version == set.Stream()->Version() &&
+             entry->deleted == set.DeletedList().All())
         return &entry->rows;
     try {
         // Rows nobody else holds are read again where their records changed.
-        if (!entry->rows.RereadChanged(set))
+        if (!sameLayout || !entry->rows.RereadChanged(set))
             entry->rows = TRecordRows::ReadQuietly(set, fields);
     } catch (...) {
         entries_.erase(entry);
@@ -361,6 +379,7 @@ const TRecordRows* TRecordRowsCache::Peek(TMemoryParsing& set, const std::vector
     }
     entry->version = set.Stream()->Version();
     entry->deleted = set.DeletedList().All();
+    entry->layout = layout_;
     return &entry->rows;
 }
 

@@ -183,9 +183,10 @@ private:
 
 // The rows of record sets, kept while a set's records do not change. Asking
 // again for the same fields of a set whose stream has the same version and
-// the same records marked deleted gives the rows read before, with what was
-// worked out from them. Sets or fields with a read hook, and sets that are
-// not browsing an open stream of fixed records, are not kept.
+// the same records marked deleted, and whose read fields are laid out as
+// before, gives the rows read before, with what was worked out from them.
+// Sets or fields with a read hook, and sets that are not browsing an open
+// stream of fixed records, are not kept.
 class TRecordRowsCache {
 public:
     // The rows, as a fresh read gives them and with the same moves of the
@@ -196,14 +197,38 @@ public:
     const TRecordRows* Peek(TMemoryParsing& set, const std::vector<std::string>& fields);
 
 private:
+    // What decides how a field's text is read from a record.
+    struct FieldLayout {
+        int32_t offset = 0;
+        uint32_t size = 0;
+        int type = 0;
+        int alignment = 0;
+        char fill = ' ';
+        bool autoFilter = false;
+        int32_t percision = 0;
+        bool signBit = false;
+        bool hideDot = false;
+        bool operator==(const FieldLayout&) const = default;
+    };
+    // The record length and the read fields' layouts.
+    struct Layout {
+        uint32_t recordLength = 0;
+        std::vector<FieldLayout> fields;
+        bool operator==(const Layout&) const = default;
+    };
+    // The layout of those fields of the set, into `layout` (its storage reused).
+    static void ReadLayout(const TMemoryParsing& set, const std::vector<TParsingField*>& fields,
+                           Layout& layout);
     struct Entry {
         const TMemoryParsing* set = nullptr;
         std::vector<std::string> fields;
         uint64_t version = 0;
         std::vector<int64_t> deleted;
         TRecordRows rows;
+        Layout layout; // the rows serve these layouts only
     };
     std::vector<Entry> entries_;
+    Layout layout_; // the layout Peek compares, kept for its storage
 };
 
 // The keyed sum over read rows: the summed field of the rows whose every key

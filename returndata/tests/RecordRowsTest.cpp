@@ -2,6 +2,7 @@
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/tests/CalcFixture.h"
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -339,6 +340,59 @@ TEST(RecordRowsTest, SumsAfterAChangeOfOneColumnEqualAFreshRead) {
         EXPECT_EQ(sums(*cache.Peek(set, fields)), sums(TRecordRows::ReadQuietly(set, fields)));
     }
     EXPECT_EQ(sums(*cache.Peek(set, fields)), (std::vector<Currency>{10_cur, 0_cur, 3_cur, 8_cur, 7_cur}));
+}
+
+// Kept rows serve only while the read fields are laid out as when they were
+// read: after a change of a layout (or of the whole format, the set closed
+// and opened again on the same bytes) and of a record, every row is what a
+// fresh read gives, not only the changed one.
+TEST(RecordRowsTest, KeptRowsFollowTheLayoutsOfTheFields) {
+    ScopedScriptedUserInterface ui;
+    constexpr FieldDecl kSwappedFields[] = {
+        {"KIND", 2, ftString, paLeft, ' '},
+        {"NOTE", 6, ftString, paLeft, ' '},
+        {"AMT", 8, ftCurrency, paRight, '0', 0, true, true},
+        {"IDN", 4, ftString, paLeft, ' '},
+    };
+    const std::pair<const char*, std::function<void(TMemoryParsing&)>> changes[] = {
+        {"amount with two decimals",
+         [](TMemoryParsing& set) { set.FieldByName("AMT").Def().SetPercision(2); }},
+        {"fill kept", [](TMemoryParsing& set) { set.FieldDefs().GetItem(3).SetAutoFilterFillChar(false); }},
+        {"format reopened",
+         [&](TMemoryParsing& set) {
+             const std::string bytes = set.Stream()->Bytes();
+             set.Close();
+             set.LoadFormat({"Rows", kSwappedFields});
+             set.Open();
+             set.Stream()->Assign(bytes);
+             set.First();
+         }},
+    };
+    const std::vector<std::string> fields = {"KIND", "IDN", "AMT", "NOTE"};
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TMemoryParsing set(kRowFormat);
+        set.Open();
+        for (const char* id : {"P1", "P2", "P3"})
+            AppendRecord(set, {{"KIND", "A"}, {"IDN", id}, {"AMT", "1234"}, {"NOTE", "n"}});
+        TRecordRowsCache cache;
+        cache.Read(set, fields);
+        change(set);
+        set.MoveTo(0);
+        set.Edit();
+        set.SetFieldAsString("KIND", "B");
+        set.Post();
+        const TRecordRows kept = cache.Read(set, fields);
+        const TRecordRows fresh(set, fields);
+        ASSERT_EQ(kept.Count(), fresh.Count());
+        for (size_t r = 0; r < fresh.Count(); ++r)
+            for (const std::string& field : fields) {
+                const int c = fresh.Column(field);
+                EXPECT_EQ(kept.Text(r, c), fresh.Text(r, c)) << "row " << r << " " << field;
+                EXPECT_EQ(kept.Amount(r, c), fresh.Amount(r, c)) << "row " << r << " " << field;
+            }
+        EXPECT_EQ(GetSUM(kept, {"KIND"}, "AMT", {"A"}), GetSUM(fresh, {"KIND"}, "AMT", {"A"}));
+    }
 }
 
 } // namespace
