@@ -48,8 +48,8 @@ struct TRoyaltyItem {
     std::string id;
 };
 
-// The royalty items in record order, found in the kept income rows when
-// there are such, with the moves of the walk over the set.
+// The royalty items in record order, found in the kept income rows, with
+// the moves of the walk over the set.
 std::vector<TRoyaltyItem> KeptRoyaltyItems(TMemoryParsing& incom, const TRecordRows& rows) {
     std::vector<TRoyaltyItem> items;
     const int kind = rows.Column("INCM_CODE0"), idn = rows.Column("IDN");
