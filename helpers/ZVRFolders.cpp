@@ -208,8 +208,20 @@ void InitProgramFolders(const std::string& programDir) {
         ReportAccessError("暫存檔目錄存取錯誤");
     PrnDataDir = ParentDir(ExeDir) + "PrnData/";
     ForceDir(PrnDataDir);
-    if (CheckDirAccess(PrnDataDir) < 0)
+    // The report copies are the household's documents.
+    if (!MakePrivateDir(PrnDataDir) || CheckDirAccess(PrnDataDir) < 0)
         ReportAccessError("報表檔目錄存取錯誤");
+}
+
+std::string MakeTempFileName(const std::string& prefix) {
+    if (TempDir.empty())
+        throw Exception("無法建立FileParsing暫存檔.");
+    std::string path = TempDir + prefix + "XXXXXX";
+    int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        throw Exception("無法建立FileParsing暫存檔.");
+    ::close(fd);
+    return path;
 }
 
 void ClearTempDir() {
