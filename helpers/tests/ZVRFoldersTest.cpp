@@ -40,7 +40,24 @@ TEST_F(Folders, StartCreatesThePrivateTempFolderAndTheReportFolder) {
     ASSERT_EQ(::stat(TempDir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(DirExists(PrnDataDir));
+    ASSERT_EQ(::stat(PrnDataDir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(Folders, TempFileNamesAreNewPrivateFilesInTheTempFolder) {
+    EXPECT_THROW(MakeTempFileName("NF"), Exception);
+    InitProgramFolders(folder.Path("bin"));
+    const std::string first = MakeTempFileName("NF"), second = MakeTempFileName("NF");
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind(TempDir + "NF", 0), 0u) << name;
+        struct stat info;
+        ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 0);
+    }
 }
 
 TEST_F(Folders, ATempFolderThatIsALinkIsReportedAndNeverUsed) {
