@@ -8,8 +8,12 @@
 #include "recordmodel/widgets/ProgramFont.h"
 
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -66,6 +70,27 @@ TEST(ReportPreview, PagesThroughAtTheWidthOfTheWindow) {
     preview.resize(1200, 800);
     QApplication::processEvents();
     EXPECT_GT(preview.imgPage->width(), width);
+
+    // Its print button prints every page; a printer writing a PDF file
+    // stands for the printer.
+    const std::string printed = (std::filesystem::temp_directory_path() / "zvr-preview-print.pdf").string();
+    SetReportPrinterFactory([&] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(printed));
+        return printer;
+    });
+    Click(preview, "btnPrint");
+    SetReportPrinterFactory({});
+    std::string info;
+    if (FILE* pipe = ::popen(("pdfinfo '" + printed + "' 2>&1").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            info += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    std::filesystem::remove(printed);
 }
 
 TEST(ReportPreview, PreviewReportFileOpensItMaximised) {
