@@ -73,6 +73,16 @@ void BM_PrepareTenPages(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareTenPages)->Unit(benchmark::kMillisecond);
 
+void BM_RenderTenPagesGrey(benchmark::State& state) {
+    App();
+    IncomeList report(295);
+    report.PrepareCounted();
+    for (auto _ : state)
+        for (const TQRPage& page : report.QRPrinter().pages)
+            benchmark::DoNotOptimize(RenderPage(page, 300, QImage::Format_Grayscale8).constBits());
+}
+BENCHMARK(BM_RenderTenPagesGrey)->Unit(benchmark::kMillisecond);
+
 void BM_TenPagePDF(benchmark::State& state) {
     App();
     IncomeList report(295);

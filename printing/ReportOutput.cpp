@@ -25,6 +25,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
+#include <deque>
+#include <future>
 #include <filesystem>
 
 namespace {
@@ -68,6 +70,21 @@ std::string GreyImageStream(const QImage& grey) {
     return ZLibCompress(rows, 6);
 }
 
+// A page as a grey image and the deflated rows of it.
+struct TGreyPage {
+    QImage image;
+    std::string stream;
+};
+
+TGreyPage RenderGreyPage(const TQRPage& page, int dpi) {
+    TGreyPage grey{RenderPage(page, dpi, QImage::Format_Grayscale8), {}};
+    grey.stream = GreyImageStream(grey.image);
+    return grey;
+}
+
+// Pages rendered ahead of the writer, on threads of their own.
+constexpr size_t PagesAhead = 3;
+
 // The pages drawn as grey images onto QPdfWriter, in memory; the deflated
 // grey rows of every page go into `greyPages`.
 QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::string>& greyPages) {
@@ -81,15 +98,19 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
     QPainter painter;
     if (!painter.begin(&writer))
         throw Exception("PDF writer could not start");
+    std::deque<std::future<TGreyPage>> ahead;
+    size_t launched = 0;
     for (size_t i = 0; i < pages.pages.size(); ++i) {
-        const TQRPage& page = pages.pages[i];
+        while (ahead.size() < PagesAhead && launched < pages.pages.size())
+            ahead.push_back(std::async(std::launch::async, RenderGreyPage, std::cref(pages.pages[launched++]), dpi));
+        TGreyPage grey = ahead.front().get();
+        ahead.pop_front();
         if (i > 0) {
-            SetPage(writer, page);
+            SetPage(writer, pages.pages[i]);
             writer.newPage();
         }
-        QImage image = RenderPage(page, dpi, QImage::Format_Grayscale8);
-        painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
-        greyPages.push_back(GreyImageStream(image));
+        painter.drawImage(QRect(0, 0, grey.image.width(), grey.image.height()), grey.image);
+        greyPages.push_back(std::move(grey.stream));
     }
     if (!painter.end())
         throw Exception("PDF writer failed");
