@@ -5,9 +5,11 @@
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/tests/TestFolder.h"
+#include "platform/tests/TestEnvironment.h"
 #include "printing/QuickRep.h"
 #include "printing/ReportCopies.h"
 #include "recordmodel/widgets/ProgramFont.h"
+#include "returndata/ZVRDataModule.h"
 
 #include <gmock/gmock.h>
 
@@ -18,7 +20,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-const std::string Household = HouseholdCopyPassword("A123456789", "075", "A", "01", "003");
+const std::string Household = HouseholdCopyPassword("A123456789", "075", "A", "01", "03");
 
 // A one-page receipt.
 class Receipt : public TQuickRep {
@@ -64,7 +66,7 @@ TEST_F(ReportCopiesTest, NamesAndPasswords) {
     EXPECT_EQ(ReportCopyFileName("A123456789", "075", RptKindIncome, "a123456789 "),
               folder.Dir() + "105-A123XXX789-075-RptD.Prx");
     EXPECT_EQ(MaskedIdentity("A1234", "075"), "A123XXX-075");
-    EXPECT_EQ(Household, "A123456789075A01003");
+    EXPECT_EQ(Household, "A123456789075A0103"); // 18 characters
 }
 
 TEST_F(ReportCopiesTest, ACopyIsTheDeflatedCipherOfThePagesAndTheOwnerTrailer) {
@@ -157,4 +159,26 @@ TEST_F(ReportCopiesTest, AReportThatFailsToPrepareLeavesNoCopy) {
     receipt.fail = false;
     EXPECT_TRUE(receipt.SaveReportFile(folder.Path("Receipt.Tmp")));
     EXPECT_EQ(LoadPages(ReadFile(folder.Path("Receipt.Tmp"))).PageCount(), 1);
+}
+
+TEST_F(ReportCopiesTest, TheReturnsTaxpayerNamesAndKeysTheCopies) {
+    TemporaryFolder program, config;
+    ScopedEnvironment user("XDG_CONFIG_HOME", config.path().string());
+    const std::string savedExeDir = ExeDir;
+    ExeDir = program.path().string() + "/";
+    {
+        TdmZVRMain dm;
+        dm.mpBasic.First();
+        dm.mpBasic.Edit();
+        for (auto [field, text] : {std::pair{"IDN", "A123456789"}, {"BIRTH", "075"}, {"HSN", "A"}, {"TOWN", "01"},
+                                   {"VILL", "03"}})
+            dm.mpBasic.SetFieldAsString(field, text);
+        dm.mpBasic.Post();
+        EXPECT_EQ(ReportCopyFileName(dm, RptKindListPDF), folder.Dir() + "105-A123XXX789-075-RptCPDF.Prx");
+        EXPECT_EQ(MaskedIdentity(dm), "A123XXX789-075");
+        EXPECT_EQ(ReportCopyPassword(dm, RptKindReceipt), Household);
+        for (const char* kind : {RptKindNotes, RptKindIncome, RptKindDeduction})
+            EXPECT_EQ(ReportCopyPassword(dm, kind), "A123456789") << kind;
+    }
+    ExeDir = savedExeDir;
 }
