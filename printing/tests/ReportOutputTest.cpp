@@ -1,10 +1,12 @@
 #include "GuiTestApp.h"
 
+#include "helpers/CusDialog.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "helpers/tests/TestFolder.h"
 #include "printing/QuickRep.h"
+#include "printing/ReportCopies.h"
 #include "printing/ReportOutput.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
@@ -136,7 +138,7 @@ protected:
 TEST_F(ReportOutputTest, SavedPagesRoundTripAndIgnoreTrailingBytes) {
     const TQRPreparedPages pages = SamplePages(2);
     std::string saved = SavePages(pages);
-    TQRPreparedPages loaded = LoadPages(saved + " Owner:A123XXX789-075       ");
+    TQRPreparedPages loaded = LoadPages(saved + OwnerTrailer("A123XXX789-075"));
     EXPECT_EQ(loaded.Trace(), pages.Trace());
     EXPECT_NE(pages.Trace().find("I 100,400 376,106 142x40"), std::string::npos) << pages.Trace();
     EXPECT_EQ(RenderPage(loaded.pages[1], 96).pixel(300, 150), RenderPage(pages.pages[1], 96).pixel(300, 150));
@@ -240,9 +242,17 @@ TEST_F(ReportOutputTest, NoFilePasswordAndNoGivesTheIDForThisAndLaterPDFs) {
     const std::string file = data.Write("Decript.Tmp", SavePages(SamplePages(1)));
     ui->fileAnswers = {data.Path("first"), data.Path("second.pdf")};
     ui->messageAnswers = {mrNo};
-    PreviewReportFile(file, "收執聯", PDFSettings());
-    EXPECT_THAT(MessageTexts(*ui), ElementsAre("Hint_password_Choice", "Hint_password_IDN"));
-    EXPECT_EQ(ui->messages[1].text, "Hint_password_IDN");
+    {
+        // The texts as the user reads them.
+        LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
+        struct ClearList {
+            ~ClearList() { LoadMessageList("/nonexistent/MsgList.Txt"); }
+        } clear;
+        PreviewReportFile(file, "收執聯", PDFSettings());
+    }
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_TRUE(ui->messages[0].text.starts_with("是否要為申報資料檔設定保護密碼？")) << ui->messages[0].text;
+    EXPECT_NE(ui->messages[1].text.find("（A12XXXX789）作為保護密碼"), std::string::npos) << ui->messages[1].text;
     EXPECT_EQ(FilePassword, "A123456789");
     ASSERT_EQ(ui->fileRequests.size(), 1u);
     EXPECT_EQ(ui->fileRequests[0].fileName, "105年度-王小明-收執聯.pdf");
