@@ -217,14 +217,17 @@ void Output(bool loaded, const std::string& caption, const TReportOutputSettings
     if (!loaded)
         return;
     TQRBlank& blank = QRBlank();
+    // The pages go with the output, whatever happens; the next load brings new ones.
+    struct ReleasePages {
+        TQRBlank& blank;
+        ~ReleasePages() { blank.Pages.Clear(); }
+    } release{blank};
     if (settings.MakePDF)
         WriteLoadedAsPDF(caption, settings, preview);
     else if (preview && Previewer())
         Previewer()(blank.Pages, caption);
     else
         PrintPages(blank.Pages, caption, blank.Duplex);
-    // The pages go with the output; the next load brings new ones.
-    blank.Pages.Clear();
 }
 
 bool LoadFile(const std::string& fileName, bool duplexPrint) {
