@@ -1,4 +1,4 @@
-#include "GuiTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"

@@ -1,4 +1,4 @@
-#include "GuiTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/CusDialog.h"
 #include "helpers/ScriptedUserInterface.h"
