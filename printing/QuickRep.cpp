@@ -14,14 +14,6 @@
 int ReportPageNo = 0;
 int ReportPageTotal = 0;
 
-// The laid-out form of one band: steps relative to the band's top left.
-// Flowing steps (lines of memos) may move on to the next page.
-struct TQRLaidOut {
-    double height = 0;
-    std::vector<TQROp> fixed;
-    std::vector<TQROp> flowing;
-};
-
 namespace {
 
 // A job longer than this is a report whose NeedData never ends.

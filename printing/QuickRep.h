@@ -37,7 +37,15 @@ extern int ReportPageTotal;
 
 class TQuickRep;
 class TQRBand;
-struct TQRLaidOut;
+
+// The laid-out form of one band: steps relative to the band's top left and
+// the height the band takes. Flowing steps (lines of memos) may move on to
+// the next page; an item adds its steps and raises the height it needs.
+struct TQRLaidOut {
+    double height = 0;
+    std::vector<TQROp> fixed;
+    std::vector<TQROp> flowing;
+};
 
 // What an item may ask of the report while it prints.
 struct TQRPrintContext {
