@@ -30,11 +30,15 @@ public:
     int rows = 0, row = 0;
     explicit IncomeList(int count) : rows(count) {
         OnStartPage = [] { ++ReportPageNo; };
-        const QFont title = ProgramFont(QStringLiteral("細明體"), 14), text = ProgramFont(QStringLiteral("細明體"), 10);
+        const QFont title = ProgramFont(QStringLiteral("細明體"), 14),
+                    text = ProgramFont(QStringLiteral("細明體"), 10);
         TQRBand& header = AddBand(TQRBandType::PageHeader, "QRBand2", 22);
-        header.AddLabel("QRLabel1", {0, 0, 190, 8}, title, "105年度綜合所得稅電子結算〔網路〕申報所得資料參考清單")
+        header
+            .AddLabel("QRLabel1", {0, 0, 190, 8}, title,
+                      "105年度綜合所得稅電子結算〔網路〕申報所得資料參考清單")
             .Alignment = Qt::AlignHCenter;
-        auto& page = header.Add<TQRSysData>("QRSysData2", QRectF(140, 12, 50, 6), text, TQRSysData::PageNumber);
+        auto& page =
+            header.Add<TQRSysData>("QRSysData2", QRectF(140, 12, 50, 6), text, TQRSysData::PageNumber);
         page.OnPrint = [](TQRLabel&, std::string& value) {
             value = "第" + value + "頁／共" + std::to_string(ReportPageTotal) + "頁";
         };

@@ -42,19 +42,20 @@ struct TQRDrawing;
 struct TQROp {
     enum Kind : quint8 { Text = 1, Line = 2, Rect = 3, Image = 4, Drawing = 5 };
     Kind kind = Text;
-    QRectF rect;               // Text: the line's box; Line: from topLeft to bottomRight
-    QString text;              // Text
-    TQRFontSpec font;          // Text
-    int alignment = 0;         // Text: Qt::Alignment flags within rect
-    QColor color = Qt::black;  // Text, Line, Rect outline
-    double penWidth = 0.2;     // Line, Rect, in mm
-    bool outline = true;       // Rect
-    QColor fill;               // Rect: invalid for none
-    QImage image;              // Image
+    QRectF rect;                               // Text: the line's box; Line: from topLeft to bottomRight
+    QString text;                              // Text
+    TQRFontSpec font;                          // Text
+    int alignment = 0;                         // Text: Qt::Alignment flags within rect
+    QColor color = Qt::black;                  // Text, Line, Rect outline
+    double penWidth = 0.2;                     // Line, Rect, in mm
+    bool outline = true;                       // Rect
+    QColor fill;                               // Rect: invalid for none
+    QImage image;                              // Image
     std::shared_ptr<const TQRDrawing> drawing; // Drawing, scaled into rect
 
     static TQROp MakeLine(QPointF from, QPointF to, double penWidth, QColor color = Qt::black);
-    static TQROp MakeFrame(const QRectF& rect, QColor fill, bool outline, double penWidth, QColor color = Qt::black);
+    static TQROp MakeFrame(const QRectF& rect, QColor fill, bool outline, double penWidth,
+                           QColor color = Qt::black);
 };
 
 // A vector picture: steps in its own millimetres, of a natural size.

@@ -227,7 +227,8 @@ void TQRImage::Layout(const TQRPrintContext&, TQRLaidOut& out) {
         op.image = Picture;
         if (Fit == Natural) {
             // What lies outside the item is cut off.
-            QSizeF shown(std::min(natural.width(), Bounds.width()), std::min(natural.height(), Bounds.height()));
+            QSizeF shown(std::min(natural.width(), Bounds.width()),
+                         std::min(natural.height(), Bounds.height()));
             op.image = Picture.copy(0, 0, int(std::lround(shown.width() * 96 / 25.4)),
                                     int(std::lround(shown.height() * 96 / 25.4)));
             op.rect = QRectF(Bounds.topLeft(), shown);
@@ -297,7 +298,9 @@ private:
 
     TQRPage& Page() { return pages_.pages.back(); }
 
-    double BodyBottom() const { return report_.PaperSize.height() - report_.Margins.bottom() - footerReserve_; }
+    double BodyBottom() const {
+        return report_.PaperSize.height() - report_.Margins.bottom() - footerReserve_;
+    }
 
     void StartPage() {
         if (report_.pageNumber_ >= MaxJobPages)
@@ -323,7 +326,8 @@ private:
         std::vector<TQRLaidOut> footers;
         for (const auto& band : report_.bands_)
             if (band->BandType == TQRBandType::PageFooter && band->Enabled)
-                PrintInPlace(*band, [&footers](TQRLaidOut& laidOut) { footers.push_back(std::move(laidOut)); });
+                PrintInPlace(*band,
+                             [&footers](TQRLaidOut& laidOut) { footers.push_back(std::move(laidOut)); });
         double top = bottom;
         for (const TQRLaidOut& footer : footers)
             top -= footer.height;

@@ -103,7 +103,8 @@ protected:
 // A text of many lines that grows with its text and runs on over pages.
 class TQRMemo : public TQRLabel {
 public:
-    TQRMemo(std::string name, const QRectF& bounds, const QFont& font) : TQRLabel(std::move(name), bounds, font) {
+    TQRMemo(std::string name, const QRectF& bounds, const QFont& font)
+        : TQRLabel(std::move(name), bounds, font) {
         WordWrap = true;
         AutoStretch = true;
     }

@@ -55,7 +55,8 @@ std::string MaskedIdentity(std::string_view idn, std::string_view birth) {
 
 std::string ReportCopyFileName(std::string_view idn, std::string_view birth, std::string_view kind,
                                std::string_view personIDN) {
-    std::string name = PrnDataDir + std::to_string(TaxYear) + "-" + MaskedIdentity(idn, birth) + std::string(kind);
+    std::string name =
+        PrnDataDir + std::to_string(TaxYear) + "-" + MaskedIdentity(idn, birth) + std::string(kind);
     if (!personIDN.empty() && ComparableIDN(personIDN) != ComparableIDN(idn))
         name += "-" + MaskedPersonID(personIDN);
     return name + ".Prx";
@@ -80,7 +81,9 @@ std::string ReportCopyFileName(TdmZVRMain& dm, std::string_view kind, std::strin
     return ReportCopyFileName(BasicField(dm, "IDN"), BasicField(dm, "BIRTH"), kind, personIDN);
 }
 
-std::string MaskedIdentity(TdmZVRMain& dm) { return MaskedIdentity(BasicField(dm, "IDN"), BasicField(dm, "BIRTH")); }
+std::string MaskedIdentity(TdmZVRMain& dm) {
+    return MaskedIdentity(BasicField(dm, "IDN"), BasicField(dm, "BIRTH"));
+}
 
 std::string OwnerTrailer(std::string_view owner) {
     const std::string bytes = Utf8ToCp950(owner);
@@ -123,7 +126,8 @@ std::string UnsealReportCopy(std::string_view stored, const std::string& passwor
     if (!requireOwner)
         return plain;
     if (plain.size() < OwnerTrailerSize ||
-        std::string_view(plain).substr(plain.size() - OwnerTrailerSize).find("Owner") == std::string_view::npos)
+        std::string_view(plain).substr(plain.size() - OwnerTrailerSize).find("Owner") ==
+            std::string_view::npos)
         throw EReportCopyError("Owner trailer missing");
     plain.resize(plain.size() - OwnerTrailerSize);
     return plain;

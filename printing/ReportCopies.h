@@ -18,15 +18,15 @@ ZVR_DECLARE_EXCEPTION(EReportCopyError, Exception);
 ZVR_DECLARE_EXCEPTION(EReportCopyInflateError, EReportCopyError);
 
 // Kinds of copies, the part of the name after the masked identity.
-inline constexpr const char* RptKindNotes = "-Rpt2T";       // notes page of the reference lists
-inline constexpr const char* RptKindIncome = "-RptD";       // income reference list
-inline constexpr const char* RptKindDeduction = "-Rpt2D";   // deduction reference list
-inline constexpr const char* RptKindReceipt = "-RptA";      // receipt of the filed return
-inline constexpr const char* RptKindMail = "-RptB";         // mailing cover
-inline constexpr const char* RptKindList = "-RptC";         // statement of supporting documents
-inline constexpr const char* RptKindListPDF = "-RptCPDF";   // the statement prepared for PDF output
-inline constexpr const char* RptKindPayment = "-RptE";      // payment slip
-inline constexpr const char* RptKindSaperTax = "-RptF";     // separate-assessment application
+inline constexpr const char* RptKindNotes = "-Rpt2T";         // notes page of the reference lists
+inline constexpr const char* RptKindIncome = "-RptD";         // income reference list
+inline constexpr const char* RptKindDeduction = "-Rpt2D";     // deduction reference list
+inline constexpr const char* RptKindReceipt = "-RptA";        // receipt of the filed return
+inline constexpr const char* RptKindMail = "-RptB";           // mailing cover
+inline constexpr const char* RptKindList = "-RptC";           // statement of supporting documents
+inline constexpr const char* RptKindListPDF = "-RptCPDF";     // the statement prepared for PDF output
+inline constexpr const char* RptKindPayment = "-RptE";        // payment slip
+inline constexpr const char* RptKindSaperTax = "-RptF";       // separate-assessment application
 inline constexpr const char* RptKindListTitle = "-RptCTitle"; // title page only moved by bundles
 
 inline constexpr size_t OwnerTrailerSize = 27;

@@ -26,8 +26,8 @@
 
 #include <cmath>
 #include <deque>
-#include <future>
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -57,8 +57,8 @@ QPageLayout::Orientation OrientationOf(const TQRPage& page) {
 void SetPage(QPagedPaintDevice& device, const TQRPage& page) {
     QSizeF portrait(std::min(page.size.width(), page.size.height()),
                     std::max(page.size.width(), page.size.height()));
-    device.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter), OrientationOf(page),
-                                     QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(
+        QPageLayout(QPageSize(portrait, QPageSize::Millimeter), OrientationOf(page), QMarginsF(0, 0, 0, 0)));
 }
 
 // A grey page image as the deflated rows of an 8-bit DeviceGray image.
@@ -102,7 +102,8 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
     size_t launched = 0;
     for (size_t i = 0; i < pages.pages.size(); ++i) {
         while (ahead.size() < PagesAhead && launched < pages.pages.size())
-            ahead.push_back(std::async(std::launch::async, RenderGreyPage, std::cref(pages.pages[launched++]), dpi));
+            ahead.push_back(
+                std::async(std::launch::async, RenderGreyPage, std::cref(pages.pages[launched++]), dpi));
         TGreyPage grey = ahead.front().get();
         ahead.pop_front();
         if (i > 0) {

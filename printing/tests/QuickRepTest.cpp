@@ -42,7 +42,8 @@ public:
         OnStartPage = [] { ++ReportPageNo; };
         TQRBand& header = AddBand(TQRBandType::PageHeader, "QRBand2", 20);
         header.AddLabel("QRLabel1", {0, 0, 190, 8}, Ming(14), "參考清單").Alignment = Qt::AlignHCenter;
-        auto& pageNo = header.Add<TQRSysData>("QRSysData1", QRectF(140, 10, 50, 6), Ming(), TQRSysData::PageNumber);
+        auto& pageNo =
+            header.Add<TQRSysData>("QRSysData1", QRectF(140, 10, 50, 6), Ming(), TQRSysData::PageNumber);
         pageNo.OnPrint = [](TQRLabel&, std::string& value) {
             value = "第 " + value + " 頁／共 " + std::to_string(ReportPageTotal) + " 頁";
         };
@@ -195,8 +196,8 @@ TEST(QuickRep, StepBackSubtotalPattern) {
             ++counter;
     };
     report.Prepare();
-    EXPECT_THAT(report.QRPrinter().pages.at(0).Texts(),
-                ElementsAre("A", "100", "A", "200", "個人小計", "300", "B", "30", "B", "40", "個人小計", "70"));
+    EXPECT_THAT(report.QRPrinter().pages.at(0).Texts(), ElementsAre("A", "100", "A", "200", "個人小計", "300",
+                                                                    "B", "30", "B", "40", "個人小計", "70"));
     EXPECT_EQ(total, 370);
 }
 
@@ -209,7 +210,8 @@ TEST(QuickRep, MemoRunsOverPagesAndWrappedLabelsBreakAtBlanks) {
     for (int i = 1; i <= 80; ++i)
         memo.Lines.push_back("第" + std::to_string(i) + "行");
     TQRBand& after = report.AddBand(TQRBandType::SubDetail, "QRSubDetail2", 10);
-    const std::string address = Cp950ToUtf8(InsertWrapBlanks(Utf8ToCp950("臺北市中正區忠孝西路一段一百號十樓"), 9));
+    const std::string address =
+        Cp950ToUtf8(InsertWrapBlanks(Utf8ToCp950("臺北市中正區忠孝西路一段一百號十樓"), 9));
     auto& wrapped = after.AddLabel("qrlADD", {0, 0, 20, 5}, Ming(10), address);
     wrapped.WordWrap = true;
     wrapped.AutoStretch = true;
@@ -244,15 +246,16 @@ TEST(QuickRep, ForcedAndOversizedBandsStartNewPages) {
     forced.ForceNewPage = true;
     forced.AddLabel("c", {0, 0, 50, 6}, Ming(), "第三聯");
     report.Prepare();
-    EXPECT_THAT(PageTexts(report.QRPrinter()), ElementsAre(ElementsAre("第一聯"), ElementsAre("第二聯"),
-                                                           ElementsAre("第三聯")));
+    EXPECT_THAT(PageTexts(report.QRPrinter()),
+                ElementsAre(ElementsAre("第一聯"), ElementsAre("第二聯"), ElementsAre("第三聯")));
 }
 
 TEST(QuickRep, CompositeJobNumbersPagesThrough) {
     auto makeReport = [](const std::string& text, int bands) {
         auto report = std::make_unique<TQuickRep>();
         TQRBand& footer = report->AddBand(TQRBandType::PageFooter, "footer", 8);
-        auto& number = footer.Add<TQRSysData>("QRSysData1", QRectF(80, 0, 30, 6), Ming(), TQRSysData::PageNumber);
+        auto& number =
+            footer.Add<TQRSysData>("QRSysData1", QRectF(80, 0, 30, 6), Ming(), TQRSysData::PageNumber);
         number.Text = "頁 ";
         for (int i = 0; i < bands; ++i) {
             TQRBand& band = report->AddBand(TQRBandType::SubDetail, "b" + std::to_string(i), 200);

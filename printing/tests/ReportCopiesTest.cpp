@@ -59,7 +59,8 @@ protected:
 } // namespace
 
 TEST_F(ReportCopiesTest, NamesAndPasswords) {
-    EXPECT_EQ(ReportCopyFileName("A123456789", "075", RptKindReceipt), folder.Dir() + "105-A123XXX789-075-RptA.Prx");
+    EXPECT_EQ(ReportCopyFileName("A123456789", "075", RptKindReceipt),
+              folder.Dir() + "105-A123XXX789-075-RptA.Prx");
     // A spouse's download names the person; the taxpayer's own does not.
     EXPECT_EQ(ReportCopyFileName("A123456789", "075", RptKindIncome, "B223456780"),
               folder.Dir() + "105-A123XXX789-075-RptD-B223XXX780.Prx");
@@ -102,7 +103,8 @@ TEST_F(ReportCopiesTest, OwnerTextsAreCutAtACharacterAndPadded) {
         {"ABCDEFGHIJKLMNOPQRST", " Owner:ABCDEFGHIJKLMNOPQRST"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXY", " Owner:ABCDEFGHIJKLMNOPQRST"},
         // 21 bytes: the last character would be cut in half.
-        {"A一二三四五六七八九十", " Owner:A\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD\xA4\xBB\xA4\x43\xA4\x4B\xA4\x45 "},
+        {"A一二三四五六七八九十",
+         " Owner:A\xA4\x40\xA4\x47\xA4\x54\xA5\x7C\xA4\xAD\xA4\xBB\xA4\x43\xA4\x4B\xA4\x45 "},
         {"", " Owner:" + std::string(20, ' ')},
     };
     for (const auto& [owner, trailer] : cases) {
@@ -113,7 +115,8 @@ TEST_F(ReportCopiesTest, OwnerTextsAreCutAtACharacterAndPadded) {
 
 TEST_F(ReportCopiesTest, AWrongPasswordNoTrailerOrDamageIsRefused) {
     const std::string pages = SavePages(TQRPreparedPages{});
-    const std::string good = folder.Write("good.Prx", SealReportCopy(pages + std::string(40, 'x'), Household, "王小明"));
+    const std::string good =
+        folder.Write("good.Prx", SealReportCopy(pages + std::string(40, 'x'), Household, "王小明"));
     TCBCEncrypt cipher;
     cipher.PW = Household;
     cipher.EncodeStream(pages + std::string(60, 'x'));
@@ -170,8 +173,8 @@ TEST_F(ReportCopiesTest, TheReturnsTaxpayerNamesAndKeysTheCopies) {
         TdmZVRMain dm;
         dm.mpBasic.First();
         dm.mpBasic.Edit();
-        for (auto [field, text] : {std::pair{"IDN", "A123456789"}, {"BIRTH", "075"}, {"HSN", "A"}, {"TOWN", "01"},
-                                   {"VILL", "03"}})
+        for (auto [field, text] :
+             {std::pair{"IDN", "A123456789"}, {"BIRTH", "075"}, {"HSN", "A"}, {"TOWN", "01"}, {"VILL", "03"}})
             dm.mpBasic.SetFieldAsString(field, text);
         dm.mpBasic.Post();
         EXPECT_EQ(ReportCopyFileName(dm, RptKindListPDF), folder.Dir() + "105-A123XXX789-075-RptCPDF.Prx");

@@ -15,12 +15,12 @@
 #include <gmock/gmock.h>
 
 #include <array>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
 #include <sstream>
+#include <sys/ioctl.h>
 
 using ::testing::ElementsAre;
 
@@ -50,7 +50,8 @@ std::vector<std::string> MessageTexts(const ScriptedUserInterface& ui) {
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
-        std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         applied_ = ::geteuid() != 0 || SetImmutable(true);
     }
     ~ReadOnlyFolder() {
@@ -79,7 +80,8 @@ private:
 TQRPreparedPages SamplePages(int count) {
     TQuickRep report;
     TQRBand& band = report.AddBand(TQRBandType::SubDetail, "band", 250);
-    band.AddLabel("title", {0, 0, 190, 10}, ProgramFont(QStringLiteral("標楷體"), 16), "綜合所得稅結算稅額繳款書")
+    band.AddLabel("title", {0, 0, 190, 10}, ProgramFont(QStringLiteral("標楷體"), 16),
+                  "綜合所得稅結算稅額繳款書")
         .Frame = frAll;
     band.Add<TQRShape>("line", QRectF(0, 20, 190, 1), TQRShape::HorLine);
     auto& bars = band.Add<TQRImage>("qrimgBarcode1", QRectF(0, 30, 60, 20));
@@ -141,7 +143,8 @@ TEST_F(ReportOutputTest, SavedPagesRoundTripAndIgnoreTrailingBytes) {
     TQRPreparedPages loaded = LoadPages(saved + OwnerTrailer("A123XXX789-075"));
     EXPECT_EQ(loaded.Trace(), pages.Trace());
     EXPECT_NE(pages.Trace().find("I 100,400 376,106 142x40"), std::string::npos) << pages.Trace();
-    EXPECT_EQ(RenderPage(loaded.pages[1], 96).pixel(300, 150), RenderPage(pages.pages[1], 96).pixel(300, 150));
+    EXPECT_EQ(RenderPage(loaded.pages[1], 96).pixel(300, 150),
+              RenderPage(pages.pages[1], 96).pixel(300, 150));
 
     const std::string file = data.Write("Decript.Tmp", saved);
     ASSERT_TRUE(LoadReportFile(file, true));
@@ -252,7 +255,8 @@ TEST_F(ReportOutputTest, NoFilePasswordAndNoGivesTheIDForThisAndLaterPDFs) {
     }
     ASSERT_EQ(ui->messages.size(), 2u);
     EXPECT_TRUE(ui->messages[0].text.starts_with("是否要為申報資料檔設定保護密碼？")) << ui->messages[0].text;
-    EXPECT_NE(ui->messages[1].text.find("（A12XXXX789）作為保護密碼"), std::string::npos) << ui->messages[1].text;
+    EXPECT_NE(ui->messages[1].text.find("（A12XXXX789）作為保護密碼"), std::string::npos)
+        << ui->messages[1].text;
     EXPECT_EQ(FilePassword, "A123456789");
     ASSERT_EQ(ui->fileRequests.size(), 1u);
     EXPECT_EQ(ui->fileRequests[0].fileName, "105年度-王小明-收執聯.pdf");

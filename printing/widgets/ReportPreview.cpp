@@ -24,7 +24,8 @@ QFont FormFont() { return ProgramFont(QStringLiteral("細明體"), 11); }
 
 } // namespace
 
-TfrmReportPreview::TfrmReportPreview(const TQRPreparedPages& pages, const std::string& caption, QWidget* parent)
+TfrmReportPreview::TfrmReportPreview(const TQRPreparedPages& pages, const std::string& caption,
+                                     QWidget* parent)
     : QDialog(parent), pages_(pages), caption_(caption) {
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(QString::fromStdString(caption));
@@ -38,13 +39,19 @@ void TfrmReportPreview::BuildForm() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pnlTools"));
     bar->setFixedHeight(40);
-    btnFirst = Place<QPushButton>(bar, "btnFirst", {8, 4, 80, 32}, {.caption = QStringLiteral("第一頁"), .tab = 0});
-    btnPrior = Place<QPushButton>(bar, "btnPrior", {92, 4, 80, 32}, {.caption = QStringLiteral("上一頁"), .tab = 1});
-    btnNext = Place<QPushButton>(bar, "btnNext", {176, 4, 80, 32}, {.caption = QStringLiteral("下一頁"), .tab = 2});
-    btnLast = Place<QPushButton>(bar, "btnLast", {260, 4, 80, 32}, {.caption = QStringLiteral("最後頁"), .tab = 3});
+    btnFirst =
+        Place<QPushButton>(bar, "btnFirst", {8, 4, 80, 32}, {.caption = QStringLiteral("第一頁"), .tab = 0});
+    btnPrior =
+        Place<QPushButton>(bar, "btnPrior", {92, 4, 80, 32}, {.caption = QStringLiteral("上一頁"), .tab = 1});
+    btnNext =
+        Place<QPushButton>(bar, "btnNext", {176, 4, 80, 32}, {.caption = QStringLiteral("下一頁"), .tab = 2});
+    btnLast =
+        Place<QPushButton>(bar, "btnLast", {260, 4, 80, 32}, {.caption = QStringLiteral("最後頁"), .tab = 3});
     labPage = Place<QLabel>(bar, "labPage", {352, 4, 200, 32});
-    btnPrint = Place<QPushButton>(bar, "btnPrint", {560, 4, 80, 32}, {.caption = QStringLiteral("列印"), .tab = 4});
-    btnClose = Place<QPushButton>(bar, "btnClose", {644, 4, 80, 32}, {.caption = QStringLiteral("關閉"), .tab = 5});
+    btnPrint =
+        Place<QPushButton>(bar, "btnPrint", {560, 4, 80, 32}, {.caption = QStringLiteral("列印"), .tab = 4});
+    btnClose =
+        Place<QPushButton>(bar, "btnClose", {644, 4, 80, 32}, {.caption = QStringLiteral("關閉"), .tab = 5});
 
     sbPage = new QScrollArea(this);
     sbPage->setObjectName(QStringLiteral("sbPage"));

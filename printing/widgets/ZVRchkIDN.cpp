@@ -25,7 +25,9 @@ QFont FormFont(int size = 12, bool bold = false) {
     return font;
 }
 
-bool IsEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+bool IsEnter(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -58,7 +60,8 @@ void TfrmZVRchkIDN::BuildForm() {
     labCaps = Place<QLabel>(cbmpPW, "labCaps", {150, 124, 300, 20},
                             {.font = FormFont(10), .caption = QStringLiteral("（你已按下大寫鎖定鍵）")});
     labCaps->setStyleSheet(QStringLiteral("color: red"));
-    Label1 = Place<QLabel>(cbmpPW, "Label1", {20, 148, 130, 24}, {.caption = QStringLiteral("確認保護密碼：")});
+    Label1 =
+        Place<QLabel>(cbmpPW, "Label1", {20, 148, 130, 24}, {.caption = QStringLiteral("確認保護密碼：")});
     edPasswordConf = Place<TJDBEdit>(cbmpPW, "edPasswordConf", {150, 146, 180, 26}, {.tab = 1});
     Label6 = Place<QLabel>(cbmpPW, "Label6", {20, 184, 100, 20}, {.caption = QStringLiteral("注意事項：")});
     Label3 = Place<QLabel>(cbmpPW, "Label3", {20, 206, 420, 50},
@@ -66,8 +69,10 @@ void TfrmZVRchkIDN::BuildForm() {
                             .caption = QStringLiteral("保護密碼為８～１２位之英數字，英文字母區分大小寫　　"
                                                       "（請輸入８位以上英數字混合之密碼）")});
     Label3->setWordWrap(true);
-    GradBtn1 = Place<TGradBtn>(cbmpPW, "GradBtn1", {110, 270, 100, 34}, {.caption = QStringLiteral("確定"), .tab = 2});
-    GradBtn2 = Place<TGradBtn>(cbmpPW, "GradBtn2", {250, 270, 100, 34}, {.caption = QStringLiteral("取消"), .tab = 4});
+    GradBtn1 = Place<TGradBtn>(cbmpPW, "GradBtn1", {110, 270, 100, 34},
+                               {.caption = QStringLiteral("確定"), .tab = 2});
+    GradBtn2 = Place<TGradBtn>(cbmpPW, "GradBtn2", {250, 270, 100, 34},
+                               {.caption = QStringLiteral("取消"), .tab = 4});
 
     for (TJDBEdit* edit : {edPassword, edPasswordConf}) {
         edit->SetMaxLength(MaxPasswordBytes);

@@ -21,11 +21,12 @@ namespace {
 TQRPreparedPages ReceiptPages() {
     TQuickRep report;
     TQRBand& header = report.AddBand(TQRBandType::PageHeader, "QRBand2", 24);
-    header.AddLabel("QRLabel1", {0, 0, 190, 8}, ProgramFont(QStringLiteral("細明體"), 14),
-                    "105年度綜合所得稅電子結算〔網路〕申報")
+    header
+        .AddLabel("QRLabel1", {0, 0, 190, 8}, ProgramFont(QStringLiteral("細明體"), 14),
+                  "105年度綜合所得稅電子結算〔網路〕申報")
         .Alignment = Qt::AlignHCenter;
-    header.AddLabel("QRLabel2", {0, 9, 190, 8}, ProgramFont(QStringLiteral("細明體"), 14), "收執聯").Alignment =
-        Qt::AlignHCenter;
+    header.AddLabel("QRLabel2", {0, 9, 190, 8}, ProgramFont(QStringLiteral("細明體"), 14), "收執聯")
+        .Alignment = Qt::AlignHCenter;
     auto& pageNo = header.Add<TQRSysData>("QRSysData1", QRectF(150, 18, 40, 5),
                                           ProgramFont(QStringLiteral("細明體"), 9), TQRSysData::PageNumber);
     pageNo.Text = "第 ";
