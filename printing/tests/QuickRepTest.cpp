@@ -151,6 +151,17 @@ TEST(QuickRep, SuppressedAndDisabledBandsTakeNoRoom) {
     EXPECT_EQ(TopOf(page, "丙"), TopOf(page, "甲") + 12);
     EXPECT_FALSE(bPrinted);
     EXPECT_EQ(disabledEvents, 0);
+
+    // Without "print even when empty" a report that printed nothing has no page.
+    TQuickRep empty;
+    empty.PrintIfEmpty = false;
+    empty.AddBand(TQRBandType::PageHeader, "header", 10).AddLabel("h", {0, 0, 50, 6}, Ming(), "標題");
+    empty.AddBand(TQRBandType::SubDetail, "rows", 10).NeedData = [] { return false; };
+    empty.Prepare();
+    EXPECT_EQ(empty.QRPrinter().PageCount(), 0);
+    empty.PrintIfEmpty = true;
+    empty.Prepare();
+    EXPECT_EQ(empty.QRPrinter().PageCount(), 1);
 }
 
 // The per-person subtotal of the deduction lists: a row of another person

@@ -266,6 +266,9 @@ TEST_F(ReportOutputTest, NoFilePasswordAndNoGivesTheIDForThisAndLaterPDFs) {
     EXPECT_EQ(RunCommand("qpdf --password=A123456789 --check '" + data.Path("first.pdf") + "'").second, 0);
     EXPECT_TRUE(previewed.empty());
 
+    // Without a name the two hyphens stand together.
+    EXPECT_EQ(ProposedPDFName("", "繳款書"), "105年度--繳款書.pdf");
+
     // The second PDF is not asked again.
     ui->messages.clear();
     PrintReportFile(file, "繳款書", PDFSettings());

@@ -1,5 +1,6 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "helpers/CusDialog.h"
 #include "helpers/InputPassword.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/widgets/QtUserInterface.h"
@@ -134,8 +135,12 @@ TEST(ZVRchkIDN, ModeTwoTakesAnyTextAndModeFiveOnlyCapitalsAndDigits) {
     EXPECT_EQ(enter.Result(), std::optional<std::string>(""));
     EXPECT_TRUE(ui->messages.empty());
 
+    // The accessible version reads the prompt out once more.
+    AccessibleMode = "yes";
     TfrmZVRchkIDN idn(pdmEnterIDN);
     ShowActive(idn);
+    AccessibleMode.clear();
+    EXPECT_THAT(MessageTexts(*ui), ElementsAre("請輸入身分證統一編號..."));
     EXPECT_EQ(idn.Label2->text(), "請輸入身分證統一編號...");
     EXPECT_FALSE(idn.Label3->isVisible());
     EXPECT_FALSE(idn.Label4->isVisible());
