@@ -346,6 +346,8 @@ void TRecordStream::Cancel() {
 void TRecordStream::Delete() {
     CheckWritable();
     CheckBrowse();
+    if (recordLength_ == 0) // no records to mark
+        return;
     int n = GetRecNo();
     int64_t position = stream_->Position();
     // Only a record that exists is marked, so that the count never drops
@@ -360,7 +362,7 @@ void TRecordStream::Delete() {
 void TRecordStream::Pack() {
     CheckWritable();
     CheckBrowse();
-    if (deleted_.Count() == 0)
+    if (deleted_.Count() == 0 || recordLength_ == 0)
         return;
     int remembered = GetRecNo();
     bool failed = false;

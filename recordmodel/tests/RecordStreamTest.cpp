@@ -254,6 +254,16 @@ TEST_F(RecordStreamTest, PartialTailCountsAndPackDropsIt) {
     EXPECT_EQ(Current(rs), "BBBB");
 }
 
+TEST_F(RecordStreamTest, StreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
+    Attach(0, "ABCDEF");
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+    rs.Delete();
+    EXPECT_EQ(rs.DeletedList().Count(), 0);
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "ABCDEF");
+    EXPECT_EQ(rs.GetState(), dsBrowse);
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();
