@@ -6,10 +6,10 @@
 #include "returndata/CalcNoMainland.h"
 #include "returndata/CalcRates.h"
 #include "returndata/CalcRecordAccess.h"
-#include "returndata/CalcRehouse.h"
+#include "returndata/CalcRebuySale.h"
 #include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
-#include "returndata/CalcWays.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "returndata/CalcRehouse.h"
+#include "returndata/CalcRebuySale.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcWays.h"
