@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -79,18 +80,36 @@ const std::vector<TSortKeyField> kKeys = {{0, 3, ' '}, {3, 3, '0'}};
 const char* const kTexts[] = {"", "A", "B", "AB", "BA", "ABA", "A A", "0"};
 const char* const kNumbers[] = {"", "0", "1", "10", "100", "9", "90", "101"};
 
+// The records as the set reads them, one by one: a record order the set
+// keeps apart from its bytes stays as it is.
 std::vector<std::string> RecordsOf(TMemoryParsing& set) {
     std::vector<std::string> records;
-    const std::string& bytes = set.Stream()->Bytes();
-    for (size_t at = 0; at + 10 <= bytes.size(); at += 10)
-        records.push_back(bytes.substr(at, 10));
+    for (int n = 0; n < set.GetRecordCount(); ++n)
+        records.emplace_back(set.StoredRecord(n));
     return records;
+}
+
+// The bytes of the stream with every record in its place.
+std::string BytesOf(const std::vector<std::string>& records) {
+    std::string bytes;
+    for (const std::string& record : records)
+        bytes += record;
+    return bytes;
 }
 
 void WriteRandom(TMemoryParsing& set, std::mt19937& random, int id) {
     set.SetFieldAsString("A", kTexts[random() % std::size(kTexts)]);
     set.SetFieldAsString("B", kNumbers[random() % std::size(kNumbers)]);
     set.SetFieldAsString("ID", std::to_string(id));
+}
+
+// A new record with random fields, posted to the set and to the plain sort.
+void PostNew(TMemoryParsing& set, PlainQuickSort& plain, std::mt19937& random, int id) {
+    set.Append();
+    WriteRandom(set, random, id);
+    set.Post();
+    plain.records.push_back(set.GetPlainText());
+    plain.current = static_cast<int>(plain.records.size()) - 1;
 }
 
 class RecordSortTest : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {};
@@ -114,15 +133,50 @@ TEST_P(RecordSortTest, PostsGiveThePlainQuickSortOrder) {
             plain.records[at] = set.GetPlainText();
             plain.current = at;
         } else {
-            set.Append();
-            WriteRandom(set, random, id);
-            set.Post();
-            plain.records.push_back(set.GetPlainText());
-            plain.current = static_cast<int>(plain.records.size()) - 1;
+            PostNew(set, plain, random, id);
         }
         plain.Sort();
         ASSERT_EQ(RecordsOf(set), plain.records) << "after change " << id;
         ASSERT_EQ(set.GetRecNo(), plain.current) << "after change " << id;
+    }
+    EXPECT_EQ(set.Stream()->Bytes(), BytesOf(plain.records));
+}
+
+// Records posted one after another, with no other change between them: the
+// set never lays its bytes out meanwhile, and every post gives the plain
+// QuickSort's order and current record, ties or not.
+TEST_P(RecordSortTest, ManyPostsInARowGiveThePlainQuickSortOrder) {
+    auto [seed, descending] = GetParam();
+    for (bool distinct : {false, true}) {
+        std::mt19937 random(seed);
+        TMemoryParsing set(Decl(kFields));
+        set.SetSortFields(distinct ? "A;B;ID" : "A;B");
+        set.SetDescending(descending);
+        set.Open();
+        PlainQuickSort plain(distinct ? std::vector<TSortKeyField>{kKeys[0], kKeys[1], {6, 4, ' '}} : kKeys,
+                             descending);
+        for (int id = 0; id < 1000; ++id) {
+            PostNew(set, plain, random, id);
+            plain.Sort();
+            ASSERT_EQ(set.GetRecNo(), plain.current) << "after post " << id;
+            ASSERT_EQ(set.GetPlainText(), plain.records[static_cast<size_t>(plain.current)]) << "after post " << id;
+            if (id % 97 == 0) {
+                ASSERT_EQ(RecordsOf(set), plain.records) << "after post " << id;
+            }
+        }
+        EXPECT_EQ(RecordsOf(set), plain.records);
+        EXPECT_NE(set.Stream()->DeferredOrder(), nullptr) << "the posts moved no byte";
+        // Locating reads the records in the set's order too.
+        const std::string& first = plain.records[500];
+        ASSERT_TRUE(set.Locate({"A", "B"}, {first.substr(0, 3), first.substr(3, 3)}, true));
+        const auto expected = std::find_if(plain.records.begin(), plain.records.end(),
+                                           [&](const std::string& r) { return r.compare(0, 6, first, 0, 6) == 0; });
+        EXPECT_EQ(set.GetRecNo(), expected - plain.records.begin());
+        EXPECT_EQ(set.Stream()->Bytes(), BytesOf(plain.records));
+        // Laid out, the set goes on from there.
+        PostNew(set, plain, random, 1000);
+        plain.Sort();
+        EXPECT_EQ(RecordsOf(set), plain.records);
     }
 }
 
