@@ -72,8 +72,8 @@ std::string Inflate(std::string_view data, size_t limit, TInflateUpTo upTo) {
     while (status == Z_OK) {
         if (upTo == TInflateUpTo::Head && out.size() == limit)
             break;
-        const size_t room = upTo == TInflateUpTo::Head ? std::min(sizeof buffer, limit - out.size())
-                                                       : sizeof buffer;
+        const size_t room =
+            upTo == TInflateUpTo::Head ? std::min(sizeof buffer, limit - out.size()) : sizeof buffer;
         FeedInput(z, data);
         SetOutput(z, buffer, room);
         status = inflate(&z, Z_NO_FLUSH);
@@ -89,9 +89,9 @@ std::string Inflate(std::string_view data, size_t limit, TInflateUpTo upTo) {
             status = Z_OK;
     }
     inflateEnd(&z);
-    const bool whole = upTo == TInflateUpTo::Whole ? status == Z_STREAM_END
-                                                   : (status == Z_OK || status == Z_STREAM_END) &&
-                                                         out.size() == limit;
+    const bool whole = upTo == TInflateUpTo::Whole
+                           ? status == Z_STREAM_END
+                           : (status == Z_OK || status == Z_STREAM_END) && out.size() == limit;
     if (!whole)
         throw EZipFunctionError(DecompressFailedText);
     return out;
@@ -99,7 +99,9 @@ std::string Inflate(std::string_view data, size_t limit, TInflateUpTo upTo) {
 
 } // namespace
 
-std::string ZLibInflate(std::string_view data, size_t limit) { return Inflate(data, limit, TInflateUpTo::Whole); }
+std::string ZLibInflate(std::string_view data, size_t limit) {
+    return Inflate(data, limit, TInflateUpTo::Whole);
+}
 
 std::string ZLibInflateHead(std::string_view data, size_t count) {
     return Inflate(data, count, TInflateUpTo::Head);

@@ -232,7 +232,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
         return;
     for (const std::string& name : dir.Names()) {
         struct stat info {};
-        if (IsTemporaryName(name, prefix) && ::fstatat(dir.Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (IsTemporaryName(name, prefix) &&
+            ::fstatat(dir.Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && info.st_uid == ::getuid())
             ::unlinkat(dir.Fd(), name.c_str(), 0);
     }

@@ -591,7 +591,8 @@ bool TMemoryParsing::Locate(const std::vector<std::string>& keyFields,
     const size_t length = recordStream_.GetRecordLength();
     const int count = GetRecordCount();
     for (int n = 0; n < count; ++n) {
-        const size_t slot = static_cast<size_t>(n) < slots.size() ? slots[static_cast<size_t>(n)] : static_cast<size_t>(n);
+        const size_t slot =
+            static_cast<size_t>(n) < slots.size() ? slots[static_cast<size_t>(n)] : static_cast<size_t>(n);
         std::string_view record = std::string_view(data).substr(slot * length, length);
         bool matches = std::all_of(keys.begin(), keys.end(), [&](const Key& key) {
             return key.offset + key.value.size() <= record.size() &&

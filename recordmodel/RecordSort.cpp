@@ -539,8 +539,8 @@ void TRunOrder::Follow(TMemoryStream& stream, int64_t count, uint32_t recordLeng
         for (int64_t slot = first + 1; slot < end; ++slot)
             nodes_[static_cast<size_t>(node)].ring.push_back(static_cast<uint32_t>(slot));
         int below = -1;
-        while (!spine.empty() &&
-               nodes_[static_cast<size_t>(spine.back())].priority < nodes_[static_cast<size_t>(node)].priority) {
+        while (!spine.empty() && nodes_[static_cast<size_t>(spine.back())].priority <
+                                     nodes_[static_cast<size_t>(node)].priority) {
             below = spine.back();
             spine.pop_back();
         }
@@ -667,7 +667,8 @@ int64_t TRunOrder::Add(uint32_t slot, int64_t& current) {
             break;
         }
     }
-    const int64_t place = found >= 0 ? start + static_cast<int64_t>(nodes_[static_cast<size_t>(found)].ring.size()) : ahead;
+    const int64_t place =
+        found >= 0 ? start + static_cast<int64_t>(nodes_[static_cast<size_t>(found)].ring.size()) : ahead;
     // The current record goes where the order takes it: the posted one to
     // its place, one of a later run one place on and one turn round.
     if (current == Count()) {

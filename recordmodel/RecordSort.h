@@ -25,21 +25,6 @@ struct TSortKeyField {
 int CompareRecords(std::string_view a, std::string_view b, std::span<const TSortKeyField> fields,
                    bool descending);
 
-// Sorts the whole records of a stream exactly as the QuickSort of the record
-// set does (Hoare partition around the middle record, records that compare
-// equal never exchanged), so that equal keys keep the order that the set has
-// always given them.
-//
-// The sorter keeps one order key per record between sorts and learns from
-// the stream which records changed since. Two shortcuts give the QuickSort's
-// result without running all of it:
-// - a range already in order is left alone: the QuickSort never moves a
-//   record of an ordered range;
-// - while no two records have equal keys the sorted order is the only one
-//   there is, so one changed or added record is put in its place by a binary
-//   search.
-// Between sorts only the changed records get new keys and ranks; a record
-// whose bytes changed but whose key did not counts as unchanged.
 class TRecordSorter;
 
 // The records of a sorted stream as runs of equal keys in the set's order,
@@ -78,8 +63,8 @@ private:
     struct TNode {
         int child[2] = {-1, -1}; // the runs before and after
         uint32_t priority = 0;
-        int64_t size = 0;          // records of the subtree
-        int64_t straightAt = 0;    // the start place at which ring is straight
+        int64_t size = 0;           // records of the subtree
+        int64_t straightAt = 0;     // the start place at which ring is straight
         std::vector<uint32_t> ring; // the run's slots
     };
     // A run found by its place: node, start place, and the record's offset.
@@ -104,6 +89,22 @@ private:
     mutable bool slotsKnown_ = false;
 };
 
+// Sorts the whole records of a stream exactly as the QuickSort of the record
+// set does (Hoare partition around the middle record, records that compare
+// equal never exchanged), so that equal keys keep the order that the set has
+// always given them.
+//
+// The sorter keeps one order key per record between sorts and learns from
+// the stream which records changed since. Two shortcuts give the QuickSort's
+// result without running all of it:
+// - a range already in order is left alone: the QuickSort never moves a
+//   record of an ordered range;
+// - a record posted at the end goes to its place in the run order above,
+//   which the stream follows until its bytes are read whole;
+// - while no two records have equal keys the sorted order is the only one
+//   there is, so one changed record is put in its place by a binary search.
+// Between sorts only the changed records get new keys and ranks; a record
+// whose bytes changed but whose key did not counts as unchanged.
 class TRecordSorter {
 public:
     TRecordSorter() = default;

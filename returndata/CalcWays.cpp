@@ -6,8 +6,8 @@
 #include "returndata/CalcRates.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcState.h"
-#include "returndata/CalcWayAmounts.h"
 #include "returndata/CalcSums.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <unordered_map>

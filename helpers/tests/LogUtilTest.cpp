@@ -72,7 +72,8 @@ TEST_F(ActionLog, OnlyTheUserReadsTheLog) {
     AppendActionLog("系統結束.");
     EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
     WriteLines(3001);
-    std::filesystem::permissions(ActionLogPath(), perms::owner_read | perms::owner_write | perms::others_read);
+    std::filesystem::permissions(ActionLogPath(),
+                                 perms::owner_read | perms::owner_write | perms::others_read);
     TrimActionLog();
     EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
 }

@@ -159,7 +159,8 @@ TEST_P(RecordSortTest, ManyPostsInARowGiveThePlainQuickSortOrder) {
             PostNew(set, plain, random, id);
             plain.Sort();
             ASSERT_EQ(set.GetRecNo(), plain.current) << "after post " << id;
-            ASSERT_EQ(set.GetPlainText(), plain.records[static_cast<size_t>(plain.current)]) << "after post " << id;
+            ASSERT_EQ(set.GetPlainText(), plain.records[static_cast<size_t>(plain.current)])
+                << "after post " << id;
             if (id % 97 == 0) {
                 ASSERT_EQ(RecordsOf(set), plain.records) << "after post " << id;
             }
@@ -169,8 +170,9 @@ TEST_P(RecordSortTest, ManyPostsInARowGiveThePlainQuickSortOrder) {
         // Locating reads the records in the set's order too.
         const std::string& first = plain.records[500];
         ASSERT_TRUE(set.Locate({"A", "B"}, {first.substr(0, 3), first.substr(3, 3)}, true));
-        const auto expected = std::find_if(plain.records.begin(), plain.records.end(),
-                                           [&](const std::string& r) { return r.compare(0, 6, first, 0, 6) == 0; });
+        const auto expected =
+            std::find_if(plain.records.begin(), plain.records.end(),
+                         [&](const std::string& r) { return r.compare(0, 6, first, 0, 6) == 0; });
         EXPECT_EQ(set.GetRecNo(), expected - plain.records.begin());
         EXPECT_EQ(set.Stream()->Bytes(), BytesOf(plain.records));
         // Laid out, the set goes on from there.

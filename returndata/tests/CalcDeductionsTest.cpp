@@ -243,13 +243,13 @@ TEST_F(CalcDeductionsTest, ForAnotherIncomePoliticalDonationsShareTheirLimit) {
         int64_t r7, r8, r10, gross, shared;
     };
     const TCase cases[] = {
-        {0, 0, 0, -500000, 0},                 // J = 0, G < 0
-        {0, 0, 0, 0, 0},                       // J = 0, G = 0
-        {0, 0, 0, 1000000, 0},                 // J = 0, G > 0
-        {1000, 500, 0, 1000000, 1500},         // V ≥ J
-        {150000, 100000, 0, 5000000, 200000},  // V < J: the cap
+        {0, 0, 0, -500000, 0},                    // J = 0, G < 0
+        {0, 0, 0, 0, 0},                          // J = 0, G = 0
+        {0, 0, 0, 1000000, 0},                    // J = 0, G > 0
+        {1000, 500, 0, 1000000, 1500},            // V ≥ J
+        {150000, 100000, 0, 5000000, 200000},     // V < J: the cap
         {100001, 100001, 100001, 999999, 199999}, // V < J: 20 % of G
-        {0, 0, 5000, 10000, 2000},             // V < J: the third takes it all
+        {0, 0, 5000, 10000, 2000},                // V < J: the third takes it all
     };
     const auto politicalPart = [&](const TCase& c) {
         const auto put = [&](int64_t r7, int64_t r8, int64_t r10) {

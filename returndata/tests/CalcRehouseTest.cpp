@@ -1,6 +1,6 @@
 #include "returndata/CalcRehouse.h"
-#include "returndata/CalcRebuySale.h"
 #include "returndata/CalcDriver.h"
+#include "returndata/CalcRebuySale.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcWays.h"
 #include "returndata/tests/CalcFixture.h"

@@ -69,7 +69,8 @@ TEST_F(CalcRoyaltyTest, ItemWithoutRevenueDoesNotDivideByZero) {
     EXPECT_EQ(Item(0), "0@100");
     EXPECT_EQ(Item(1), "0@0");
     dm.mpIncom.Last();
-    EXPECT_EQ(dm.mpIncom.GetFieldAsString("INCM_AMT") + "@" + dm.mpIncom.GetFieldAsString("DocCost"), "0@100");
+    EXPECT_EQ(dm.mpIncom.GetFieldAsString("INCM_AMT") + "@" + dm.mpIncom.GetFieldAsString("DocCost"),
+              "0@100");
 }
 
 TEST_F(CalcRoyaltyTest, EqualRatesTakeTheOrderTheSortLeaves) {

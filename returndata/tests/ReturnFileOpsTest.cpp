@@ -166,9 +166,9 @@ TEST_F(ReturnFileOpsTest, AKilledSaveLeavesNeitherPlaintextNorTemporaries) {
     const std::string saved = Snapshot();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(SaveReturnFile(*module, path));
-    const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::steady_clock::now() - started)
-                             .count();
+    const auto oneSave =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     std::mt19937 random(105);
     int leftBeside = 0;
     for (int kill = 0; kill < 40; ++kill) {
