@@ -266,6 +266,68 @@ TEST_P(RecordSortTest, DistinctKeysGiveThePlainQuickSortOrderAcrossTies) {
     }
 }
 
+// Every kind of change, in random order, on two sets: one read record by
+// record, which lets it keep posted records in an order apart from their
+// bytes, and one read whole after every change, which lays them out. Both
+// must give the same records, current record and flags at every step.
+TEST_P(RecordSortTest, AnySequenceOfChangesReadsTheSameWhetherLaidOutOrNot) {
+    auto [seed, descending] = GetParam();
+    std::mt19937 random(seed);
+    TMemoryParsing kept(Decl(kFields)), laid(Decl(kFields));
+    TempFolder folder;
+    for (TMemoryParsing* set : {&kept, &laid}) {
+        set->SetSortFields("A;B");
+        set->SetDescending(descending);
+        set->Open();
+    }
+    int keptApart = 0;
+    for (int step = 0; step < 1500; ++step) {
+        keptApart += kept.Stream()->DeferredOrder() != nullptr;
+        const unsigned op = random() % 20;
+        const unsigned pick = random();
+        const unsigned fields = random();
+        for (TMemoryParsing* set : {&kept, &laid}) {
+            std::mt19937 same(fields);
+            const int count = set->GetRecordCount();
+            if (op < 12 || count == 0) { // mostly posts of new records
+                set->Append();
+                WriteRandom(*set, same, step);
+                set->Post();
+            } else if (op < 15) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Edit();
+                WriteRandom(*set, same, step);
+                if (op == 14)
+                    set->Cancel();
+                else
+                    set->Post();
+            } else if (op < 17) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Delete();
+            } else if (op == 17) {
+                const std::string record(set->StoredRecord(static_cast<int>(pick % count)));
+                set->Locate({"A", "B"}, {record.substr(0, 3), record.substr(3, 3)}, pick % 2 == 0);
+            } else if (op == 18) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Next();
+            } else if (step % 300 == 0) {
+                WriteFile(folder / "records.dat", set->Stream()->Bytes());
+                set->LoadFromFile(folder / "records.dat");
+            } else {
+                set->Sort();
+            }
+        }
+        laid.Stream()->Bytes();
+        ASSERT_EQ(RecordsOf(kept), RecordsOf(laid)) << "step " << step << ", change " << op;
+        ASSERT_EQ(kept.GetRecNo(), laid.GetRecNo()) << "step " << step << ", change " << op;
+        ASSERT_EQ(kept.GetBof(), laid.GetBof()) << "step " << step;
+        ASSERT_EQ(kept.GetEof(), laid.GetEof()) << "step " << step;
+        ASSERT_EQ(kept.GetPlainText(), laid.GetPlainText()) << "step " << step;
+    }
+    EXPECT_GT(keptApart, 500) << "the set kept its order apart at most steps";
+    EXPECT_EQ(kept.Stream()->Bytes(), laid.Stream()->Bytes());
+}
+
 // The sorter on its own: several records rewritten between two sorts.
 TEST_P(RecordSortTest, ChangesBetweenSortsGiveThePlainQuickSortOrder) {
     auto [seed, descending] = GetParam();
