@@ -349,8 +349,8 @@ void TRecordStream::Delete() {
     int n = GetRecNo();
     int64_t position = stream_->Position();
     // Only a record that exists is marked, so that the count never drops
-    // below the records there are.
-    if (position < stream_->Size())
+    // below the records there are; a stream of length 0 holds none.
+    if (recordLength_ > 0 && position < stream_->Size())
         deleted_.Add(position);
     if (n >= GetRecordCount())
         n -= 1;
@@ -360,7 +360,7 @@ void TRecordStream::Delete() {
 void TRecordStream::Pack() {
     CheckWritable();
     CheckBrowse();
-    if (deleted_.Count() == 0)
+    if (deleted_.Count() == 0 || recordLength_ == 0)
         return;
     int remembered = GetRecNo();
     bool failed = false;

@@ -9,3 +9,16 @@ cmake -S . -B "$BUILD_DIR" -G Ninja
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the first report of either ends its test, leaks count. The tree leaves out
+# the benchmarks and builds at -O1; ccache keeps its objects between runs.
+SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
+(
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    cmake -S . -B "$SANITIZE_DIR" -G Ninja -DZVR_SANITIZE=ON -DZVR_BENCHMARKS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
+    cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
+    ctest --test-dir "$SANITIZE_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+)

@@ -254,6 +254,16 @@ TEST_F(RecordStreamTest, PartialTailCountsAndPackDropsIt) {
     EXPECT_EQ(Current(rs), "BBBB");
 }
 
+TEST_F(RecordStreamTest, AStreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
+    Attach(0, "0123456789");
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+    rs.Delete();
+    EXPECT_EQ(rs.DeletedList().Count(), 0);
+    rs.Pack(); // it used to loop for ever on the mark at position 0
+    EXPECT_EQ(stream.Bytes(), "0123456789");
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();
