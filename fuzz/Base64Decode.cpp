@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(Base64Decode(Base64Encode(bytes)) == bytes);
 
-    const std::string source = FuzzFolder().Path("text.b64");
+    const std::string source = FuzzFolder().Write("text.b64", text);
     const std::string target = FuzzFolder().Path("bytes.bin");
-    WriteFileAtomically(source, text);
     FUZZ_CHECK(Base64FileConvert(source, target, b64Decode, false, false) == target);
     FUZZ_CHECK(ReadFileBytes(target) == bytes);
     return 0;

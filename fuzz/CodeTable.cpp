@@ -3,7 +3,6 @@
 // the table open and empty. With the first byte odd the input is the plain
 // table and is sealed first, so that the record check is tried as well.
 #include "fuzz/ModuleSupport.h"
-#include "helpers/FileIO.h"
 #include "returndata/CodeTableStream.h"
 
 #include <vector>
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(input.Rest());
     if (seal)
         bytes = SealCodeTable(bytes);
-    WriteFileAtomically(module.ProgramDir() + table.GetRecordFormatName(), bytes);
+    FuzzFolder().Write("program/" + table.GetRecordFormatName(), bytes);
     try {
         module.dm().LoadCodeTable(table);
     } catch (const ECodeTableError&) {

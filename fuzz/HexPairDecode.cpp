@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int pair = TUTF8toASCII().HexPairToInt(text);
     FUZZ_CHECK(pair >= 0 && pair <= 255);
 
-    const std::string source = FuzzFolder().Path("pairs.txt");
+    const std::string source = FuzzFolder().Write("pairs.txt", text);
     const std::string target = FuzzFolder().Path("bytes.bin");
     std::filesystem::remove(target);
-    WriteFileAtomically(source, text);
     if (!HexTextFileToBinary(source, target)) {
         FUZZ_CHECK(!std::filesystem::exists(target));
         return 0;
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string again;
     for (unsigned char c : bytes)
         again += "0123456789ABCDEF"[c >> 4] + std::string(1, "0123456789ABCDEF"[c & 15]) + " ";
-    WriteFileAtomically(source, again);
+    FuzzFolder().Write("pairs.txt", again);
     FUZZ_CHECK(HexTextFileToBinary(source, target));
     FUZZ_CHECK(ReadFileBytes(target) == bytes + "\r\n");
     return 0;

@@ -2,14 +2,12 @@
 // byte-order mark, else UTF-8 or CP950), and the first line's key gives
 // the text after its first "=", whatever the case of its letters.
 #include "fuzz/FuzzSupport.h"
-#include "helpers/FileIO.h"
 #include "helpers/MsgList.h"
 #include "helpers/TextEncodings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string path = FuzzFolder().Path("MsgList.Txt");
-    WriteFileAtomically(path, bytes);
+    const std::string path = FuzzFolder().Write("MsgList.Txt", bytes);
     TMessageList list;
     list.LoadFromFile(path);
 

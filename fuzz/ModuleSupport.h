@@ -9,7 +9,6 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "helpers/CRC32.h"
-#include "helpers/FileIO.h"
 #include "returndata/ReturnDataFile.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/SimpleZVRIO.h"
@@ -147,8 +146,7 @@ inline int Run(const uint8_t* data, size_t size, bool (*reader)(TdmZVRMain&, con
     } catch (const EStreamError&) {
         return 0; // the record cipher takes no stream under 48 bytes
     }
-    const std::string path = module.ProgramDir() + "fuzz.NTW";
-    WriteFileAtomically(path, bytes);
+    const std::string path = FuzzFolder().Write("program/fuzz.NTW", bytes);
 
     const std::string before = module.io().Stream();
     module.ui().messages.clear();

@@ -2,7 +2,6 @@
 // any file either raises EParsingFileError before a record is handed on, or
 // hands on records that together cover the file exactly.
 #include "fuzz/FuzzSupport.h"
-#include "helpers/FileIO.h"
 #include "recordmodel/ParsingFiles.h"
 #include "recordmodel/tests/RecordTestSupport.h"
 
@@ -13,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parsers.unknownIsNone = choice & 1;
     TRecordParsing* first = choice & 2 ? &parsers.b : &parsers.a;
     const std::string bytes(input.Rest());
-    const std::string path = FuzzFolder().Path("records.dat");
-    WriteFileAtomically(path, bytes);
+    const std::string path = FuzzFolder().Write("records.dat", bytes);
 
     TFileDynaMultiParsing file;
     file.SetRecordParsing(first);

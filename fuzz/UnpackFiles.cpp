@@ -1,7 +1,6 @@
 // The export bundle: any bytes unpack or raise EZipFunctionError, and
 // nothing is ever written but plain files directly in the target folder.
 #include "fuzz/FuzzSupport.h"
-#include "helpers/FileIO.h"
 #include "helpers/ZLibTool.h"
 
 #include <filesystem>
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path target = box / "target";
     fs::remove_all(box);
     fs::create_directories(target);
-    WriteFileAtomically(bundle.string(), std::string_view(reinterpret_cast<const char*>(data), size));
+    FuzzFolder().Write("box/bundle.prn", std::string(reinterpret_cast<const char*>(data), size));
     try {
         UnpackFiles(bundle.string(), target.string());
     } catch (const EZipFunctionError&) {

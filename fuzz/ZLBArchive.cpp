@@ -4,7 +4,6 @@
 // trailer's CRC is made to hold, so that the directory itself is tried.
 #include "fuzz/FuzzSupport.h"
 #include "helpers/CRC32.h"
-#include "helpers/FileIO.h"
 #include "helpers/ZLIBArchive.h"
 
 #include <filesystem>
@@ -28,11 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 4; ++i)
             bytes[bytes.size() - TZLBArchive::TrailerSize + i] = static_cast<char>(crc >> (8 * i));
     }
-    const std::string archivePath = FuzzFolder().Path("archive.zlb");
-    const std::string addedPath = FuzzFolder().Path("added.txt");
-    std::filesystem::remove(archivePath);
-    WriteFileAtomically(archivePath, bytes);
-    WriteFileAtomically(addedPath, "added to an opened archive");
+    const std::string archivePath = FuzzFolder().Write("archive.zlb", bytes);
+    const std::string addedPath = FuzzFolder().Write("added.txt", "added to an opened archive");
 
     TZLBArchive archive;
     try {

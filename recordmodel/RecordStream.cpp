@@ -385,6 +385,10 @@ void TRecordStream::Pack() {
     } catch (...) {
         failed = true;
     }
+    // With every record gone the position would lie past the end, where a
+    // later write would leave NUL records before its own.
+    if (GetRecordCount() == 0)
+        stream_->Seek(0);
     MoveTo(remembered);
     if (failed)
         throw ERecordStreamError(kPackText);

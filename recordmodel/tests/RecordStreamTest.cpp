@@ -264,6 +264,21 @@ TEST_F(RecordStreamTest, AStreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
     EXPECT_EQ(rs.GetRecordCount(), 0);
 }
 
+TEST_F(RecordStreamTest, PackOfEveryRecordLeavesTheCursorAtTheStartOfTheEmptyStream) {
+    Attach(2, "AABB");
+    rs.Delete();
+    rs.Delete();
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "");
+    EXPECT_EQ(rs.GetPosition(), 0);
+    EXPECT_EQ(rs.GetRecNo(), 0);
+    // A record posted now is the first one, with no NUL records before it.
+    rs.Edit();
+    rs.Buffer() = "CC";
+    rs.Post();
+    EXPECT_EQ(stream.Bytes(), "CC");
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();
