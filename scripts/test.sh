@@ -10,6 +10,16 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 
+# CTest runs each test in a process of its own; each test program also runs
+# once whole, so that what one test leaves behind (a timer, a window, a
+# global) meets the tests after it.
+tests_dir=$(cd "$BUILD_DIR/tests" && pwd)
+for program in "$tests_dir"/*_tests; do
+    [[ -f $program && -x $program ]] || continue
+    (cd "$tests_dir" && timeout 900 "$program" --gtest_brief=1) ||
+        { echo "$(basename "$program") failed when run whole" >&2; exit 1; }
+done
+
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer:
 # the first report of either ends its test, leaks count. The tree leaves out
 # the benchmarks and builds at -O1; ccache keeps its objects between runs.
