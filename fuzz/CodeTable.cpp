@@ -1,7 +1,8 @@
 // The code tables beside the program: any file bytes load into the chosen
 // code table as whole records, or the load raises ECodeTableError and leaves
 // the table open and empty. With the first byte odd the input is the plain
-// table and is sealed first, so that the record check is tried as well.
+// table and is sealed first, so that the record check is tried as well,
+// and what loads is that table.
 #include "fuzz/ModuleSupport.h"
 #include "returndata/CodeTableStream.h"
 
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     bool seal = input.Byte() & 1;
     TMemoryParsing& table = *tables[input.Byte() % tables.size()];
-    std::string bytes(input.Rest());
+    const std::string rest(input.Rest());
+    std::string bytes = rest;
     if (seal)
         bytes = SealCodeTable(bytes);
     FuzzFolder().Write("program/" + table.GetRecordFormatName(), bytes);
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string plain = bytes;
     OpenCodeTableStream(plain);
+    FUZZ_CHECK(!seal || plain == rest);
     FUZZ_CHECK(table.GetRecordCount() == static_cast<int>(plain.size() / table.GetRecordLength()));
     return 0;
 }

@@ -2,7 +2,8 @@
 // text-line and read-only modes, then a script of cursor and edit
 // operations. Every operation ends or raises ERecordStreamError, and after
 // each the cursor stays within the records there are, each live record
-// reads as a whole record, and Pack leaves whole records only.
+// reads as a whole record, and a Pack of deleted records leaves whole
+// records only.
 #include "fuzz/FuzzSupport.h"
 #include "recordmodel/RecordStream.h"
 
@@ -33,12 +34,16 @@ void Step(TRecordStream& rs, TMemoryStream& stream, FuzzInput& input) {
     case 8: rs.Post(); break;
     case 9: rs.Cancel(); break;
     case 10: rs.Delete(); break;
-    case 11:
+    case 11: {
+        // With nothing deleted Pack leaves the stream as it is, a partial
+        // last record too.
+        bool deleted = rs.DeletedList().Count() > 0;
         rs.Pack();
         FUZZ_CHECK(rs.DeletedList().Count() == 0);
-        if (rs.GetRecordLength() > 0 && !rs.GetTextLineMode())
+        if (deleted)
             FUZZ_CHECK(stream.Size() % rs.GetRecordLength() == 0);
         break;
+    }
     case 12: rs.ReadBuffer(); break;
     case 13: rs.WriteBuffer(); break;
     case 14: rs.ClearBuffer(); break;

@@ -279,6 +279,21 @@ TEST_F(RecordStreamTest, PackOfEveryRecordLeavesTheCursorAtTheStartOfTheEmptyStr
     EXPECT_EQ(stream.Bytes(), "CC");
 }
 
+TEST_F(RecordStreamTest, PackThatDropsTheCurrentPartialRecordMovesToTheLastRecord) {
+    Attach(4, "AAAABBBBCC");
+    rs.Delete();
+    rs.Last();
+    EXPECT_EQ(Current(rs), "CC");
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "BBBB");
+    EXPECT_EQ(rs.GetRecNo(), 0);
+    EXPECT_EQ(Current(rs), "BBBB");
+    rs.Edit();
+    rs.Buffer() = "XXXX";
+    rs.Post();
+    EXPECT_EQ(stream.Bytes(), "XXXX");
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();
