@@ -9,6 +9,7 @@
 #include "helpers/ZLibTool.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
+#include "printing/ReportPDF.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -16,13 +17,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <deque>
@@ -116,47 +110,6 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
     if (!painter.end())
         throw Exception("PDF writer failed");
     return bytes;
-}
-
-// Qt's writer keeps page images in colour: each becomes the page's grey
-// image (8-bit DeviceGray, deflated, lossless).
-void MakeImagesGrey(QPDF& pdf, const std::vector<std::string>& greyPages) {
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pages.size() != greyPages.size())
-        throw Exception("PDF pages do not match the report");
-    for (size_t i = 0; i < pages.size(); ++i) {
-        std::map<std::string, QPDFObjectHandle> images = pages[i].getImages();
-        if (images.size() != 1)
-            throw Exception("PDF page does not hold one image");
-        QPDFObjectHandle image = images.begin()->second;
-        image.replaceStreamData(greyPages[i], QPDFObjectHandle::newName("/FlateDecode"),
-                                QPDFObjectHandle::newNull());
-        QPDFObjectHandle dict = image.getDict();
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-        for (const char* key : {"/SMask", "/Decode", "/Mask", "/Interpolate"})
-            dict.removeKey(key);
-    }
-}
-
-// The PDF with grey images, enciphered with AES-256 (revision 6): the
-// password opens it and owns it; printing stays allowed, changes and
-// copying out do not.
-std::string FinishPDF(const QByteArray& plain, const std::vector<std::string>& greyPages,
-                      const std::string& password) {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("report.pdf", plain.constData(), size_t(plain.size()));
-    MakeImagesGrey(pdf, greyPages);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setDecodeLevel(qpdf_dl_none);
-    if (!password.empty())
-        writer.setR6EncryptionParameters(password.c_str(), password.c_str(), true, false, false, false, false,
-                                         false, qpdf_r3p_full, true);
-    writer.write();
-    std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
 }
 
 bool LoadPagesInto(const std::function<std::string()>& read, bool duplexPrint) {
@@ -292,7 +245,10 @@ bool SaveReportAsPDF(const TQRPreparedPages& pages, const std::string& fileName,
             throw Exception("no pages");
         std::vector<std::string> greyPages;
         QByteArray plain = ImagePDF(pages, dpi, greyPages);
-        WriteFileAtomically(fileName, FinishPDF(plain, greyPages, password), 0600, ".~pdf");
+        WriteFileAtomically(
+            fileName,
+            FinishImagePDF(std::string_view(plain.constData(), size_t(plain.size())), greyPages, password),
+            0600, ".~pdf");
         return true;
     } catch (const std::exception& e) {
         AppendActionLog("PDF檔 " + fileName + " 產生失敗: " + e.what());
