@@ -1,5 +1,7 @@
 #include "helpers/FileIO.h"
 
+#include "helpers/ZVRFolders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -112,3 +114,19 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     ::unlink(temp.c_str());
     throw EFCreateError(CreateErrorText(path, error), error);
 }
+
+TPrivateWorkFile::TPrivateWorkFile(std::string_view bytes) {
+    if (TempDir.empty())
+        throw EFCreateError("Cannot create a work file: no temporary folder", ENOENT);
+    path_ = TempDir + "ZvrWork-XXXXXX";
+    FileDescriptor file(::mkostemp(path_.data(), O_CLOEXEC));
+    if (file.get() < 0)
+        throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno), errno);
+    if (!WriteAll(file.get(), bytes) || !file.Close()) {
+        int error = errno;
+        ::unlink(path_.c_str());
+        throw EFCreateError("Cannot write a work file. " + std::string(std::strerror(error)), error);
+    }
+}
+
+TPrivateWorkFile::~TPrivateWorkFile() { ::unlink(path_.c_str()); }

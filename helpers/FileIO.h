@@ -43,3 +43,18 @@ inline void WriteFileAtomically(const std::string& path, std::string_view bytes,
                                 const std::string& tempPrefix = "~ZVR") {
     WriteFileAtomically(path, bytes, 0600, tempPrefix);
 }
+
+// A private file in TempDir (mode 0600 in the 0700 folder) holding the given
+// bytes, for the one call that needs them on disk; removed when it goes.
+// EFCreateError when it cannot be made or written.
+class TPrivateWorkFile {
+public:
+    explicit TPrivateWorkFile(std::string_view bytes = {});
+    ~TPrivateWorkFile();
+    TPrivateWorkFile(const TPrivateWorkFile&) = delete;
+    TPrivateWorkFile& operator=(const TPrivateWorkFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};

@@ -258,15 +258,17 @@ bool TFileDynaMultiParsing::IsShortRecord() const {
 }
 
 void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName,
-                                           const std::function<void(TRecordParsing& record)>& handle) {
+                                           const std::function<void(TRecordParsing& record)>& handle,
+                                           const std::function<void(TRecordParsing& record)>& check) {
     TRecordParsing* start = recordParsing_;
+    lastGoodRecord_.clear();
     OpenForRead(fileName);
     try {
-        ForEachRecord([](TRecordParsing&) {});
+        ForEachRecord(check ? check : [](TRecordParsing&) {}, true);
         CloseFile();
         SetRecordParsing(start);
         OpenForRead(fileName);
-        ForEachRecord(handle);
+        ForEachRecord(handle, false);
     } catch (...) {
         CancelFile();
         throw;
@@ -274,15 +276,18 @@ void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName
     CloseFile();
 }
 
-void TFileDynaMultiParsing::ForEachRecord(const std::function<void(TRecordParsing& record)>& handle) {
+void TFileDynaMultiParsing::ForEachRecord(const std::function<void(TRecordParsing& record)>& handle,
+                                          bool checking) {
     for (;;) {
         if (IsShortRecord())
-            throw EParsingFileError("記錄不完整: " + PositionText(fileName_, recordStart_) + "的記錄應有" +
+            throw EParsingRecordError("記錄不完整: " + PositionText(fileName_, recordStart_) + "的記錄應有" +
                                     std::to_string(currentLength_) + "位元組, 檔案只剩" +
                                     std::to_string(FileSize() - recordStart_) + "位元組.");
         if (unknownRecord_)
-            throw EParsingFileError("無法辨識的記錄型態: " + PositionText(fileName_, recordStart_) + ".");
+            throw EParsingRecordError("無法辨識的記錄型態: " + PositionText(fileName_, recordStart_) + ".");
         handle(*recordParsing_);
+        if (checking)
+            lastGoodRecord_ = recordParsing_->GetPlainText();
         if (GetEof())
             return;
         Next();

@@ -42,42 +42,6 @@ const char* const ForeignImportText = "大陸或外籍人士無法使用匯入�
 
 constexpr size_t TrailerNameSize = 20;
 
-// A plain record stream as a private file in TempDir for one call of the
-// return-file module; removed when it goes.
-class TPrivateWorkFile {
-public:
-    explicit TPrivateWorkFile(std::string_view bytes = {}) {
-        if (TempDir.empty())
-            throw EFCreateError("Cannot create a work file: no temporary folder", ENOENT);
-        path_ = TempDir + "ZvrWork-XXXXXX";
-        int fd = ::mkstemp(path_.data());
-        if (fd < 0)
-            throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno),
-                                errno);
-        size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                int error = errno;
-                ::close(fd);
-                ::unlink(path_.c_str());
-                throw EFCreateError("Cannot write a work file. " + std::string(std::strerror(error)), error);
-            }
-            written += static_cast<size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~TPrivateWorkFile() { ::unlink(path_.c_str()); }
-    TPrivateWorkFile(const TPrivateWorkFile&) = delete;
-    TPrivateWorkFile& operator=(const TPrivateWorkFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 TZVRIOServices& ReturnFileModule(TdmZVRMain& dm) {
     if (!dm.ZVRIO)
         throw Exception("The return-file module is not there");
@@ -368,11 +332,7 @@ void TakeImportedName(const std::string& utf8Name) {
     size_t first = wide.find_first_not_of(u' ');
     wide = first == std::u16string::npos ? std::u16string()
                                          : wide.substr(first, wide.find_last_not_of(u' ') - first + 1);
-    std::string name = ReplaceInvalidBig5(Utf16ToCp950(wide));
-    std::string boxed;
-    for (char c : name)
-        boxed += c == '?' ? std::string("\xA1\xBC") : std::string(1, c);
-    TaxpayerName = boxed;
+    TaxpayerName = Utf16ToBig5Boxed(wide);
     TaxpayerNameCode = WideToHexText(std::u16string_view(wide).substr(0, 100));
 }
 
