@@ -531,6 +531,10 @@ bool ReaderOf(int type, TRecordReader& reader) {
 
 int TypeOf(const TRecordParsing& record) { return ReturnRecordType(Field(record, "RecordID")); }
 
+std::string UnknownTypeText(const TRecordParsing& record) {
+    return "無法辨識的記錄型態: " + Cp950ToUtf8(ReplaceInvalidBig5(Field(record, "RecordID").substr(0, 5)));
+}
+
 // ---- the return as it was before a load ----
 
 class TReturnBackup {
@@ -617,6 +621,15 @@ void FirstOfEach(std::initializer_list<TMemoryParsing*> sets) {
 
 } // namespace
 
+void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record) {
+    TRecordReader reader;
+    if (!ReaderOf(TypeOf(record), reader))
+        throw EParsingRecordError(UnknownTypeText(record));
+    TLoad load{io, io.MainModule(), record};
+    if (reader)
+        reader(load);
+}
+
 std::string PhoneAreaCode(std::string_view text) {
     size_t dash = text.find('-');
     return dash == std::string_view::npos ? std::string() : std::string(text.substr(0, dash));
@@ -668,7 +681,7 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
         auto check = [](TRecordParsing& record) {
             TRecordReader reader;
             if (!ReaderOf(TypeOf(record), reader))
-                throw EParsingRecordError("無法辨識的記錄型態: " + Cp950ToUtf8(Field(record, "RecordID").substr(0, 5)));
+                throw EParsingRecordError(UnknownTypeText(record));
         };
         auto handle = [&](TRecordParsing& record) {
             if (!emptied) {
@@ -682,13 +695,7 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
                 FileYear = 105;
             }
             current = record.GetPlainText();
-            TRecordReader reader;
-            ReaderOf(TypeOf(record), reader);
-            TLoad load{*this, dm, record};
-            // A trailer closes the file: its only value kept is the count
-            // of downloaded income records.
-            if (reader)
-                reader(load);
+            ReadReturnRecord(*this, record);
         };
         fdmpMain.ReadAllRecords(path, handle, check);
         current.clear();

@@ -1,8 +1,18 @@
 #pragma once
-// The telephone texts of the return record file ("02-23456789#123") split
-// into the fields of the basic record.
+// Reading the records of a return record file into the return, and the
+// telephone texts of the file ("02-23456789#123") split into the fields of
+// the basic record.
 #include <string>
 #include <string_view>
+
+class TdmZVRIO;
+class TRecordParsing;
+
+// Reads one record into the record sets of the module's main data module by
+// the field rules of its type; the types a load passes over change nothing.
+// A load reads every record of a file this way, then computes the return.
+// EParsingRecordError for a type that no return file holds.
+void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record);
 
 // The text before the first "-"; empty when there is none.
 std::string PhoneAreaCode(std::string_view text);
