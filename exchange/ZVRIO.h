@@ -61,7 +61,8 @@ public:
     // filled with blanks to its size; in "ZVR01" and "ZVR03" each name and
     // address followed by its code text. Appends exactly the length of the
     // record's read layout to `out`.
-    void RepairImportRecord(TRecordParsing& input, std::string_view raw, std::string& out, std::string_view type);
+    void RepairImportRecord(TRecordParsing& input, std::string_view raw, std::string& out,
+                            std::string_view type);
     // The UTF-16 text of UTF-8 bytes, a malformed byte as U+FFFD; an empty
     // input leaves `out` as it was.
     static void Utf8ToWide(std::string_view bytes, std::u16string& out);

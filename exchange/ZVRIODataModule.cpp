@@ -49,7 +49,8 @@ TdmZVRIO::TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older) : main_(main), older_(o
     parsers_.resize(kHighestType + 1);
     for (int type : ReturnRecordTypes()) {
         auto parser = std::make_unique<TRecordParsing>(*ReturnRecordFormat(type));
-        parser->ParsingEvent = [this](TRecordParsing& sender, TParsingFields& fields, TRecordParsing*& redirect) {
+        parser->ParsingEvent = [this](TRecordParsing& sender, TParsingFields& fields,
+                                      TRecordParsing*& redirect) {
             rcpZVRParsingEvent(sender, fields, redirect);
         };
         parsers_[static_cast<size_t>(type)] = std::move(parser);

@@ -10,7 +10,8 @@ TdmZVRIO_87* dmZVRIO_87 = nullptr;
 TdmZVRIO_87::TdmZVRIO_87() {
     for (const RecordFormatDecl* format : OlderRecordFormats()) {
         auto parser = std::make_unique<TRecordParsing>(*format);
-        parser->ParsingEvent = [this](TRecordParsing& sender, TParsingFields& fields, TRecordParsing*& redirect) {
+        parser->ParsingEvent = [this](TRecordParsing& sender, TParsingFields& fields,
+                                      TRecordParsing*& redirect) {
             rcpZVRParsingEvent(sender, fields, redirect);
         };
         parsers_.push_back(std::move(parser));

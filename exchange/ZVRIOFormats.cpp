@@ -88,112 +88,46 @@ constexpr FieldDecl kZVR02Fields[] = {
 
 // ZVR03, 211 bytes.
 constexpr FieldDecl kZVR03Fields[] = {
-    Text("RecordID", 5),
-    Signed("NM", 60),
-    Signed("IDN", 10),
-    Signed("TITLE", 1),
-    Signed("YR", 3),
-    Signed("SCHL", 1),
-    Signed("RESD", 1),
-    Signed("EXEMP", 14),
-    Text("DEP_DISAB", 1),
-    Text("DEP_EDU", 14),
-    Text("DISAB_DOWNLOAD", 1),
-    Text("EDU_DOWNLOAD", 1),
-    Text("PROC_AMT", 14),
-    Text("PROC_DED", 14),
-    Text("SALY_AMT", 14),
-    Text("SALY_DED", 14),
-    Text("SAVING_AMT", 14),
-    Text("SAVING_DED", 14),
-    NoDecimals("PROC_INCM", 14),
-    NoDecimals("DL_CERTTP", 1),
+    Text("RecordID", 5),    Signed("NM", 60),       Signed("IDN", 10),           Signed("TITLE", 1),
+    Signed("YR", 3),        Signed("SCHL", 1),      Signed("RESD", 1),           Signed("EXEMP", 14),
+    Text("DEP_DISAB", 1),   Text("DEP_EDU", 14),    Text("DISAB_DOWNLOAD", 1),   Text("EDU_DOWNLOAD", 1),
+    Text("PROC_AMT", 14),   Text("PROC_DED", 14),   Text("SALY_AMT", 14),        Text("SALY_DED", 14),
+    Text("SAVING_AMT", 14), Text("SAVING_DED", 14), NoDecimals("PROC_INCM", 14), NoDecimals("DL_CERTTP", 1),
 };
 
 // ZVR04, 433 bytes.
 constexpr FieldDecl kZVR04Fields[] = {
-    Text("RecordID", 5),
-    Signed("INCM_CN", 1),
-    Signed("INCM_FMT", 3),
-    Signed("INCM_NO", 1),
-    Signed("IDN", 10),
-    Signed("LOSN", 156),
-    Signed("BAN", 8),
-    Signed("RVNU_AMT", 14),
-    Signed("INCM_AMT", 14),
-    Signed("COST", 14),
-    Signed("WH_TAX", 14),
-    Signed("INCM_SC", 1),
-    Text("SEQNO", 4),
-    Text("COL1", 14),
-    Text("COL2", 14),
-    Text("COL3", 14),
-    Text("COL4", 14),
-    Text("COL5", 14),
-    Text("COL6", 14),
-    Text("COL7", 14),
-    NoDecimals("COL8", 14),
-    Text("COL9", 14),
-    Text("COL10", 14),
-    Text("COL11", 14),
-    Text("COL12", 19),
-    Text("ACC_CASE_MK", 1),
-    Text("COL13", 14),
+    Text("RecordID", 5),    Signed("INCM_CN", 1),   Signed("INCM_FMT", 3), Signed("INCM_NO", 1),
+    Signed("IDN", 10),      Signed("LOSN", 156),    Signed("BAN", 8),      Signed("RVNU_AMT", 14),
+    Signed("INCM_AMT", 14), Signed("COST", 14),     Signed("WH_TAX", 14),  Signed("INCM_SC", 1),
+    Text("SEQNO", 4),       Text("COL1", 14),       Text("COL2", 14),      Text("COL3", 14),
+    Text("COL4", 14),       Text("COL5", 14),       Text("COL6", 14),      Text("COL7", 14),
+    NoDecimals("COL8", 14), Text("COL9", 14),       Text("COL10", 14),     Text("COL11", 14),
+    Text("COL12", 19),      Text("ACC_CASE_MK", 1), Text("COL13", 14),
 };
 
 // ZVR05, 513 bytes.
 constexpr FieldDecl kZVR05Fields[] = {
-    Text("RecordID", 5),
-    Text("DED_TP", 2),
-    Text("IDN", 10),
-    Text("AMT", 14),
-    Text("LANDLORD_NM", 60),
-    Text("LANDLORD_IDN", 10),
-    Text("LAND_ADD", 360),
-    Text("LAND_NO", 14),
-    Text("LAND_HSN", 1),
-    Text("LAND_TOWN", 2),
-    Text("LAND_VILL", 2),
-    Text("DEDUCT_AMT", 14),
-    Text("ISDOWNLOAD", 1),
-    Text("FLG_NOTPROVE", 1),
-    Text("RENTSDATE", 7),
-    Text("RENTEDATE", 7),
+    Text("RecordID", 5),     Text("DED_TP", 2),        Text("IDN", 10),       Text("AMT", 14),
+    Text("LANDLORD_NM", 60), Text("LANDLORD_IDN", 10), Text("LAND_ADD", 360), Text("LAND_NO", 14),
+    Text("LAND_HSN", 1),     Text("LAND_TOWN", 2),     Text("LAND_VILL", 2),  Text("DEDUCT_AMT", 14),
+    Text("ISDOWNLOAD", 1),   Text("FLG_NOTPROVE", 1),  Text("RENTSDATE", 7),  Text("RENTEDATE", 7),
     Text("RENT_DAYS", 3),
 };
 
 // ZVR06, 204 bytes.
 constexpr FieldDecl kZVR06Fields[] = {
-    Text("RecordID", 5),
-    Text("NM", 60),
-    Text("IDN", 10),
-    Text("CO", 20),
-    Text("BAN", 8),
-    Text("DOCU_NO", 20),
-    Text("GET_DATE", 7),
-    Text("PAY_DIVD", 14),
-    Text("T_CTX", 14),
-    Text("PREV_CTX", 14),
-    Text("UN_CTX", 14),
-    Text("ZSY_CTX", 14),
-    Text("DED_ORDER", 3),
-    Text("NEW_INVEST", 1),
+    Text("RecordID", 5),  Text("NM", 60),        Text("IDN", 10),     Text("CO", 20),
+    Text("BAN", 8),       Text("DOCU_NO", 20),   Text("GET_DATE", 7), Text("PAY_DIVD", 14),
+    Text("T_CTX", 14),    Text("PREV_CTX", 14),  Text("UN_CTX", 14),  Text("ZSY_CTX", 14),
+    Text("DED_ORDER", 3), Text("NEW_INVEST", 1),
 };
 
 // ZVR07, 333 bytes.
 constexpr FieldDecl kZVR07Fields[] = {
-    Text("RecordID", 5),
-    Text("REBUY_YR", 7),
-    Text("REBUY_LOSN", 80),
-    Text("REBUY_PRICE", 14),
-    Text("SALE_YR", 7),
-    Text("SALE_LOS", 80),
-    Text("SALE_PRICE", 14),
-    Text("SALE_ADDR", 80),
-    Text("PRE_HOUSE_AMT", 14),
-    Text("PRE_AMT", 14),
-    Text("AMT", 14),
-    Text("INCOMSEQNO", 4),
+    Text("RecordID", 5),       Text("REBUY_YR", 7),  Text("REBUY_LOSN", 80), Text("REBUY_PRICE", 14),
+    Text("SALE_YR", 7),        Text("SALE_LOS", 80), Text("SALE_PRICE", 14), Text("SALE_ADDR", 80),
+    Text("PRE_HOUSE_AMT", 14), Text("PRE_AMT", 14),  Text("AMT", 14),        Text("INCOMSEQNO", 4),
 };
 
 // ZVR08, 117 bytes.
@@ -211,15 +145,9 @@ constexpr FieldDecl kZVR08Fields[] = {
 
 // ZVR09, 259 bytes.
 constexpr FieldDecl kZVR09Fields[] = {
-    Text("RecordID", 5),
-    Text("LOSN", 156),
-    Text("DEPR", 14),
-    Text("REPAIR", 14),
-    Text("LANO_TAX", 14),
-    Text("HOUSE_TAX", 14),
-    Text("INSTEREST", 14),
-    Text("INSURANCE", 14),
-    Text("OTHER", 14),
+    Text("RecordID", 5),   Text("LOSN", 156),     Text("DEPR", 14),
+    Text("REPAIR", 14),    Text("LANO_TAX", 14),  Text("HOUSE_TAX", 14),
+    Text("INSTEREST", 14), Text("INSURANCE", 14), Text("OTHER", 14),
 };
 
 // ZVR10, 515 bytes.
@@ -267,27 +195,14 @@ constexpr FieldDecl kZVR10Fields[] = {
 
 // ZVR11, 62 bytes.
 constexpr FieldDecl kZVR11Fields[] = {
-    Text("RecordID", 5),
-    Text("CALC_TP", 1),
-    Text("t1", 14),
-    Text("t2", 14),
-    Text("t3", 14),
-    Text("t4", 14),
+    Text("RecordID", 5), Text("CALC_TP", 1), Text("t1", 14), Text("t2", 14), Text("t3", 14), Text("t4", 14),
 };
 
 // ZVR12, 145 bytes.
 constexpr FieldDecl kZVR12Fields[] = {
-    Text("RecordID", 5),
-    Text("c1", 14),
-    Text("c2", 14),
-    Text("c3", 14),
-    Text("c4", 14),
-    Text("c5", 14),
-    Text("c6", 14),
-    Text("c7", 14),
-    Text("c11", 14),
-    Text("PayBack", 14),
-    Text("Pay", 14),
+    Text("RecordID", 5), Text("c1", 14),      Text("c2", 14),  Text("c3", 14),
+    Text("c4", 14),      Text("c5", 14),      Text("c6", 14),  Text("c7", 14),
+    Text("c11", 14),     Text("PayBack", 14), Text("Pay", 14),
 };
 
 // ZVR13, 75 bytes.
@@ -312,74 +227,39 @@ constexpr FieldDecl kZVR14Fields[] = {
 
 // ZVR15, 103 bytes.
 constexpr FieldDecl kZVR15Fields[] = {
-    Text("RecordID", 5),
-    Text("GENE_DED", 14),
-    Text("SLRY_DED", 14),
-    Text("PROP_DED", 14),
-    Text("SAVING_DED", 14),
-    Text("DISAB_DED", 14),
-    Text("EDU_DED", 14),
-    Text("CHILD_DED", 14),
+    Text("RecordID", 5),    Text("GENE_DED", 14),  Text("SLRY_DED", 14), Text("PROP_DED", 14),
+    Text("SAVING_DED", 14), Text("DISAB_DED", 14), Text("EDU_DED", 14),  Text("CHILD_DED", 14),
 };
 
 // ZVR17, 285 bytes.
 constexpr FieldDecl kZVR17Fields[] = {
-    Text("RecordID", 5),
-    Text("INS_PAYMENT", 14),
-    Text("UN_LST_SCTS", 14),
-    Text("TRST_FUND_SCTS", 14),
-    Text("OTH_NO_CASH_DED", 14),
-    Text("NO_COST_UN_LST_SCTS", 14),
-    Text("NO_COST_TRST_FUND", 14),
-    Text("GET_COST_SCTS_TOT", 14),
-    Text("NO_COST_SCTS_TOT", 14),
-    Text("SCTS_TRADE_LOSS_DED", 14),
-    Text("OVERSEA_TOT", 14),
-    Text("BASE_OVERSEA", 14),
-    Text("BASE_OVERSEA_DIF", 14),
-    Text("BASE_OVERSEA_PAIED", 14),
-    Text("OVRSE_CRD_LMT", 14),
-    Text("NO_CASH_DED", 14),
-    Text("SCTS_TRADE_INCM", 14),
-    Text("BASE_INCM_TOT", 14),
-    Text("BASE_TAX", 14),
-    Text("GENE_INCM_TAX", 14),
+    Text("RecordID", 5),           Text("INS_PAYMENT", 14),
+    Text("UN_LST_SCTS", 14),       Text("TRST_FUND_SCTS", 14),
+    Text("OTH_NO_CASH_DED", 14),   Text("NO_COST_UN_LST_SCTS", 14),
+    Text("NO_COST_TRST_FUND", 14), Text("GET_COST_SCTS_TOT", 14),
+    Text("NO_COST_SCTS_TOT", 14),  Text("SCTS_TRADE_LOSS_DED", 14),
+    Text("OVERSEA_TOT", 14),       Text("BASE_OVERSEA", 14),
+    Text("BASE_OVERSEA_DIF", 14),  Text("BASE_OVERSEA_PAIED", 14),
+    Text("OVRSE_CRD_LMT", 14),     Text("NO_CASH_DED", 14),
+    Text("SCTS_TRADE_INCM", 14),   Text("BASE_INCM_TOT", 14),
+    Text("BASE_TAX", 14),          Text("GENE_INCM_TAX", 14),
     Text("BASE_GENE_TAX_DIF", 14),
 };
 
 // ZVR18, 253 bytes.
 constexpr FieldDecl kZVR18Fields[] = {
-    Text("RecordID", 5),
-    Signed("INCM_CN", 1),
-    Signed("INCM_FMT", 3),
-    Text("INCM_NO", 2),
-    Text("INCM_SUB", 2),
-    Signed("IDN", 10),
-    Signed("BAN", 8),
-    Signed("LOSN", 156),
-    Signed("RVNU_AMT", 14),
-    Signed("COST", 14),
-    Signed("INCM_AMT", 14),
-    Signed("MEMO", 20),
+    Text("RecordID", 5),    Signed("INCM_CN", 1), Signed("INCM_FMT", 3),  Text("INCM_NO", 2),
+    Text("INCM_SUB", 2),    Signed("IDN", 10),    Signed("BAN", 8),       Signed("LOSN", 156),
+    Signed("RVNU_AMT", 14), Signed("COST", 14),   Signed("INCM_AMT", 14), Signed("MEMO", 20),
     Text("INCOMSEQNO", 4),
 };
 
 // ZVR19, 97 bytes.
 constexpr FieldDecl kZVR19Fields[] = {
-    Text("RecordID", 5),
-    Text("TxnNo", 7),
-    Text("PaymentType", 5),
-    Text("LastStan", 10),
-    Text("TaxMonth", 6),
-    Text("CityID", 1),
-    Text("OrgID", 2),
-    Text("TownID", 2),
-    Text("IdnBan", 10),
-    Text("PayedAmount", 14),
-    Text("TxnAmount", 14),
-    Text("RCode", 1),
-    Text("PaymentDeadline", 8),
-    Text("VER", 12),
+    Text("RecordID", 5),        Text("TxnNo", 7),        Text("PaymentType", 5), Text("LastStan", 10),
+    Text("TaxMonth", 6),        Text("CityID", 1),       Text("OrgID", 2),       Text("TownID", 2),
+    Text("IdnBan", 10),         Text("PayedAmount", 14), Text("TxnAmount", 14),  Text("RCode", 1),
+    Text("PaymentDeadline", 8), Text("VER", 12),
 };
 
 // ZVR20, 255 bytes.
@@ -398,12 +278,7 @@ constexpr FieldDecl kZVR21Fields[] = {
 
 // ZVR22, 63 bytes.
 constexpr FieldDecl kZVR22Fields[] = {
-    Text("RecordID", 5),
-    Text("GF", 14),
-    Text("GG", 14),
-    Text("GH", 14),
-    Text("RATE", 2),
-    Text("GJ", 14),
+    Text("RecordID", 5), Text("GF", 14), Text("GG", 14), Text("GH", 14), Text("RATE", 2), Text("GJ", 14),
 };
 
 // ZVR23, 209 bytes.
@@ -443,111 +318,47 @@ constexpr FieldDecl kZVR24Fields[] = {
 
 // ZVR26, 49 bytes.
 constexpr FieldDecl kZVR26Fields[] = {
-    Text("RecordID", 5),
-    Text("a1", 14),
-    Text("a2", 2),
-    Text("a3", 14),
-    Text("a4", 14),
+    Text("RecordID", 5), Text("a1", 14), Text("a2", 2), Text("a3", 14), Text("a4", 14),
 };
 
 // ZVR27, 163 bytes.
 constexpr FieldDecl kZVR27Fields[] = {
-    Text("RecordID", 5),
-    Text("b1", 14),
-    Text("b2", 14),
-    Text("b3", 14),
-    Text("b4", 14),
-    Text("b6", 2),
-    Text("b7", 14),
-    Text("b8", 14),
-    Text("b9", 14),
-    Text("b11", 14),
-    Text("b13", 2),
-    Text("b14", 14),
-    Text("b15", 14),
-    Text("b18", 14),
+    Text("RecordID", 5), Text("b1", 14),  Text("b2", 14),  Text("b3", 14),  Text("b4", 14),
+    Text("b6", 2),       Text("b7", 14),  Text("b8", 14),  Text("b9", 14),  Text("b11", 14),
+    Text("b13", 2),      Text("b14", 14), Text("b15", 14), Text("b18", 14),
 };
 
 // ZVR28, 163 bytes.
 constexpr FieldDecl kZVR28Fields[] = {
-    Text("RecordID", 5),
-    Text("c1", 14),
-    Text("c2", 14),
-    Text("c3", 14),
-    Text("c4", 14),
-    Text("c6", 2),
-    Text("c7", 14),
-    Text("c8", 14),
-    Text("c9", 14),
-    Text("c11", 14),
-    Text("c13", 2),
-    Text("c14", 14),
-    Text("c15", 14),
-    Text("c18", 14),
+    Text("RecordID", 5), Text("c1", 14),  Text("c2", 14),  Text("c3", 14),  Text("c4", 14),
+    Text("c6", 2),       Text("c7", 14),  Text("c8", 14),  Text("c9", 14),  Text("c11", 14),
+    Text("c13", 2),      Text("c14", 14), Text("c15", 14), Text("c18", 14),
 };
 
 // ZVR29, 233 bytes.
 constexpr FieldDecl kZVR29Fields[] = {
-    Text("RecordID", 5),
-    Text("d1", 14),
-    Text("d2", 14),
-    Text("d3", 14),
-    Text("d4", 14),
-    Text("d5", 14),
-    Text("d6", 14),
-    Text("d7", 14),
-    Text("d8", 2),
-    Text("d9", 14),
-    Text("d10", 14),
-    Text("d11", 14),
-    NoDecimals("d17", 14),
-    NoDecimals("d18", 14),
-    Text("d12", 14),
-    Text("d13", 2),
-    Text("d14", 14),
-    Text("d15", 14),
-    Text("d16", 14),
+    Text("RecordID", 5), Text("d1", 14),  Text("d2", 14),        Text("d3", 14),        Text("d4", 14),
+    Text("d5", 14),      Text("d6", 14),  Text("d7", 14),        Text("d8", 2),         Text("d9", 14),
+    Text("d10", 14),     Text("d11", 14), NoDecimals("d17", 14), NoDecimals("d18", 14), Text("d12", 14),
+    Text("d13", 2),      Text("d14", 14), Text("d15", 14),       Text("d16", 14),
 };
 
 // ZVR30, 233 bytes.
 constexpr FieldDecl kZVR30Fields[] = {
-    Text("RecordID", 5),
-    Text("e1", 14),
-    Text("e2", 14),
-    Text("e3", 14),
-    Text("e4", 14),
-    Text("e5", 14),
-    Text("e6", 14),
-    Text("e7", 14),
-    Text("e8", 2),
-    Text("e9", 14),
-    Text("e10", 14),
-    Text("e11", 14),
-    NoDecimals("e17", 14),
-    NoDecimals("e18", 14),
-    Text("e12", 14),
-    Text("e13", 2),
-    Text("e14", 14),
-    Text("e15", 14),
-    Text("e16", 14),
+    Text("RecordID", 5), Text("e1", 14),  Text("e2", 14),        Text("e3", 14),        Text("e4", 14),
+    Text("e5", 14),      Text("e6", 14),  Text("e7", 14),        Text("e8", 2),         Text("e9", 14),
+    Text("e10", 14),     Text("e11", 14), NoDecimals("e17", 14), NoDecimals("e18", 14), Text("e12", 14),
+    Text("e13", 2),      Text("e14", 14), Text("e15", 14),       Text("e16", 14),
 };
 
 // ZVR31, 41 bytes.
 constexpr FieldDecl kZVR31Fields[] = {
-    Text("RecordID", 5),
-    Text("DED_TP", 2),
-    Text("IDN", 10),
-    Text("DOWNLOAD_AMT", 14),
-    Text("INS_IDN", 10),
+    Text("RecordID", 5), Text("DED_TP", 2), Text("IDN", 10), Text("DOWNLOAD_AMT", 14), Text("INS_IDN", 10),
 };
 
 // ZVR98, 208 bytes.
 constexpr FieldDecl kZVR98Fields[] = {
-    Text("RecordID", 5),
-    Text("LEVEL", 1),
-    Text("OPINION", 200),
-    Text("SOURCE", 1),
-    Text("DL_CERTTP", 1),
+    Text("RecordID", 5), Text("LEVEL", 1), Text("OPINION", 200), Text("SOURCE", 1), Text("DL_CERTTP", 1),
 };
 
 // ZVR00, 106 bytes.
@@ -644,36 +455,12 @@ struct TypedFormat {
 };
 
 constexpr TypedFormat kFormats[] = {
-    {0, &kZVR00Format},
-    {1, &kZVR01Format},
-    {2, &kZVR02Format},
-    {3, &kZVR03Format},
-    {4, &kZVR04Format},
-    {5, &kZVR05Format},
-    {6, &kZVR06Format},
-    {7, &kZVR07Format},
-    {8, &kZVR08Format},
-    {9, &kZVR09Format},
-    {10, &kZVR10Format},
-    {11, &kZVR11Format},
-    {12, &kZVR12Format},
-    {13, &kZVR13Format},
-    {14, &kZVR14Format},
-    {15, &kZVR15Format},
-    {17, &kZVR17Format},
-    {18, &kZVR18Format},
-    {19, &kZVR19Format},
-    {20, &kZVR20Format},
-    {21, &kZVR21Format},
-    {22, &kZVR22Format},
-    {23, &kZVR23Format},
-    {24, &kZVR24Format},
-    {26, &kZVR26Format},
-    {27, &kZVR27Format},
-    {28, &kZVR28Format},
-    {29, &kZVR29Format},
-    {30, &kZVR30Format},
-    {31, &kZVR31Format},
+    {0, &kZVR00Format},  {1, &kZVR01Format},  {2, &kZVR02Format},  {3, &kZVR03Format},  {4, &kZVR04Format},
+    {5, &kZVR05Format},  {6, &kZVR06Format},  {7, &kZVR07Format},  {8, &kZVR08Format},  {9, &kZVR09Format},
+    {10, &kZVR10Format}, {11, &kZVR11Format}, {12, &kZVR12Format}, {13, &kZVR13Format}, {14, &kZVR14Format},
+    {15, &kZVR15Format}, {17, &kZVR17Format}, {18, &kZVR18Format}, {19, &kZVR19Format}, {20, &kZVR20Format},
+    {21, &kZVR21Format}, {22, &kZVR22Format}, {23, &kZVR23Format}, {24, &kZVR24Format}, {26, &kZVR26Format},
+    {27, &kZVR27Format}, {28, &kZVR28Format}, {29, &kZVR29Format}, {30, &kZVR30Format}, {31, &kZVR31Format},
     {98, &kZVR98Format},
 };
 
@@ -687,6 +474,7 @@ const RecordFormatDecl* ReturnRecordFormat(int type) {
 }
 
 std::span<const int> ReturnRecordTypes() {
-    static constexpr int types[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 98};
+    static constexpr int types[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                    17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 98};
     return types;
 }

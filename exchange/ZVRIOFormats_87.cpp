@@ -121,15 +121,9 @@ constexpr FieldDecl kZVR03Fields[] = {
 
 // ZVR03DL, 96 bytes.
 constexpr FieldDecl kZVR03DLFields[] = {
-    Text("RecordID", 5),
-    Signed("NM", 60, "親屬姓名"),
-    Signed("IDN", 10, "國民身分證統一編號"),
-    Signed("TITLE", 1, "稱謂"),
-    Signed("YR", 3, "出生年"),
-    Signed("SCHL", 1, "在學"),
-    Signed("RESD", 1, "同居"),
-    Signed("EXEMP", 14, "免稅額"),
-    Text("DEP_DISAB", 1, "殘障註記"),
+    Text("RecordID", 5),        Signed("NM", 60, "親屬姓名"),  Signed("IDN", 10, "國民身分證統一編號"),
+    Signed("TITLE", 1, "稱謂"), Signed("YR", 3, "出生年"),     Signed("SCHL", 1, "在學"),
+    Signed("RESD", 1, "同居"),  Signed("EXEMP", 14, "免稅額"), Text("DEP_DISAB", 1, "殘障註記"),
 };
 
 // ZVR04, 341 bytes.
@@ -287,7 +281,10 @@ constexpr RecordFormatDecl kZVR13Format{"ZVR13", kZVR13Fields};
 constexpr RecordFormatDecl kZVR14Format{"ZVR14", kZVR14Fields};
 constexpr RecordFormatDecl kZVR97Format{"ZVR97", kZVR97Fields};
 
-constexpr const RecordFormatDecl* kFormats[] = {&kZVR00Format, &kZVR01Format, &kZVR01DLFormat, &kZVR02Format, &kZVR03Format, &kZVR03DLFormat, &kZVR04Format, &kZVR05Format, &kZVR06Format, &kZVR07Format, &kZVR08Format, &kZVR09Format, &kZVR10Format, &kZVR11Format, &kZVR12Format, &kZVR13Format, &kZVR14Format, &kZVR97Format};
+constexpr const RecordFormatDecl* kFormats[] = {
+    &kZVR00Format, &kZVR01Format, &kZVR01DLFormat, &kZVR02Format, &kZVR03Format, &kZVR03DLFormat,
+    &kZVR04Format, &kZVR05Format, &kZVR06Format,   &kZVR07Format, &kZVR08Format, &kZVR09Format,
+    &kZVR10Format, &kZVR11Format, &kZVR12Format,   &kZVR13Format, &kZVR14Format, &kZVR97Format};
 
 } // namespace
 

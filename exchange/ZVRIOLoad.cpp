@@ -32,7 +32,9 @@ constexpr size_t SecuritiesNameSize = 60;
 
 // ---- reading fields ----
 
-std::string Field(const TRecordParsing& record, std::string_view name) { return record.GetFieldAsString(name); }
+std::string Field(const TRecordParsing& record, std::string_view name) {
+    return record.GetFieldAsString(name);
+}
 
 std::string Trimmed(const TRecordParsing& record, std::string_view name) {
     return std::string(TrimBlanks(Field(record, name)));
@@ -125,10 +127,27 @@ void ReadZVR01(TLoad& l) {
     {
         TRecordEdit edit(basic);
         CopySameNamed(r, basic,
-                      {"YR", "BIRTH", "SPOUS_BIRTH", "LIN", "COMU_LIN", "COMU", "TEL_D", "TEL_N", "PFN",
-                       "PAYER_PROC_DED", "SPOUS_PROC_DED", "FLG_TPS_INCM_T", "FLG_SPOUS_INCM_T", "PAYER_SALY_AMT",
-                       "PAYER_SALY_DED", "PAYER_SAVING_AMT", "PAYER_SAVING_DED", "SPOUS_SALY_AMT", "SPOUS_SALY_DED",
-                       "SPOUS_SAVING_AMT", "SPOUS_SAVING_DED"});
+                      {"YR",
+                       "BIRTH",
+                       "SPOUS_BIRTH",
+                       "LIN",
+                       "COMU_LIN",
+                       "COMU",
+                       "TEL_D",
+                       "TEL_N",
+                       "PFN",
+                       "PAYER_PROC_DED",
+                       "SPOUS_PROC_DED",
+                       "FLG_TPS_INCM_T",
+                       "FLG_SPOUS_INCM_T",
+                       "PAYER_SALY_AMT",
+                       "PAYER_SALY_DED",
+                       "PAYER_SAVING_AMT",
+                       "PAYER_SAVING_DED",
+                       "SPOUS_SALY_AMT",
+                       "SPOUS_SALY_DED",
+                       "SPOUS_SAVING_AMT",
+                       "SPOUS_SAVING_DED"});
         PutInteger(basic, "BIRTH", r, "BIRTH");
         PutInteger(basic, "SPOUS_BIRTH", r, "SPOUS_BIRTH");
         PutInteger(basic, "LIN", r, "LIN");
@@ -234,8 +253,8 @@ void ReadZVR04(TLoad& l) {
     const std::string trust = Trimmed(r, "INCM_SC");
     std::optional<TIncomeKind> kind = FindIncomeKind(dm, {incomeClass, format, number, trust});
     if (!kind) {
-        AppendActionLog("讀取ZVR04資料: 所得代號不在代碼表中, 略過此筆所得 (" + incomeClass + "," + format + "," +
-                        number + "," + trust + ")");
+        AppendActionLog("讀取ZVR04資料: 所得代號不在代碼表中, 略過此筆所得 (" + incomeClass + "," + format +
+                        "," + number + "," + trust + ")");
         return;
     }
     TMemoryParsing& incom = dm.mpIncom;
@@ -323,7 +342,10 @@ void ReadZVR07(TLoad& l) {
         added.Post();
     }
     const std::string year = Field(r, "SALE_YR").substr(0, 3);
-    const char* suffix = year == "105" ? "" : year == "104" ? "_lastYR" : year == "103" ? "_last2YR" : nullptr;
+    const char* suffix = year == "105"   ? ""
+                         : year == "104" ? "_lastYR"
+                         : year == "103" ? "_last2YR"
+                                         : nullptr;
     if (suffix) {
         TRecordEdit sum(dm.mpRehouseSum, false);
         for (const char* name : {"PRE_HOUSE_AMT", "PRE_AMT", "AMT"})
@@ -383,14 +405,14 @@ void ReadZVR15(TLoad& l) {
     TMemoryParsing& total = l.dm.mpDeductTotal;
     TRecordEdit edit(total);
     static constexpr std::pair<const char*, const char*> amounts[] = {
-        {"GENE_DED", "COMMON"}, {"SLRY_DED", "INCOM"}, {"PROP_DED", "PROP"},          {"SAVING_DED", "SAVING"},
+        {"GENE_DED", "COMMON"}, {"SLRY_DED", "INCOM"}, {"PROP_DED", "PROP"},       {"SAVING_DED", "SAVING"},
         {"DISAB_DED", "DISAB"}, {"EDU_DED", "EDU"},    {"CHILD_DED", "CHILD_DED"},
     };
     for (auto [from, to] : amounts)
         Put(total, to, Field(r, from));
     Currency disability = Currency::FromText(Trimmed(r, "DISAB_DED")).value_or(Currency());
-    total.FieldByName("DISAB_NO").SetAsInteger(
-        static_cast<int32_t>(disability.Units() / DisabilityDeductionPerPerson));
+    total.FieldByName("DISAB_NO")
+        .SetAsInteger(static_cast<int32_t>(disability.Units() / DisabilityDeductionPerPerson));
     edit.Post();
 }
 
@@ -406,7 +428,8 @@ void ReadZVR18(TLoad& l) {
     TdmZVRMain& dm = l.dm;
     TMemoryParsing& items = dm.mpBasicImcom;
     const std::vector<std::string> keys = {"INCM_CN", "INCM_FMT", "INCM_NO"};
-    const std::vector<std::string> codes = {Trimmed(r, "INCM_CN"), Trimmed(r, "INCM_FMT"), Trimmed(r, "INCM_NO")};
+    const std::vector<std::string> codes = {Trimmed(r, "INCM_CN"), Trimmed(r, "INCM_FMT"),
+                                            Trimmed(r, "INCM_NO")};
     std::string code0, code1;
     if (dm.mpCodeBasicIncom0.Locate(keys, codes, true)) {
         code0 = FieldText(dm.mpCodeBasicIncom0, "KIND");
@@ -497,36 +520,29 @@ void ReadZVR98(TLoad& l) {
 
 using TRecordReader = void (*)(TLoad&);
 
-// The reader of a record type; nullptr for the types a load passes over
-// (their figures are computed again). False for a type without a place here.
+struct TReaderEntry {
+    int type;
+    TRecordReader reader; // nullptr: a load passes the type over (its figures are computed again)
+};
+
+constexpr TReaderEntry kReaders[] = {
+    {0, ReadZVR00},  {1, ReadZVR01},  {2, ReadZVR02},  {3, ReadZVR03},  {4, ReadZVR04},  {5, ReadZVR05},
+    {6, ReadZVR06},  {7, ReadZVR07},  {8, ReadZVR08},  {9, ReadZVR09},  {10, nullptr},   {11, nullptr},
+    {12, nullptr},   {13, nullptr},   {14, ReadZVR14}, {15, ReadZVR15}, {17, ReadZVR17}, {18, ReadZVR18},
+    {19, nullptr},   {20, ReadZVR20}, {21, ReadZVR21}, {22, nullptr},   {23, ReadZVR23}, {24, nullptr},
+    {26, nullptr},   {27, nullptr},   {28, nullptr},   {29, nullptr},   {30, nullptr},   {31, ReadZVR31},
+    {98, ReadZVR98},
+};
+
+// The reader of a record type; false for a type that no return file holds.
 bool ReaderOf(int type, TRecordReader& reader) {
+    for (const TReaderEntry& entry : kReaders)
+        if (entry.type == type) {
+            reader = entry.reader;
+            return true;
+        }
     reader = nullptr;
-    switch (type) {
-    case 0: reader = ReadZVR00; return true;
-    case 1: reader = ReadZVR01; return true;
-    case 2: reader = ReadZVR02; return true;
-    case 3: reader = ReadZVR03; return true;
-    case 4: reader = ReadZVR04; return true;
-    case 5: reader = ReadZVR05; return true;
-    case 6: reader = ReadZVR06; return true;
-    case 7: reader = ReadZVR07; return true;
-    case 8: reader = ReadZVR08; return true;
-    case 9: reader = ReadZVR09; return true;
-    case 14: reader = ReadZVR14; return true;
-    case 15: reader = ReadZVR15; return true;
-    case 17: reader = ReadZVR17; return true;
-    case 18: reader = ReadZVR18; return true;
-    case 20: reader = ReadZVR20; return true;
-    case 21: reader = ReadZVR21; return true;
-    case 23: reader = ReadZVR23; return true;
-    case 31: reader = ReadZVR31; return true;
-    case 98: reader = ReadZVR98; return true;
-    case 10: case 11: case 12: case 13: case 19: case 22: case 24:
-    case 26: case 27: case 28: case 29: case 30:
-        return true;
-    default:
-        return false;
-    }
+    return false;
 }
 
 int TypeOf(const TRecordParsing& record) { return ReturnRecordType(Field(record, "RecordID")); }
@@ -707,9 +723,10 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
         }
         dm.mpIncom.SetSortFields("RANK;IDN;INCM_CODE0;INCM_CODE1;BAN;INCM_AMT");
         dm.mpDeduct.SetSortFields("DED_TP;IDN");
-        FirstOfEach({&dm.mpBasic, &dm.mpDepnt, &dm.mpIncom, &dm.mpDeduct, &dm.mpDeductCalcDetail, &dm.mpDeductTotal,
-                     &dm.mpTestCalc, &dm.mpInvest, &dm.mpRehouse, &dm.mpMainland, &dm.mpCalcAll, &dm.mpAllDepnts,
-                     &dm.mpUploadData, &dm.mpHint, &dm.mpDisab, &dm.mpBasicImcom});
+        FirstOfEach({&dm.mpBasic, &dm.mpDepnt, &dm.mpIncom, &dm.mpDeduct, &dm.mpDeductCalcDetail,
+                     &dm.mpDeductTotal, &dm.mpTestCalc, &dm.mpInvest, &dm.mpRehouse, &dm.mpMainland,
+                     &dm.mpCalcAll, &dm.mpAllDepnts, &dm.mpUploadData, &dm.mpHint, &dm.mpDisab,
+                     &dm.mpBasicImcom});
         RecalculateFully(dm);
         FirstOfEach({&dm.mpSecuIncm, &dm.mpSecuCalc});
     } catch (const EParsingRecordError& error) {

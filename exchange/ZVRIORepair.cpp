@@ -77,7 +77,9 @@ void AppendFitted(std::string& out, std::string_view text, size_t size) {
 }
 
 // Blanks, CR and LF only: nothing of a record.
-bool IsLineEndOnly(std::string_view rest) { return rest.find_first_not_of(" \r\n") == std::string_view::npos; }
+bool IsLineEndOnly(std::string_view rest) {
+    return rest.find_first_not_of(" \r\n") == std::string_view::npos;
+}
 
 } // namespace
 
@@ -98,7 +100,8 @@ void TdmZVRIO::RepairImportRecord(TRecordParsing& input, std::string_view raw, s
         for (int i = 0; i < defs.Count(); ++i) {
             const TParsingFieldDef& def = defs[i];
             const size_t offset = static_cast<size_t>(def.GetOffset());
-            std::string_view bytes = offset < raw.size() ? raw.substr(offset, def.GetSize()) : std::string_view();
+            std::string_view bytes =
+                offset < raw.size() ? raw.substr(offset, def.GetSize()) : std::string_view();
             std::u16string wide;
             Utf8ToWide(bytes, wide);
             wide = TrimWide(wide);
@@ -110,7 +113,8 @@ void TdmZVRIO::RepairImportRecord(TRecordParsing& input, std::string_view raw, s
             AppendFitted(out, WideToHexText(units.substr(0, codeSize / kCodeTextUnitSize)), codeSize);
         }
     } catch (const std::exception& error) {
-        AppendActionLog("修復匯入檔: " + std::string(type) + "記錄轉換失敗, 以空白補足 (" + error.what() + ")");
+        AppendActionLog("修復匯入檔: " + std::string(type) + "記錄轉換失敗, 以空白補足 (" + error.what() +
+                        ")");
     }
     if (out.size() < start + length)
         out.append(start + length - out.size(), ' ');
@@ -118,11 +122,13 @@ void TdmZVRIO::RepairImportRecord(TRecordParsing& input, std::string_view raw, s
         out.resize(start + length);
 }
 
-void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source, const std::string& destination) {
+void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source,
+                                const std::string& destination) {
     if (!std::filesystem::exists(source))
         return;
     const std::string bytes = ReadFileBytes(source);
-    const bool sameFile = std::filesystem::weakly_canonical(source) == std::filesystem::weakly_canonical(destination);
+    const bool sameFile =
+        std::filesystem::weakly_canonical(source) == std::filesystem::weakly_canonical(destination);
     std::string output;
     size_t position = 0;
     bool matched = !bytes.empty();
@@ -143,8 +149,10 @@ void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source, 
             matched = true;
         }
     }
-    if (position < bytes.size() && !output.empty() && !IsLineEndOnly(std::string_view(bytes).substr(position)))
-        AppendActionLog("修復匯入檔: 第" + std::to_string(position) + "位元組起非可轉換之記錄, 其後資料未轉入");
+    if (position < bytes.size() && !output.empty() &&
+        !IsLineEndOnly(std::string_view(bytes).substr(position)))
+        AppendActionLog("修復匯入檔: 第" + std::to_string(position) +
+                        "位元組起非可轉換之記錄, 其後資料未轉入");
     if (!output.empty())
         WriteFileAtomically(destination, output + "\r\n");
     else if (!sameFile)

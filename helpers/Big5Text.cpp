@@ -154,7 +154,8 @@ std::string Big5CharOrBox(std::u16string_view character) {
 } // namespace
 
 std::string Utf16ToBig5Boxed(std::u16string_view text) {
-    if (std::optional<std::string> whole = TryUtf16ToCp950(text); whole && ReplaceInvalidBig5(*whole) == *whole)
+    if (std::optional<std::string> whole = TryUtf16ToCp950(text);
+        whole && ReplaceInvalidBig5(*whole) == *whole)
         return *whole;
     std::string out;
     for (size_t i = 0; i < text.size();) {

@@ -161,7 +161,6 @@ constexpr std::array<uint8_t, 256> CRC8Table = MakeCRC8Table();
 
 } // namespace
 
-
 std::optional<std::string> FindUploadDataError(std::string_view uploadText, const TComputedTotals& totals) {
     auto records = SplitFixedRecords(uploadText);
     if (!records)

@@ -264,7 +264,8 @@ void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName
     lastGoodRecord_.clear();
     OpenForRead(fileName);
     try {
-        ForEachRecord(check ? check : [](TRecordParsing&) {}, true);
+        const auto noCheck = [](TRecordParsing&) {};
+        ForEachRecord(check ? check : noCheck, true);
         CloseFile();
         SetRecordParsing(start);
         OpenForRead(fileName);
@@ -281,8 +282,8 @@ void TFileDynaMultiParsing::ForEachRecord(const std::function<void(TRecordParsin
     for (;;) {
         if (IsShortRecord())
             throw EParsingRecordError("記錄不完整: " + PositionText(fileName_, recordStart_) + "的記錄應有" +
-                                    std::to_string(currentLength_) + "位元組, 檔案只剩" +
-                                    std::to_string(FileSize() - recordStart_) + "位元組.");
+                                      std::to_string(currentLength_) + "位元組, 檔案只剩" +
+                                      std::to_string(FileSize() - recordStart_) + "位元組.");
         if (unknownRecord_)
             throw EParsingRecordError("無法辨識的記錄型態: " + PositionText(fileName_, recordStart_) + ".");
         handle(*recordParsing_);

@@ -50,7 +50,8 @@ void ExpectLayoutsAsListed(const std::vector<TListedField>& listed,
             const TParsingFieldDef& def = parser.FieldDefs()[static_cast<int>(i)];
             EXPECT_EQ(def.GetFieldName(), fields[i].name) << layout;
             EXPECT_EQ(def.GetOffset(), fields[i].offset) << layout << " " << fields[i].name;
-            EXPECT_EQ(def.GetSize(), static_cast<uint32_t>(fields[i].size)) << layout << " " << fields[i].name;
+            EXPECT_EQ(def.GetSize(), static_cast<uint32_t>(fields[i].size))
+                << layout << " " << fields[i].name;
         }
         const TListedField& last = fields.back();
         EXPECT_EQ(parser.GetRecordLength(), static_cast<uint32_t>(last.offset + last.size)) << layout;
@@ -61,7 +62,8 @@ int TypeOfLayout(const std::string& layout) { return std::stoi(layout.substr(3, 
 
 TEST(ReturnLayoutsTest, EveryFieldStandsWhereTheTablesPutIt) {
     const std::vector<TListedField> listed = ListedFields("return_layouts.txt");
-    ExpectLayoutsAsListed(listed, [](const std::string& layout) { return ReturnRecordFormat(TypeOfLayout(layout)); });
+    ExpectLayoutsAsListed(listed,
+                          [](const std::string& layout) { return ReturnRecordFormat(TypeOfLayout(layout)); });
     for (int type : ReturnRecordTypes()) {
         TRecordParsing parser(*ReturnRecordFormat(type));
         EXPECT_EQ(parser.GetRecordLength(), ReturnRecordLength(type)) << type;
@@ -98,9 +100,8 @@ TEST(ReturnLayoutsTest, SpotOffsetsAndFieldKinds) {
 }
 
 TEST(OlderLayoutsTest, EveryFieldStandsWhereTheTablesPutIt) {
-    ExpectLayoutsAsListed(ListedFields("older_layouts.txt"), [](const std::string& layout) {
-        return OlderRecordFormat(layout);
-    });
+    ExpectLayoutsAsListed(ListedFields("older_layouts.txt"),
+                          [](const std::string& layout) { return OlderRecordFormat(layout); });
     EXPECT_EQ(OlderRecordFormats().size(), 18u);
     TRecordParsing received(*OlderRecordFormat("ZVR01DL")), read(*OlderRecordFormat("ZVR01"));
     EXPECT_EQ(read.GetRecordLength() - received.GetRecordLength(), 800u);
@@ -143,7 +144,7 @@ TEST_F(DispatchTest, OlderFormatTypeFourteenIsTheSixteenByteNotice) {
         read.emplace_back(record.GetRecordFormatName(), TrimmedField(record, "IDN"));
     });
     EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{"ZVR97", "A123456789"},
-                                                                        {"ZVR13", "A123456789"}}));
+                                                                      {"ZVR13", "A123456789"}}));
 }
 
 TEST_F(DispatchTest, ReadFileYear) {
@@ -156,9 +157,9 @@ TEST_F(DispatchTest, ReadFileYear) {
         {"ZVR01087", 87},
         {"ZVR01105TAXPAYER", 105},
         {"ZVR01104", 104},
-        {"ZVR0110", 0},            // shorter than eight bytes
-        {"ZVR04105", 0},           // another first type
-        {"ZVR01ABC", 0},           // no number
+        {"ZVR0110", 0},  // shorter than eight bytes
+        {"ZVR04105", 0}, // another first type
+        {"ZVR01ABC", 0}, // no number
         {"", 0},
     };
     for (const Case& c : cases)

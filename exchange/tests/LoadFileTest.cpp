@@ -1,8 +1,8 @@
 #include "ZVRIOFixture.h"
 #include "exchange/ZVRIOLoad.h"
 #include "helpers/ZVRLoginState.h"
-#include "returndata/CalcDriver.h"
 #include "recordmodel/ParsingFiles.h"
+#include "returndata/CalcDriver.h"
 #include "returndata/CalcRecordAccess.h"
 
 #include <gtest/gtest.h>
@@ -24,54 +24,108 @@ protected:
 
     // A household with every readable record type.
     std::string HouseholdFile() {
-        return Record(1, {{"YR", "105"}, {"TAX_PAYER", "王大明"}, {"IDN", PayerIDN}, {"BIRTH", "065"},
-                          {"SPOUS", "林美麗"}, {"SPOUS_IDN", SpouseIDN}, {"SPOUS_BIRTH", "067"}, {"HSN", "A"},
-                          {"TOWN", "01"}, {"VILL", "02"}, {"LIN", "012"}, {"ADDR", "台北市中正區 一路"},
-                          {"COMU_LIN", "000"}, {"COMU", "台北市"}, {"TEL_D", "02-23456789#123"},
-                          {"TEL_N", "0912-345678"}, {"EMAIL", "who?@mail.tw"}, {"PFN", "12345678901234567"},
-                          {"PAYER_PROC_DED", "5000"}, {"FLG_TPS_INCM_T", "999999"}, {"PAYER_SALY_DED", "1"}}) +
-               Record(2, {{"STUS", "7"}, {"AMT", "1200"}, {"NM", "王大明"}, {"BANK_TP", "B"},
-                          {"ACCT_NO", "12345678"}, {"TxnNo", "9"}}) +
-               Record(3, {{"NM", "陳"}, {"IDN", ChildIDN}, {"TITLE", "1"}, {"YR", "095"}, {"PROC_DED", "3000"},
-                          {"PROC_AMT", "4000"}, {"DISAB_DOWNLOAD", "Y"}}) +
+        return Record(1, {{"YR", "105"},
+                          {"TAX_PAYER", "王大明"},
+                          {"IDN", PayerIDN},
+                          {"BIRTH", "065"},
+                          {"SPOUS", "林美麗"},
+                          {"SPOUS_IDN", SpouseIDN},
+                          {"SPOUS_BIRTH", "067"},
+                          {"HSN", "A"},
+                          {"TOWN", "01"},
+                          {"VILL", "02"},
+                          {"LIN", "012"},
+                          {"ADDR", "台北市中正區 一路"},
+                          {"COMU_LIN", "000"},
+                          {"COMU", "台北市"},
+                          {"TEL_D", "02-23456789#123"},
+                          {"TEL_N", "0912-345678"},
+                          {"EMAIL", "who?@mail.tw"},
+                          {"PFN", "12345678901234567"},
+                          {"PAYER_PROC_DED", "5000"},
+                          {"FLG_TPS_INCM_T", "999999"},
+                          {"PAYER_SALY_DED", "1"}}) +
+               Record(2, {{"STUS", "7"},
+                          {"AMT", "1200"},
+                          {"NM", "王大明"},
+                          {"BANK_TP", "B"},
+                          {"ACCT_NO", "12345678"},
+                          {"TxnNo", "9"}}) +
+               Record(3, {{"NM", "陳"},
+                          {"IDN", ChildIDN},
+                          {"TITLE", "1"},
+                          {"YR", "095"},
+                          {"PROC_DED", "3000"},
+                          {"PROC_AMT", "4000"},
+                          {"DISAB_DOWNLOAD", "Y"}}) +
                Income("3", "500", "0", PayerIDN, "公司甲", "600000", "0003") +
                Income("5", "512", "", SpouseIDN, "房屋一012", "100000", "0005") +
                Income("5", "512", "", SpouseIDN, "房屋二０３４", "100000", "0007") +
                Income("5", "512", "", SpouseIDN, "房屋三ABC", "100000", "9001") +
                Income("9", "999", "9", PayerIDN, "不明", "50", "0002") +
-               Record(5, {{"DED_TP", "14"}, {"IDN", PayerIDN}, {"AMT", "1000"},
-                          {"LAND_ADD", "12345678某基金會"}}) +
-               Record(5, {{"DED_TP", "06"}, {"IDN", PayerIDN}, {"AMT", "2000"}, {"LAND_NO", "1234567A"},
-                          {"LAND_HSN", "A"}, {"FLG_NOTPROVE", ""}}) +
-               Record(6, {{"NM", "王大明"}, {"IDN", PayerIDN}, {"CO", "公司"}, {"GET_DATE", "1030101"},
-                          {"NEW_INVEST", "X"}, {"ZSY_CTX", "10"}}) +
-               Record(7, {{"SALE_YR", "1040501"}, {"SALE_PRICE", "9000000"}, {"PRE_HOUSE_AMT", "500"},
-                          {"PRE_AMT", "300"}, {"AMT", "200"}, {"INCOMSEQNO", "0003"}}) +
+               Record(
+                   5,
+                   {{"DED_TP", "14"}, {"IDN", PayerIDN}, {"AMT", "1000"}, {"LAND_ADD", "12345678某基金會"}}) +
+               Record(5, {{"DED_TP", "06"},
+                          {"IDN", PayerIDN},
+                          {"AMT", "2000"},
+                          {"LAND_NO", "1234567A"},
+                          {"LAND_HSN", "A"},
+                          {"FLG_NOTPROVE", ""}}) +
+               Record(6, {{"NM", "王大明"},
+                          {"IDN", PayerIDN},
+                          {"CO", "公司"},
+                          {"GET_DATE", "1030101"},
+                          {"NEW_INVEST", "X"},
+                          {"ZSY_CTX", "10"}}) +
+               Record(7, {{"SALE_YR", "1040501"},
+                          {"SALE_PRICE", "9000000"},
+                          {"PRE_HOUSE_AMT", "500"},
+                          {"PRE_AMT", "300"},
+                          {"AMT", "200"},
+                          {"INCOMSEQNO", "0003"}}) +
                Record(8, {{"ITEM_A", "1000"}, {"ITEM_E_Calc", "77"}}) +
                Record(9, {{"LOSN", "房屋一012"}, {"DEPR", "100"}, {"OTHER", "7"}}) +
                Record(10, {{"DONATE_AMT", "1"}}) + Record(11, {{"t1", "1"}}) + Record(12) +
                Record(14, {{"IDN", SpouseIDN}, {"type", "5"}}) + Record(14, {{"IDN", "X"}, {"type", "1"}}) +
                Record(15, {{"GENE_DED", "180000"}, {"DISAB_DED", "256000"}, {"CHILD_DED", "25000"}}) +
                Record(17, {{"BASE_OVERSEA_PAIED", "1234"}, {"BASE_TAX", "99"}}) +
-               Record(18, {{"INCM_CN", "0"}, {"INCM_FMT", "89D"}, {"INCM_NO", "11"}, {"IDN", PayerIDN},
-                           {"INCM_AMT", "500"}, {"INCOMSEQNO", "0003"}}) +
+               Record(18, {{"INCM_CN", "0"},
+                           {"INCM_FMT", "89D"},
+                           {"INCM_NO", "11"},
+                           {"IDN", PayerIDN},
+                           {"INCM_AMT", "500"},
+                           {"INCOMSEQNO", "0003"}}) +
                Record(20, {{"IDN", SpouseIDN}, {"NMCODE", "0x6797"}}) +
                Record(20, {{"IDN", ChildIDN}, {"NMCODE", "0x9673"}}) +
                Record(20, {{"IDN", "Z999999999"}, {"NMCODE", "0x0041"}}) +
                Record(21, {{"ADDRNAME", "ADDR"}, {"ADDRCODE", "0x53F0"}}) +
                Record(21, {{"ADDRNAME", "IDN"}, {"ADDRCODE", "Z999999999"}}) +
-               Record(23, {{"SEQNO", "0001"}, {"SCTS_INCM_DSTG", "1"}, {"SCTS_INCM_TP", "2"}, {"IDN", PayerIDN},
-                           {"SCTS_NM", std::string(29, 'A') + "台灣股份有限公司台灣股份有限公司"}, {"INCM_TOT", "0"},
+               Record(23, {{"SEQNO", "0001"},
+                           {"SCTS_INCM_DSTG", "1"},
+                           {"SCTS_INCM_TP", "2"},
+                           {"IDN", PayerIDN},
+                           {"SCTS_NM", std::string(29, 'A') + "台灣股份有限公司台灣股份有限公司"},
+                           {"INCM_TOT", "0"},
                            {"INCM_LOSS_AMT", "300"}}) +
-               Record(24) + Record(26) + Record(31, {{"DED_TP", "03"}, {"IDN", PayerIDN}, {"DOWNLOAD_AMT", "900"}}) +
+               Record(24) + Record(26) +
+               Record(31, {{"DED_TP", "03"}, {"IDN", PayerIDN}, {"DOWNLOAD_AMT", "900"}}) +
                Record(98, {{"LEVEL", "5"}, {"OPINION", "很好 用"}}) +
                Record(0, {{"FILE_YR", "2017"}, {"zvrCount", "40"}, {"flgDload", "2"}});
     }
 
-    std::string Income(const std::string& cn, const std::string& fmt, const std::string& no, const std::string& idn,
-                       const std::string& losn, const std::string& amount, const std::string& seqno) {
-        return Record(4, {{"INCM_CN", cn}, {"INCM_FMT", fmt}, {"INCM_NO", no}, {"IDN", idn}, {"LOSN", losn},
-                          {"INCM_AMT", amount}, {"WH_TAX", "10"}, {"SEQNO", seqno}, {"COL1", "11"},
+    std::string Income(const std::string& cn, const std::string& fmt, const std::string& no,
+                       const std::string& idn, const std::string& losn, const std::string& amount,
+                       const std::string& seqno) {
+        return Record(4, {{"INCM_CN", cn},
+                          {"INCM_FMT", fmt},
+                          {"INCM_NO", no},
+                          {"IDN", idn},
+                          {"LOSN", losn},
+                          {"INCM_AMT", amount},
+                          {"WH_TAX", "10"},
+                          {"SEQNO", seqno},
+                          {"COL1", "11"},
                           {"COL8", "8"}});
     }
 
@@ -79,8 +133,11 @@ protected:
     void EnterCurrentReturn() {
         Person payer{"A", Utf8ToCp950("舊納稅人"), "D123456789", "060"};
         EnterHousehold(*module, payer, nullptr, {});
-        AppendRecord(module->mpIncom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", "D123456789"},
-                                       {"INCM_AMT", "450000"}, {"Seqno", "1"}});
+        AppendRecord(module->mpIncom, {{"INCM_CODE0", "1"},
+                                       {"INCM_CODE1", "1"},
+                                       {"IDN", "D123456789"},
+                                       {"INCM_AMT", "450000"},
+                                       {"Seqno", "1"}});
         RecalculateFully(*module);
     }
 
@@ -128,7 +185,8 @@ TEST_F(LoadFileTest, AHouseholdFileLoadsByTheFieldRules) {
 
     // Sorted by rank: the taxpayer's salary first, the spouse's rentals after.
     EXPECT_EQ(Column(dm.mpIncom, "Seqno"), (std::vector<std::string>{"3", "5", "7", "9001"}));
-    EXPECT_EQ(Column(dm.mpIncom, "LOSN"), (std::vector<std::string>{"公司甲", "房屋一", "房屋二", "房屋三ABC"}));
+    EXPECT_EQ(Column(dm.mpIncom, "LOSN"),
+              (std::vector<std::string>{"公司甲", "房屋一", "房屋二", "房屋三ABC"}));
     EXPECT_EQ(Column(dm.mpIncom, "RENT_DED_ID"), (std::vector<std::string>{"0", "12", "34", "999"}));
     EXPECT_EQ(Column(dm.mpIncom, "RebuyChk"), (std::vector<std::string>{"1", "0", "0", "0"}));
     EXPECT_EQ(Column(dm.mpIncom, "INCM_CODE0"), (std::vector<std::string>{"1", "5", "5", "5"}));
@@ -161,7 +219,8 @@ TEST_F(LoadFileTest, AHouseholdFileLoadsByTheFieldRules) {
     dm.mpSecuIncm.First();
     EXPECT_EQ(FieldText(dm.mpSecuIncm, "INCM_CODE0"), "1");
     EXPECT_EQ(FieldAmount(dm.mpSecuIncm, "INCM_AMT"), -300_cur);
-    EXPECT_EQ(Utf8Field(dm.mpSecuIncm, "LOSN"), std::string(29, 'A') + "台灣股份有限公司台灣股份有限公"); // 59 bytes: no half character
+    EXPECT_EQ(Utf8Field(dm.mpSecuIncm, "LOSN"),
+              std::string(29, 'A') + "台灣股份有限公司台灣股份有限公"); // 59 bytes: no half character
     dm.mpDedDlList.First();
     EXPECT_EQ(FieldAmount(dm.mpDedDlList, "DOWNLOAD_AMT"), 900_cur);
     dm.mpSurvey.First();
@@ -187,8 +246,14 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
         Record(type, fields);
         ReadReturnRecord(*io, *io->RecordParser(type));
     };
-    read(1, {{"YR", "105"}, {"IDN", PayerIDN}, {"SPOUS", "無名"}, {"SPOUS_BIRTH", "070"}, {"PAYER_PROC_DED", "5000"},
-             {"SPOUS_PROC_DED", "6000"}, {"PAYER_SALY_DED", "7"}, {"COMU_LIN", "007"}});
+    read(1, {{"YR", "105"},
+             {"IDN", PayerIDN},
+             {"SPOUS", "無名"},
+             {"SPOUS_BIRTH", "070"},
+             {"PAYER_PROC_DED", "5000"},
+             {"SPOUS_PROC_DED", "6000"},
+             {"PAYER_SALY_DED", "7"},
+             {"COMU_LIN", "007"}});
     dm.mpBasic.First();
     EXPECT_EQ(FieldAmount(dm.mpBasic, "PAYER_DEP_PROP"), 5000_cur);
     EXPECT_EQ(FieldAmount(dm.mpBasic, "SPOUS_DEP_PROP"), 6000_cur);
@@ -200,9 +265,9 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
     struct Payment {
         std::string stus, changed, wantStus, wantInstant, wantBank;
     };
-    for (const Payment& c : {Payment{"7", "", "I", "7", "B"}, Payment{"1", "", "I", "1", "B"},
-                             Payment{"6", "Y", "5", "", ""}, Payment{"6", "N", "6", "", "B"},
-                             Payment{"4", "Y", "4", "", "B"}}) {
+    for (const Payment& c :
+         {Payment{"7", "", "I", "7", "B"}, Payment{"1", "", "I", "1", "B"}, Payment{"6", "Y", "5", "", ""},
+          Payment{"6", "N", "6", "", "B"}, Payment{"4", "Y", "4", "", "B"}}) {
         dm.mpUploadData.ClearRecords();
         read(2, {{"STUS", c.stus}, {"FlgChgPayStus", c.changed}, {"BANK_TP", "B"}, {"AMT", "1200"}});
         dm.mpUploadData.First();
@@ -224,7 +289,11 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
     EXPECT_EQ(FieldAmount(dm.mpDeductTotal, "COMMON"), 180000_cur);
     EXPECT_EQ(FieldAmount(dm.mpDeductTotal, "EDU"), 25000_cur);
 
-    read(18, {{"INCM_CN", "0"}, {"INCM_FMT", "89D"}, {"INCM_NO", "11"}, {"INCM_SUB", "02"}, {"INCOMSEQNO", "0003"}});
+    read(18, {{"INCM_CN", "0"},
+              {"INCM_FMT", "89D"},
+              {"INCM_NO", "11"},
+              {"INCM_SUB", "02"},
+              {"INCOMSEQNO", "0003"}});
     read(18, {{"INCM_CN", "0"}, {"INCM_FMT", "89F"}, {"INCM_NO", "17"}, {"INCOMSEQNO", "0004"}});
     read(18, {{"INCM_CN", "0"}, {"INCM_FMT", "89A"}, {"INCM_NO", "01"}, {"MEMO", "備註"}});
     read(18, {{"INCM_CN", "9"}, {"INCM_FMT", "999"}, {"INCM_NO", "99"}});
@@ -243,7 +312,8 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
 
 TEST_F(LoadFileTest, AFileOfOneBasicRecordLoadsIt) {
     EnterCurrentReturn();
-    ASSERT_TRUE(io->LoadFile(WriteFile("one.dat", Record(1, {{"YR", "105"}, {"TAX_PAYER", "王"}, {"IDN", PayerIDN}}))));
+    ASSERT_TRUE(io->LoadFile(
+        WriteFile("one.dat", Record(1, {{"YR", "105"}, {"TAX_PAYER", "王"}, {"IDN", PayerIDN}}))));
     module->mpBasic.First();
     EXPECT_EQ(Utf8Field(module->mpBasic, "TAX_PAYER"), "王");
     EXPECT_EQ(module->mpIncom.GetRecordCount(), 0);
@@ -286,8 +356,10 @@ TEST_F(LoadFileTest, FailuresLeaveTheReturnAsItWas) {
     const std::string formatError = "讀取資料失敗：檔案格式有誤!!";
     const std::string basicDetails = "資料內容：[" + Cp950ToUtf8(basic) + "]\r資料長度：670";
     const Case cases[] = {
-        {"unknown type", basic + unknown + std::string(670 - unknown.size(), ' ') + Record(0),
-         {formatError, basicDetails}, "讀取資料失敗1"},
+        {"unknown type",
+         basic + unknown + std::string(670 - unknown.size(), ' ') + Record(0),
+         {formatError, basicDetails},
+         "讀取資料失敗1"},
         {"cut tail", household.substr(0, household.size() - 10), {formatError}, "讀取資料失敗1"},
     };
     for (const Case& c : cases) {
@@ -312,7 +384,8 @@ TEST_F(LoadFileTest, FailuresLeaveTheReturnAsItWas) {
     ui->messages.clear();
     std::string path104 = WriteFile("y104.dat", "ZVR01104" + household.substr(8));
     EXPECT_FALSE(io->LoadFile(path104));
-    EXPECT_EQ(Messages(), std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorYR", {path104})});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{FormatMessageText("Error_IO_LoadFile_ErrorYR", {path104})});
     EXPECT_EQ(ActionLog().find("讀取資料失敗3"), std::string::npos);
     ui->messages.clear();
     std::string path99 = WriteFile("y99.dat", "ZVR01099" + household.substr(8));

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return ReadFileBytes(std::string(ZVR_TEST_DATA) + "/" + name); }
+std::string Fixture(const std::string& name) {
+    return ReadFileBytes(std::string(ZVR_TEST_DATA) + "/" + name);
+}
 
 class RepairTest : public ZVRIOFixture {
 protected:
@@ -63,7 +65,10 @@ TEST_F(RepairTest, OneRecordIsAlwaysItsReadLength) {
     EXPECT_EQ(out.substr(65, 6), "0x9673");
     out.clear();
     TRecordParsing& notice = *older->RecordParser("ZVR97");
-    io->RepairImportRecord(notice, "ZVR14\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "5", out, "ZVR14");
+    io->RepairImportRecord(notice,
+                           "ZVR14\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                           "5",
+                           out, "ZVR14");
     ASSERT_EQ(out.size(), 16u);
     EXPECT_EQ(out.substr(5, 11), Utf8ToCp950("□□□□□") + "5");
 }
@@ -120,11 +125,13 @@ protected:
 };
 
 TEST_F(ImportPersonsTest, OnlyPersonsOfTheReturnAreOffered) {
-    const std::string file =
-        Record(1, {{"YR", "105"}, {"TAX_PAYER", "別人"}, {"IDN", "Z123456789"}, {"SPOUS", "林美麗"},
-                   {"SPOUS_IDN", "B223456789"}}) +
-        Record(3, {{"NM", "陳一"}, {"IDN", "C123456789"}}) + Record(3, {{"NM", "外人"}, {"IDN", "E123456789"}}) +
-        Record(0);
+    const std::string file = Record(1, {{"YR", "105"},
+                                        {"TAX_PAYER", "別人"},
+                                        {"IDN", "Z123456789"},
+                                        {"SPOUS", "林美麗"},
+                                        {"SPOUS_IDN", "B223456789"}}) +
+                             Record(3, {{"NM", "陳一"}, {"IDN", "C123456789"}}) +
+                             Record(3, {{"NM", "外人"}, {"IDN", "E123456789"}}) + Record(0);
     io->fdmpMain.SetRecordParsing(io->RecordParser(1));
     io->fdmpMain.SetAutoRedirect(true);
     io->fdmpMain.OpenForRead(WriteFile("member.dat", file));
@@ -142,7 +149,7 @@ TEST_F(ImportPersonsTest, OnlyPersonsOfTheReturnAreOffered) {
     }
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::pair<std::string, std::string>>{{"B223456789", "林美麗"},
-                                                                           {"C123456789", "陳一"}}));
+                                                                         {"C123456789", "陳一"}}));
     const std::string log = ActionLog();
     EXPECT_NE(log.find("讀取ZVR01資料"), std::string::npos);
     EXPECT_NE(log.find("讀取ZVR03資料"), std::string::npos);

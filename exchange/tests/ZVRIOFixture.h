@@ -39,7 +39,8 @@ protected:
     // A record of a type of the return record file, fields by name (UTF-8).
     std::string Record(int type, FieldTexts fields = {}) { return Build(*io->RecordParser(type), fields); }
     // A record of a layout of the older format, fields given as raw bytes.
-    std::string OlderRecord(const std::string& layout, std::initializer_list<std::pair<const char*, std::string>> fields) {
+    std::string OlderRecord(const std::string& layout,
+                            std::initializer_list<std::pair<const char*, std::string>> fields) {
         TRecordParsing& parser = *older->RecordParser(layout);
         parser.ClearFields();
         parser.SetFieldAsString("RecordID", layout.substr(0, 5));
