@@ -133,6 +133,8 @@ void TFileDynaMultiParsing::CheckOpen() const {
 }
 
 int64_t TFileDynaMultiParsing::FileSize() const {
+    if (fd_ >= 0 && readMode_ && snapshot_)
+        return static_cast<int64_t>(snapshot_->size());
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0)
         return 0;
@@ -196,6 +198,12 @@ void TFileDynaMultiParsing::ReadData(uint32_t len, std::string& text) {
     if (!readMode_ || fd_ < 0)
         return;
     currentLength_ = static_cast<int32_t>(len);
+    if (snapshot_) {
+        std::string_view bytes(*snapshot_);
+        size_t start = std::min(static_cast<size_t>(recordStart_), bytes.size());
+        text = TextUpToNul(bytes.substr(start, len));
+        return;
+    }
     std::string bytes(len, '\0');
     size_t got = 0;
     while (got < len) {
@@ -262,6 +270,12 @@ void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName
                                            const std::function<void(TRecordParsing& record)>& check) {
     TRecordParsing* start = recordParsing_;
     lastGoodRecord_.clear();
+    // Both passes read the bytes as they were at the start.
+    struct Snapshot {
+        std::optional<std::string>& bytes;
+        ~Snapshot() { bytes.reset(); }
+    } snapshot{snapshot_};
+    snapshot_ = ReadRecordFile(fileName);
     OpenForRead(fileName);
     try {
         const auto noCheck = [](TRecordParsing&) {};

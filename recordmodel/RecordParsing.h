@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,15 +111,15 @@ public:
     // Closes without putting a write in place.
     void CancelFile();
 
-    // Reads a whole file, the last record included: first checks every
-    // record, then reads it again from the first and hands each record to
+    // Reads a whole file, the last record included: takes its bytes once,
+    // checks every record (`check`, when given, may raise to refuse the
+    // file), then reads them again from the first and hands each record to
     // `handle` with its parser current; closes the file. Reading starts with
     // the current RecordParsing, as OpenForRead does. Raises, before any
     // record is handed on, EParsingFileError for a file that cannot be
     // opened, and EParsingRecordError for a record shorter than its type's
     // length (also a file shorter than one record) and for a record whose
-    // ParsingEvent named no parser (redirect set to none). `check`, when given, is called for
-    // every record of the checking pass and may raise to refuse the file.
+    // ParsingEvent named no parser (redirect set to none).
     void ReadAllRecords(const std::filesystem::path& fileName,
                         const std::function<void(TRecordParsing& record)>& handle,
                         const std::function<void(TRecordParsing& record)>& check = {});
@@ -149,4 +150,6 @@ private:
     std::filesystem::path fileName_;
     std::filesystem::path tempName_;
     std::string lastGoodRecord_;
+    // The file's bytes while ReadAllRecords reads them.
+    std::optional<std::string> snapshot_;
 };
