@@ -21,6 +21,11 @@ protected:
         LastIncomSeqno = 0;
         HouseholdAddrEditable = true;
     }
+    ~LoadFileTest() override {
+        TaxpayerName.clear();
+        TaxpayerNameCode.clear();
+        LoginCardIDN.clear();
+    }
 
     // A household with every readable record type.
     std::string HouseholdFile() {
@@ -146,8 +151,12 @@ protected:
 
 TEST_F(LoadFileTest, AHouseholdFileLoadsByTheFieldRules) {
     EnterCurrentReturn();
+    LoginMode = LoginModeCitizenCard;
+    LoginCardIDN = PayerIDN;
     const std::string path = WriteFile("household.dat", HouseholdFile());
     ASSERT_TRUE(io->LoadFile(path));
+    EXPECT_EQ(TaxpayerName, Utf8ToCp950("王大明"));
+    EXPECT_EQ(TaxpayerNameCode, "0x738B0x59270x660E");
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(LoadedFileYear, 105);
     EXPECT_FALSE(HouseholdAddrEditable);

@@ -149,8 +149,8 @@ TEST_F(RecordParsingTest, ACheckRefusesTheFileBeforeAnyRecordIsHandedOn) {
         if (&record == &t)
             throw EParsingRecordError("no trailer here");
     };
-    EXPECT_THROW(file.ReadAllRecords(folder / "ret.dat", [&](TRecordParsing&) { ++handed; }, check),
-                 EParsingRecordError);
+    auto handle = [&](TRecordParsing&) { ++handed; };
+    EXPECT_THROW(file.ReadAllRecords(folder / "ret.dat", handle, check), EParsingRecordError);
     EXPECT_EQ(checked, (std::vector<std::string>{"A", "B", "A", "T"}));
     EXPECT_EQ(handed, 0);
     EXPECT_EQ(file.LastGoodRecord(), "ATWO      ");
