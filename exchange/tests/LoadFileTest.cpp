@@ -1,9 +1,12 @@
 #include "ZVRIOFixture.h"
 #include "exchange/ZVRIOLoad.h"
+#include "helpers/DateTime.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/ParsingFiles.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/ReturnDataFile.h"
+#include "returndata/ReturnFileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,19 @@ TEST_F(LoadFileTest, AFileOfOneBasicRecordLoadsIt) {
     module->mpBasic.First();
     EXPECT_EQ(Utf8Field(module->mpBasic, "TAX_PAYER"), "王");
     EXPECT_EQ(module->mpIncom.GetRecordCount(), 0);
+}
+
+// The data module's file operations read real return files through the module.
+TEST_F(LoadFileTest, OpeningASavedReturnFileLoadsItThroughTheModule) {
+    EnterCurrentReturn();
+    const std::string stream = HouseholdFile();
+    const std::string sealed = SealReturnFile(stream, "abc12345", ReturnFileTrailer(105, Now(), "X"));
+    ui->passwordAnswers = {std::string("abc12345")};
+    ASSERT_TRUE(OpenReturnFile(*module, WriteFile("saved.NTW", sealed)));
+    module->mpBasic.First();
+    EXPECT_EQ(Utf8Field(module->mpBasic, "TAX_PAYER"), "王大明");
+    EXPECT_EQ(module->mpIncom.GetRecordCount(), 4);
+    EXPECT_TRUE(std::filesystem::is_empty(program / "temp")) << "the plain stream is removed after the load";
 }
 
 TEST(PhoneTextTest, SplitsAreaNumberAndExtension) {
