@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 const std::string PayerIDN = "A123456789";
@@ -150,6 +152,28 @@ protected:
     }
 
     std::vector<std::string> Texts() { return Messages(); }
+
+    // After a load that succeeded: the return of before, loaded back from a
+    // file of its own sets.
+    void EnterCurrentReturnAgain(const std::map<std::string, std::vector<std::string>>& before) {
+        for (const TModuleRecordSet& entry : module->RecordSets()) {
+            auto records = before.find(std::string(entry.decl->name));
+            if (records == before.end())
+                continue;
+            if (records->second == std::vector<std::string>{"(closed)"}) {
+                entry.set->Close();
+                continue;
+            }
+            if (!entry.set->GetActive())
+                entry.set->Open();
+            entry.set->ClearRecords();
+            for (const std::string& record : records->second) {
+                entry.set->Append();
+                entry.set->SetPlainText(record);
+                entry.set->Post();
+            }
+        }
+    }
 };
 
 TEST_F(LoadFileTest, AHouseholdFileLoadsByTheFieldRules) {
@@ -329,6 +353,38 @@ TEST_F(LoadFileTest, AFileOfOneBasicRecordLoadsIt) {
     module->mpBasic.First();
     EXPECT_EQ(Utf8Field(module->mpBasic, "TAX_PAYER"), "王");
     EXPECT_EQ(module->mpIncom.GetRecordCount(), 0);
+}
+
+// Damaged copies of a household file: each loads whole or leaves the return
+// exactly as it was.
+TEST_F(LoadFileTest, DamagedCopiesNeverLoadHalf) {
+    EnterCurrentReturn();
+    const auto before = ReturnSnapshot();
+    const std::string household = HouseholdFile();
+    std::mt19937 random(25);
+    int refused = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::string bytes = household;
+        const size_t at = 8 + random() % (bytes.size() - 8);
+        switch (round % 3) {
+        case 0:
+            bytes.resize(at);
+            break; // cut anywhere
+        case 1:
+            bytes[at] = static_cast<char>(random());
+            break; // one byte changed
+        default:
+            bytes.insert(at, std::string(1 + random() % 7, 'Z')); // bytes slipped in
+        }
+        ui->messages.clear();
+        if (io->LoadFile(WriteFile("damaged.dat", bytes))) {
+            EnterCurrentReturnAgain(before);
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(ReturnSnapshot(), before) << "round " << round;
+    }
+    EXPECT_GT(refused, 60);
 }
 
 // The data module's file operations read real return files through the module.
