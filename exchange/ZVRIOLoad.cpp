@@ -18,6 +18,7 @@
 #include "returndata/ZVRDataModule.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -688,8 +689,8 @@ bool TdmZVRIO::LoadOlderFile(const std::string& path) {
 bool TdmZVRIO::LoadReturnFile(const std::string& path) {
     TdmZVRMain& dm = main_;
     AppendActionLog("讀取105年度格式申報資料檔\"" + path + "\"起始");
-    TReturnBackup backup(dm);
-    bool emptied = false;
+    // Taken once the whole file has passed its checks, before the return is emptied.
+    std::optional<TReturnBackup> backup;
     std::string current;
     try {
         TAutoRedirect redirect(fdmpMain);
@@ -700,8 +701,8 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
                 throw EParsingRecordError(UnknownTypeText(record));
         };
         auto handle = [&](TRecordParsing& record) {
-            if (!emptied) {
-                emptied = true;
+            if (!backup) {
+                backup.emplace(dm);
                 HouseholdAddrEditable = false;
                 dm.ReopenRecordSets();
                 dm.ClearAllRecords();
@@ -730,13 +731,15 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
         RecalculateFully(dm);
         FirstOfEach({&dm.mpSecuIncm, &dm.mpSecuCalc});
     } catch (const EParsingRecordError& error) {
-        backup.Restore();
+        if (backup)
+            backup->Restore();
         ShowFormatError(fdmpMain.LastGoodRecord());
         AppendActionLog("讀取資料失敗1: " + std::string(error.what()));
         return false;
     } catch (const std::exception& error) {
         fdmpMain.CancelFile();
-        backup.Restore();
+        if (backup)
+            backup->Restore();
         ShowFormatError(current);
         AppendActionLog("讀取資料失敗2: " + std::string(error.what()));
         return false;
