@@ -355,6 +355,64 @@ TEST_F(LoadFileTest, AFileOfOneBasicRecordLoadsIt) {
     EXPECT_EQ(module->mpIncom.GetRecordCount(), 0);
 }
 
+TEST_F(LoadFileTest, DeductionKindsAndSaleYearsChooseTheirFields) {
+    TdmZVRMain& dm = *module;
+    auto read = [&](int type, FieldTexts fields) {
+        Record(type, fields);
+        ReadReturnRecord(*io, *io->RecordParser(type));
+    };
+    struct Deduction {
+        std::string kind, landNo, wantNo, wantReg, wantHsn, wantAddress;
+    };
+    for (const Deduction& c : {Deduction{"07", "12345678", "12345678", "", "A", "台北市"},
+                               Deduction{"06", "1234567Y", "1234567", "Y", "", "台北市"},
+                               Deduction{"04", "12345678", "", "", "", "台北市"},
+                               Deduction{"03", "12345678", "12345678", "", "", "台北市"},
+                               Deduction{"15", "12345678", "12345678", "", "", ""}}) {
+        dm.mpDeduct.ClearRecords();
+        read(5, {{"DED_TP", c.kind},
+                 {"LAND_NO", c.landNo},
+                 {"LAND_HSN", "A"},
+                 {"LAND_TOWN", "01"},
+                 {"LAND_ADD", "台北市"},
+                 {"FLG_NOTPROVE", "Y"}});
+        dm.mpDeduct.First();
+        EXPECT_EQ(FieldText(dm.mpDeduct, "LAND_NO"), c.wantNo) << c.kind;
+        EXPECT_EQ(FieldText(dm.mpDeduct, "LAND_REG"), c.wantReg) << c.kind;
+        EXPECT_EQ(FieldText(dm.mpDeduct, "LAND_HSN"), c.wantHsn) << c.kind;
+        EXPECT_EQ(FieldText(dm.mpDeduct, "LAND_TOWN"), c.wantHsn.empty() ? "" : "01") << c.kind;
+        EXPECT_EQ(Utf8Field(dm.mpDeduct, "LAND_ADD"), c.wantAddress) << c.kind;
+        EXPECT_EQ(FieldText(dm.mpDeduct, "FLG_NOTPROVE"), "Y") << c.kind;
+    }
+    dm.mpDeduct.ClearRecords();
+    read(5, {{"DED_TP", "16"}, {"LAND_ADD", "XXXXXXXX某協會"}});
+    dm.mpDeduct.First();
+    EXPECT_EQ(FieldText(dm.mpDeduct, "RECER_BAN"), "");
+    EXPECT_EQ(Utf8Field(dm.mpDeduct, "RECER_NM"), "某協會");
+
+    struct Sale {
+        std::string year, suffix;
+    };
+    for (const Sale& c : {Sale{"1050301", ""}, Sale{"1041231", "_lastYR"}, Sale{"1030101", "_last2YR"},
+                          Sale{"1020101", "none"}}) {
+        dm.mpRehouseSum.ClearRecords();
+        read(7, {{"SALE_YR", c.year}, {"PRE_HOUSE_AMT", "500"}, {"PRE_AMT", "300"}, {"AMT", "200"}});
+        dm.mpRehouseSum.First();
+        for (const char* suffix : {"", "_lastYR", "_last2YR"}) {
+            const Currency want = c.suffix == suffix ? 200_cur : Currency();
+            EXPECT_EQ(FieldAmount(dm.mpRehouseSum, std::string("AMT") + suffix), want) << c.year << suffix;
+        }
+    }
+
+    read(6, {{"IDN", PayerIDN}, {"NEW_INVEST", "K"}, {"DED_ORDER", "001"}});
+    dm.mpInvest.First();
+    EXPECT_EQ(FieldText(dm.mpInvest, "NEW_INVEST"), "K");
+    // An expense record without its rental item changes nothing.
+    const auto before = ReturnSnapshot();
+    read(9, {{"LOSN", "無此房屋001"}, {"DEPR", "100"}});
+    EXPECT_EQ(ReturnSnapshot(), before);
+}
+
 // Damaged copies of a household file: each loads whole or leaves the return
 // exactly as it was.
 TEST_F(LoadFileTest, DamagedCopiesNeverLoadHalf) {
