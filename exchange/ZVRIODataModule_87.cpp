@@ -19,6 +19,11 @@ TdmZVRIO_87::TdmZVRIO_87() {
     fdmpMain.SetRecordParsing(RecordParser("ZVR00"));
 }
 
+TdmZVRIO_87::~TdmZVRIO_87() {
+    if (dmZVRIO_87 == this)
+        dmZVRIO_87 = nullptr;
+}
+
 TRecordParsing* TdmZVRIO_87::RecordParser(std::string_view layout) const {
     for (const auto& parser : parsers_)
         if (parser->GetRecordFormatName() == layout)

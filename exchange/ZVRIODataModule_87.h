@@ -23,6 +23,7 @@ class TdmZVRIO_87 {
 public:
     // Makes the parsers; the reader starts with "ZVR00".
     TdmZVRIO_87();
+    ~TdmZVRIO_87();
     TdmZVRIO_87(const TdmZVRIO_87&) = delete;
     TdmZVRIO_87& operator=(const TdmZVRIO_87&) = delete;
 
