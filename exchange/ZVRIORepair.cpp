@@ -124,11 +124,12 @@ void TdmZVRIO::RepairImportRecord(TRecordParsing& input, std::string_view raw, s
 
 void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source,
                                 const std::string& destination) {
-    if (!std::filesystem::exists(source))
+    std::error_code missing;
+    if (!std::filesystem::exists(source, missing))
         return;
     const std::string bytes = ReadFileBytes(source);
-    const bool sameFile =
-        std::filesystem::weakly_canonical(source) == std::filesystem::weakly_canonical(destination);
+    std::error_code error;
+    const bool sameFile = std::filesystem::equivalent(source, destination, error);
     std::string output;
     size_t position = 0;
     bool matched = !bytes.empty();
