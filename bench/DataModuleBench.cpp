@@ -1,6 +1,6 @@
 // Creation of the main data module with its code tables loaded, in a program
 // folder holding the built code tables and the stand-in signing library.
-#include "BenchProgramFolder.h"
+#include "bench/BenchProgramFolder.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +8,7 @@
 namespace {
 
 void BM_CreateDataModule(benchmark::State& state) {
-    ProgramFolder folder;
+    TBenchProgramFolder folder("zvr-bench");
     int64_t codeRecords = 0;
     for (auto _ : state) {
         TdmZVRMain module;

@@ -99,7 +99,7 @@ std::string LargeHousehold(TdmZVRIO& io) {
 }
 
 void BM_LoadLargeReturnFile(benchmark::State& state) {
-    ProgramFolder folder;
+    TBenchProgramFolder folder("zvr-bench-return-file");
     TdmZVRMain module;
     dmZVRMain = &module;
     TdmZVRIO_87 older;

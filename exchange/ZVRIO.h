@@ -56,6 +56,9 @@ public:
     // missing source does nothing; a source without one repairable record at
     // its start is copied as it is. File errors raise EFileError.
     void RepairImportFile(TdmZVRIO_87& module, const std::string& source, const std::string& destination);
+    // The same for the bytes of a file: the read shape ended by CR LF, or the
+    // bytes as they are.
+    std::string RepairImportBytes(TdmZVRIO_87& module, std::string_view bytes);
     // The read shape of one record: every field of the input layout decoded
     // from UTF-8, trimmed, in Big5 (a character Big5 cannot hold as "□") and
     // filled with blanks to its size; in "ZVR01" and "ZVR03" each name and

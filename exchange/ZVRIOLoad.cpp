@@ -681,8 +681,8 @@ bool TdmZVRIO::LoadFile(const std::string& path) {
 bool TdmZVRIO::LoadOlderFile(const std::string& path) {
     if (!ZVRIO87)
         throw Exception("The reader of the older format is not there");
-    TPrivateWorkFile work;
-    RepairImportFile(older_, path, work.Path());
+    // The repaired copy is a file in memory only: it never reaches a disk.
+    TMemoryFile work(RepairImportBytes(older_, ReadFileBytes(path)));
     return ZVRIO87->LoadDownloadFile(work.Path());
 }
 

@@ -122,14 +122,7 @@ void TdmZVRIO::RepairImportRecord(TRecordParsing& input, std::string_view raw, s
         out.resize(start + length);
 }
 
-void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source,
-                                const std::string& destination) {
-    std::error_code missing;
-    if (!std::filesystem::exists(source, missing))
-        return;
-    const std::string bytes = ReadFileBytes(source);
-    std::error_code error;
-    const bool sameFile = std::filesystem::equivalent(source, destination, error);
+std::string TdmZVRIO::RepairImportBytes(TdmZVRIO_87& module, std::string_view bytes) {
     std::string output;
     size_t position = 0;
     bool matched = !bytes.empty();
@@ -144,18 +137,28 @@ void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source,
             TRecordParsing* input = module.RecordParser(InputLayout(type));
             if (!input)
                 continue;
-            std::string_view raw = std::string_view(bytes).substr(position, input->GetRecordLength());
+            std::string_view raw = bytes.substr(position, input->GetRecordLength());
             RepairImportRecord(*input, raw, output, id);
             position += raw.size();
             matched = true;
         }
     }
-    if (position < bytes.size() && !output.empty() &&
-        !IsLineEndOnly(std::string_view(bytes).substr(position)))
+    if (output.empty())
+        return std::string(bytes);
+    if (position < bytes.size() && !IsLineEndOnly(bytes.substr(position)))
         AppendActionLog("修復匯入檔: 第" + std::to_string(position) +
                         "位元組起非可轉換之記錄, 其後資料未轉入");
-    if (!output.empty())
-        WriteFileAtomically(destination, output + "\r\n");
-    else if (!sameFile)
-        WriteFileAtomically(destination, bytes);
+    return output + "\r\n";
+}
+
+void TdmZVRIO::RepairImportFile(TdmZVRIO_87& module, const std::string& source,
+                                const std::string& destination) {
+    std::error_code missing;
+    if (!std::filesystem::exists(source, missing))
+        return;
+    const std::string bytes = ReadFileBytes(source);
+    const std::string repaired = RepairImportBytes(module, bytes);
+    std::error_code error;
+    if (repaired != bytes || !std::filesystem::equivalent(source, destination, error))
+        WriteFileAtomically(destination, repaired);
 }

@@ -1,11 +1,10 @@
 #include "helpers/FileIO.h"
 
-#include "helpers/ZVRFolders.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,18 +114,21 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     throw EFCreateError(CreateErrorText(path, error), error);
 }
 
-TPrivateWorkFile::TPrivateWorkFile(std::string_view bytes) {
-    if (TempDir.empty())
-        throw EFCreateError("Cannot create a work file: no temporary folder", ENOENT);
-    path_ = TempDir + "ZvrWork-XXXXXX";
-    FileDescriptor file(::mkostemp(path_.data(), O_CLOEXEC));
-    if (file.get() < 0)
-        throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno), errno);
-    if (!WriteAll(file.get(), bytes) || !file.Close()) {
+void WriteFileInPlace(const std::string& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() < 0 || !WriteAll(file.get(), bytes) || !file.Close())
+        throw EFCreateError(CreateErrorText(path, errno), errno);
+}
+
+TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork", MFD_CLOEXEC)) {
+    if (fd_ < 0)
+        throw EFCreateError(CreateErrorText("memfd:ZvrWork", errno), errno);
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+    if (::fchmod(fd_, 0600) != 0 || !WriteAll(fd_, bytes)) {
         int error = errno;
-        ::unlink(path_.c_str());
-        throw EFCreateError("Cannot write a work file. " + std::string(std::strerror(error)), error);
+        ::close(fd_);
+        throw EFCreateError(CreateErrorText(path_, error), error);
     }
 }
 
-TPrivateWorkFile::~TPrivateWorkFile() { ::unlink(path_.c_str()); }
+TMemoryFile::~TMemoryFile() { ::close(fd_); }

@@ -20,11 +20,8 @@
 #include "returndata/ReturnDataFile.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -55,15 +52,17 @@ std::string PayerField(TdmZVRMain& dm, const char* field) {
 
 // The record stream of the return as the return-file module writes it;
 // nullopt when it could not (it has logged why).
+// The plain stream passes through a file in memory only, so that no
+// plaintext of the return is left on a disk however the program ends.
 std::optional<std::string> WriteRecordStream(TdmZVRMain& dm) {
-    TPrivateWorkFile work;
+    TMemoryFile work;
     if (!ReturnFileModule(dm).SaveFile(work.Path(), false))
         return std::nullopt;
     return ReadFileBytes(work.Path());
 }
 
 bool LoadRecordStream(TdmZVRMain& dm, std::string_view stream) {
-    TPrivateWorkFile work(stream);
+    TMemoryFile work(stream);
     return ReturnFileModule(dm).LoadFile(work.Path());
 }
 
@@ -122,6 +121,8 @@ bool SaveSteps(TdmZVRMain& dm, const std::string& path) {
         return false;
     std::string password = ChooseSavePassword(dm);
     std::string file = SealReturnFile(*stream, password, ReturnFileTrailer(TaxYear, Now(), TrailerName(dm)));
+    // Temporaries of an earlier save of this folder that did not end.
+    RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string(), kAtomicTempPrefix);
     KeepBackup(path);
     WriteFileAtomically(path, file);
     if (TrimBlanks(ExportPassword).empty())
@@ -295,7 +296,7 @@ bool FamilySteps(TdmZVRMain& dm, const std::string& path) {
     std::optional<OpenedStream> opened = OpenStream(ReadDataFile(path));
     if (!opened)
         return false;
-    TPrivateWorkFile work(opened->stream);
+    TMemoryFile work(opened->stream);
     TZVRIOServices& module = ReturnFileModule(dm);
     int year = module.ReadFileYear(work.Path());
     FamilyMemberIDN = RecordStreamOwnerIDN(opened->stream);

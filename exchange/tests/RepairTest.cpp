@@ -98,17 +98,19 @@ public:
     bool answer = true;
 };
 
-TEST_F(RepairTest, AYear87FileIsRepairedIntoAPrivateCopyAndHandedToTheOlderReader) {
+TEST_F(RepairTest, AYear87FileIsRepairedInMemoryAndHandedToTheOlderReader) {
     RecordingReader reader;
     io->ZVRIO87 = &reader;
     const std::string source = UserFile("repair_received.dat");
     EXPECT_TRUE(io->LoadFile(source));
     EXPECT_EQ(LoadedFileYear, 87);
     ASSERT_EQ(reader.paths.size(), 1u);
-    EXPECT_EQ(reader.paths[0].rfind(TempDir, 0), 0u);
     EXPECT_EQ(reader.content, Fixture("repair_read.dat"));
     EXPECT_EQ(reader.mode, 0600u);
-    EXPECT_FALSE(std::filesystem::exists(reader.paths[0]));
+    // The repaired copy never reaches a disk: nothing beside the given file, nothing in TempDir.
+    EXPECT_EQ(reader.paths[0].rfind("/proc/self/fd/", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(program / "temp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 1);
     EXPECT_EQ(ReadFileBytes(source), Fixture("repair_received.dat"));
     reader.answer = false;
     EXPECT_FALSE(io->LoadFile(source));
