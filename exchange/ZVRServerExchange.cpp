@@ -65,8 +65,8 @@ std::string TZVRServerExchange::CheckVersion() {
     std::string reply;
     try {
         PostRequest(TaxServerURL(VersionRequestPath), "", reply);
-    } catch (const Exception& e) {
-        ShowMsgInfo(e.Message());
+    } catch (const std::exception& e) {
+        ShowMsgInfo(e.what());
         return {};
     }
     // A click on the wait box's abort button made during the request.
@@ -91,8 +91,8 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
     std::string reply;
     try {
         PostRequest(TaxServerURL(HouseholdRequestPath), body, reply);
-    } catch (const Exception& e) {
-        throw ENetError(e.Message() + "\n\r" + OldSystemNotice);
+    } catch (const std::exception& e) {
+        throw ENetError(e.what() + std::string("\n\r") + OldSystemNotice);
     }
     const std::string code(
         TrimBlanks(ReplyValue(FindReplyKey(reply, "result_id=", ReplyItem), reply, ReplyItem)));
