@@ -17,7 +17,7 @@ protected:
     // The text and log line of a failed transfer with the code.
     void ExpectTransferFailure(const std::string& url, long code) {
         try {
-            PostToServer(url, "a=1", settings);
+            PostToServer(url, "", settings);
             ADD_FAILURE() << "no failure for " << url;
         } catch (const ENetError& e) {
             EXPECT_EQ(e.Message(), NetworkFailureText(code, settings.helpPage, settings.systemNotice));
