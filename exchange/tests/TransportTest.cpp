@@ -1,4 +1,5 @@
 #include "ExchangeFixture.h"
+#include "tools/taxserver/RawRequestCapture.h"
 #include "tools/taxserver/RecordingProxy.h"
 
 #include <gmock/gmock.h>
@@ -58,6 +59,22 @@ TEST_F(Transport, PostsTheBodyAsTheOldClientDidAndHandsTheReplyBackByteForByte) 
     EXPECT_THAT(r.fields, ElementsAre(Pair("idn", "A123456789"), Pair("houhldPfn", "12345678"),
                                       Pair("certTp", "1"), Pair("seal", "ab+/cd=+x")));
     EXPECT_EQ(Log(), "") << "a request that worked writes no log line";
+}
+
+TEST_F(Transport, TheRequestIsSpelledAsTheServerExpectsIt) {
+    TRawRequestCapture capture(certificates.server, "HTTP/1.0 200 OK\r\n\r\nresult_id=0>");
+    const std::string host = "127.0.0.1:" + std::to_string(capture.Port());
+    EXPECT_EQ(PostToServer("https://" + host + "/zvr/zvr_houhld", "idn=A1&certTp=1", settings),
+              "result_id=0>");
+    EXPECT_EQ(capture.Request(), "POST /zvr/zvr_houhld HTTP/1.0\r\n"
+                                 "Host: " +
+                                     host +
+                                     "\r\n"
+                                     "User-Agent: HTTPClientLink\r\n"
+                                     "Content-Type:application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 15\r\n"
+                                     "\r\n"
+                                     "idn=A1&certTp=1");
 }
 
 TEST_F(Transport, AnEmptyBodyIsAPostWithTheHeaderAndNoBody) {

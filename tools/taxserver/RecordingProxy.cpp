@@ -1,13 +1,12 @@
 #include "tools/taxserver/RecordingProxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tools/taxserver/LoopbackSocket.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
@@ -66,19 +65,9 @@ void Pump(int a, int b, const std::atomic<bool>& stopping) {
 } // namespace
 
 TRecordingProxy::TRecordingProxy() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener_ >= 0)
-            ::close(listener_);
-        throw std::runtime_error("recording proxy: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    TLoopbackListener listener = ListenOnLoopback("recording proxy");
+    listener_ = listener.fd;
+    port_ = listener.port;
     acceptor_ = std::thread([this] { Accept(); });
 }
 
