@@ -90,6 +90,49 @@ CURLcode AddExtraCA(CURL*, void* sslContext, void* user) {
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+// The host to connect to and the request target sent as it stands, https
+// only; false when libcurl refuses them.
+bool SetTarget(CURL* h, const std::string& address, const std::string& path) {
+    return curl_easy_setopt(h, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, path.c_str()) == CURLE_OK &&
+           curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
+}
+
+// POST over HTTP/1.0 with the agent, the header lines and the body.
+void SetRequest(CURL* h, curl_slist* headers, std::string_view body) {
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+}
+
+// The peer and its name verified, TLS 1.2 or later; `extraCA` (kept alive by
+// the caller) is trusted besides the system's certificates.
+void SetVerification(CURL* h, const std::string& extraCA) {
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!extraCA.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddExtraCA);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCA);
+    }
+}
+
+// The proxy (none: the system's settings), the limits and the reply buffer.
+void SetConnection(CURL* h, const std::string* proxy, Reply& reply) {
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    if (proxy)
+        curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, TransportLimits.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, TransportLimits.lowSpeedSeconds);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(TransportLimits.maxReplyBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendReply);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+}
+
 } // namespace
 
 TServerTarget SplitServerURL(std::string_view url) {
@@ -112,9 +155,8 @@ TServerTarget SplitServerURL(std::string_view url) {
 }
 
 std::string NetworkFailureText(long code, const std::string& helpPage, const std::string& systemNotice) {
-    return "網路連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，或確認您的傳輸加密設定是否為TLS"
-           "，"
-           "細節說明請見報稅網站" +
+    return "網路連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，"
+           "或確認您的傳輸加密設定是否為TLS，細節說明請見報稅網站" +
            helpPage + "，或洽貴單位資訊人員！(錯誤代碼：" + std::to_string(code) + ")\n\r" + systemNotice;
 }
 
@@ -127,47 +169,23 @@ std::string PostToServer(std::string_view url, std::string_view body, const TPos
     if (target.host.empty())
         Fail("關聯目標地址或者域名以及服務IP錯誤！");
     const std::string address = "https://" + target.host + "/";
-    if (!IsPlainHost(target.host) || !IsSendablePath(target.path))
+    if (!IsPlainHost(target.host) || !IsSendablePath(target.path) ||
+        !SetTarget(curl.get(), address, target.path))
         Fail("關聯要下載的內容名字錯誤！");
-
-    CURL* h = curl.get();
     HeaderList headers(curl_slist_append(nullptr, kContentType), curl_slist_free_all);
     // "Accept:" with no value keeps libcurl from sending its own.
     if (!headers || !curl_slist_append(headers.get(), "Accept:"))
         Fail("啟動網際網路連線失敗！");
-    const std::string proxy = settings.proxyHost + ":" + settings.proxyPort;
+
     const std::string extraCA = settings.extraCAFile;
+    const std::string proxy = settings.proxyHost + ":" + settings.proxyPort;
+    const bool useProxy = !settings.proxyHost.empty() && !settings.proxyPort.empty();
     Reply reply{{}, TransportLimits.maxReplyBytes};
+    SetRequest(curl.get(), headers.get(), body);
+    SetVerification(curl.get(), extraCA);
+    SetConnection(curl.get(), useProxy ? &proxy : nullptr, reply);
 
-    bool set = curl_easy_setopt(h, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target.path.c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
-    if (!set)
-        Fail("關聯要下載的內容名字錯誤！");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!extraCA.empty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddExtraCA);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCA);
-    }
-    if (!settings.proxyHost.empty() && !settings.proxyPort.empty())
-        curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, TransportLimits.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, TransportLimits.lowSpeedSeconds);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(TransportLimits.maxReplyBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendReply);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-
-    CURLcode result = curl_easy_perform(h);
+    CURLcode result = curl_easy_perform(curl.get());
     if (result == CURLE_URL_MALFORMAT)
         Fail("關聯要下載的內容名字錯誤！");
     if (result != CURLE_OK)
