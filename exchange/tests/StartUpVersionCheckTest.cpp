@@ -42,4 +42,17 @@ TEST_F(StartUpVersionCheck, TheServersVersionReachesTheUser) {
     EXPECT_FALSE(io->Cancelled);
 }
 
+TEST_F(StartUpVersionCheck, TheModuleReadsTheServerAddressesFromTheSettings) {
+    module->WriteSetting("TaxServerURL", server.BaseURL());
+    module->WriteSetting("TaxServerCAFile", certificates.caFile.string());
+    ServerAddresses = TServerAddresses();
+    TdmZVRIO second(*module, *older);
+    EXPECT_EQ(ServerAddresses.TaxServer, server.BaseURL());
+    EXPECT_EQ(ServerAddresses.ExtraCAFile, certificates.caFile.string());
+    EXPECT_EQ(ServerAddresses.ConnectionHelpPage, TServerAddresses().ConnectionHelpPage);
+
+    server.Queue(VersionPath, TScriptedReply::Text("105,1060518"));
+    EXPECT_EQ(second.CheckVersion(), "105,1060518");
+}
+
 } // namespace
