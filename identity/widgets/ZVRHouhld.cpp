@@ -6,6 +6,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/widgets/CharCase.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
@@ -18,18 +19,8 @@ namespace {
 const char* const kFontName = "細明體";
 constexpr int kOkMovedLeft = 128;
 
-template <typename T> T* Place(QWidget* parent, const char* name, QRect geometry, const QString& caption = {}) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (requires { widget->setText(caption); })
-        if (!caption.isEmpty())
-            widget->setText(caption);
-    return widget;
-}
-
 QLabel* Text(QWidget* parent, const char* name, QRect geometry, const QString& text, QColor colour) {
-    QLabel* label = Place<QLabel>(parent, name, geometry, text);
+    QLabel* label = Place<QLabel>(parent, name, geometry, {.caption = text});
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -61,15 +52,15 @@ void TfrmHouHld::Build() {
                   Qt::red);
     labHouhld = Text(this, "labHouhld", QRect(60, 116, 180, 30), QStringLiteral("戶號"), Qt::black);
     labHouhld->setFont(ProgramFontPixels(kFontName, 19));
-    edtHouhld = Place<QLineEdit>(this, "edtHouhld", QRect(160, 114, 200, 32));
+    edtHouhld = Place<QLineEdit>(this, "edtHouhld", QRect(160, 114, 200, 32), {.tab = 0});
     edtHouhld->setMaxLength(8);
     edtHouhld->setFont(ProgramFontPixels(kFontName, 19));
     edtHouhld->setAttribute(Qt::WA_InputMethodEnabled, false);
     SetUpperCaseInput(*edtHouhld);
     Label3 = Text(this, "Label3", QRect(24, 156, 449, 24), QStringLiteral("戶號英文字母請注意依大小寫輸入"), Qt::red);
     Label2 = Text(this, "Label2", QRect(24, 186, 449, 48), QString(), QColor(0, 0, 128));
-    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 250, 180, 40), QStringLiteral("確定"));
-    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(277, 250, 180, 40), QStringLiteral("取消"));
+    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 250, 180, 40), {.caption = QStringLiteral("確定"), .tab = 1});
+    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(277, 250, 180, 40), {.caption = QStringLiteral("取消"), .tab = 2});
     btnCancel->SetModalResult(mrCancel);
     for (TGradBtn* button : {btnOK, btnCancel})
         button->setFont(ProgramFontPixels(kFontName, 17));

@@ -7,6 +7,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
@@ -18,16 +19,6 @@
 namespace {
 
 const char* const kFontName = "細明體";
-
-template <typename T> T* Place(QWidget* parent, const char* name, QRect geometry, const QString& caption = {}) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (requires { widget->setText(caption); })
-        if (!caption.isEmpty())
-            widget->setText(caption);
-    return widget;
-}
 
 // The statement's paragraphs as the text box shows them.
 void FillDocument(QTextEdit& box, const std::vector<TRtfParagraph>& paragraphs) {
@@ -61,7 +52,7 @@ void TfrmStartDoc::Build() {
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    pnlTitle = Place<QLabel>(this, "pnlTitle", QRect(0, 0, 757, 48), QStringLiteral("使用權利與義務聲明"));
+    pnlTitle = Place<QLabel>(this, "pnlTitle", QRect(0, 0, 757, 48), {.caption = QStringLiteral("使用權利與義務聲明")});
     pnlTitle->setAlignment(Qt::AlignCenter);
     pnlTitle->setAutoFillBackground(true);
     pnlTitle->setFont(ProgramFontPixels(kFontName, 24));
@@ -80,9 +71,9 @@ void TfrmStartDoc::Build() {
     redStartDoc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redStartDoc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    btnOk = Place<TGradBtn>(this, "btnOk", QRect(120, 488, 220, 42), QStringLiteral("我已經同意遵守"));
+    btnOk = Place<TGradBtn>(this, "btnOk", QRect(120, 488, 220, 42), {.caption = QStringLiteral("我已經同意遵守"), .tab = 0});
     btnOk->SetModalResult(mrOk);
-    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(380, 488, 260, 42), QStringLiteral("我不同意，並且不使用本系統"));
+    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(380, 488, 260, 42), {.caption = QStringLiteral("我不同意，並且不使用本系統"), .tab = 1});
     btnCancel->SetModalResult(mrCancel);
     for (TGradBtn* button : {btnOk, btnCancel})
         button->setFont(ProgramFontPixels(kFontName, 17));

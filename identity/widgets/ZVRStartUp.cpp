@@ -14,6 +14,7 @@
 #include "recordmodel/widgets/CharCase.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -35,20 +36,6 @@ namespace {
 
 const char* const kFontName = "細明體";
 
-// Placement of a control: parent, object name, geometry, caption.
-template <typename T> T* Place(QWidget* parent, const char* name, QRect geometry, const QString& caption = {}) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (requires { widget->setText(caption); })
-        if (!caption.isEmpty())
-            widget->setText(caption);
-    if constexpr (requires { widget->setTitle(caption); })
-        if (!caption.isEmpty())
-            widget->setTitle(caption);
-    return widget;
-}
-
 // The look of a big button while the mouse is over it and when it leaves.
 void HoverColours(TGradBtn* button, bool over) {
     button->SetBtnHiliteClr(ColorFromTColor(over ? 0xFFFF80 : 0x80FFFF));
@@ -57,8 +44,8 @@ void HoverColours(TGradBtn* button, bool over) {
     button->SetEndColor(ColorFromTColor(over ? 0xFFFF80 : 0x80FFFF));
 }
 
-TGradBtn* BigButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
-    TGradBtn* button = Place<TGradBtn>(parent, name, geometry, caption);
+TGradBtn* BigButton(QWidget* parent, const char* name, QRect geometry, const QString& caption, int tab) {
+    TGradBtn* button = Place<TGradBtn>(parent, name, geometry, {.caption = caption, .tab = tab});
     button->setFont(ProgramFontPixels(kFontName, 19));
     HoverColours(button, false);
     QObject::connect(button, &TGradBtn::MouseEntered, button, [button] { HoverColours(button, true); });
@@ -68,7 +55,7 @@ TGradBtn* BigButton(QWidget* parent, const char* name, QRect geometry, const QSt
 
 QLabel* Notice(QWidget* parent, const char* name, QRect geometry, const QString& text, QColor colour = Qt::black,
                int pixels = 16) {
-    QLabel* label = Place<QLabel>(parent, name, geometry, text);
+    QLabel* label = Place<QLabel>(parent, name, geometry, {.caption = text});
     label->setWordWrap(true);
     label->setFont(ProgramFontPixels(kFontName, pixels));
     QPalette palette = label->palette();
@@ -87,8 +74,8 @@ QLabel* LinkLabel(QWidget* parent, const char* name, QRect geometry, const QStri
 }
 
 // An edit that turns what is typed into upper case and takes at most `length` characters.
-QLineEdit* UpperEdit(QWidget* parent, const char* name, QRect geometry, int length) {
-    QLineEdit* edit = Place<QLineEdit>(parent, name, geometry);
+QLineEdit* UpperEdit(QWidget* parent, const char* name, QRect geometry, int length, int tab) {
+    QLineEdit* edit = Place<QLineEdit>(parent, name, geometry, {.tab = tab});
     edit->setMaxLength(length);
     edit->setFont(ProgramFontPixels(kFontName, 19));
     SetUpperCaseInput(*edit);
@@ -102,8 +89,8 @@ QRadioButton* HiddenRadio(QWidget* parent, const char* name) {
     return radio;
 }
 
-QComboBox* IssuerBox(QWidget* parent, const char* name, int y, const QStringList& items) {
-    QComboBox* box = Place<QComboBox>(parent, name, QRect(170, y, 300, 30));
+QComboBox* IssuerBox(QWidget* parent, const char* name, int y, int tab, const QStringList& items) {
+    QComboBox* box = Place<QComboBox>(parent, name, QRect(170, y, 300, 30), {.tab = tab});
     box->setFont(ProgramFontPixels(kFontName, 17));
     box->addItem(QStringLiteral("請選擇"));
     box->addItems(items);
@@ -203,9 +190,9 @@ void TfrmStartUp::Build() {
     bgBackground->setObjectName(QStringLiteral("bgBackground"));
 
     // First screen.
-    RGLoginFst = Place<QGroupBox>(pnlMain, "RGLoginFst", QRect(104, 30, 500, 300), QStringLiteral("請選擇登入方式"));
-    GradBtn2 = BigButton(RGLoginFst, "GradBtn2", QRect(50, 44, 400, 64), QStringLiteral("網 路 申 報"));
-    GradBtn3 = BigButton(RGLoginFst, "GradBtn3", QRect(50, 128, 400, 64), QStringLiteral("二 維 申 報"));
+    RGLoginFst = Place<QGroupBox>(pnlMain, "RGLoginFst", QRect(104, 30, 500, 300), {.caption = QStringLiteral("請選擇登入方式"), .tab = 0});
+    GradBtn2 = BigButton(RGLoginFst, "GradBtn2", QRect(50, 44, 400, 64), QStringLiteral("網 路 申 報"), 0);
+    GradBtn3 = BigButton(RGLoginFst, "GradBtn3", QRect(50, 128, 400, 64), QStringLiteral("二 維 申 報"), 1);
     rdo0 = HiddenRadio(RGLoginFst, "rdo0");
     rdo4 = HiddenRadio(RGLoginFst, "rdo4");
     lbl1 = Notice(RGLoginFst, "lbl1", QRect(20, 208, 460, 60),
@@ -217,12 +204,12 @@ void TfrmStartUp::Build() {
     Label17->hide();
 
     // Identity methods.
-    RGLogin = Place<QGroupBox>(pnlMain, "RGLogin", QRect(104, 8, 500, 330), QStringLiteral("請選擇登入方式"));
-    GradBtn4 = BigButton(RGLogin, "GradBtn4", QRect(50, 32, 400, 52), QStringLiteral("自 然 人 憑 證"));
-    GradBtn5 = BigButton(RGLogin, "GradBtn5", QRect(50, 92, 400, 52), QStringLiteral("金  融  憑  證"));
-    GradBtn6 = BigButton(RGLogin, "GradBtn6", QRect(50, 152, 400, 52), QStringLiteral("健保卡＋密碼"));
+    RGLogin = Place<QGroupBox>(pnlMain, "RGLogin", QRect(104, 8, 500, 330), {.caption = QStringLiteral("請選擇登入方式"), .tab = 1});
+    GradBtn4 = BigButton(RGLogin, "GradBtn4", QRect(50, 32, 400, 52), QStringLiteral("自 然 人 憑 證"), 0);
+    GradBtn5 = BigButton(RGLogin, "GradBtn5", QRect(50, 92, 400, 52), QStringLiteral("金  融  憑  證"), 1);
+    GradBtn6 = BigButton(RGLogin, "GradBtn6", QRect(50, 152, 400, 52), QStringLiteral("健保卡＋密碼"), 2);
     GradBtn7 =
-        BigButton(RGLogin, "GradBtn7", QRect(50, 212, 400, 52), QStringLiteral("身分證統一編號+戶口名簿戶號"));
+        BigButton(RGLogin, "GradBtn7", QRect(50, 212, 400, 52), QStringLiteral("身分證統一編號+戶口名簿戶號"), 3);
     rdo1 = HiddenRadio(RGLogin, "rdo1");
     rdo2 = HiddenRadio(RGLogin, "rdo2");
     rdoHCard = HiddenRadio(RGLogin, "rdoHCard");
@@ -234,14 +221,14 @@ void TfrmStartUp::Build() {
     lbKTQService2 = LinkLabel(pnlMain, "lbKTQService2", QRect(214, 372, 160, 24), QStringLiteral("線上登錄回復"));
 
     // Financial-certificate issuers.
-    gbCert = Place<QGroupBox>(pnlMain, "gbCert", QRect(104, 30, 500, 320), QStringLiteral("電子報稅金融憑證"));
+    gbCert = Place<QGroupBox>(pnlMain, "gbCert", QRect(104, 30, 500, 320), {.caption = QStringLiteral("電子報稅金融憑證"), .tab = 2});
     Notice(gbCert, "labCA1", QRect(20, 44, 140, 30), QStringLiteral("網路銀行憑證"));
-    cbCA1 = IssuerBox(gbCert, "cbCA1", 44,
+    cbCA1 = IssuerBox(gbCert, "cbCA1", 44, 0,
                       {QStringLiteral("土地銀行"), QStringLiteral("兆豐商銀"), QStringLiteral("合作金庫"),
                        QStringLiteral("第一銀行"), QStringLiteral("彰化銀行"), QStringLiteral("臺灣企銀")});
     Notice(gbCert, "labCA2", QRect(20, 94, 140, 30), QStringLiteral("網路下單憑證"));
     cbCA2 = IssuerBox(
-        gbCert, "cbCA2", 94,
+        gbCert, "cbCA2", 94, 1,
         {QStringLiteral("元大證券"),     QStringLiteral("元富證券"),     QStringLiteral("日盛證券"),
          QStringLiteral("永豐金證券"),   QStringLiteral("玉山綜合證券"), QStringLiteral("兆豐證券"),
          QStringLiteral("合庫證券"),     QStringLiteral("宏遠證券"),     QStringLiteral("亞東證券"),
@@ -251,7 +238,7 @@ void TfrmStartUp::Build() {
          QStringLiteral("臺銀綜合證券"), QStringLiteral("台新綜合證券"), QStringLiteral("大眾綜合證券"),
          QStringLiteral("中國信託證券"), QStringLiteral("大昌證券")});
     Notice(gbCert, "labCA3", QRect(20, 144, 140, 30), QStringLiteral("網路保險憑證"));
-    cbCA3 = IssuerBox(gbCert, "cbCA3", 144, {QStringLiteral("南山人壽")});
+    cbCA3 = IssuerBox(gbCert, "cbCA3", 144, 2, {QStringLiteral("南山人壽")});
     Label11 = Notice(gbCert, "Label11", QRect(20, 196, 460, 56),
                      QStringLiteral("請選擇您的金融憑證所屬機構（每次只能選擇一項），再依畫面指示輸入姓名及身分證統一編號。"),
                      QColor(0, 0, 128));
@@ -268,8 +255,8 @@ void TfrmStartUp::Build() {
     labStepHint->setAlignment(Qt::AlignCenter);
     labStepHint->setFrameShape(QFrame::Panel);
     labStepHint->setFrameShadow(QFrame::Raised);
-    edPassword = UpperEdit(pnlMain, "edPassword", QRect(204, 152, 300, 32), 20);
-    edNM = Place<QLineEdit>(pnlMain, "edNM", QRect(204, 152, 300, 32));
+    edPassword = UpperEdit(pnlMain, "edPassword", QRect(204, 152, 300, 32), 20, 3);
+    edNM = Place<QLineEdit>(pnlMain, "edNM", QRect(204, 152, 300, 32), {.tab = 4});
     edNM->setMaxLength(20);
     HouhldMsg = Notice(pnlMain, "HouhldMsg", QRect(104, 200, 500, 24), QString(), Qt::red);
     HouhldMsg2 = Notice(pnlMain, "HouhldMsg2", QRect(104, 226, 500, 24),
@@ -279,35 +266,35 @@ void TfrmStartUp::Build() {
     Label5->hide();
 
     // Query-code panels.
-    pnlCodeLogin1 = Place<QWidget>(pnlMain, "pnlCodeLogin1", QRect(84, 96, 540, 190));
+    pnlCodeLogin1 = Place<QWidget>(pnlMain, "pnlCodeLogin1", QRect(84, 96, 540, 190), {.tab = 5});
     Notice(pnlCodeLogin1, "labIDN", QRect(10, 8, 170, 30), QStringLiteral("身分證統一編號："));
-    edIDN = UpperEdit(pnlCodeLogin1, "edIDN", QRect(190, 6, 220, 32), 10);
+    edIDN = UpperEdit(pnlCodeLogin1, "edIDN", QRect(190, 6, 220, 32), 10, 0);
     Notice(pnlCodeLogin1, "labHould", QRect(10, 52, 170, 30), QStringLiteral("戶號："));
-    edHould = UpperEdit(pnlCodeLogin1, "edHould", QRect(190, 50, 220, 32), 8);
+    edHould = UpperEdit(pnlCodeLogin1, "edHould", QRect(190, 50, 220, 32), 8, 1);
     Notice(pnlCodeLogin1, "labVcode", QRect(10, 104, 170, 30), QStringLiteral("驗證碼："));
-    edVcode = UpperEdit(pnlCodeLogin1, "edVcode", QRect(190, 102, 100, 32), 4);
+    edVcode = UpperEdit(pnlCodeLogin1, "edVcode", QRect(190, 102, 100, 32), 4, 2);
     pnlVd1 = PicturePanel(pnlCodeLogin1, "pnlVd1", 300);
     pnlVd2 = PicturePanel(pnlCodeLogin1, "pnlVd2", 346);
     pnlVd3 = PicturePanel(pnlCodeLogin1, "pnlVd3", 392);
     pnlVd4 = PicturePanel(pnlCodeLogin1, "pnlVd4", 438);
-    GradBtn1 = BigButton(pnlCodeLogin1, "GradBtn1", QRect(300, 146, 182, 36), QStringLiteral("重新產生"));
+    GradBtn1 = BigButton(pnlCodeLogin1, "GradBtn1", QRect(300, 146, 182, 36), QStringLiteral("重新產生"), 3);
     for (QLabel* panel : {pnlVd1, pnlVd2, pnlVd3, pnlVd4})
         panel->move(panel->x(), 96);
 
-    pnlCodeLogin2 = Place<QWidget>(pnlMain, "pnlCodeLogin2", QRect(84, 96, 540, 190));
+    pnlCodeLogin2 = Place<QWidget>(pnlMain, "pnlCodeLogin2", QRect(84, 96, 540, 190), {.tab = 6});
     Notice(pnlCodeLogin2, "labBirth", QRect(10, 8, 120, 30), QStringLiteral("出生日期："));
-    cbxBIRTH_TYPE = Place<QComboBox>(pnlCodeLogin2, "cbxBIRTH_TYPE", QRect(130, 6, 100, 32));
+    cbxBIRTH_TYPE = Place<QComboBox>(pnlCodeLogin2, "cbxBIRTH_TYPE", QRect(130, 6, 100, 32), {.tab = 0});
     cbxBIRTH_TYPE->addItems({QStringLiteral("民國"), QStringLiteral("民國前")});
-    jdbeBirDay = Place<QLineEdit>(pnlCodeLogin2, "jdbeBirDay", QRect(240, 6, 140, 32));
+    jdbeBirDay = Place<QLineEdit>(pnlCodeLogin2, "jdbeBirDay", QRect(240, 6, 140, 32), {.tab = 1});
     jdbeBirDay->setMaxLength(7);
     jdbeBirDay->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,7}")), jdbeBirDay));
     Notice(pnlCodeLogin2, "labBirthSample", QRect(130, 44, 400, 24), QStringLiteral("例：75年5月30日，請輸入0750530"),
            QColor(0, 0, 128), 15);
     Notice(pnlCodeLogin2, "labCode", QRect(10, 92, 120, 30), QStringLiteral("查詢碼："));
-    edCode1 = UpperEdit(pnlCodeLogin2, "edCode1", QRect(130, 90, 120, 32), 5);
+    edCode1 = UpperEdit(pnlCodeLogin2, "edCode1", QRect(130, 90, 120, 32), 5, 2);
     Notice(pnlCodeLogin2, "labCodeDash", QRect(256, 92, 16, 30), QStringLiteral("-"));
-    edCode2 = UpperEdit(pnlCodeLogin2, "edCode2", QRect(274, 90, 120, 32), 5);
+    edCode2 = UpperEdit(pnlCodeLogin2, "edCode2", QRect(274, 90, 120, 32), 5, 3);
     Notice(pnlCodeLogin2, "labCodeSample", QRect(130, 128, 400, 24), QStringLiteral("例：K3M7Q-8TZ2W"),
            QColor(0, 0, 128), 15);
 
@@ -332,9 +319,10 @@ void TfrmStartUp::Build() {
         {&btnExit, "btnExit", "9.離開"},
     };
     int y = 8;
+    int tab = 7;
     for (const ActionButton& action : actions) {
         const QString caption = QString::fromUtf8(action.caption);
-        TGradBtn* button = BigButton(pnlMain, action.name, QRect(24, y, 660, 36), caption);
+        TGradBtn* button = BigButton(pnlMain, action.name, QRect(24, y, 660, 36), caption, tab++);
         button->setFont(ProgramFontPixels(kFontName, 16));
         button->SetJustification(jLeft);
         button->setToolTip(caption);
@@ -346,9 +334,9 @@ void TfrmStartUp::Build() {
     lsbShowBtnMsg = Notice(pnlMain, "lsbShowBtnMsg", QRect(24, y + 4, 660, 24), QString(), Qt::red);
 
     // Bottom buttons.
-    btnOk = BigButton(pnlMain, "btnOk", QRect(210, 400, 130, 40), QStringLiteral("下一步"));
-    btnCancel = BigButton(pnlMain, "btnCancel", QRect(368, 400, 130, 40), QStringLiteral("取消"));
-    gdbtCancel2 = BigButton(pnlMain, "gdbtCancel2", QRect(289, 400, 130, 40), QStringLiteral("取　　消"));
+    btnOk = BigButton(pnlMain, "btnOk", QRect(210, 400, 130, 40), QStringLiteral("下一步"), 16);
+    btnCancel = BigButton(pnlMain, "btnCancel", QRect(368, 400, 130, 40), QStringLiteral("取消"), 17);
+    gdbtCancel2 = BigButton(pnlMain, "gdbtCancel2", QRect(289, 400, 130, 40), QStringLiteral("取　　消"), 18);
 
     bgBackground->lower();
     for (QWidget* child : findChildren<QWidget*>())

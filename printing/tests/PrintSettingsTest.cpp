@@ -1,37 +1,15 @@
 #include "printing/PrintSettings.h"
 
-#include "helpers/ZVRFolders.h"
-#include "helpers/tests/TestFolder.h"
+#include "printing/tests/PrintSettingsFixture.h"
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class PrintSettingsFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedExeDir_ = ExeDir;
-        ExeDir = folder_.Dir();
-        DuplexPrint = MakePDF = PrintTypeStored = PrintSettingOK = false;
-    }
-    void TearDown() override { ExeDir = savedExeDir_; }
-    std::string Ini() const { return folder_.Path("SetPath.ini"); }
-
-    TestFolder folder_;
-    std::string savedExeDir_;
-};
+using PrintSettingsFile = PrintSettingsFixture;
 
 } // namespace
 
@@ -96,14 +74,14 @@ TEST_F(PrintSettingsFile, ApplyingTheFileSetsTheFlags) {
         EXPECT_EQ(PrintTypeStored, c.stored);
         EXPECT_EQ(DuplexPrint, c.duplex);
         EXPECT_EQ(MakePDF, c.pdf);
-        EXPECT_EQ(ReadAll(Ini()), c.text) << "reading never rewrites the file";
+        EXPECT_EQ(ReadBytes(Ini()), c.text) << "reading never rewrites the file";
     }
 }
 
 TEST_F(PrintSettingsFile, WritingKeepsOtherKeysAndAnEmptyPdfValue) {
     folder_.Write("SetPath.ini", "[SetPath]\r\nPelcaPath=/home/u/cert\r\n[SetPDF]\r\nGenPDF=PDF\r\n");
     WritePrintSettings(true, false);
-    EXPECT_EQ(ReadAll(Ini()),
+    EXPECT_EQ(ReadBytes(Ini()),
               "[SetPath]\r\nPelcaPath=/home/u/cert\r\n[SetPDF]\r\nGenPDF=\r\n[SetPrint]\r\nPrintType=Double\r\n");
     WritePrintSettings(false, true);
     TIniFile ini(Ini());

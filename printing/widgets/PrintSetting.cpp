@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
 #include <QButtonGroup>
@@ -15,19 +16,6 @@ namespace {
 
 const char* const kFontName = "新細明體";
 
-template <typename T> T* Place(QWidget* parent, const char* name, QRect geometry, const QString& caption = {}) {
-    T* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (requires { widget->setText(caption); })
-        if (!caption.isEmpty())
-            widget->setText(caption);
-    if constexpr (requires { widget->setTitle(caption); })
-        if (!caption.isEmpty())
-            widget->setTitle(caption);
-    return widget;
-}
-
 } // namespace
 
 TfrmPrintSetting::TfrmPrintSetting(QWidget* parent) : QDialog(parent) { Build(); }
@@ -38,19 +26,19 @@ void TfrmPrintSetting::Build() {
     setFixedSize(300, 190);
     setFont(ProgramFontPixels(kFontName, 16));
 
-    rdPrint = Place<QGroupBox>(this, "rdPrint", QRect(12, 8, 276, 60));
-    rdPrintSingle = Place<QRadioButton>(rdPrint, "rdPrintSingle", QRect(12, 20, 120, 28), QStringLiteral("單面列印"));
-    rdPrintDouble = Place<QRadioButton>(rdPrint, "rdPrintDouble", QRect(144, 20, 120, 28), QStringLiteral("雙面列印"));
+    rdPrint = Place<QGroupBox>(this, "rdPrint", QRect(12, 8, 276, 60), {.tab = 0});
+    rdPrintSingle = Place<QRadioButton>(rdPrint, "rdPrintSingle", QRect(12, 20, 120, 28), {.caption = QStringLiteral("單面列印"), .tab = 0});
+    rdPrintDouble = Place<QRadioButton>(rdPrint, "rdPrintDouble", QRect(144, 20, 120, 28), {.caption = QStringLiteral("雙面列印"), .tab = 1});
     sides_ = new QButtonGroup(this);
     sides_->addButton(rdPrintSingle, 0);
     sides_->addButton(rdPrintDouble, 1);
     rdPrintSingle->setChecked(true);
 
-    grp1 = Place<QGroupBox>(this, "grp1", QRect(12, 74, 276, 52));
-    chkPDF = Place<QCheckBox>(grp1, "chkPDF", QRect(12, 14, 200, 28), QStringLiteral("產生PDF"));
+    grp1 = Place<QGroupBox>(this, "grp1", QRect(12, 74, 276, 52), {.tab = 1});
+    chkPDF = Place<QCheckBox>(grp1, "chkPDF", QRect(12, 14, 200, 28), {.caption = QStringLiteral("產生PDF"), .tab = 0});
 
-    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 138, 100, 36), QStringLiteral("確定"));
-    btnCancle = Place<TGradBtn>(this, "btnCancle", QRect(160, 138, 100, 36), QStringLiteral("取消"));
+    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 138, 100, 36), {.caption = QStringLiteral("確定"), .tab = 2});
+    btnCancle = Place<TGradBtn>(this, "btnCancle", QRect(160, 138, 100, 36), {.caption = QStringLiteral("取消"), .tab = 3});
     connect(btnOK, &TGradBtn::clicked, this, &TfrmPrintSetting::btnOKClick);
     connect(btnCancle, &TGradBtn::clicked, this, &TfrmPrintSetting::btnCancleClick);
 }

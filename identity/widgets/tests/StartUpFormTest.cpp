@@ -1,12 +1,13 @@
 #include "identity/widgets/ZVRStartUp.h"
 
-#include "recordmodel/widgets/tests/QtTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/tests/TestFiles.h"
 #include "helpers/tests/TestFolder.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -27,33 +28,9 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+void Shot(QWidget& widget, const std::string& state) { SaveScreenshot(widget, "ZVRStartUp", state); }
 
-void Shot(QWidget& widget, const std::string& state) {
-    const std::filesystem::path folder = std::filesystem::path(ZVR_BIN_DIR).parent_path() / "screenshots" / "ZVRStartUp";
-    std::filesystem::create_directories(folder);
-    widget.grab().save(QString::fromStdString((folder / (state + ".png")).string()), "PNG");
-}
-
-void Key(int key) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
-
-void ShowActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-}
+void Key(int key) { PressKey(key); }
 
 // The controls of the pages that show, by object name.
 std::set<std::string> Shown(TfrmStartUp& form) {
@@ -173,7 +150,7 @@ TEST_F(StartUpForm, ShowingTellsThePeriodsLogsAndClearsWhatANewLoginMustNotInher
               "系統開放課稅資料查詢期間為106年4月28日上午8時至106年6月1日24時，系統開放申報期間為106年5月1日凌晨至"
               "106年6月1日24時，每年申報期間需重新安裝，欲下載新版申報程式請至報稅網站（https://www.tax.example）"
               "下載最新程式，無需出門至國稅局索取");
-    const std::string log = ReadAll(ActionLogPath());
+    const std::string log = ReadBytes(ActionLogPath());
     EXPECT_NE(log.find("使用者嘗試登入"), std::string::npos);
     ASSERT_FALSE(OSVersionText.empty());
     EXPECT_NE(log.find("作業系統版本 : " + OSVersionText), std::string::npos);
@@ -278,7 +255,7 @@ TEST_F(StartUpForm, EachMethodWalksThroughItsPages) {
     EXPECT_EQ(form->PictureCode().size(), 4);
     EXPECT_EQ(form->pnlVd1->text() + form->pnlVd2->text() + form->pnlVd3->text() + form->pnlVd4->text(),
               form->PictureCode());
-    const std::string log = ReadAll(ActionLogPath());
+    const std::string log = ReadBytes(ActionLogPath());
     EXPECT_LT(log.find("畫面初始化後，產生驗證碼!開始..."), log.find("畫面初始化後，產生驗證碼!結束..."));
     Shot(*form, "query-code-1");
     form->cbxBIRTH_TYPE->setCurrentIndex(1);
@@ -493,7 +470,7 @@ TEST_F(StartUpForm, ThePictureCodeAvoidsLookAlikesAndRedrawsOnRequest) {
         codes.insert(form->PictureCode());
     }
     EXPECT_GT(codes.size(), 1u);
-    const std::string log = ReadAll(ActionLogPath());
+    const std::string log = ReadBytes(ActionLogPath());
     EXPECT_NE(log.find("按鈕事件觸發產生查詢碼!開始..."), std::string::npos);
     EXPECT_NE(log.find("按鈕事件觸發產生查詢碼!結束..."), std::string::npos);
 }
@@ -564,4 +541,19 @@ TEST_F(StartUpForm, TheAccessibleVersionReadsThePromptOut) {
             EXPECT_EQ(ui_->messages.size(), before);
         }
     }
+}
+
+TEST_F(StartUpForm, TabFollowsTheDialogsOrder) {
+    auto form = Open();
+    EXPECT_EQ(FocusChain(*form), (std::vector<std::string>{"GradBtn2", "GradBtn3", "gdbtCancel2"}));
+    form->GradBtn2->Click();
+    form->GradBtn7->Click();
+    form->Steps.HouseholdStep = 0;
+    form->Steps.CodePanel = 0;
+    form->ShowPage();
+    EXPECT_EQ(FocusChain(*form),
+              (std::vector<std::string>{"edIDN", "edHould", "edVcode", "GradBtn1", "btnOk", "btnCancel"}));
+    form->AdvanceStep();
+    EXPECT_EQ(FocusChain(*form), (std::vector<std::string>{"cbxBIRTH_TYPE", "jdbeBirDay", "edCode1", "edCode2",
+                                                           "btnOk", "btnCancel"}));
 }
