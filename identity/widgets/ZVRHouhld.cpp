@@ -4,7 +4,7 @@
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
-#include "recordmodel/widgets/CharCase.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
@@ -52,11 +52,12 @@ void TfrmHouHld::Build() {
                   Qt::red);
     labHouhld = Text(this, "labHouhld", QRect(60, 116, 180, 30), QStringLiteral("戶號"), Qt::black);
     labHouhld->setFont(ProgramFontPixels(kFontName, 19));
-    edtHouhld = Place<QLineEdit>(this, "edtHouhld", QRect(160, 114, 200, 32), {.tab = 0});
-    edtHouhld->setMaxLength(8);
-    edtHouhld->setFont(ProgramFontPixels(kFontName, 19));
+    edtHouhld = Place<TJDBEdit>(this, "edtHouhld", QRect(160, 114, 200, 32),
+                                {.font = ProgramFontPixels(kFontName, 19), .tab = 0});
+    edtHouhld->SetValidTextType({ceftUpperCase, ceftNumber, ceftSpace, ceftSymbol});
+    edtHouhld->SetUseBig5Type(cubNo);
+    edtHouhld->SetMaxLength(8);
     edtHouhld->setAttribute(Qt::WA_InputMethodEnabled, false);
-    SetUpperCaseInput(*edtHouhld);
     Label3 = Text(this, "Label3", QRect(24, 156, 449, 24), QStringLiteral("戶號英文字母請注意依大小寫輸入"), Qt::red);
     Label2 = Text(this, "Label2", QRect(24, 186, 449, 48), QString(), QColor(0, 0, 128));
     btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 250, 180, 40), {.caption = QStringLiteral("確定"), .tab = 1});

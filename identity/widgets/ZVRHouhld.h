@@ -7,7 +7,7 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
+class TJDBEdit;
 class TGradBtn;
 
 class TfrmHouHld : public QDialog {
@@ -25,7 +25,7 @@ public:
     QLabel* labHouhldCheck;
     QLabel* Label1;
     QLabel* labHouhld;
-    QLineEdit* edtHouhld;
+    TJDBEdit* edtHouhld;
     QLabel* Label3;
     QLabel* Label2;
     TGradBtn* btnOK;

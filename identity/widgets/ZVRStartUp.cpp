@@ -11,7 +11,7 @@
 #include "platform/OSInfo.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/Background.h"
-#include "recordmodel/widgets/CharCase.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QUrl>
 
@@ -73,12 +72,12 @@ QLabel* LinkLabel(QWidget* parent, const char* name, QRect geometry, const QStri
     return label;
 }
 
-// An edit that turns what is typed into upper case and takes at most `length` characters.
-QLineEdit* UpperEdit(QWidget* parent, const char* name, QRect geometry, int length, int tab) {
-    QLineEdit* edit = Place<QLineEdit>(parent, name, geometry, {.tab = tab});
-    edit->setMaxLength(length);
-    edit->setFont(ProgramFontPixels(kFontName, 19));
-    SetUpperCaseInput(*edit);
+// An edit of upper-case letters and digits, at most `length` of them.
+TJDBEdit* UpperEdit(QWidget* parent, const char* name, QRect geometry, int length, int tab) {
+    TJDBEdit* edit = Place<TJDBEdit>(parent, name, geometry, {.font = ProgramFontPixels(kFontName, 19), .tab = tab});
+    edit->SetValidTextType({ceftUpperCase, ceftNumber});
+    edit->SetUseBig5Type(cubNo);
+    edit->SetMaxLength(length);
     return edit;
 }
 
@@ -285,10 +284,8 @@ void TfrmStartUp::Build() {
     Notice(pnlCodeLogin2, "labBirth", QRect(10, 8, 120, 30), QStringLiteral("出生日期："));
     cbxBIRTH_TYPE = Place<QComboBox>(pnlCodeLogin2, "cbxBIRTH_TYPE", QRect(130, 6, 100, 32), {.tab = 0});
     cbxBIRTH_TYPE->addItems({QStringLiteral("民國"), QStringLiteral("民國前")});
-    jdbeBirDay = Place<QLineEdit>(pnlCodeLogin2, "jdbeBirDay", QRect(240, 6, 140, 32), {.tab = 1});
-    jdbeBirDay->setMaxLength(7);
-    jdbeBirDay->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,7}")), jdbeBirDay));
+    jdbeBirDay = UpperEdit(pnlCodeLogin2, "jdbeBirDay", QRect(240, 6, 140, 32), 7, 1);
+    jdbeBirDay->SetValidTextType({ceftNumber});
     Notice(pnlCodeLogin2, "labBirthSample", QRect(130, 44, 400, 24), QStringLiteral("例：75年5月30日，請輸入0750530"),
            QColor(0, 0, 128), 15);
     Notice(pnlCodeLogin2, "labCode", QRect(10, 92, 120, 30), QStringLiteral("查詢碼："));
@@ -441,7 +438,7 @@ void TfrmStartUp::btnCancelClick() {
         reject();
         return;
     }
-    for (QLineEdit* edit : {edIDN, edHould, edVcode, edNM, edCode1, edCode2, jdbeBirDay})
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{edIDN, edHould, edVcode, edNM, edCode1, edCode2, jdbeBirDay})
         edit->clear();
     FilePassword.clear();
     WipeLoginSecrets();

@@ -25,6 +25,7 @@ class QLineEdit;
 class QRadioButton;
 class TBackground;
 class TGradBtn;
+class TJDBEdit;
 class TfrmStartUp;
 
 struct TStartUpHooks {
@@ -150,7 +151,7 @@ public:
     QLabel* labLoginB;
     QLabel* labLoginC;
     QLabel* labStepHint;
-    QLineEdit* edPassword;
+    TJDBEdit* edPassword;
     QLineEdit* edNM;
     QLabel* labValidHint;
     QLabel* HouhldMsg;
@@ -158,9 +159,9 @@ public:
     QLabel* Label5;
     // query code
     QWidget* pnlCodeLogin1;
-    QLineEdit* edIDN;
-    QLineEdit* edHould;
-    QLineEdit* edVcode;
+    TJDBEdit* edIDN;
+    TJDBEdit* edHould;
+    TJDBEdit* edVcode;
     QLabel* pnlVd1;
     QLabel* pnlVd2;
     QLabel* pnlVd3;
@@ -168,9 +169,9 @@ public:
     TGradBtn* GradBtn1;
     QWidget* pnlCodeLogin2;
     QComboBox* cbxBIRTH_TYPE;
-    QLineEdit* jdbeBirDay;
-    QLineEdit* edCode1;
-    QLineEdit* edCode2;
+    TJDBEdit* jdbeBirDay;
+    TJDBEdit* edCode1;
+    TJDBEdit* edCode2;
     // action page
     TGradBtn* btnLoadLastFile;
     TGradBtn* btnDownLoad;

@@ -7,6 +7,7 @@
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "helpers/tests/TestFolder.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBEdit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -292,7 +293,7 @@ TEST_F(StartUpForm, CancelReturnsToTheFirstScreenFromEveryPage) {
         SCOPED_TRACE(i);
         reach[i]();
         ASSERT_NE(LoginMode, LoginModeFirstScreen);
-        for (QLineEdit* edit : {form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
+        for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
                                 form->jdbeBirDay})
             edit->setText(QStringLiteral("12345"));
         FilePassword = "abcd1234";
@@ -305,7 +306,7 @@ TEST_F(StartUpForm, CancelReturnsToTheFirstScreenFromEveryPage) {
         cancel->Click();
         EXPECT_EQ(LoginMode, LoginModeFirstScreen);
         EXPECT_EQ(Shown(*form), (std::set<std::string>{"RGLoginFst", "gdbtCancel2"}));
-        for (QLineEdit* edit : {form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
+        for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
                                 form->jdbeBirDay})
             EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
         EXPECT_TRUE(FilePassword.empty());
