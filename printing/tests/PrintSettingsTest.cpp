@@ -88,3 +88,16 @@ TEST_F(PrintSettingsFile, WritingKeepsOtherKeysAndAnEmptyPdfValue) {
     EXPECT_EQ(ini.ReadString("SetPrint", "PrintType", "?"), "Single");
     EXPECT_EQ(ini.ReadString("SetPDF", "GenPDF", "?"), "PDF");
 }
+
+TEST_F(PrintSettingsFile, AnUnreadableFileCountsAsBlankAndIsNeverOverwritten) {
+    std::filesystem::create_directory(Ini()); // exists, but cannot be read as a file
+    PrintTypeStored = true;
+    MakePDF = true;
+    DuplexPrint = true;
+    ApplyPrintSettings();
+    EXPECT_FALSE(PrintTypeStored);
+    EXPECT_FALSE(MakePDF);
+    EXPECT_TRUE(DuplexPrint);
+    EXPECT_THROW(WritePrintSettings(false, false), EIniFileException);
+    EXPECT_TRUE(std::filesystem::is_directory(Ini()));
+}

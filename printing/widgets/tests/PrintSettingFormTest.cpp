@@ -2,6 +2,7 @@
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "helpers/ScriptedUserInterface.h"
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
 #include "printing/tests/PrintSettingsFixture.h"
@@ -108,4 +109,16 @@ TEST_F(PrintSettingForm, ACallerCanAskOnlyForTheSides) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("列印設定"));
     EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"rdPrintSingle", "chkPDF", "btnOK", "btnCancle"}));
     form.reject();
+}
+
+TEST_F(PrintSettingForm, AFileThatCannotBeWrittenIsReportedAndTheChoiceHoldsForTheRun) {
+    std::filesystem::create_directory(Ini());
+    ScopedScriptedUserInterface ui;
+    TfrmPrintSetting form;
+    DialogAnswerer answer("btnOK", [&](QWidget&) { form.rdPrintDouble->setChecked(true); });
+    EXPECT_TRUE(form.Execute());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].kind, MessageKindError);
+    EXPECT_TRUE(DuplexPrint);
+    EXPECT_TRUE(PrintTypeStored);
 }
