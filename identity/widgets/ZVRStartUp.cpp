@@ -7,7 +7,6 @@
 #include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
-#include "helpers/widgets/QtUserInterface.h"
 #include "platform/OSInfo.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/Background.h"
@@ -97,7 +96,7 @@ QComboBox* IssuerBox(QWidget* parent, const char* name, int y, int tab, const QS
 }
 
 QLabel* PicturePanel(QWidget* parent, const char* name, int x) {
-    QLabel* panel = Place<QLabel>(parent, name, QRect(x, 96, 44, 44));
+    QLabel* panel = Place<QLabel>(parent, name, QRect(x, 92, 44, 50));
     panel->setAlignment(Qt::AlignCenter);
     panel->setAutoFillBackground(true);
     panel->setFrameShape(QFrame::Panel);
@@ -277,8 +276,6 @@ void TfrmStartUp::Build() {
     pnlVd3 = PicturePanel(pnlCodeLogin1, "pnlVd3", 392);
     pnlVd4 = PicturePanel(pnlCodeLogin1, "pnlVd4", 438);
     GradBtn1 = BigButton(pnlCodeLogin1, "GradBtn1", QRect(300, 146, 182, 36), QStringLiteral("重新產生"), 3);
-    for (QLabel* panel : {pnlVd1, pnlVd2, pnlVd3, pnlVd4})
-        panel->move(panel->x(), 96);
 
     pnlCodeLogin2 = Place<QWidget>(pnlMain, "pnlCodeLogin2", QRect(84, 96, 540, 190), {.tab = 6});
     Notice(pnlCodeLogin2, "labBirth", QRect(10, 8, 120, 30), QStringLiteral("出生日期："));
@@ -521,8 +518,11 @@ void TfrmStartUp::NewPictureCode() {
     pictureCode_.clear();
     for (int i = 0; i < 4; ++i) {
         const TPictureChar& c = drawn[i];
-        QFont font = i % 2 == 1 ? ProgramFont(QStringLiteral("Consolas"), c.pointSize) : ProgramFont(kFontName, c.pointSize);
-        font.setPointSize(c.pointSize);
+        QFont font = ProgramFont(kFontName, c.pointSize);
+        if (i % 2 == 1) {
+            font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono")});
+            font.setStyleHint(QFont::Monospace);
+        }
         font.setBold(c.bold);
         panels[i]->setFont(font);
         QPalette palette = panels[i]->palette();

@@ -17,7 +17,6 @@
 #include <functional>
 #include <string>
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
