@@ -16,11 +16,32 @@ struct State {
     bool skipped = false;
 };
 
-constexpr std::array<std::string_view, 26> kSkippedDestinations = {
-    "fonttbl",  "colortbl", "stylesheet", "info",      "pict",        "object",       "header",
-    "headerl",  "headerr",  "headerf",    "footer",    "footerl",     "footerr",      "footerf",
-    "footnote", "listtable", "listoverridetable", "rsidtbl", "generator", "themedata",
-    "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "filetbl", "revtbl"};
+constexpr std::array<std::string_view, 26> kSkippedDestinations = {"fonttbl",
+                                                                   "colortbl",
+                                                                   "stylesheet",
+                                                                   "info",
+                                                                   "pict",
+                                                                   "object",
+                                                                   "header",
+                                                                   "headerl",
+                                                                   "headerr",
+                                                                   "headerf",
+                                                                   "footer",
+                                                                   "footerl",
+                                                                   "footerr",
+                                                                   "footerf",
+                                                                   "footnote",
+                                                                   "listtable",
+                                                                   "listoverridetable",
+                                                                   "rsidtbl",
+                                                                   "generator",
+                                                                   "themedata",
+                                                                   "colorschememapping",
+                                                                   "datastore",
+                                                                   "latentstyles",
+                                                                   "xmlnstbl",
+                                                                   "filetbl",
+                                                                   "revtbl"};
 
 class Reader {
 public:

@@ -73,11 +73,13 @@ void WipeLoginSecrets() {
 void ClearLoginState() {
     WipeLoginSecrets();
     for (std::string* text :
-         {&LastOpenPath, &DataFileExt, &LoginHouseholdIDN, &LoginCardIDN, &LoginCertIDN, &LoginHealthCardIDN,
-          &LoginTaxpayerName, &TaxpayerName, &TaxpayerNameCode, &CertLoginName, &HouseholdNo, &CertIssuerCode,
-          &QueryCode1, &QueryCode2, &QueryBirth, &OSVersionText, &OldSystemNotice, &DownloadDateTime, &PaymentNo,
-          &FilePassword, &ExportPassword, &CurrentDataFile, &DataFile2DFlag, &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID, &TaxOfficeImportMark, &CardPayKind})
+         {&LastOpenPath,       &DataFileExt,        &LoginHouseholdIDN,   &LoginCardIDN,
+          &LoginCertIDN,       &LoginHealthCardIDN, &LoginTaxpayerName,   &TaxpayerName,
+          &TaxpayerNameCode,   &CertLoginName,      &HouseholdNo,         &CertIssuerCode,
+          &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
+          &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
+          &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

@@ -23,9 +23,9 @@ enum TLoginMode : int {
     LoginModeHealthCard = 7,    // health-insurance card
 };
 
-extern std::string LastOpenPath; // the last opened return data file
-extern int LoginMode;            // a TLoginMode value; set with SetLoginMode
-extern std::string DataFileExt;  // "NTW", "NTX", "NTH" or "NTY"; never cleared during a run
+extern std::string LastOpenPath;       // the last opened return data file
+extern int LoginMode;                  // a TLoginMode value; set with SetLoginMode
+extern std::string DataFileExt;        // "NTW", "NTX", "NTH" or "NTY"; never cleared during a run
 extern std::string LoginHouseholdIDN;  // ID typed at the household, query-code or health-card login
 extern std::string LoginCardIDN;       // citizen card: the holder ID read, then the full ID typed
 extern std::string LoginCertIDN;       // ID typed at the financial-certificate login
@@ -35,9 +35,9 @@ extern std::string TaxpayerName;       // holder's name from the citizen card's 
 extern std::string TaxpayerNameCode;   // the name as "0x%4.4X" groups, one a UTF-16 unit
 extern std::string CertLoginName;      // name typed at the financial-certificate login
 extern std::string HouseholdNo;
-extern bool HouseholdChecked;        // the household number was accepted on line
-extern int CertIssuerIndex;          // financial-certificate issuer chosen at login
-extern std::string CertIssuerCode;   // issuer code passed to the signing modules
+extern bool HouseholdChecked;          // the household number was accepted on line
+extern int CertIssuerIndex;            // financial-certificate issuer chosen at login
+extern std::string CertIssuerCode;     // issuer code passed to the signing modules
 extern TSecretText HealthCardPassword; // the health card's registration password
 extern TSecretText CardPIN;            // the citizen card PIN as typed (UTF-8)
 extern TSecretText LoginPIN;           // the PIN of the successful citizen-card login
@@ -53,19 +53,19 @@ extern std::string DownloadDateTime; // server date and time of the last downloa
 extern std::string PaymentNo;        // payment number of the return
 
 // The return data file being worked on (saved, opened, imported).
-extern std::string FilePassword;      // the password of the current return data file; empty: none yet
-extern std::string ExportPassword;    // set by the export and upload copies; when not blank a save uses it
-extern std::string CurrentDataFile;   // the path of the last ordinary save
-extern std::string DataFile2DFlag;    // "Y" when the opened file was saved in 2D-barcode filing
-extern std::string FamilyMemberIDN;   // the owner of the family member's file being loaded
-extern std::string ImportSkipDedTypes; // deduction kinds the import leaves out: "06,03,", ...
-extern int DepntFileKind;             // file kind chosen in the dependant download dialog (0..4)
-extern std::string DepntCardHolderID; // holder ID read from the member's citizen card
-extern bool HouseholdAddrEditable;    // the basic page takes the household fields as new after a reset
-extern int LastIncomSeqno;            // the last income sequence number used; new items follow it
+extern std::string FilePassword;        // the password of the current return data file; empty: none yet
+extern std::string ExportPassword;      // set by the export and upload copies; when not blank a save uses it
+extern std::string CurrentDataFile;     // the path of the last ordinary save
+extern std::string DataFile2DFlag;      // "Y" when the opened file was saved in 2D-barcode filing
+extern std::string FamilyMemberIDN;     // the owner of the family member's file being loaded
+extern std::string ImportSkipDedTypes;  // deduction kinds the import leaves out: "06,03,", ...
+extern int DepntFileKind;               // file kind chosen in the dependant download dialog (0..4)
+extern std::string DepntCardHolderID;   // holder ID read from the member's citizen card
+extern bool HouseholdAddrEditable;      // the basic page takes the household fields as new after a reset
+extern int LastIncomSeqno;              // the last income sequence number used; new items follow it
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
-extern Currency CreditCardPayAmount;  // the amount authorised by the last credit-card payment
-extern std::string CardPayKind;       // the card-payment method chosen on the filing page
+extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
+extern std::string CardPayKind;         // the card-payment method chosen on the filing page
 
 // Sets LoginMode and, where the mode has one, DataFileExt with it: "NTY" for
 // 2D filing, "NTW" household, "NTX" citizen card and financial certificate,

@@ -26,13 +26,13 @@ enum THouHldState : int {
 struct THouHldView {
     THouHldState state = HouHldEntry;
     std::string message = "請輸入戶號（戶口名簿戶號）"; // labHouhldCheck
-    std::string prompt = "戶號";                      // labHouhld
+    std::string prompt = "戶號";                        // labHouhld
     bool promptShown = true;
-    bool editShown = true;                           // edtHouhld
-    bool noticesShown = true;                        // Label1, Label3
-    bool cancelShown = true;                         // btnCancel
-    std::string okCaption = "確定";                  // btnOK
-    bool okMoved = false;                            // btnOK at the left position 128
+    bool editShown = true;          // edtHouhld
+    bool noticesShown = true;       // Label1, Label3
+    bool cancelShown = true;        // btnCancel
+    std::string okCaption = "確定"; // btnOK
+    bool okMoved = false;           // btnOK at the left position 128
 };
 
 // The entry state: "戶號：", the edit shown, "確定".

@@ -83,12 +83,13 @@ TStartUpPage StartUpPageOf(const TStartUpSteps& steps, int loginMode) {
 
 namespace {
 
-const std::vector<std::string> kActionButtons = {
-    "btnLoadLastFile", "btnDownLoad", "btnSelCodeDownload", "btnLoadRpt", "btnLoadIWI",
-    "btnLoadFile",     "btnNoAction", "btnVersionCheck",    "btnExit"};
+const std::vector<std::string> kActionButtons = {"btnLoadLastFile", "btnDownLoad",     "btnSelCodeDownload",
+                                                 "btnLoadRpt",      "btnLoadIWI",      "btnLoadFile",
+                                                 "btnNoAction",     "btnVersionCheck", "btnExit"};
 
 std::vector<std::string> EntryControls(std::vector<std::string> more) {
-    std::vector<std::string> shown = {"labLoginA", "labLoginB", "labLoginC", "btnOk", "btnCancel", "labValidHint"};
+    std::vector<std::string> shown = {"labLoginA", "labLoginB", "labLoginC",
+                                      "btnOk",     "btnCancel", "labValidHint"};
     shown.insert(shown.end(), more.begin(), more.end());
     return shown;
 }
@@ -97,12 +98,11 @@ std::vector<std::string> EntryControls(std::vector<std::string> more) {
 
 const std::vector<std::string>& StartUpPageControls() {
     static const std::vector<std::string> controls = [] {
-        std::vector<std::string> all = {"RGLoginFst",   "gdbtCancel2", "RGLogin",       "lbCheckKTQ",
-                                        "lbKTQService1", "lbKTQService2", "gbCert",      "labStepHint",
-                                        "edPassword",   "edNM",        "labValidHint",  "HouhldMsg",
-                                        "HouhldMsg2",   "pnlCodeLogin1", "pnlCodeLogin2", "labLoginA",
-                                        "labLoginB",    "labLoginC",   "btnOk",         "btnCancel",
-                                        "lsbShowBtnMsg"};
+        std::vector<std::string> all = {
+            "RGLoginFst", "gdbtCancel2",   "RGLogin",       "lbCheckKTQ", "lbKTQService1", "lbKTQService2",
+            "gbCert",     "labStepHint",   "edPassword",    "edNM",       "labValidHint",  "HouhldMsg",
+            "HouhldMsg2", "pnlCodeLogin1", "pnlCodeLogin2", "labLoginA",  "labLoginB",     "labLoginC",
+            "btnOk",      "btnCancel",     "lsbShowBtnMsg"};
         all.insert(all.end(), kActionButtons.begin(), kActionButtons.end());
         return all;
     }();

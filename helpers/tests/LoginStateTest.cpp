@@ -8,8 +8,9 @@ TEST(LoginState, EachModeSetsTheFileExtensionOfItsTable) {
         const char* ext; // expected DataFileExt afterwards, starting from "ABC"
     };
     const Case cases[] = {
-        {LoginMode2D, "NTY"},          {LoginModeHousehold, "NTW"},   {LoginModeCitizenCard, "NTX"},
-        {LoginModeFinancialCert, "NTX"}, {LoginModeHealthCard, "NTH"}, {LoginModeFirstScreen, "ABC"},
+        {LoginMode2D, "NTY"},          {LoginModeHousehold, "NTW"},
+        {LoginModeCitizenCard, "NTX"}, {LoginModeFinancialCert, "NTX"},
+        {LoginModeHealthCard, "NTH"},  {LoginModeFirstScreen, "ABC"},
         {LoginModeInternet, "ABC"},
     };
     for (const Case& c : cases) {

@@ -18,14 +18,15 @@ TEST(RtfText, ReadsTheTextOfTheShippedSubset) {
         {R"({\rtf1 a\{b\}c\\d {\*\unknowndest skipped} {\unknownword e}})", "a{b}c\\d  e"},
         {R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}})", "link"},
         {"{\\rtf1 one\\par\\par three}\r\n}", "one\n\nthree"}, // what follows the document is not read
-        {R"({\rtf1 \u-3?})", "\xef\xbf\xbd"}, // -3 is U+FFFD
+        {R"({\rtf1 \u-3?})", "\xef\xbf\xbd"},                  // -3 is U+FFFD
     };
     for (const Case& c : cases)
         EXPECT_EQ(RtfPlainText(ReadRtfText(c.rtf)), c.text) << c.rtf;
 }
 
 TEST(RtfText, KeepsBoldAndSizeAsRuns) {
-    std::vector<TRtfParagraph> paragraphs = ReadRtfText(R"({\rtf1\fs28 T\b itle\b0 \par\plain body {\b x}y})");
+    std::vector<TRtfParagraph> paragraphs =
+        ReadRtfText(R"({\rtf1\fs28 T\b itle\b0 \par\plain body {\b x}y})");
     ASSERT_EQ(paragraphs.size(), 2u);
     ASSERT_EQ(paragraphs[0].runs.size(), 2u);
     EXPECT_EQ(paragraphs[0].runs[0].text, "T");
@@ -41,7 +42,7 @@ TEST(RtfText, KeepsBoldAndSizeAsRuns) {
 }
 
 TEST(RtfText, WhatItCannotReadIsRefused) {
-    for (const char* rtf : {"", "plain text", "{\\rtf1 never closed", "{\\rtf1 \\'zz}",
-                            "{\\rtf1 \\'a4}", "{\\rtf1 \\u}", "{\\rtf1 \\"})
+    for (const char* rtf : {"", "plain text", "{\\rtf1 never closed", "{\\rtf1 \\'zz}", "{\\rtf1 \\'a4}",
+                            "{\\rtf1 \\u}", "{\\rtf1 \\"})
         EXPECT_THROW(ReadRtfText(rtf), ERtfFormatError) << rtf;
 }

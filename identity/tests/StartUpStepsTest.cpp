@@ -1,5 +1,5 @@
-#include "identity/HouseholdCheck.h"
 #include "identity/StartUpSteps.h"
+#include "identity/HouseholdCheck.h"
 
 #include "helpers/ZVRLoginState.h"
 
@@ -11,7 +11,8 @@ namespace {
 
 // The steps one method passes through from its first step by advancing,
 // with the page of each.
-std::vector<std::pair<int, TStartUpPage>> Walk(int mode, TStartUpSteps steps, int TStartUpSteps::*step, int count) {
+std::vector<std::pair<int, TStartUpPage>> Walk(int mode, TStartUpSteps steps, int TStartUpSteps::*step,
+                                               int count) {
     std::vector<std::pair<int, TStartUpPage>> walk;
     for (int i = 0; i < count; ++i) {
         walk.emplace_back(steps.*step, StartUpPageOf(steps, mode));
@@ -29,15 +30,19 @@ TEST(StartUpSteps, EachMethodAdvancesThroughItsPages) {
     TStartUpSteps household;
     household.HouseholdStep = 4;
     EXPECT_EQ(Walk(LoginModeHousehold, household, &TStartUpSteps::HouseholdStep, 5),
-              (Walked{{4, P::ActionPage}, {3, P::IDEntry}, {2, P::NameEntry}, {1, P::HouseholdEntry},
+              (Walked{{4, P::ActionPage},
+                      {3, P::IDEntry},
+                      {2, P::NameEntry},
+                      {1, P::HouseholdEntry},
                       {1, P::HouseholdEntry}}));
     EXPECT_EQ(Walk(LoginMode2D, household, &TStartUpSteps::HouseholdStep, 4),
               (Walked{{4, P::ActionPage}, {3, P::IDEntry}, {2, P::NameEntry}, {1, P::HouseholdEntry}}));
     EXPECT_EQ(Walk(LoginModeCitizenCard, {}, &TStartUpSteps::CardStep, 3),
               (Walked{{0, P::IDEntry}, {2, P::ActionPage}, {2, P::ActionPage}}));
-    EXPECT_EQ(Walk(LoginModeFinancialCert, {}, &TStartUpSteps::CertStep, 5),
-              (Walked{{0, P::IssuerPage}, {2, P::NameEntry}, {1, P::IDEntry}, {3, P::ActionPage},
-                      {3, P::ActionPage}}));
+    EXPECT_EQ(
+        Walk(LoginModeFinancialCert, {}, &TStartUpSteps::CertStep, 5),
+        (Walked{
+            {0, P::IssuerPage}, {2, P::NameEntry}, {1, P::IDEntry}, {3, P::ActionPage}, {3, P::ActionPage}}));
     EXPECT_EQ(Walk(LoginModeHealthCard, {}, &TStartUpSteps::HealthStep, 4),
               (Walked{{0, P::IDEntry}, {1, P::ActionPage}, {2, P::NameEntry}, {2, P::NameEntry}}));
 
@@ -63,8 +68,8 @@ TEST(StartUpSteps, EachPageShowsItsControls) {
         const char* prompt;
         const char* focus;
     };
-    const std::vector<std::string> entry = {"labLoginA", "labLoginB", "labLoginC", "btnOk", "btnCancel",
-                                            "labValidHint"};
+    const std::vector<std::string> entry = {"labLoginA", "labLoginB", "labLoginC",
+                                            "btnOk",     "btnCancel", "labValidHint"};
     auto with = [&entry](std::vector<std::string> more) {
         more.insert(more.end(), entry.begin(), entry.end());
         return more;
@@ -132,17 +137,19 @@ TEST(StartUpSteps, TheActionPageFollowsTheLogin) {
 }
 
 TEST(StartUpSteps, TheShowTextsAreTheFixedOnes) {
-    EXPECT_EQ(StartUpPeriodMessage("https://tax.example/%d"),
-              "系統開放課稅資料查詢期間為106年4月28日上午8時至106年6月1日24時，系統開放申報期間為106年5月1日凌晨至"
-              "106年6月1日24時，每年申報期間需重新安裝，欲下載新版申報程式請至報稅網站（https://tax.example/%d）"
-              "下載最新程式，無需出門至國稅局索取");
+    EXPECT_EQ(
+        StartUpPeriodMessage("https://tax.example/%d"),
+        "系統開放課稅資料查詢期間為106年4月28日上午8時至106年6月1日24時，系統開放申報期間為106年5月1日凌晨至"
+        "106年6月1日24時，每年申報期間需重新安裝，欲下載新版申報程式請至報稅網站（https://tax.example/%d）"
+        "下載最新程式，無需出門至國稅局索取");
     EXPECT_EQ(BuildDateCaption("1060518"), "106年05月18日製");
     EXPECT_EQ(BuildDateCaption("0991231"), "99年12月31日製");
     EXPECT_EQ(BuildDateCaption("106051"), "");
     EXPECT_EQ(BuildDateCaption("10605x8"), "");
     EXPECT_EQ(InternetDeadlineNotice(),
               "網路申報【須於106年6月1日前以網際網路傳送資料成功（系統會回傳檔案編號號碼）才算完成申報】");
-    EXPECT_EQ(BarcodeDeadlineNotice(), "二維申報須以列印之二維申報書於106年6月1日前送至稽徵機關才算完成申報作業");
+    EXPECT_EQ(BarcodeDeadlineNotice(),
+              "二維申報須以列印之二維申報書於106年6月1日前送至稽徵機關才算完成申報作業");
     EXPECT_EQ(HouseholdDataNotice(), "＊本系統採用之檢查戶號，以105年12月31日之戶政資料為準");
 }
 

@@ -4,8 +4,8 @@
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
-#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
@@ -48,8 +48,8 @@ void TfrmHouHld::Build() {
 
     labHouhldCheck = Text(this, "labHouhldCheck", QRect(24, 16, 449, 52), QString(), QColor(0, 0, 128));
     labHouhldCheck->setFont(ProgramFontPixels(kFontName, 19));
-    Label1 = Text(this, "Label1", QRect(24, 74, 449, 24), QStringLiteral("注意！需先連線至網際網路，才能檢核戶號"),
-                  Qt::red);
+    Label1 = Text(this, "Label1", QRect(24, 74, 449, 24),
+                  QStringLiteral("注意！需先連線至網際網路，才能檢核戶號"), Qt::red);
     labHouhld = Text(this, "labHouhld", QRect(60, 116, 180, 30), QStringLiteral("戶號"), Qt::black);
     labHouhld->setFont(ProgramFontPixels(kFontName, 19));
     edtHouhld = Place<TJDBEdit>(this, "edtHouhld", QRect(160, 114, 200, 32),
@@ -58,10 +58,13 @@ void TfrmHouHld::Build() {
     edtHouhld->SetUseBig5Type(cubNo);
     edtHouhld->SetMaxLength(8);
     edtHouhld->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Label3 = Text(this, "Label3", QRect(24, 156, 449, 24), QStringLiteral("戶號英文字母請注意依大小寫輸入"), Qt::red);
+    Label3 = Text(this, "Label3", QRect(24, 156, 449, 24), QStringLiteral("戶號英文字母請注意依大小寫輸入"),
+                  Qt::red);
     Label2 = Text(this, "Label2", QRect(24, 186, 449, 48), QString(), QColor(0, 0, 128));
-    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 250, 180, 40), {.caption = QStringLiteral("確定"), .tab = 1});
-    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(277, 250, 180, 40), {.caption = QStringLiteral("取消"), .tab = 2});
+    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 250, 180, 40),
+                            {.caption = QStringLiteral("確定"), .tab = 1});
+    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(277, 250, 180, 40),
+                                {.caption = QStringLiteral("取消"), .tab = 2});
     btnCancel->SetModalResult(mrCancel);
     for (TGradBtn* button : {btnOK, btnCancel})
         button->setFont(ProgramFontPixels(kFontName, 17));

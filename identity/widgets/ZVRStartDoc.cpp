@@ -52,7 +52,8 @@ void TfrmStartDoc::Build() {
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    pnlTitle = Place<QLabel>(this, "pnlTitle", QRect(0, 0, 757, 48), {.caption = QStringLiteral("使用權利與義務聲明")});
+    pnlTitle = Place<QLabel>(this, "pnlTitle", QRect(0, 0, 757, 48),
+                             {.caption = QStringLiteral("使用權利與義務聲明")});
     pnlTitle->setAlignment(Qt::AlignCenter);
     pnlTitle->setAutoFillBackground(true);
     pnlTitle->setFont(ProgramFontPixels(kFontName, 24));
@@ -71,9 +72,11 @@ void TfrmStartDoc::Build() {
     redStartDoc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redStartDoc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    btnOk = Place<TGradBtn>(this, "btnOk", QRect(120, 488, 220, 42), {.caption = QStringLiteral("我已經同意遵守"), .tab = 0});
+    btnOk = Place<TGradBtn>(this, "btnOk", QRect(120, 488, 220, 42),
+                            {.caption = QStringLiteral("我已經同意遵守"), .tab = 0});
     btnOk->SetModalResult(mrOk);
-    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(380, 488, 260, 42), {.caption = QStringLiteral("我不同意，並且不使用本系統"), .tab = 1});
+    btnCancel = Place<TGradBtn>(this, "btnCancel", QRect(380, 488, 260, 42),
+                                {.caption = QStringLiteral("我不同意，並且不使用本系統"), .tab = 1});
     btnCancel->SetModalResult(mrCancel);
     for (TGradBtn* button : {btnOk, btnCancel})
         button->setFont(ProgramFontPixels(kFontName, 17));
@@ -81,9 +84,10 @@ void TfrmStartDoc::Build() {
 }
 
 void TfrmStartDoc::FormShow() {
-    Label1->setText(QString::fromStdString("    本人已閱讀並同意遵守『綜合所得稅電子結算申報作業要點』之一切規定，使用『" +
-                                           std::to_string(TaxYear) +
-                                           " 年度Nomira』，倘日後對申報結果產生疑義，同意稽徵機關依本辦法規定及相關程序辦理。"));
+    Label1->setText(QString::fromStdString(
+        "    本人已閱讀並同意遵守『綜合所得稅電子結算申報作業要點』之一切規定，使用『" +
+        std::to_string(TaxYear) +
+        " 年度Nomira』，倘日後對申報結果產生疑義，同意稽徵機關依本辦法規定及相關程序辦理。"));
     const std::string path = ProgramDir() + "StartDoc.RTF";
     const std::string rtf = ReadFileBytes(path);
     try {

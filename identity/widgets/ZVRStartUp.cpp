@@ -10,9 +10,9 @@
 #include "platform/OSInfo.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/Background.h"
-#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
@@ -51,8 +51,8 @@ TGradBtn* BigButton(QWidget* parent, const char* name, QRect geometry, const QSt
     return button;
 }
 
-QLabel* Notice(QWidget* parent, const char* name, QRect geometry, const QString& text, QColor colour = Qt::black,
-               int pixels = 16) {
+QLabel* Notice(QWidget* parent, const char* name, QRect geometry, const QString& text,
+               QColor colour = Qt::black, int pixels = 16) {
     QLabel* label = Place<QLabel>(parent, name, geometry, {.caption = text});
     label->setWordWrap(true);
     label->setFont(ProgramFontPixels(kFontName, pixels));
@@ -66,14 +66,16 @@ QLabel* Notice(QWidget* parent, const char* name, QRect geometry, const QString&
 QLabel* LinkLabel(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
     QLabel* label = Notice(parent, name, geometry, QString(), Qt::blue, 16);
     label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>").arg(caption.toHtmlEscaped()));
+    label->setText(
+        QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>").arg(caption.toHtmlEscaped()));
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
 
 // An edit of upper-case letters and digits, at most `length` of them.
 TJDBEdit* UpperEdit(QWidget* parent, const char* name, QRect geometry, int length, int tab) {
-    TJDBEdit* edit = Place<TJDBEdit>(parent, name, geometry, {.font = ProgramFontPixels(kFontName, 19), .tab = tab});
+    TJDBEdit* edit =
+        Place<TJDBEdit>(parent, name, geometry, {.font = ProgramFontPixels(kFontName, 19), .tab = tab});
     edit->SetValidTextType({ceftUpperCase, ceftNumber});
     edit->SetUseBig5Type(cubNo);
     edit->SetMaxLength(length);
@@ -155,7 +157,8 @@ std::array<TPictureChar, 4> DrawPictureCode(QRandomGenerator& random) {
 }
 
 TfrmStartUp::TfrmStartUp(TStartUpHooks hooks, QWidget* parent)
-    : QDialog(parent), hooks_(WithDefaultHooks(std::move(hooks))), random_(QRandomGenerator::securelySeeded()) {
+    : QDialog(parent), hooks_(WithDefaultHooks(std::move(hooks))),
+      random_(QRandomGenerator::securelySeeded()) {
     Build();
     Connect();
     FormCreate();
@@ -188,26 +191,29 @@ void TfrmStartUp::Build() {
     bgBackground->setObjectName(QStringLiteral("bgBackground"));
 
     // First screen.
-    RGLoginFst = Place<QGroupBox>(pnlMain, "RGLoginFst", QRect(104, 30, 500, 300), {.caption = QStringLiteral("請選擇登入方式"), .tab = 0});
+    RGLoginFst = Place<QGroupBox>(pnlMain, "RGLoginFst", QRect(104, 30, 500, 300),
+                                  {.caption = QStringLiteral("請選擇登入方式"), .tab = 0});
     GradBtn2 = BigButton(RGLoginFst, "GradBtn2", QRect(50, 44, 400, 64), QStringLiteral("網 路 申 報"), 0);
     GradBtn3 = BigButton(RGLoginFst, "GradBtn3", QRect(50, 128, 400, 64), QStringLiteral("二 維 申 報"), 1);
     rdo0 = HiddenRadio(RGLoginFst, "rdo0");
     rdo4 = HiddenRadio(RGLoginFst, "rdo4");
-    lbl1 = Notice(RGLoginFst, "lbl1", QRect(20, 208, 460, 60),
-                  QStringLiteral("（二維條碼方式無法匯入稽徵機關查調之所得資料，欲匯入請選擇網路申報－IDN＋戶號方式）"),
-                  Qt::red);
+    lbl1 = Notice(
+        RGLoginFst, "lbl1", QRect(20, 208, 460, 60),
+        QStringLiteral("（二維條碼方式無法匯入稽徵機關查調之所得資料，欲匯入請選擇網路申報－IDN＋戶號方式）"),
+        Qt::red);
     Label16 = Notice(RGLoginFst, "Label16", QRect(20, 270, 460, 24), QString());
     Label16->hide();
     Label17 = Notice(RGLoginFst, "Label17", QRect(20, 270, 460, 24), QString());
     Label17->hide();
 
     // Identity methods.
-    RGLogin = Place<QGroupBox>(pnlMain, "RGLogin", QRect(104, 8, 500, 330), {.caption = QStringLiteral("請選擇登入方式"), .tab = 1});
+    RGLogin = Place<QGroupBox>(pnlMain, "RGLogin", QRect(104, 8, 500, 330),
+                               {.caption = QStringLiteral("請選擇登入方式"), .tab = 1});
     GradBtn4 = BigButton(RGLogin, "GradBtn4", QRect(50, 32, 400, 52), QStringLiteral("自 然 人 憑 證"), 0);
     GradBtn5 = BigButton(RGLogin, "GradBtn5", QRect(50, 92, 400, 52), QStringLiteral("金  融  憑  證"), 1);
     GradBtn6 = BigButton(RGLogin, "GradBtn6", QRect(50, 152, 400, 52), QStringLiteral("健保卡＋密碼"), 2);
-    GradBtn7 =
-        BigButton(RGLogin, "GradBtn7", QRect(50, 212, 400, 52), QStringLiteral("身分證統一編號+戶口名簿戶號"), 3);
+    GradBtn7 = BigButton(RGLogin, "GradBtn7", QRect(50, 212, 400, 52),
+                         QStringLiteral("身分證統一編號+戶口名簿戶號"), 3);
     rdo1 = HiddenRadio(RGLogin, "rdo1");
     rdo2 = HiddenRadio(RGLogin, "rdo2");
     rdoHCard = HiddenRadio(RGLogin, "rdoHCard");
@@ -216,10 +222,12 @@ void TfrmStartUp::Build() {
     lbCheckKTQ = LinkLabel(pnlMain, "lbCheckKTQ", QRect(104, 344, 500, 24),
                            QStringLiteral("查詢是否屬於適用稅額試算服務措施對象"));
     lbKTQService1 = LinkLabel(pnlMain, "lbKTQService1", QRect(104, 372, 100, 24), QStringLiteral("稅額試算"));
-    lbKTQService2 = LinkLabel(pnlMain, "lbKTQService2", QRect(214, 372, 160, 24), QStringLiteral("線上登錄回復"));
+    lbKTQService2 =
+        LinkLabel(pnlMain, "lbKTQService2", QRect(214, 372, 160, 24), QStringLiteral("線上登錄回復"));
 
     // Financial-certificate issuers.
-    gbCert = Place<QGroupBox>(pnlMain, "gbCert", QRect(104, 30, 500, 320), {.caption = QStringLiteral("電子報稅金融憑證"), .tab = 2});
+    gbCert = Place<QGroupBox>(pnlMain, "gbCert", QRect(104, 30, 500, 320),
+                              {.caption = QStringLiteral("電子報稅金融憑證"), .tab = 2});
     Notice(gbCert, "labCA1", QRect(20, 44, 140, 30), QStringLiteral("網路銀行憑證"));
     cbCA1 = IssuerBox(gbCert, "cbCA1", 44, 0,
                       {QStringLiteral("土地銀行"), QStringLiteral("兆豐商銀"), QStringLiteral("合作金庫"),
@@ -237,15 +245,19 @@ void TfrmStartUp::Build() {
          QStringLiteral("中國信託證券"), QStringLiteral("大昌證券")});
     Notice(gbCert, "labCA3", QRect(20, 144, 140, 30), QStringLiteral("網路保險憑證"));
     cbCA3 = IssuerBox(gbCert, "cbCA3", 144, 2, {QStringLiteral("南山人壽")});
-    Label11 = Notice(gbCert, "Label11", QRect(20, 196, 460, 56),
-                     QStringLiteral("請選擇您的金融憑證所屬機構（每次只能選擇一項），再依畫面指示輸入姓名及身分證統一編號。"),
-                     QColor(0, 0, 128));
-    Label18 = LinkLabel(gbCert, "Label18", QRect(20, 264, 460, 24), QStringLiteral("可使用金融憑證報稅之憑證機構"));
+    Label11 =
+        Notice(gbCert, "Label11", QRect(20, 196, 460, 56),
+               QStringLiteral(
+                   "請選擇您的金融憑證所屬機構（每次只能選擇一項），再依畫面指示輸入姓名及身分證統一編號。"),
+               QColor(0, 0, 128));
+    Label18 =
+        LinkLabel(gbCert, "Label18", QRect(20, 264, 460, 24), QStringLiteral("可使用金融憑證報稅之憑證機構"));
 
     // Entry steps.
     labLoginA = Notice(pnlMain, "labLoginA", QRect(204, 26, 300, 4), QString());
     labLoginA->setFrameShape(QFrame::HLine);
-    labLoginB = Notice(pnlMain, "labLoginB", QRect(204, 34, 300, 40), QStringLiteral("系統登入"), QColor(0, 0, 128), 30);
+    labLoginB = Notice(pnlMain, "labLoginB", QRect(204, 34, 300, 40), QStringLiteral("系統登入"),
+                       QColor(0, 0, 128), 30);
     labLoginB->setAlignment(Qt::AlignCenter);
     labLoginC = Notice(pnlMain, "labLoginC", QRect(204, 78, 300, 4), QString());
     labLoginC->setFrameShape(QFrame::HLine);
@@ -283,8 +295,8 @@ void TfrmStartUp::Build() {
     cbxBIRTH_TYPE->addItems({QStringLiteral("民國"), QStringLiteral("民國前")});
     jdbeBirDay = UpperEdit(pnlCodeLogin2, "jdbeBirDay", QRect(240, 6, 140, 32), 7, 1);
     jdbeBirDay->SetValidTextType({ceftNumber});
-    Notice(pnlCodeLogin2, "labBirthSample", QRect(130, 44, 400, 24), QStringLiteral("例：75年5月30日，請輸入0750530"),
-           QColor(0, 0, 128), 15);
+    Notice(pnlCodeLogin2, "labBirthSample", QRect(130, 44, 400, 24),
+           QStringLiteral("例：75年5月30日，請輸入0750530"), QColor(0, 0, 128), 15);
     Notice(pnlCodeLogin2, "labCode", QRect(10, 92, 120, 30), QStringLiteral("查詢碼："));
     edCode1 = UpperEdit(pnlCodeLogin2, "edCode1", QRect(130, 90, 120, 32), 5, 2);
     Notice(pnlCodeLogin2, "labCodeDash", QRect(256, 92, 16, 30), QStringLiteral("-"));
@@ -292,8 +304,9 @@ void TfrmStartUp::Build() {
     Notice(pnlCodeLogin2, "labCodeSample", QRect(130, 128, 400, 24), QStringLiteral("例：K3M7Q-8TZ2W"),
            QColor(0, 0, 128), 15);
 
-    labValidHint = Notice(pnlMain, "labValidHint", QRect(104, 300, 500, 24),
-                          QStringLiteral("本系統將採用您電腦的現在日期時間，進行憑證有效性驗對。"), QColor(0, 0, 128));
+    labValidHint =
+        Notice(pnlMain, "labValidHint", QRect(104, 300, 500, 24),
+               QStringLiteral("本系統將採用您電腦的現在日期時間，進行憑證有效性驗對。"), QColor(0, 0, 128));
 
     // Action page.
     struct ActionButton {
@@ -304,7 +317,8 @@ void TfrmStartUp::Build() {
     const ActionButton actions[] = {
         {&btnLoadLastFile, "btnLoadLastFile", "1.直接讀取上一次儲存的申報資料"},
         {&btnDownLoad, "btnDownLoad", "2.下載當年度所得、扣除額、稅籍資料或本年上次上傳申報資料"},
-        {&btnSelCodeDownload, "btnSelCodeDownload", "3.以查詢碼下載當年度所得、扣除額、稅籍資料或本年上次上傳申報資料"},
+        {&btnSelCodeDownload, "btnSelCodeDownload",
+         "3.以查詢碼下載當年度所得、扣除額、稅籍資料或本年上次上傳申報資料"},
         {&btnLoadRpt, "btnLoadRpt", "4.匯入收執聯與申報資料(移轉其他電腦列印使用)(例:*.Prn)"},
         {&btnLoadIWI, "btnLoadIWI", "5.匯入所得及扣除額資料(限稽徵機關查詢之資料檔)(例:*.DAT)"},
         {&btnLoadFile, "btnLoadFile", "6.選擇讀取儲存的申報資料(例:*.NTX)"},
@@ -353,8 +367,8 @@ void TfrmStartUp::Connect() {
     connect(cbCA2, &QComboBox::currentIndexChanged, this, &TfrmStartUp::cbCA2Change);
     connect(cbCA3, &QComboBox::currentIndexChanged, this, &TfrmStartUp::cbCA3Change);
     connect(edCode1, &QLineEdit::textChanged, this, &TfrmStartUp::edCode1KeyUp);
-    for (TGradBtn* action : {btnLoadLastFile, btnDownLoad, btnSelCodeDownload, btnLoadRpt, btnLoadIWI, btnLoadFile,
-                             btnNoAction})
+    for (TGradBtn* action :
+         {btnLoadLastFile, btnDownLoad, btnSelCodeDownload, btnLoadRpt, btnLoadIWI, btnLoadFile, btnNoAction})
         connect(action, &TGradBtn::clicked, this, [this, action] {
             if (hooks_.FirstAction)
                 hooks_.FirstAction(*this, action->objectName());
@@ -364,7 +378,8 @@ void TfrmStartUp::Connect() {
     connect(lbCheckKTQ, &QLabel::linkActivated, this,
             [this] { OpenPage(hooks_.WebSite + "/info_KTQ_search.html?id=6#"); });
     for (QLabel* service : {lbKTQService1, lbKTQService2})
-        connect(service, &QLabel::linkActivated, this, [this] { OpenPage(hooks_.ServiceHost + "/ktq/ktq_index.jsp"); });
+        connect(service, &QLabel::linkActivated, this,
+                [this] { OpenPage(hooks_.ServiceHost + "/ktq/ktq_index.jsp"); });
 }
 
 void TfrmStartUp::OpenPage(const std::string& url) {
@@ -400,8 +415,8 @@ void TfrmStartUp::FormShow() {
     const QString version = QString::fromStdString((hooks_.VersionText ? hooks_.VersionText() : "") + "版");
     labVersion->setText(version);
     labVersion2->setText(version);
-    labDate->setText(
-        QString::fromStdString(BuildDateCaption(hooks_.ReadSetting ? hooks_.ReadSetting("Date") : std::string())));
+    labDate->setText(QString::fromStdString(
+        BuildDateCaption(hooks_.ReadSetting ? hooks_.ReadSetting("Date") : std::string())));
     Label2->setText(QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>")
                         .arg(QString::fromStdString(hooks_.WebSite).toHtmlEscaped()));
 
@@ -435,7 +450,8 @@ void TfrmStartUp::btnCancelClick() {
         reject();
         return;
     }
-    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{edIDN, edHould, edVcode, edNM, edCode1, edCode2, jdbeBirDay})
+    for (QLineEdit* edit :
+         std::initializer_list<QLineEdit*>{edIDN, edHould, edVcode, edNM, edCode1, edCode2, jdbeBirDay})
         edit->clear();
     FilePassword.clear();
     WipeLoginSecrets();
@@ -609,7 +625,8 @@ void TfrmStartUp::ShowActionPage() {
     }
     lsbShowBtnMsg->setText(QString::fromStdString(view.notice));
     lsbShowBtnMsg->setVisible(!view.notice.empty());
-    btnVersionCheck->SetPicture(view.versionTakesLoadPicture ? btnLoadLastFile->Picture() : StandardGlyph(bkRetry));
+    btnVersionCheck->SetPicture(view.versionTakesLoadPicture ? btnLoadLastFile->Picture()
+                                                             : StandardGlyph(bkRetry));
     FocusFirstOf({btnLoadLastFile, btnLoadFile});
 }
 

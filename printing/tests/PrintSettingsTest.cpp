@@ -1,7 +1,7 @@
 #include "printing/PrintSettings.h"
 
-#include "printing/tests/PrintSettingsFixture.h"
 #include "platform/IniFile.h"
+#include "printing/tests/PrintSettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ TEST(PrintSettingsChoice, ValuesCompareExactly) {
         bool pdf;
     };
     const Case cases[] = {
-        {"", "", false, -1, false},        {"  ", "PDF", false, -1, true}, {"Single", "", true, 0, false},
-        {"Double", "PDF", true, 1, true},  {"Triple", "", true, -1, false}, {"double", "pdf", true, -1, false},
+        {"", "", false, -1, false},         {"  ", "PDF", false, -1, true},
+        {"Single", "", true, 0, false},     {"Double", "PDF", true, 1, true},
+        {"Triple", "", true, -1, false},    {"double", "pdf", true, -1, false},
         {"SINGLE", "Pdf", true, -1, false},
     };
     for (const Case& c : cases) {
@@ -81,8 +82,9 @@ TEST_F(PrintSettingsFile, ApplyingTheFileSetsTheFlags) {
 TEST_F(PrintSettingsFile, WritingKeepsOtherKeysAndAnEmptyPdfValue) {
     folder_.Write("SetPath.ini", "[SetPath]\r\nPelcaPath=/home/u/cert\r\n[SetPDF]\r\nGenPDF=PDF\r\n");
     WritePrintSettings(true, false);
-    EXPECT_EQ(ReadBytes(Ini()),
-              "[SetPath]\r\nPelcaPath=/home/u/cert\r\n[SetPDF]\r\nGenPDF=\r\n[SetPrint]\r\nPrintType=Double\r\n");
+    EXPECT_EQ(
+        ReadBytes(Ini()),
+        "[SetPath]\r\nPelcaPath=/home/u/cert\r\n[SetPDF]\r\nGenPDF=\r\n[SetPrint]\r\nPrintType=Double\r\n");
     WritePrintSettings(false, true);
     TIniFile ini(Ini());
     EXPECT_EQ(ini.ReadString("SetPrint", "PrintType", "?"), "Single");

@@ -27,18 +27,23 @@ void TfrmPrintSetting::Build() {
     setFont(ProgramFontPixels(kFontName, 16));
 
     rdPrint = Place<QGroupBox>(this, "rdPrint", QRect(12, 8, 276, 60), {.tab = 0});
-    rdPrintSingle = Place<QRadioButton>(rdPrint, "rdPrintSingle", QRect(12, 20, 120, 28), {.caption = QStringLiteral("單面列印"), .tab = 0});
-    rdPrintDouble = Place<QRadioButton>(rdPrint, "rdPrintDouble", QRect(144, 20, 120, 28), {.caption = QStringLiteral("雙面列印"), .tab = 1});
+    rdPrintSingle = Place<QRadioButton>(rdPrint, "rdPrintSingle", QRect(12, 20, 120, 28),
+                                        {.caption = QStringLiteral("單面列印"), .tab = 0});
+    rdPrintDouble = Place<QRadioButton>(rdPrint, "rdPrintDouble", QRect(144, 20, 120, 28),
+                                        {.caption = QStringLiteral("雙面列印"), .tab = 1});
     sides_ = new QButtonGroup(this);
     sides_->addButton(rdPrintSingle, 0);
     sides_->addButton(rdPrintDouble, 1);
     rdPrintSingle->setChecked(true);
 
     grp1 = Place<QGroupBox>(this, "grp1", QRect(12, 74, 276, 52), {.tab = 1});
-    chkPDF = Place<QCheckBox>(grp1, "chkPDF", QRect(12, 14, 200, 28), {.caption = QStringLiteral("產生PDF"), .tab = 0});
+    chkPDF = Place<QCheckBox>(grp1, "chkPDF", QRect(12, 14, 200, 28),
+                              {.caption = QStringLiteral("產生PDF"), .tab = 0});
 
-    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 138, 100, 36), {.caption = QStringLiteral("確定"), .tab = 2});
-    btnCancle = Place<TGradBtn>(this, "btnCancle", QRect(160, 138, 100, 36), {.caption = QStringLiteral("取消"), .tab = 3});
+    btnOK = Place<TGradBtn>(this, "btnOK", QRect(40, 138, 100, 36),
+                            {.caption = QStringLiteral("確定"), .tab = 2});
+    btnCancle = Place<TGradBtn>(this, "btnCancle", QRect(160, 138, 100, 36),
+                                {.caption = QStringLiteral("取消"), .tab = 3});
     connect(btnOK, &TGradBtn::clicked, this, &TfrmPrintSetting::btnOKClick);
     connect(btnCancle, &TGradBtn::clicked, this, &TfrmPrintSetting::btnCancleClick);
 }

@@ -84,7 +84,8 @@ TEST_F(HouseholdForm, AKnownNumberIsCheckedAtOnce) {
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(form->btnOK->x(), 128);
     EXPECT_EQ(form->btnOK->text(), QStringLiteral("確定"));
-    EXPECT_EQ(form->Label2->text(), QStringLiteral("＊本系統採用之檢查戶號，以105年12月31日之戶政　資料為準"));
+    EXPECT_EQ(form->Label2->text(),
+              QStringLiteral("＊本系統採用之檢查戶號，以105年12月31日之戶政　資料為準"));
     Shot(*form, "accepted");
     Click(*form, "btnOK");
     EXPECT_EQ(form->result(), mrOk);

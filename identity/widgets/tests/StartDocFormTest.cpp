@@ -33,9 +33,10 @@ TEST_F(StartDocForm, ShowsTheDeclarationAndTheShippedStatement) {
     TfrmStartDoc form;
     form.FormShow();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("使用權利與義務聲明"));
-    EXPECT_EQ(form.Label1->text(),
-              QStringLiteral("    本人已閱讀並同意遵守『綜合所得稅電子結算申報作業要點』之一切規定，使用『105 "
-                             "年度Nomira』，倘日後對申報結果產生疑義，同意稽徵機關依本辦法規定及相關程序辦理。"));
+    EXPECT_EQ(
+        form.Label1->text(),
+        QStringLiteral("    本人已閱讀並同意遵守『綜合所得稅電子結算申報作業要點』之一切規定，使用『105 "
+                       "年度Nomira』，倘日後對申報結果產生疑義，同意稽徵機關依本辦法規定及相關程序辦理。"));
     const QString statement = form.redStartDoc->toPlainText();
     EXPECT_TRUE(statement.startsWith(QStringLiteral("使用權利與義務聲明"))) << statement.toStdString();
     EXPECT_GT(statement.size(), 200);

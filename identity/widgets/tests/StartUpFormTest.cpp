@@ -54,7 +54,9 @@ protected:
         hooks_.WebSite = "https://www.tax.example";
         hooks_.ServiceHost = "https://svc.tax.example";
         hooks_.LoginStep = [this](TfrmStartUp& form) { LoginStepDouble(form); };
-        hooks_.FirstAction = [this](TfrmStartUp&, const QString& name) { actions_.push_back(name.toStdString()); };
+        hooks_.FirstAction = [this](TfrmStartUp&, const QString& name) {
+            actions_.push_back(name.toStdString());
+        };
         hooks_.OpenLink = [this](const std::string& url) { links_.push_back(url); };
         hooks_.ReopenRecordSets = [this] { ++reopened_; };
         hooks_.ReadSetting = [](const std::string& name) { return name == "Date" ? "1060518" : ""; };
@@ -119,15 +121,16 @@ protected:
     bool lastFileKnown_ = true;
 };
 
-const std::set<std::string> kEntry = {"labLoginA", "labLoginB", "labLoginC", "btnOk", "btnCancel", "labValidHint"};
+const std::set<std::string> kEntry = {"labLoginA", "labLoginB", "labLoginC",
+                                      "btnOk",     "btnCancel", "labValidHint"};
 std::set<std::string> Entry(std::initializer_list<const char*> more) {
     std::set<std::string> shown = kEntry;
     shown.insert(more.begin(), more.end());
     return shown;
 }
-const std::set<std::string> kActionPage = {"btnLoadLastFile", "btnDownLoad", "btnSelCodeDownload", "btnLoadRpt",
-                                           "btnLoadIWI",      "btnLoadFile", "btnNoAction",        "btnVersionCheck",
-                                           "btnExit",         "lsbShowBtnMsg"};
+const std::set<std::string> kActionPage = {
+    "btnLoadLastFile", "btnDownLoad", "btnSelCodeDownload", "btnLoadRpt", "btnLoadIWI",
+    "btnLoadFile",     "btnNoAction", "btnVersionCheck",    "btnExit",    "lsbShowBtnMsg"};
 // The card and certificate logins show no notice.
 const std::set<std::string> kCardActionPage = [] {
     std::set<std::string> shown = kActionPage;
@@ -147,10 +150,11 @@ TEST_F(StartUpForm, ShowingTellsThePeriodsLogsAndClearsWhatANewLoginMustNotInher
 
     ASSERT_FALSE(ui_->messages.empty());
     EXPECT_EQ(ui_->messages[0].kind, MessageKindInformation);
-    EXPECT_EQ(ui_->messages[0].text,
-              "系統開放課稅資料查詢期間為106年4月28日上午8時至106年6月1日24時，系統開放申報期間為106年5月1日凌晨至"
-              "106年6月1日24時，每年申報期間需重新安裝，欲下載新版申報程式請至報稅網站（https://www.tax.example）"
-              "下載最新程式，無需出門至國稅局索取");
+    EXPECT_EQ(
+        ui_->messages[0].text,
+        "系統開放課稅資料查詢期間為106年4月28日上午8時至106年6月1日24時，系統開放申報期間為106年5月1日凌晨至"
+        "106年6月1日24時，每年申報期間需重新安裝，欲下載新版申報程式請至報稅網站（https://www.tax.example）"
+        "下載最新程式，無需出門至國稅局索取");
     const std::string log = ReadBytes(ActionLogPath());
     EXPECT_NE(log.find("使用者嘗試登入"), std::string::npos);
     ASSERT_FALSE(OSVersionText.empty());
@@ -163,12 +167,15 @@ TEST_F(StartUpForm, ShowingTellsThePeriodsLogsAndClearsWhatANewLoginMustNotInher
     EXPECT_EQ(form->labVersion->text(), QStringLiteral("1.05版"));
     EXPECT_EQ(form->labVersion2->text(), QStringLiteral("1.05版"));
     EXPECT_EQ(form->labDate->text(), QStringLiteral("106年05月18日製"));
-    EXPECT_EQ(form->Label16->text(),
-              QStringLiteral("網路申報【須於106年6月1日前以網際網路傳送資料成功（系統會回傳檔案編號號碼）才算完成申報】"));
+    EXPECT_EQ(
+        form->Label16->text(),
+        QStringLiteral(
+            "網路申報【須於106年6月1日前以網際網路傳送資料成功（系統會回傳檔案編號號碼）才算完成申報】"));
     EXPECT_EQ(form->Label9->text(), form->Label16->text());
     EXPECT_EQ(form->Label17->text(),
               QStringLiteral("二維申報須以列印之二維申報書於106年6月1日前送至稽徵機關才算完成申報作業"));
-    EXPECT_EQ(form->HouhldMsg->text(), QStringLiteral("＊本系統採用之檢查戶號，以105年12月31日之戶政資料為準"));
+    EXPECT_EQ(form->HouhldMsg->text(),
+              QStringLiteral("＊本系統採用之檢查戶號，以105年12月31日之戶政資料為準"));
     EXPECT_FALSE(form->labTest->isVisible());
 
     EXPECT_TRUE(FilePassword.empty());
@@ -203,8 +210,8 @@ TEST_F(StartUpForm, EachMethodWalksThroughItsPages) {
          {{kActionPage, "", "btnLoadFile", "household-action-page"},
           {Entry({"labStepHint", "edPassword"}), "請輸入國民身分證統一編號", "edPassword", "household-id"},
           {Entry({"labStepHint", "edNM"}), "請輸入姓名", "edNM", "household-name"},
-          {Entry({"labStepHint", "edPassword", "HouhldMsg", "HouhldMsg2"}), "請輸入戶號(戶口名簿戶號)", "edPassword",
-           "household-number"}}},
+          {Entry({"labStepHint", "edPassword", "HouhldMsg", "HouhldMsg2"}), "請輸入戶號(戶口名簿戶號)",
+           "edPassword", "household-number"}}},
         {&TfrmStartUp::GradBtn4,
          {{Entry({"labStepHint", "edPassword"}), "請輸入國民身分證統一編號", "edPassword", "card-id"},
           {kCardActionPage, "", "btnLoadLastFile", "card-action-page"}}},
@@ -226,8 +233,8 @@ TEST_F(StartUpForm, EachMethodWalksThroughItsPages) {
         form->GradBtn2->Click();
         ASSERT_EQ(LoginMode, LoginModeInternet);
         EXPECT_EQ(ui_->messages.back().text, form->Label16->text().toStdString());
-        EXPECT_EQ(Shown(*form), (std::set<std::string>{"RGLogin", "lbCheckKTQ", "lbKTQService1", "lbKTQService2",
-                                                       "gdbtCancel2"}));
+        EXPECT_EQ(Shown(*form), (std::set<std::string>{"RGLogin", "lbCheckKTQ", "lbKTQService1",
+                                                       "lbKTQService2", "gdbtCancel2"}));
         Shot(*form, "method-page");
         ((*form).*method.button)->Click();
         for (size_t i = 0; i < method.steps.size(); ++i) {
@@ -293,8 +300,9 @@ TEST_F(StartUpForm, CancelReturnsToTheFirstScreenFromEveryPage) {
         SCOPED_TRACE(i);
         reach[i]();
         ASSERT_NE(LoginMode, LoginModeFirstScreen);
-        for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
-                                form->jdbeBirDay})
+        for (QLineEdit* edit :
+             std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM,
+                                               form->edCode1, form->edCode2, form->jdbeBirDay})
             edit->setText(QStringLiteral("12345"));
         FilePassword = "abcd1234";
         LoginCardIDN = "A123456789";
@@ -302,12 +310,13 @@ TEST_F(StartUpForm, CancelReturnsToTheFirstScreenFromEveryPage) {
         CardPIN = TSecretText("123456");
         TGradBtn* cancel = form->btnCancel->isVisibleTo(form.get()) ? form->btnCancel
                            : form->btnExit->isVisibleTo(form.get()) ? form->btnExit
-                                                                     : form->gdbtCancel2;
+                                                                    : form->gdbtCancel2;
         cancel->Click();
         EXPECT_EQ(LoginMode, LoginModeFirstScreen);
         EXPECT_EQ(Shown(*form), (std::set<std::string>{"RGLoginFst", "gdbtCancel2"}));
-        for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM, form->edCode1, form->edCode2,
-                                form->jdbeBirDay})
+        for (QLineEdit* edit :
+             std::initializer_list<QLineEdit*>{form->edIDN, form->edHould, form->edVcode, form->edNM,
+                                               form->edCode1, form->edCode2, form->jdbeBirDay})
             EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
         EXPECT_TRUE(FilePassword.empty());
         EXPECT_TRUE(CardPIN.Empty()) << "a cancelled login wipes its secrets";
@@ -368,15 +377,16 @@ TEST_F(StartUpForm, TheActionPageFollowsTheLogin) {
         const char* loadFileCaption;
     };
     const Case cases[] = {
-        {&TfrmStartUp::GradBtn2, &TfrmStartUp::GradBtn4, true, "110111111", "", "6.選擇讀取儲存的申報資料(例:*.NTX)"},
+        {&TfrmStartUp::GradBtn2, &TfrmStartUp::GradBtn4, true, "110111111", "",
+         "6.選擇讀取儲存的申報資料(例:*.NTX)"},
         {&TfrmStartUp::GradBtn2, &TfrmStartUp::GradBtn5, false, "010111111", "",
          "6.選擇讀取儲存的申報資料(例:*.NTX)"},
         {&TfrmStartUp::GradBtn2, &TfrmStartUp::GradBtn6, false, "110111111", "",
          "6.選擇讀取儲存的申報資料(例:*.NTH)"},
         {&TfrmStartUp::GradBtn2, &TfrmStartUp::GradBtn7, true, "001111111",
          "注意：選擇此項登入方式，項目１、２無法使用", "6.選擇讀取儲存的申報資料(例:*.NTW)"},
-        {&TfrmStartUp::GradBtn3, nullptr, true, "000001111", "注意：選擇此項登入方式，項目１、２、３、４、５無法使用",
-         "6.選擇讀取儲存的申報資料(例:*.NTY)"},
+        {&TfrmStartUp::GradBtn3, nullptr, true, "000001111",
+         "注意：選擇此項登入方式，項目１、２、３、４、５無法使用", "6.選擇讀取儲存的申報資料(例:*.NTY)"},
     };
     auto form = Open();
     for (const Case& c : cases) {
@@ -390,8 +400,8 @@ TEST_F(StartUpForm, TheActionPageFollowsTheLogin) {
                 form->AdvanceStep();
         }
         SCOPED_TRACE(c.loadFileCaption);
-        TGradBtn* const buttons[] = {form->btnLoadLastFile, form->btnDownLoad, form->btnSelCodeDownload,
-                                     form->btnLoadRpt,      form->btnLoadIWI,  form->btnLoadFile,
+        TGradBtn* const buttons[] = {form->btnLoadLastFile, form->btnDownLoad,     form->btnSelCodeDownload,
+                                     form->btnLoadRpt,      form->btnLoadIWI,      form->btnLoadFile,
                                      form->btnNoAction,     form->btnVersionCheck, form->btnExit};
         std::string usable;
         for (TGradBtn* b : buttons) {
@@ -444,8 +454,10 @@ TEST_F(StartUpForm, ThePictureCodeAvoidsLookAlikesAndRedrawsOnRequest) {
     for (int n = 0; n < 4000; ++n) {
         const std::array<TPictureChar, 4> code = DrawPictureCode(random);
         for (const TPictureChar& c : code) {
-            EXPECT_FALSE(c.character == '0' || c.character == '1' || c.character == 'I' || c.character == 'O');
-            EXPECT_TRUE((c.character >= '2' && c.character <= '9') || (c.character >= 'A' && c.character <= 'Z'));
+            EXPECT_FALSE(c.character == '0' || c.character == '1' || c.character == 'I' ||
+                         c.character == 'O');
+            EXPECT_TRUE((c.character >= '2' && c.character <= '9') ||
+                        (c.character >= 'A' && c.character <= 'Z'));
             EXPECT_GE(c.pointSize, 20);
             EXPECT_LE(c.pointSize, 30);
             EXPECT_EQ(qRed(c.color) & 0x3F, 0);
@@ -453,8 +465,9 @@ TEST_F(StartUpForm, ThePictureCodeAvoidsLookAlikesAndRedrawsOnRequest) {
             EXPECT_EQ(qBlue(c.color) & 0x3F, 0);
             seen.insert(c.character);
         }
-        repeats = repeats || (code[0].character == code[1].character && code[1].character == code[2].character &&
-                              code[2].character == code[3].character);
+        repeats =
+            repeats || (code[0].character == code[1].character && code[1].character == code[2].character &&
+                        code[2].character == code[3].character);
     }
     EXPECT_EQ(seen.size(), 32u) << "every character of the alphabet is drawn";
     EXPECT_FALSE(repeats) << "four equal characters in a row would show a generator drawing the same value";
@@ -555,6 +568,6 @@ TEST_F(StartUpForm, TabFollowsTheDialogsOrder) {
     EXPECT_EQ(FocusChain(*form),
               (std::vector<std::string>{"edIDN", "edHould", "edVcode", "GradBtn1", "btnOk", "btnCancel"}));
     form->AdvanceStep();
-    EXPECT_EQ(FocusChain(*form), (std::vector<std::string>{"cbxBIRTH_TYPE", "jdbeBirDay", "edCode1", "edCode2",
-                                                           "btnOk", "btnCancel"}));
+    EXPECT_EQ(FocusChain(*form), (std::vector<std::string>{"cbxBIRTH_TYPE", "jdbeBirDay", "edCode1",
+                                                           "edCode2", "btnOk", "btnCancel"}));
 }

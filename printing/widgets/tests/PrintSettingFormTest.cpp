@@ -65,7 +65,8 @@ TEST_F(PrintSettingForm, OKWritesTheChoiceAndSetsTheFlags) {
         const char* printType;
         const char* genPDF;
     };
-    const Case cases[] = {{false, false, "Single", ""}, {true, true, "Double", "PDF"}, {true, false, "Double", ""}};
+    const Case cases[] = {
+        {false, false, "Single", ""}, {true, true, "Double", "PDF"}, {true, false, "Double", ""}};
     for (const Case& c : cases) {
         TfrmPrintSetting form;
         DialogAnswerer answer("btnOK", [&](QWidget&) {
