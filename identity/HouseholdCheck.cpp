@@ -3,7 +3,7 @@
 std::function<int(bool inDialog)> CheckHouseholdFunction;
 std::function<void(const std::string& text)> HouseholdDialogText;
 
-int CheckHousehold(bool inDialog) { return CheckHouseholdFunction ? CheckHouseholdFunction(inDialog) : 1; }
+int RunHouseholdCheck(bool inDialog) { return CheckHouseholdFunction ? CheckHouseholdFunction(inDialog) : 1; }
 
 void ShowHouHldEntry(THouHldView& view) {
     view.prompt = "戶號：";

@@ -14,7 +14,8 @@ extern std::function<int(bool inDialog)> CheckHouseholdFunction;
 // While the household dialog shows: puts a text into its message label.
 extern std::function<void(const std::string& text)> HouseholdDialogText;
 
-int CheckHousehold(bool inDialog);
+// Runs the installed check.
+int RunHouseholdCheck(bool inDialog);
 
 enum THouHldState : int {
     HouHldDone = 0,     // the number was accepted: OK closes

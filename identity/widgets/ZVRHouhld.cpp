@@ -144,7 +144,7 @@ void TfrmHouHld::RunCheck() {
     };
     int answer = 0;
     try {
-        answer = CheckHousehold(true);
+        answer = RunHouseholdCheck(true);
     } catch (const std::exception& error) {
         HouseholdDialogText = nullptr;
         ShowMsgError(error.what());
