@@ -205,11 +205,15 @@ private:
         if (value < 0)
             value += 65536;
         Flush();
-        char16_t unit = static_cast<char16_t>(value);
+        const bool inRange = value >= 0 && value <= 0xFFFF;
+        const char16_t unit = inRange ? static_cast<char16_t>(value) : u'\uFFFD';
+        if (!(unit >= 0xDC00 && unit <= 0xDFFF))
+            EndSurrogate();
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             highSurrogate_ = unit;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_) {
-            const char32_t code = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00);
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            const char32_t code =
+                highSurrogate_ ? 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD;
             highSurrogate_ = 0;
             Text(Utf8Of(code));
         } else {
@@ -217,6 +221,14 @@ private:
             Text(Utf8Of(unit));
         }
         SkipFallback(Current().unicodeSkip);
+    }
+
+    // A high surrogate that no low one follows shows as U+FFFD.
+    void EndSurrogate() {
+        if (!highSurrogate_)
+            return;
+        highSurrogate_ = 0;
+        Text(Utf8Of(0xFFFD));
     }
 
     // Skips the fallback characters after \uN: a "\'hh" or a plain character
@@ -264,6 +276,7 @@ private:
     void Byte(unsigned char byte) {
         if (Current().skipped)
             return;
+        EndSurrogate();
         bytes_ += static_cast<char>(byte);
     }
 
@@ -298,6 +311,7 @@ private:
     void Paragraph() {
         if (Current().skipped)
             return;
+        EndSurrogate();
         Flush();
         if (paragraphs_.empty())
             paragraphs_.emplace_back();

@@ -46,3 +46,12 @@ TEST(RtfText, WhatItCannotReadIsRefused) {
                             "{\\rtf1 \\u}", "{\\rtf1 \\"})
         EXPECT_THROW(ReadRtfText(rtf), ERtfFormatError) << rtf;
 }
+
+TEST(RtfText, UnpairedSurrogatesShowAsReplacementCharacters) {
+    const char* const replacement = "\xef\xbf\xbd";
+    EXPECT_EQ(RtfPlainText(ReadRtfText(R"({\rtf1 \u-10179?\u-8704?})")), "\xf0\x9f\x98\x80"); // U+1F600
+    EXPECT_EQ(RtfPlainText(ReadRtfText(R"({\rtf1 \u-8704?x})")), std::string(replacement) + "x");
+    EXPECT_EQ(RtfPlainText(ReadRtfText(R"({\rtf1 \u-10179?x\u-8704?})")),
+              std::string(replacement) + "x" + replacement);
+    EXPECT_EQ(RtfPlainText(ReadRtfText(R"({\rtf1 \u70000?})")), replacement);
+}
