@@ -40,8 +40,6 @@ std::string FamilyMemberIDN;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
-bool HouseholdAddrEditable = false;
-int LastIncomSeqno = 0;
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 std::string CardPayKind;
@@ -90,6 +88,8 @@ void ClearLoginState() {
     CertIssuerIndex = 0;
     CardResultCode = 0;
     LoadedFileYear = 0;
+    FileLoaded = false;
+    DownloadIncomeCount = 0;
     DataDownloaded = false;
     DepntFileKind = 0;
     HouseholdAddrEditable = false;

@@ -65,8 +65,6 @@ extern std::string FamilyMemberIDN;     // the owner of the family member's file
 extern std::string ImportSkipDedTypes;  // deduction kinds the import leaves out: "06,03,", ...
 extern int DepntFileKind;               // file kind chosen in the dependant download dialog (0..4)
 extern std::string DepntCardHolderID;   // holder ID read from the member's citizen card
-extern bool HouseholdAddrEditable;      // the basic page takes the household fields as new after a reset
-extern int LastIncomSeqno;              // the last income sequence number used; new items follow it
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
 extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
 extern std::string CardPayKind;         // the card-payment method chosen on the filing page

@@ -3,8 +3,6 @@
 std::function<int(bool inDialog)> CheckHouseholdFunction;
 std::function<void(const std::string& text)> HouseholdDialogText;
 
-int RunHouseholdCheck(bool inDialog) { return CheckHouseholdFunction ? CheckHouseholdFunction(inDialog) : 1; }
-
 void ShowHouHldEntry(THouHldView& view) {
     view.prompt = "戶號：";
     view.promptShown = true;

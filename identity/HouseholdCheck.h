@@ -5,17 +5,14 @@
 #include <functional>
 #include <string>
 
-// The household check of the return-file module (TdmZVRIO::CheckHousehold):
-// 0 accepted (at once while HouseholdChecked), -1 refused, 1 empty reply;
-// raises ENetError on a network failure. `inDialog`: the server's reason goes
-// to the household dialog (HouseholdDialogText) instead of a message.
-// Installed by the program; unset, every check counts as an empty reply.
+// The household check the household dialog runs in place of the tax
+// server's (tests): 0 accepted (at once while HouseholdChecked), -1 refused,
+// 1 empty reply; a network failure raises. `inDialog`: the server's reason
+// goes to the dialog (HouseholdDialogText) instead of a message. Unset, the
+// dialog asks the tax server.
 extern std::function<int(bool inDialog)> CheckHouseholdFunction;
 // While the household dialog shows: puts a text into its message label.
 extern std::function<void(const std::string& text)> HouseholdDialogText;
-
-// Runs the installed check.
-int RunHouseholdCheck(bool inDialog);
 
 enum THouHldState : int {
     HouHldDone = 0,     // the number was accepted: OK closes

@@ -1,5 +1,6 @@
 #include "identity/widgets/ZVRHouhld.h"
 
+#include "exchange/ZVRServerExchange.h"
 #include "helpers/CusDialog.h"
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
@@ -26,6 +27,15 @@ QLabel* Text(QWidget* parent, const char* name, QRect geometry, const QString& t
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+// The household check from the dialog: the installed one, else the tax server's.
+int CheckFromDialog() {
+    if (CheckHouseholdFunction)
+        return CheckHouseholdFunction(true);
+    TZVRServerExchange exchange;
+    exchange.HouseholdCheckLabel = HouseholdDialogText;
+    return exchange.CheckHousehold(true);
 }
 
 } // namespace
@@ -144,7 +154,7 @@ void TfrmHouHld::RunCheck() {
     };
     int answer = 0;
     try {
-        answer = RunHouseholdCheck(true);
+        answer = CheckFromDialog();
     } catch (const std::exception& error) {
         HouseholdDialogText = nullptr;
         ShowMsgError(error.what());

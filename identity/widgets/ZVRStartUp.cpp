@@ -112,6 +112,10 @@ QLabel* PicturePanel(QWidget* parent, const char* name, int x) {
 } // namespace
 
 TStartUpHooks WithDefaultHooks(TStartUpHooks hooks) {
+    if (hooks.WebSite.empty())
+        hooks.WebSite = "https://www.tax.example.tw";
+    if (hooks.ServiceHost.empty())
+        hooks.ServiceHost = "https://service.tax.example.tw";
     if (!hooks.ReopenRecordSets)
         hooks.ReopenRecordSets = [] {
             if (dmZVRMain)

@@ -54,7 +54,8 @@ struct TStartUpHooks {
 
 // Fills the hooks left empty: the main data module dmZVRMain (when it
 // exists), the last-opened file CurrentDataFile, QDesktopServices for https
-// pages.
+// pages, the addresses "https://www.tax.example.tw" and
+// "https://service.tax.example.tw".
 TStartUpHooks WithDefaultHooks(TStartUpHooks hooks);
 
 // One drawn character of the picture code and how it is painted.

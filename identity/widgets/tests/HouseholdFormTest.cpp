@@ -2,16 +2,21 @@
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "exchange/ServerAddresses.h"
+#include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/Exception.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/tests/TestFolder.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "tools/taxserver/LocalTaxServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -190,4 +195,38 @@ TEST_F(HouseholdForm, TheAccessibleVersionReadsTheResultOut) {
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].kind, MessageKindInformation);
     EXPECT_EQ(ui_->messages[0].text, "戶號錯誤");
+}
+
+TEST_F(HouseholdForm, ChecksAgainstTheTaxServer) {
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        ::unsetenv(name);
+    TestFolder folder;
+    const TTestCertificates certificates = MakeTestCertificates(folder.Path("pki"));
+    TLocalTaxServer server(certificates.server);
+    const TServerAddresses savedAddresses = ServerAddresses;
+    ServerAddresses.TaxServer = server.BaseURL();
+    ServerAddresses.ExtraCAFile = certificates.caFile.string();
+    CheckHouseholdFunction = nullptr;
+    server.Queue(HouseholdPath,
+                 TScriptedReply::Text("result_id=-1>result_data=" + Utf8ToCp950("查無此戶號") + ">"));
+    server.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+
+    HouseholdNo = "F7654321";
+    auto form = Open(false);
+    EXPECT_EQ(form->State(), HouHldRejected);
+    EXPECT_EQ(form->labHouhldCheck->text(), QStringLiteral("查無此戶號"));
+    Click(*form, "btnOK");
+    TypeInto(*form, "edtHouhld", QStringLiteral("F1234567"));
+    Click(*form, "btnOK");
+    EXPECT_EQ(form->State(), HouHldDone);
+    EXPECT_TRUE(HouseholdChecked);
+
+    const std::vector<TRecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Field("idn"), "A123456789");
+    EXPECT_EQ(requests[0].Field("houhldPfn"), "F7654321");
+    EXPECT_EQ(requests[1].Field("houhldPfn"), "F1234567");
+    EXPECT_TRUE(ui_->messages.empty()) << "the server's reason shows in the dialog, not in a message";
+    ServerAddresses = savedAddresses;
 }
