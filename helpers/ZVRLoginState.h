@@ -26,6 +26,7 @@ extern std::string LoginHealthCardIDN;
 extern std::string LoginTaxpayerName;
 extern std::string TaxpayerName;
 extern std::string TaxpayerNameCode;
+extern std::string CertLoginName;   // holder name of the financial certificate
 extern std::string HouseholdNo;
 extern bool HouseholdChecked;        // the household number was accepted on line
 extern int CertIssuerIndex;          // financial-certificate issuer chosen at login
@@ -34,6 +35,8 @@ extern std::string OSVersionText;    // operating-system description sent with s
 extern std::string OldSystemNotice;  // text added to network errors on an outdated system
 extern int LoadedFileYear;           // data year of the last return file read
 extern bool DataDownloaded;          // a download succeeded since the start
+extern bool FileLoaded;              // a return file was loaded since the window showed
+extern int RequiredAcctLen;          // account length the filing page's bank asks for (0: no rule)
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
 
