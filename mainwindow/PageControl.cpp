@@ -143,8 +143,11 @@ int TPageControl::ArrangeTabs(int width, bool move) {
         rowHeight = std::max(rowHeight, size.height());
     }
     const int height = y + rowHeight;
-    if (move)
+    if (move && tabBar_->height() != height) {
         tabBar_->setFixedHeight(height);
+        if (layout())
+            layout()->activate();
+    }
     return height;
 }
 

@@ -44,6 +44,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 std::string RebuyData;
@@ -283,7 +284,7 @@ void TfrmZVRMain::BuildPages(QWidget* parent) {
 void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
     pnlControl = new QWidget(parent);
     pnlControl->setObjectName("pnlControl");
-    pnlControl->setFixedHeight(36);
+    pnlControl->setFixedHeight(40);
     auto* layout = new QHBoxLayout(pnlControl);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(6);
@@ -291,8 +292,8 @@ void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
         auto* b = new TGradBtn(pnlControl);
         b->setObjectName(name);
         b->setText(Q(caption));
-        b->setFont(ProgramFontPixels(QString(), 14));
-        b->setFixedSize(width, 28);
+        b->setFont(ProgramFontPixels(QString(), 13));
+        b->setFixedSize(width, 32);
         return b;
     };
     btnHelp = button("btnHelp", "說明(F1)", 90);
@@ -571,6 +572,8 @@ void TfrmZVRMain::FormShow() {
     labVersion1->setText(version);
     labVersion2->setText(version);
     labDate->setText(Q(ReleaseDateText(ReleaseDate)));
+    for (QLabel* label : {labVersion1, labVersion2, labDate})
+        label->adjustSize();
     pnlLogoResize();
 
     currentPage_ = pages_[pgPage0];
@@ -631,8 +634,9 @@ void TfrmZVRMain::FormShow() {
 
 void TfrmZVRMain::pnlLogoResize() {
     const int width = pnlLogo->width();
-    labURL1->move(width - 167, 84);
-    labURL2->move(width - 166, 104);
+    // The address stays whole when the font makes it wider than its place.
+    labURL1->move(width - std::max(167, labURL2->width() + 4), 84);
+    labURL2->move(width - std::max(166, labURL2->width() + 3), 104);
     labTel1->move(4, 104);
     labTel2->move(labTel1->x() + labTel1->width() + 12, 104);
     labVersion2->move(4, 84);
