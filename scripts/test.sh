@@ -9,3 +9,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# CTest runs each test in a process of its own; each test program also runs
+# once whole, so that what one test leaves behind (a timer, a window, a
+# global) meets the tests after it.
+tests_dir=$(cd "$BUILD_DIR/tests" && pwd)
+for program in "$tests_dir"/*_tests; do
+    [[ -f $program && -x $program ]] || continue
+    (cd "$tests_dir" && timeout 900 "$program" --gtest_brief=1) ||
+        { echo "$(basename "$program") failed when run whole" >&2; exit 1; }
+done

@@ -1,10 +1,9 @@
-#include "DialogDriver.h"
-#include "recordmodel/widgets/tests/QtTestApp.h"
-
 #include "helpers/CusDialog.h"
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -41,13 +40,12 @@ class EachRoutineThroughTheRealDialog : public RealDialogs, public ::testing::Wi
 TEST_P(EachRoutineThroughTheRealDialog, ShowsItsButtonsAndCaptionAndReturnsTheAnswer) {
     const RealCase& c = GetParam();
     AccessibleMode = c.accessible ? "yes" : "no";
-    ShownDialog shown;
-    AnswerNextDialog(shown, QString::fromUtf8(c.press));
+    DialogAnswerer answer(QString::fromUtf8(c.press));
     EXPECT_EQ(c.call(), c.expected);
-    ASSERT_TRUE(shown.seen);
-    EXPECT_EQ(shown.title, c.title);
-    EXPECT_EQ(shown.buttonTexts, c.buttons);
-    EXPECT_EQ(shown.className, c.dialogClass);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(answer.Shown().title, c.title);
+    EXPECT_EQ(answer.Shown().buttonTexts, c.buttons);
+    EXPECT_EQ(answer.Shown().className, c.dialogClass);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,11 +220,10 @@ TEST_F(RealDialogs, SystemBoxIcons) {
     };
     for (const auto& [call, icon] : cases) {
         QMessageBox::Icon seen = QMessageBox::NoIcon;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        DialogAnswerer answer("OK", [&](QWidget& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_TRUE(box);
             seen = box->icon();
-            VisibleButtons(box).front()->click();
         });
         call();
         EXPECT_EQ(seen, icon);
@@ -294,14 +291,11 @@ TEST(MessageFormLayout, CustomKindHasTheApplicationTitleAndNoIcon) {
 
 TEST(MessageFormLayout, EscapeDoesNotCloseTheDialog) {
     auto form = CreateMessageForm("文字", MessageKindWarning, ButtonSet({mbOK}), clBlack, 12, {});
-    int result = -1;
-    QTimer::singleShot(0, [&] {
-        form->reject();
-        EXPECT_TRUE(form->isVisible());
-        PressButton(VisibleButtons(form.get())[0]);
+    DialogAnswerer answer("OK", [](QWidget& dialog) {
+        static_cast<QDialog&>(dialog).reject();
+        EXPECT_TRUE(dialog.isVisible());
     });
-    result = form->exec();
-    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(form->exec(), mrOk);
 }
 
 TEST(AskForm, ButtonsFollowTheCaptionsAndTheSet) {
@@ -322,12 +316,14 @@ TEST(AskForm, ButtonsFollowTheCaptionsAndTheSet) {
     EXPECT_EQ(form.btnMsg[0]->text(), "確認");
     EXPECT_EQ(form.btnMsg[1]->text(), "取消");
     EXPECT_FALSE(form.btnMsg[2]->isVisibleTo(&form));
-    QTimer::singleShot(0, [&] { form.btnMsg[1]->click(); });
-    EXPECT_EQ(form.exec(), mrCancel);
+    {
+        DialogAnswerer answer("btnMsg2");
+        EXPECT_EQ(form.exec(), mrCancel);
+    }
 
     // Buttons beyond the set's members keep the results 1 to 4.
     form.Prepare("請選擇", "注意", ButtonSet({mbNo}), {"a", "b", "c"});
-    QTimer::singleShot(0, [&] { form.btnMsg[2]->click(); });
+    DialogAnswerer answer("btnMsg3");
     EXPECT_EQ(form.exec(), 3);
 }
 

@@ -1,36 +1,24 @@
 // Renders each kind of message box, the ask form, the wait box and the
 // gradient button styles to PNG files under the build folder, to be looked at.
-#include "recordmodel/widgets/tests/QtTestApp.h"
 
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/WaitForm.h"
 #include "recordmodel/widgets/GradBtn.h"
-
-#include <QDir>
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 namespace {
 
-QString ScreenshotDir() {
-    QString dir = QStringLiteral(ZVR_BIN_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void Save(QWidget* widget, const QString& name) {
-    QString path = ScreenshotDir() + "/" + name + ".png";
-    QImage image = widget->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    EXPECT_TRUE(QImage(path).size() == image.size());
+void Save(QWidget* widget, const char* unit, const char* state) {
+    EXPECT_TRUE(HasContent(SaveScreenshot(*widget, unit, state))) << unit << "/" << state;
 }
 
 TEST(Screenshots, MessageBoxesOfEachKind) {
-    const std::pair<TMessageKind, const char*> kinds[] = {{MessageKindWarning, "message-warning"},
-                                                          {MessageKindError, "message-error"},
-                                                          {MessageKindInformation, "message-information"},
-                                                          {MessageKindConfirmation, "message-confirmation"},
-                                                          {MessageKindCustom, "message-custom"}};
+    const std::pair<TMessageKind, const char*> kinds[] = {{MessageKindWarning, "warning"},
+                                                          {MessageKindError, "error"},
+                                                          {MessageKindInformation, "information"},
+                                                          {MessageKindConfirmation, "confirmation"},
+                                                          {MessageKindCustom, "custom"}};
     const MessageButtonSet sets[] = {ButtonBit(mbOK), ButtonBit(mbOK) | ButtonBit(mbCancel), ButtonBit(mbOK),
                                      ButtonBit(mbYes) | ButtonBit(mbNo) | ButtonBit(mbRetry),
                                      ButtonBit(mbOK) | ButtonBit(mbCancel)};
@@ -38,15 +26,15 @@ TEST(Screenshots, MessageBoxesOfEachKind) {
         auto form = CreateMessageForm(QStringLiteral("您的申報資料已上傳完成，請記下申報序號。\n"
                                                      "Filing number: 105-0001234"),
                                       kinds[i].first, sets[i], clNavy, 12, {});
-        Save(form.get(), kinds[i].second);
+        Save(form.get(), "MessageForm", kinds[i].second);
     }
     TfrmMsgAsk ask;
     ask.Prepare(QStringLiteral("是否要列印繳款書？"), QStringLiteral("注意"),
                 ButtonBit(mbYes) | ButtonBit(mbNo), {QStringLiteral("列印"), QStringLiteral("不列印")});
-    Save(&ask, "message-ask-form");
+    Save(&ask, "MsgAskForm", "yes-no-captions");
     TfrmWait wait;
     wait.SetAbortHandler([] {});
-    Save(&wait, "wait-box");
+    Save(&wait, "WaitForm", "with-abort");
 }
 
 TEST(Screenshots, GradientButtonStyles) {
@@ -64,7 +52,7 @@ TEST(Screenshots, GradientButtonStyles) {
             button->setEnabled(row != 2);
         }
     }
-    Save(&sheet, "gradient-buttons");
+    Save(&sheet, "GradBtn", "styles");
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include "recordmodel/widgets/tests/QtTestApp.h"
-
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/QtUserInterface.h"
 #include "helpers/widgets/WaitForm.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -62,31 +61,35 @@ TEST_F(WaitBox, NoSecondActionStartsWhileItShows) {
     auto* upload = new TGradBtn(&main);
     main.show();
     int uploads = 0;
-    QObject::connect(upload, &QAbstractButton::clicked, [&] { ++uploads; });
+    QObject::connect(upload, &QAbstractButton::clicked, upload, [&] { ++uploads; });
 
     int aborted = 0;
     ShowWait("上傳申報中...", [&] { ++aborted; });
-    LeftClick(upload, QPoint(5, 5));
+    Click(upload, QPoint(5, 5));
     EXPECT_EQ(uploads, 0);
     TGradBtn* cancel = ui_->WaitForm()->btnCancel;
-    LeftClick(cancel, QPoint(5, 5));
+    Click(cancel, QPoint(5, 5));
     EXPECT_EQ(aborted, 1);
     HideWait();
-    LeftClick(upload, QPoint(5, 5));
+    Click(upload, QPoint(5, 5));
     EXPECT_EQ(uploads, 1);
 }
 
+// The timers live on `context`, so none outlives the test.
 TEST_F(WaitBox, PendingEventsRunOnceAndNeverReenter) {
+    QObject context;
     int runs = 0;
     bool nestedRan = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &context, [&] {
         ++runs;
-        QTimer::singleShot(0, [&] { nestedRan = true; });
+        QTimer::singleShot(0, &context, [&] { nestedRan = true; });
         UI().ProcessPendingEvents(); // inside the outer run: does nothing
         EXPECT_FALSE(nestedRan);
     });
     UI().ProcessPendingEvents();
     EXPECT_EQ(runs, 1);
+    UI().ProcessPendingEvents(); // the next run takes what the first one queued
+    EXPECT_TRUE(nestedRan);
 }
 
 TEST(BusyAnimation, RunsWhileActiveAndStopsOnItsLastFrame) {

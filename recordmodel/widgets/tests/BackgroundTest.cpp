@@ -1,4 +1,4 @@
-#include "QtTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/ColorCtrl.h"

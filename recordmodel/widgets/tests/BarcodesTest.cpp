@@ -1,4 +1,4 @@
-#include "QtTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 #include "recordmodel/widgets/Barcodes.h"
 
 #define ZX_USE_UTF8 1

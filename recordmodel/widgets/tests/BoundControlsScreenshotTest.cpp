@@ -1,20 +1,20 @@
 // A small form of every bound control over a record set, rendered to PNG.
 #include "KernelTestSupport.h"
-#include "ScreenshotSupport.h"
 #include "recordmodel/widgets/JDBCaption.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBLabel.h"
 #include "recordmodel/widgets/JDBRadioButton.h"
+#include "recordmodel/widgets/Placement.h"
 
 namespace {
 
 TEST_F(PanelFixture, BoundControlsScreenshot) {
     AddRecord("王小明", "1", "1234567");
     panel->resize(460, 260);
-    auto captioned = [this](QWidget* control, const char* label, int y) {
-        control->move(120, y);
+    // The caption box that follows a control; without a label it shows the field's.
+    auto captioned = [this](QWidget* control, const char* label = nullptr) {
         auto* caption = new TJDBCaption(panel);
         caption->SetBevelInner(bvRaised);
         caption->SetBorderWidth(1);
@@ -24,45 +24,39 @@ TEST_F(PanelFixture, BoundControlsScreenshot) {
             caption->SetCaption(QString::fromUtf8(label));
         }
     };
-    auto* name = new TJDBEdit(panel);
+    auto* name = Place<TJDBEdit>(panel, "edtName", {120, 10, 140, 26});
     name->SetJDBDataField("NAME");
-    captioned(name, nullptr, 10);
-    auto* amount = new TJDBEdit(panel);
+    captioned(name);
+    auto* amount = Place<TJDBEdit>(panel, "edtAmount", {120, 40, 140, 26});
     amount->SetJDBDataField("AMT");
     amount->SetIsMoney(true);
-    amount->resize(140, amount->height());
-    captioned(amount, nullptr, 40);
-    auto* label = new TJDBLabel(panel);
+    captioned(amount);
+    auto* label = Place<TJDBLabel>(panel, "lblAmount", {280, 44, 120, 20});
     label->SetJDBDataField("AMT");
-    label->move(280, 44);
-    auto* kind = new TJDBComboBox(panel);
+    auto* kind = Place<TJDBComboBox>(panel, "cboKind", {120, 70, 100, 26});
     kind->SetStyle(csDropDownList);
     kind->addItems({"1", "2"});
     kind->SetJDBDataField("KIND");
-    captioned(kind, nullptr, 70);
-    auto* check = new TJDBCheckBox(panel);
-    check->setText(QString::fromUtf8("第一類"));
+    captioned(kind);
+    auto* check = Place<TJDBCheckBox>(panel, "chkKind", {120, 100, 100, 26}, {.caption = "第一類"});
     check->SetStateCheckedValue("1");
     check->SetStateUncheckedValue("2");
     check->SetJDBDataField("KIND");
-    captioned(check, "勾選", 100);
-    auto* one = new TJDBRadioButton(panel);
-    one->setText(QString::fromUtf8("一"));
+    captioned(check, "勾選");
+    auto* one = Place<TJDBRadioButton>(panel, "rdoOne", {120, 130, 50, 26}, {.caption = "一"});
     one->SetStateCheckedValue("1");
     one->SetJDBDataField("KIND");
-    captioned(one, "選項", 130);
-    auto* two = new TJDBRadioButton(panel);
-    two->setText(QString::fromUtf8("二"));
+    captioned(one, "選項");
+    auto* two = Place<TJDBRadioButton>(panel, "rdoTwo", {180, 130, 50, 26}, {.caption = "二"});
     two->SetStateCheckedValue("2");
     two->SetJDBDataField("KIND");
-    two->move(180, 130);
     form.resize(460, 260);
     ShowActive(form);
     label->setFocus();
     panel->ResetData();
     ASSERT_TRUE(one->Checked());
     ASSERT_EQ(amount->DisplayText(), "1,234,567");
-    auto file = SaveScreenshot(form, "bound_controls");
+    auto file = SaveScreenshot(form, "JDBBound", "bound-controls");
     EXPECT_TRUE(HasContent(file)) << file;
 }
 

@@ -1,7 +1,7 @@
 #include "recordmodel/widgets/DateEdit.h"
 
-#include "WidgetDriver.h"
 #include "recordmodel/widgets/JDBDateEdit.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "QtTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -84,22 +84,22 @@ TEST(GradBtn, GradientPixels) {
 TEST(GradBtn, APressSwapsTheColoursAndAReleaseOutsideRestoresThemWithoutClick) {
     TGradBtn button;
     int clicks = 0;
-    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&] { ++clicks; });
     const QPoint centre(37, 12);
     QColor before = PixelAt(&button, centre.x(), centre.y());
     EXPECT_EQ(before, button.EndColor());
     QColor begin = button.BeginColor();
 
-    SendMouse(&button, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(&button, QEvent::MouseButtonPress, centre);
     EXPECT_TRUE(button.IsDrawnPressed());
     EXPECT_EQ(PixelAt(&button, centre.x(), centre.y()), begin);
-    SendMouse(&button, QEvent::MouseMove, QPoint(200, 12), Qt::LeftButton);
+    SendMouse(&button, QEvent::MouseMove, QPoint(200, 12));
     EXPECT_FALSE(button.IsDrawnPressed());
     SendMouse(&button, QEvent::MouseButtonRelease, QPoint(200, 12));
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(PixelAt(&button, centre.x(), centre.y()), before);
 
-    LeftClick(&button, centre);
+    Click(&button, centre);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button.BeginColor(), begin);
     EXPECT_FALSE(button.IsDrawnPressed());
@@ -147,7 +147,7 @@ TEST(GradBtn, EnterMovesTheFocusSpaceClicks) {
     next->move(0, 40);
     form.show();
     int clicks = 0;
-    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(button, &QAbstractButton::clicked, button, [&] { ++clicks; });
     button->setFocus();
     QApplication::processEvents();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -168,7 +168,7 @@ TEST(GradBtn, AcceleratorsClick) {
     cancel->setText("取消(&C)");
     form.show();
     int okClicks = 0;
-    QObject::connect(ok, &QAbstractButton::clicked, [&] { ++okClicks; });
+    QObject::connect(ok, &QAbstractButton::clicked, ok, [&] { ++okClicks; });
     QShortcutEvent shortcut(QKeySequence("Alt+O"), 0, false);
     QApplication::sendEvent(ok, &shortcut);
     EXPECT_EQ(okClicks, 1);
@@ -187,7 +187,7 @@ TEST(GradBtn, OneDoubleClickRunsOnClickOnce) {
     TGradBtn button;
     button.show();
     int clicks = 0;
-    QObject::connect(&button, &QAbstractButton::clicked, [&] {
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&] {
         ++clicks;
         QPointF at(10, 10);
         QCoreApplication::postEvent(&button,
@@ -198,14 +198,12 @@ TEST(GradBtn, OneDoubleClickRunsOnClickOnce) {
                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         QCoreApplication::processEvents();
     });
-    LeftClick(&button, QPoint(10, 10));
+    Click(&button, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
     QObject::disconnect(&button, &QAbstractButton::clicked, nullptr, nullptr);
-    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&] { ++clicks; });
     clicks = 0;
-    LeftClick(&button, QPoint(10, 10));
-    SendMouse(&button, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton);
-    SendMouse(&button, QEvent::MouseButtonRelease, QPoint(10, 10));
+    DoubleClick(&button, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button.IsDrawnPressed());
 }
@@ -218,7 +216,7 @@ TEST(GradBtn, ModalResultClosesTheDialogUnlessTheHandlerKeepsItOpen) {
     check->move(0, 30);
     check->SetModalResult(1);
     bool refuse = true;
-    QObject::connect(check, &QAbstractButton::clicked, [&] {
+    QObject::connect(check, &QAbstractButton::clicked, check, [&] {
         if (refuse)
             dialog.setResult(0); // the entry is not complete yet
     });
@@ -228,7 +226,7 @@ TEST(GradBtn, ModalResultClosesTheDialogUnlessTheHandlerKeepsItOpen) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
     refuse = false;
-    LeftClick(yes, QPoint(5, 5));
+    Click(yes, QPoint(5, 5));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 6);
 }

@@ -1,13 +1,13 @@
 // One data-entry form as the program builds them: a panel with edits, a
 // code combo box, a date edit, a grid and action buttons over a record set.
 #include "KernelTestSupport.h"
-#include "ScreenshotSupport.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCaption.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBDateEdit.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBGrid.h"
+#include "recordmodel/widgets/Placement.h"
 
 #include <QDialog>
 
@@ -28,32 +28,31 @@ protected:
         set.Open();
         form.resize(620, 420);
         form.setWindowTitle(QString::fromUtf8("利息所得"));
-        panel = new TJDBMemoryParsingPanel(&form);
-        panel->setGeometry(0, 0, 620, 420);
+        panel = Place<TJDBMemoryParsingPanel>(&form, "pnlDeposit", {0, 0, 620, 420});
         panel->SetShortCut(jakAppend, QKeySequence(Qt::Key_F2));
         panel->SetShortCut(jakUpdate, QKeySequence(Qt::Key_F3));
         panel->SetShortCut(jakDelete, QKeySequence(Qt::Key_F4));
         panel->SetShortCut(jakQuery, QKeySequence(Qt::Key_F5));
         panel->BeginLoad();
-        name = Captioned(new TJDBEdit(panel), "NAME", 20);
+        name = Captioned(Place<TJDBEdit>(panel, "edtName", {110, 20, 160, 24}), "NAME");
         name->CheckEmpty = true;
-        bank = Captioned(new TJDBCodeComboBox(panel), "BANK_TP", 50);
+        bank = Captioned(Place<TJDBCodeComboBox>(panel, "cboBank", {110, 50, 200, 24}), "BANK_TP");
         bank->SetCodeIDList({"B", "C", "F"});
         bank->SetCodeNameList(
             {QString::fromUtf8("銀行"), QString::fromUtf8("信用合作社"), QString::fromUtf8("農漁會")});
         bank->SetEditWidth(30);
-        date = Captioned(new TJDBDateEdit(panel), "GET_DATE", 80);
-        amount = Captioned(new TJDBEdit(panel), "AMT", 110);
+        date = Captioned(Place<TJDBDateEdit>(panel, "dteGet", {110, 80, 120, 24}), "GET_DATE");
+        amount = Captioned(Place<TJDBEdit>(panel, "edtAmount", {110, 110, 160, 24}), "AMT");
         amount->SetIsMoney(true);
+        const std::pair<TJDBBitBtnKind, const char*> kinds[] = {
+            {cbkAppend, "btnAppend"}, {cbkUpdate, "btnUpdate"}, {cbkDelete, "btnDelete"},
+            {cbkQuery, "btnQuery"},   {cbkPrior, "btnPrior"},   {cbkNext, "btnNext"}};
         int x = 10;
-        for (TJDBBitBtnKind kind : {cbkAppend, cbkUpdate, cbkDelete, cbkQuery, cbkPrior, cbkNext}) {
-            auto* button = new TJDBBitBtn(panel, kind);
-            button->setGeometry(x, 150, 96, 28);
-            buttons.push_back(button);
+        for (auto [kind, buttonName] : kinds) {
+            buttons.push_back(Place<TJDBBitBtn>(panel, buttonName, {x, 150, 96, 28}, {}, kind));
             x += 100;
         }
-        grid = new TJDBGrid(panel);
-        grid->setGeometry(10, 190, 600, 220);
+        grid = Place<TJDBGrid>(panel, "grdDeposit", {10, 190, 600, 220});
         std::vector<TJDBGridViewField> columns;
         for (const char* field : {"NAME", "BANK_TP", "GET_DATE", "AMT"}) {
             TJDBGridViewField column = grid->NewField();
@@ -70,8 +69,8 @@ protected:
         ShowActive(form);
     }
 
-    template <class T> T* Captioned(T* control, const char* field, int y) {
-        control->move(110, y);
+    // Binds the control to its field and gives it the caption box that follows it.
+    template <class T> T* Captioned(T* control, const char* field) {
         control->SetJDBDataField(field);
         auto* caption = new TJDBCaption(panel);
         caption->SetBevelInner(bvRaised);
@@ -169,7 +168,7 @@ TEST_F(DepositForm, ScreenshotsInBrowseAndQueryMode) {
     ASSERT_EQ(set.GetRecordCount(), 3);
     grid->setFocus();
     EXPECT_EQ(amount->DisplayText(), "20,000");
-    auto browse = SaveScreenshot(form, "deposit_form_browse");
+    auto browse = SaveScreenshot(form, "JDBMemoryParsingPanel", "deposit-browse");
     EXPECT_TRUE(HasContent(browse));
 
     name->setFocus();
@@ -183,7 +182,7 @@ TEST_F(DepositForm, ScreenshotsInBrowseAndQueryMode) {
     EXPECT_EQ(set.GetRecNo(), 1);
     EXPECT_TRUE(ButtonOf(cbkQuery)->QueryLook());
     EXPECT_TRUE(ButtonOf(cbkNext)->isEnabled());
-    auto query = SaveScreenshot(form, "deposit_form_query");
+    auto query = SaveScreenshot(form, "JDBMemoryParsingPanel", "deposit-query");
     EXPECT_TRUE(HasContent(query));
     Click(ButtonOf(cbkNext));
     EXPECT_EQ(set.GetRecNo(), 1);

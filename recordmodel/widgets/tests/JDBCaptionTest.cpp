@@ -1,8 +1,8 @@
 #include "recordmodel/widgets/JDBCaption.h"
 
-#include "WidgetDriver.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLineEdit>
 

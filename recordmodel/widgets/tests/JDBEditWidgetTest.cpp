@@ -2,9 +2,9 @@
 // typing and the money look.
 #include "recordmodel/widgets/JDBEdit.h"
 
-#include "WidgetDriver.h"
 #include "helpers/Cp950.h"
 #include "recordmodel/widgets/JDBText.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLineEdit>
 

@@ -490,14 +490,11 @@ protected:
         first->SetJDBDataField("NAME");
         button = new QPushButton("OK", panel);
         button->setDefault(true);
-        connect(button, &QPushButton::clicked, [this] { ++presses; });
+        QObject::connect(button, &QPushButton::clicked, button, [this] { ++presses; });
         last = new TProbeControl(panel, "last");
         last->SetJDBDataField("KIND");
         dialog.resize(300, 200);
         ShowActive(dialog);
-    }
-    static void connect(QPushButton* b, void (QPushButton::*signal)(bool), std::function<void()> f) {
-        QObject::connect(b, signal, [f](bool) { f(); });
     }
 
     ScopedScriptedUserInterface ui;

@@ -1,13 +1,13 @@
 #pragma once
 // A real record set behind a data panel on a shown form, and a minimal bound
 // control that logs every notice it receives.
-#include "WidgetDriver.h"
 #include "helpers/Cp950.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "recordmodel/DataParsing.h"
 #include "recordmodel/widgets/JDBBound.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLineEdit>
 

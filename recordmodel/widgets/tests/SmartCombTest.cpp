@@ -1,5 +1,5 @@
-#include "QtTestApp.h"
 #include "recordmodel/widgets/SmartComb.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/ScriptedUserInterface.h"

@@ -1,4 +1,4 @@
-#include "QtTestApp.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 #include "recordmodel/widgets/SmartEdit.h"
 
 #include <QApplication>
@@ -13,22 +13,6 @@
 #include <vector>
 
 namespace {
-
-int KeyOf(QChar c) {
-    return c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
-}
-
-void SendKey(QWidget& target, int key, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&target, &release);
-}
-
-void Type(QWidget& target, const QString& characters) {
-    for (QChar c : characters)
-        SendKey(target, KeyOf(c), QString(c));
-}
 
 struct ReportedError {
     int code;
@@ -134,7 +118,7 @@ TEST_F(SmartEditTest, TypingIsRestrictedByKind) {
         edit->SetCheckKind(c.kind);
         edit->SetPercision(c.percision);
         edit->clear();
-        Type(*edit, c.typed);
+        TypeText(edit, c.typed);
         EXPECT_EQ(edit->text(), c.kept) << c.typed.toStdString();
     }
 }
@@ -144,10 +128,10 @@ TEST_F(SmartEditTest, DecimalsAreFullOnlyAfterTheStop) {
     edit->SetPercision(2);
     edit->setText("1.23");
     edit->setCursorPosition(4);
-    Type(*edit, "4");
+    TypeText(edit, "4");
     EXPECT_EQ(edit->text(), "1.23");
     edit->setCursorPosition(0);
-    Type(*edit, "5");
+    TypeText(edit, "5");
     EXPECT_EQ(edit->text(), "51.23");
 }
 
@@ -293,19 +277,19 @@ TEST_F(SmartEditTest, LeavingTheWindowIsNoLeavingOfTheBox) {
 TEST_F(SmartEditTest, HistoryCompletesTypedText) {
     edit->SetHistoryList({"ABC", "ABD", "XYZ"});
     edit->SetHistoryHint(true);
-    Type(*edit, "A");
+    TypeText(edit, "A");
     EXPECT_EQ(edit->text(), "ABC");
     EXPECT_EQ(edit->selectedText(), "BC");
-    Type(*edit, "BD");
+    TypeText(edit, "BD");
     EXPECT_EQ(edit->text(), "ABD");
     EXPECT_FALSE(edit->hasSelectedText());
     edit->clear();
-    Type(*edit, "Q");
+    TypeText(edit, "Q");
     EXPECT_EQ(edit->text(), "Q");
 
     edit->SetHistoryHint(false);
     edit->clear();
-    Type(*edit, "X");
+    TypeText(edit, "X");
     EXPECT_EQ(edit->text(), "X");
 }
 
@@ -351,7 +335,7 @@ protected:
 
 TEST_F(SmartEditFocusTest, EnterMovesToTheNextBox) {
     second->setText("x");
-    SendKey(*second, Qt::Key_Return, "\r");
+    SendKey(second, Qt::Key_Return, "\r");
     EXPECT_EQ(QApplication::focusWidget(), second) << "moved only once the key is done";
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), third);
@@ -359,11 +343,11 @@ TEST_F(SmartEditFocusTest, EnterMovesToTheNextBox) {
 
 TEST_F(SmartEditFocusTest, BackspaceInAnEmptyBoxMovesBack) {
     second->setText("x");
-    SendKey(*second, Qt::Key_Backspace, "\b");
+    SendKey(second, Qt::Key_Backspace, "\b");
     QApplication::processEvents();
     EXPECT_EQ(second->text(), "");
     EXPECT_EQ(QApplication::focusWidget(), second);
-    SendKey(*second, Qt::Key_Backspace, "\b");
+    SendKey(second, Qt::Key_Backspace, "\b");
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), first);
 }

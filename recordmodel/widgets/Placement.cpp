@@ -1,0 +1,76 @@
+#include "recordmodel/widgets/Placement.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+const char* const TabPositionProperty = "zvrTabPosition";
+
+// The widgets Tab can stop at, under `parent` in the order the positions
+// give; `chainIndex` holds each widget's place in the present chain, which
+// orders the children without a position and the ties.
+void CollectInTabOrder(QWidget* parent, const std::unordered_map<QWidget*, int>& chainIndex,
+                       std::vector<QWidget*>& order) {
+    struct Child {
+        QWidget* widget;
+        int position; // INT_MAX without one
+        int firstInChain;
+    };
+    std::vector<Child> children;
+    for (QObject* object : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->isWindow())
+            continue;
+        int first = INT_MAX;
+        for (auto* w : widget->findChildren<QWidget*>())
+            if (auto it = chainIndex.find(w); it != chainIndex.end())
+                first = std::min(first, it->second);
+        if (auto it = chainIndex.find(widget); it != chainIndex.end())
+            first = std::min(first, it->second);
+        const int position = TabPosition(widget);
+        children.push_back({widget, position < 0 ? INT_MAX : position, first});
+    }
+    std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+        return a.position != b.position ? a.position < b.position : a.firstInChain < b.firstInChain;
+    });
+    for (const Child& child : children) {
+        if (chainIndex.count(child.widget))
+            order.push_back(child.widget);
+        CollectInTabOrder(child.widget, chainIndex, order);
+    }
+}
+
+} // namespace
+
+int TabPosition(const QWidget* control) {
+    bool ok = false;
+    const int position = control->property(TabPositionProperty).toInt(&ok);
+    return ok ? position : -1;
+}
+
+void SetTabPosition(QWidget* control, int position) {
+    control->setProperty(TabPositionProperty, position);
+    QWidget* window = control->window();
+    // The chain as it stands, of the widgets setTabOrder moves one by one:
+    // those that take focus and hand it to no proxy.
+    std::unordered_map<QWidget*, int> chainIndex;
+    int index = 0;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus && !w->focusProxy() && window->isAncestorOf(w))
+            chainIndex.emplace(w, index++);
+    std::vector<QWidget*> order;
+    CollectInTabOrder(window, chainIndex, order);
+    if (order.empty())
+        return;
+    // setTabOrder sees the chain as a ring of the widgets that take focus and
+    // leaves the window out; the first control comes right after the window
+    // only while the window, for this one call, takes focus too.
+    const Qt::FocusPolicy windowPolicy = window->focusPolicy();
+    window->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(window, order.front());
+    window->setFocusPolicy(windowPolicy);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
