@@ -23,6 +23,7 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBWarn.h"
+#include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcLookups.h"
@@ -35,7 +36,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDate>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,37 +148,33 @@ void TfrmZVRMain::BuildForm() {
 }
 
 void TfrmZVRMain::BuildTopBar(QWidget* parent) {
-    pnlTop = new QWidget(parent);
-    pnlTop->setObjectName("pnlTop");
+    pnlTop = Place<QWidget>(parent, "pnlTop", {0, 0, 1024, 128}, {.tab = 0});
     pnlTop->setFixedHeight(128);
     auto* layout = new QHBoxLayout(pnlTop);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    pnlLogo = new QWidget(pnlTop);
-    pnlLogo->setObjectName("pnlLogo");
+    pnlLogo = Place<QWidget>(pnlTop, "pnlLogo", {0, 0, 540, 128}, {.tab = 0});
     pnlLogo->setMinimumWidth(430);
-    auto label = [this](const char* name, const QString& text, int pixels) {
-        auto* l = new QLabel(text, pnlLogo);
-        l->setObjectName(name);
-        l->setFont(ProgramFontPixels(QString(), pixels));
-        l->adjustSize();
-        return l;
-    };
-    imgTitle = label("imgTitle", QString(), 12);
-    imgTitle->setGeometry(0, 0, 430, 80);
+    const QFont font = ProgramFontPixels(QString(), 13);
+    const QFont small = ProgramFontPixels(QString(), 12);
+    imgTitle = Place<QLabel>(pnlLogo, "imgTitle", {0, 0, 430, 80});
     imgTitle->setScaledContents(true);
-    labVersion1 = label("labVersion1", QString(), 13);
-    labVersion2 = label("labVersion2", QString(), 13);
-    labDate = label("labDate", QString(), 13);
-    labURL1 = label("labURL1", "財政部稅務入口網", 13);
+    labVersion1 = Place<QLabel>(pnlLogo, "labVersion1", {4, 84, 60, 18}, {.font = font});
+    labVersion2 = Place<QLabel>(pnlLogo, "labVersion2", {4, 84, 60, 18}, {.font = font});
+    labDate = Place<QLabel>(pnlLogo, "labDate", {66, 84, 120, 18}, {.font = font});
+    labURL1 = Place<QLabel>(pnlLogo, "labURL1", {373, 84, 163, 18}, {.font = font, .caption = "財政部稅務入口網"});
     labURL1->setCursor(Qt::PointingHandCursor);
     labURL1->setStyleSheet("color: #0000c0; text-decoration: underline;");
-    labURL2 = label("labURL2", "http://www.etax.nat.gov.tw", 12);
-    labTel1 = label("labTel1", "客服專線：0800-000-321", 12);
-    labTel2 = label("labTel2", "服務時間：週一至週五 8:30~17:30", 12);
-    labIsTest = label("labIsTest", "(測試版)", 13);
+    labURL2 = Place<QLabel>(pnlLogo, "labURL2", {374, 104, 163, 18},
+                            {.font = small, .caption = "http://www.etax.nat.gov.tw"});
+    labTel1 = Place<QLabel>(pnlLogo, "labTel1", {4, 104, 150, 18}, {.font = small, .caption = "客服專線：0800-000-321"});
+    labTel2 = Place<QLabel>(pnlLogo, "labTel2", {166, 104, 200, 18},
+                            {.font = small, .caption = "服務時間：週一至週五 8:30~17:30"});
+    labIsTest = Place<QLabel>(pnlLogo, "labIsTest", {190, 84, 70, 18}, {.font = font, .caption = "(測試版)"});
     labIsTest->hide();
+    for (QLabel* label : {labURL1, labURL2, labTel1, labTel2, labIsTest})
+        label->adjustSize();
     labURL1->installEventFilter(this);
     pnlLogo->installEventFilter(this);
     layout->addWidget(pnlLogo, 1);
@@ -187,29 +183,25 @@ void TfrmZVRMain::BuildTopBar(QWidget* parent) {
 }
 
 void TfrmZVRMain::BuildHintPanel(QWidget* parent) {
-    mpnlHint = new TJDBMemoryParsingPanel(parent);
-    mpnlHint->setObjectName("mpnlHint");
+    mpnlHint = Place<TJDBMemoryParsingPanel>(parent, "mpnlHint", {554, 0, 470, 128}, {.tab = 1});
     mpnlHint->BeginLoad();
     mpnlHint->setFixedWidth(470);
     mpnlHint->setFrameShape(QFrame::Box);
-    auto* grid = new QGridLayout(mpnlHint);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
     const QFont font = ProgramFontPixels(QString(), 13);
+    constexpr int kRowHeight = 24;
+    constexpr int kCaptionWidth = 120;
+    constexpr int kValueWidth = 100;
     for (const THintCell& cell : kHintCells) {
         const std::string field = "Hint_" + std::to_string(cell.field);
-        auto* caption = new QLabel(mpnlHint);
-        caption->setObjectName(Q("labHint_" + std::to_string(cell.field)));
-        caption->setFont(font);
+        const int x = 4 + cell.column * (kCaptionWidth + kValueWidth + 10);
+        const int y = 3 + cell.row * (kRowHeight + 1);
+        auto* caption = Place<QLabel>(mpnlHint, ("labHint_" + std::to_string(cell.field)).c_str(),
+                                      {x, y, kCaptionWidth, kRowHeight}, {.font = font});
         caption->setFrameShape(QFrame::Panel);
         caption->setFrameShadow(QFrame::Raised);
-        caption->setMinimumWidth(118);
-        auto* value = new TJDBLabel(mpnlHint);
-        value->setObjectName(Q("cedtHint_" + field));
-        value->setFont(font);
+        auto* value = Place<TJDBLabel>(mpnlHint, ("cedtHint_" + field).c_str(),
+                                       {x + kCaptionWidth + 2, y, kValueWidth, kRowHeight}, {.font = font});
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(96);
         value->setFrameShape(QFrame::Panel);
         value->setFrameShadow(QFrame::Sunken);
         value->SetJDBDataField(field);
@@ -217,8 +209,6 @@ void TfrmZVRMain::BuildHintPanel(QWidget* parent) {
             cedtHint_Hint_0ResetData(sender, name, text);
         };
         cedtHint[static_cast<size_t>(cell.field)] = value;
-        grid->addWidget(caption, cell.row, cell.column * 2);
-        grid->addWidget(value, cell.row, cell.column * 2 + 1);
     }
     mpnlHint->SetMemoryParsing(&dm_.mpHint);
     mpnlHint->Loaded();
@@ -236,8 +226,7 @@ TJDBMemoryParsingPanel* TfrmZVRMain::AddPanel(QWidget* page, const char* name, T
 }
 
 void TfrmZVRMain::BuildPages(QWidget* parent) {
-    pgcMain = new TPageControl(parent);
-    pgcMain->setObjectName("pgcMain");
+    pgcMain = Place<TPageControl>(parent, "pgcMain", {0, 130, 1024, 568}, {.tab = 2});
     for (int page = 0; page < MainPageCount; ++page) {
         const TMainPageInfo& info = MainPageInfo(page);
         auto* widget = new QWidget(pgcMain);
@@ -282,31 +271,29 @@ void TfrmZVRMain::BuildPages(QWidget* parent) {
 }
 
 void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
-    pnlControl = new QWidget(parent);
-    pnlControl->setObjectName("pnlControl");
+    pnlControl = Place<QWidget>(parent, "pnlControl", {0, 700, 1024, 40}, {.tab = 3});
     pnlControl->setFixedHeight(40);
     auto* layout = new QHBoxLayout(pnlControl);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(6);
-    auto button = [this](const char* name, const char* caption, int width) {
-        auto* b = new TGradBtn(pnlControl);
-        b->setObjectName(name);
-        b->setText(Q(caption));
-        b->setFont(ProgramFontPixels(QString(), 13));
+    const QFont font = ProgramFontPixels(QString(), 13);
+    int tab = 0;
+    auto button = [&](const char* name, const char* caption, int x, int width) {
+        auto* b = Place<TGradBtn>(pnlControl, name, {x, 4, width, 32}, {.font = font, .caption = caption, .tab = tab++});
         b->setFixedSize(width, 32);
         return b;
     };
-    btnHelp = button("btnHelp", "說明(F1)", 90);
-    gbtnPrintSetting = button("gbtnPrintSetting", "列印設定", 90);
-    btnPrintThis = button("btnPrintThis", "列印", 70);
-    btnPrintThisOne = button("btnPrintThisOne", "列印", 70);
-    GradBtn2 = button("GradBtn2", "密碼設定", 90);
-    BtnCheckNo = button("BtnCheckNo", "檢核戶號", 90);
-    btnPriorPage = button("btnPriorPage", "上一頁", 80);
-    btnNextPage = button("btnNextPage", "下一頁", 80);
-    btnLoad = button("btnLoad", "讀取檔案", 90);
-    btnSave = button("btnSave", "儲存檔案", 90);
-    btnClose = button("btnClose", "離開", 70);
+    btnHelp = button("btnHelp", "說明(F1)", 4, 90);
+    gbtnPrintSetting = button("gbtnPrintSetting", "列印設定", 100, 90);
+    btnPrintThis = button("btnPrintThis", "列印", 196, 70);
+    btnPrintThisOne = button("btnPrintThisOne", "列印", 196, 70);
+    GradBtn2 = button("GradBtn2", "密碼設定", 196, 90);
+    BtnCheckNo = button("BtnCheckNo", "檢核戶號", 292, 90);
+    btnPriorPage = button("btnPriorPage", "上一頁", 580, 80);
+    btnNextPage = button("btnNextPage", "下一頁", 666, 80);
+    btnLoad = button("btnLoad", "讀取檔案", 752, 90);
+    btnSave = button("btnSave", "儲存檔案", 848, 90);
+    btnClose = button("btnClose", "離開", 944, 70);
     btnPrintThis->hide();
     btnPrintThisOne->hide();
     for (QWidget* w : {static_cast<QWidget*>(btnHelp), static_cast<QWidget*>(gbtnPrintSetting),

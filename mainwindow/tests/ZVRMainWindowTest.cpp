@@ -15,8 +15,7 @@
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBLabel.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
-#include "recordmodel/widgets/tests/QtTestApp.h"
-#include "recordmodel/widgets/tests/ScreenshotSupport.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 #include "returndata/tests/SimpleZVRIO.h"
@@ -33,9 +32,7 @@
 namespace {
 
 void Screenshot(QWidget& widget, const std::string& state) {
-    std::filesystem::create_directories(std::filesystem::path(ZVR_BIN_DIR).parent_path() / "screenshots" /
-                                        "mainwindow");
-    EXPECT_TRUE(HasContent(SaveScreenshot(widget, "mainwindow/" + state)));
+    EXPECT_TRUE(HasContent(SaveScreenshot(widget, "mainwindow", state)));
 }
 
 class ThrowingPage : public IZVRMainPage {
@@ -518,6 +515,22 @@ TEST_F(MainWindowTest, CloseQuestionScreenshot) {
                                     {"儲存後離開", "不儲存直接離開", "回到系統", "回到登入方式"});
     dialog->show();
     Screenshot(*dialog, "close_question");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TabOrderOfTheBottomBar) {
+    Window();
+    ShowActive(*form);
+    std::vector<std::string> buttons;
+    for (const std::string& name : FocusChain(*form))
+        if (form->pnlControl->findChild<QWidget*>(QString::fromStdString(name)))
+            buttons.push_back(name);
+    // "上一頁" is off on the first page.
+    EXPECT_EQ(buttons, (std::vector<std::string>{"btnHelp", "gbtnPrintSetting", "GradBtn2", "BtnCheckNo",
+                                                 "btnNextPage", "btnLoad", "btnSave", "btnClose"}));
 }
 
 } // namespace
