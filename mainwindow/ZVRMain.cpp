@@ -971,6 +971,8 @@ void TfrmZVRMain::pgcMainChanging(bool& allowChange) {
     SetBusy(false);
     if (!allowChange)
         currentPage_ = pgcMain->ActivePage();
+    // The control to correct takes the focus once the window is usable again.
+    FocusControl(std::exchange(focusAfterLeaving_, std::string()));
 }
 
 bool TfrmZVRMain::LeavePage(int page) {
@@ -979,7 +981,7 @@ bool TfrmZVRMain::LeavePage(int page) {
     case pgPage0: {
         const TLeaveResult result = BasicPageLeavingRules(
             ReadBasicPageValues(), dm_.mpCodeCmpIDN, [this] { return mpnlBasic->CheckData(); }, Today());
-        FocusControl(result.focus);
+        focusAfterLeaving_ = result.focus;
         leftAllowed_ = result.allow && !result.endedEarly;
         if (result.endedEarly)
             return false;

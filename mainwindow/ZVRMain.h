@@ -228,6 +228,7 @@ private:
     bool quietUpdate_ = false;
     int overrideCursors_ = 0;
     bool leftAllowed_ = true;
+    std::string focusAfterLeaving_;
     // A delete of mpnlDepnt: the title and ID of the record before it went.
     std::string deletedTitle_, deletedIdn_;
 };

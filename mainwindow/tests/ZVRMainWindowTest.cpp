@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,92 @@ TEST_F(MainWindowTest, TabOrderOfTheBottomBar) {
     // "上一頁" is off on the first page.
     EXPECT_EQ(buttons, (std::vector<std::string>{"btnHelp", "gbtnPrintSetting", "GradBtn2", "BtnCheckNo",
                                                  "btnNextPage", "btnLoad", "btnSave", "btnClose"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, BasicPageEditorsAreReadForTheLeavingChecks) {
+    // The name code of the taxpayer's name fills the Unicode editor when the window shows.
+    SetSingle(module->mpBasic, {{"NMCODE", "0x738B0x5927"}});
+    form = std::make_unique<TfrmZVRMain>(*module, services);
+    auto* name = new QLineEdit(form->mpnlBasic);
+    name->setObjectName("teNM");
+    auto* spouseId = new TJDBEdit(form->mpnlBasic);
+    spouseId->setObjectName("cedtBasic_SPOUS_IDN");
+    spouseId->SetJDBDataField("SPOUS_IDN");
+    ShowActive(*form);
+    EXPECT_EQ(name->text(), QStringLiteral("王大"));
+
+    name->setText(QStringLiteral("王A"));
+    ui->messages.clear();
+    EXPECT_FALSE(form->SelectPage(pgPage1));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"納稅義務人本人姓名需為全形字，請重新輸入"});
+    EXPECT_EQ(QApplication::focusWidget(), name);
+
+    // The spouse's ID is taken from its editor: a wrong check digit asks.
+    name->setText(QStringLiteral("王大明"));
+    spouseId->SetText("B223456780");
+    ui->messages.clear();
+    ui->messageAnswers = {mrCancel};
+    EXPECT_FALSE(form->SelectPage(pgPage1));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Warning_Basic_SpousIDN"});
+    EXPECT_EQ(QApplication::focusWidget(), spouseId);
+}
+
+TEST_F(MainWindowTest, LeavingTheFilingPageWritesBackQuietly) {
+    Window();
+    auto* account = new TJDBEdit(form->mpnlUploadData);
+    account->setObjectName("cedtUploadData_ACCT_NO");
+    account->SetJDBDataField("ACCT_NO");
+    account->CheckEmpty = true;
+    auto* bank = new TJDBEdit(form->mpnlUploadData);
+    bank->setObjectName("cedtUploadData_BANK");
+    bank->SetJDBDataField("BANK");
+    ASSERT_TRUE(form->SelectPage(pgPage9));
+    bank->SetText("0040001");
+    ui->messages.clear();
+    EXPECT_TRUE(form->SelectPage(pgPage0));
+    EXPECT_TRUE(Messages().empty());
+    module->mpUploadData.MoveTo(0);
+    EXPECT_EQ(module->mpUploadData.GetFieldAsString("BANK"), "0040001");
+    EXPECT_FALSE(form->QuietUpdate());
+}
+
+TEST_F(MainWindowTest, PasswordAndHouseholdButtons) {
+    int checks = 0;
+    services.ShowHouseholdCheck = [&](bool entryOnly) {
+        ++checks;
+        EXPECT_FALSE(entryOnly);
+        EXPECT_FALSE(form->BtnCheckNo->isEnabled());
+        return true;
+    };
+    Window();
+    HouseholdChecked = false;
+    form->BtnCheckNo->Click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(HouseholdChecked);
+    EXPECT_TRUE(form->BtnCheckNo->isEnabled());
+
+    ui->passwordAnswers = {std::string("new12345"), std::string("  ")};
+    form->GradBtn2->Click();
+    EXPECT_EQ(FilePassword, "new12345");
+    form->GradBtn2->Click();
+    EXPECT_EQ(FilePassword, "new12345");
+    EXPECT_EQ(ui->passwordModes, (std::vector<int>{6, 6}));
+    HouseholdChecked = false;
+}
+
+TEST_F(MainWindowTest, ClosingDeletesTheWorkingTaxFiles) {
+    module->WriteSetting("PfnAddr-A123456789", "105;X");
+    Window();
+    std::ofstream(TempDir + "a.tax") << "x";
+    std::ofstream(TempDir + "b.txt") << "x";
+    ui->messageAnswers = {mrNo};
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(std::filesystem::exists(TempDir + "a.tax"));
+    EXPECT_TRUE(std::filesystem::exists(TempDir + "b.txt"));
 }
 
 } // namespace
