@@ -17,16 +17,16 @@ enum TLoginMode : int {
 };
 
 extern std::string LastOpenPath; // the last opened return data file
-extern int LoginMode;            // a TLoginMode value
-extern std::string DataFileExt;  // "NTW", "NTX", "NTH" or "NTY"
-extern std::string LoginHouseholdIDN;
-extern std::string LoginCardIDN;
-extern std::string LoginCertIDN;
-extern std::string LoginHealthCardIDN;
-extern std::string LoginTaxpayerName;
-extern std::string TaxpayerName;
-extern std::string TaxpayerNameCode;
-extern std::string CertLoginName;   // holder name of the financial certificate
+extern int LoginMode;            // a TLoginMode value; set with SetLoginMode
+extern std::string DataFileExt;  // "NTW", "NTX", "NTH" or "NTY"; never cleared during a run
+extern std::string LoginHouseholdIDN;  // ID typed at the household, query-code or health-card login
+extern std::string LoginCardIDN;       // citizen card: the holder ID read, then the full ID typed
+extern std::string LoginCertIDN;       // ID typed at the financial-certificate login
+extern std::string LoginHealthCardIDN; // ID read from the health card
+extern std::string LoginTaxpayerName;  // name typed at the household, 2D or health-card login
+extern std::string TaxpayerName;       // holder's name from the citizen card's certificate
+extern std::string TaxpayerNameCode;   // the name as "0x%4.4X" groups, one a UTF-16 unit
+extern std::string CertLoginName;      // name typed at the financial-certificate login
 extern std::string HouseholdNo;
 extern bool HouseholdChecked;        // the household number was accepted on line
 extern int CertIssuerIndex;          // financial-certificate issuer chosen at login

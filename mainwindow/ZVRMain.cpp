@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDate>
 #include <QHBoxLayout>
@@ -253,8 +254,8 @@ void TfrmZVRMain::BuildPages(QWidget* parent) {
     mpnlBasicIncomTot = AddPanel(page(pgPage14), "mpnlBasicIncomTot", dm_.mpBasicImcomTot);
     mpnlSecu = AddPanel(page(TabSheet1), "mpnlSecu", dm_.mpSecuIncm);
     mpnlSecuCalc = AddPanel(page(TabSheet2), "mpnlSecuCalc", dm_.mpSecuCalc);
-    pnlCalcSheets = new QWidget(page(pgPage11));
-    pnlCalcSheets->setObjectName("pnlCalcSheets");
+    // The calculation sheets' buttons lie on a panel without a record set.
+    pnlCalcSheets = Place<TJDBMemoryParsingPanel>(page(pgPage11), "pnlCalcSheets", {0, 0, 1020, 500});
     page(pgPage11)->layout()->addWidget(pnlCalcSheets);
     mpnlCalcAll = AddPanel(page(pgPage9), "mpnlCalcAll", dm_.mpCalcAll);
     mpnlUploadData = AddPanel(page(pgPage9), "mpnlUploadData", dm_.mpUploadData);
@@ -345,7 +346,7 @@ void TfrmZVRMain::BindPanelEvents() {
     for (TJDBMemoryParsingPanel* panel :
          {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductCalcDetail, mpnlDeductTotal, mpnlTestCalc,
           mpnlInvest, mpnlRehouse, mpnlMainland, mpnlBasicIncom, mpnlBasicIncomTot, mpnlSecu, mpnlSecuCalc,
-          mpnlCalcAll, mpnlUploadData, mpnlCalcAll2, mpnlUploadData2, mpnlUploadDataPrnt})
+          mpnlCalcAll, mpnlUploadData, mpnlCalcAll2, mpnlUploadData2, mpnlUploadDataPrnt, pnlCalcSheets})
         panel->OnPaint = paint;
 }
 
@@ -481,8 +482,10 @@ void TfrmZVRMain::mpnlActionSuccess(TJDBKernel* sender, int stateType) {
         sender->ResetData();
         UI().ProcessPendingEvents();
     }
-    if (IZVRMainPage* invest = PageSteps(pgPage6); invest && sender == mpnlInvest)
-        invest->Complete();
+    auto* investNames = Control<QComboBox>("TntInvest_IDN");
+    auto* investCodes = Control<TJDBCodeComboBox>("cjdbInvest_IDN");
+    if (investNames && investCodes)
+        investNames->setCurrentIndex(investCodes->NamePart()->currentIndex());
 }
 
 void TfrmZVRMain::mpnlCheckErrorResult(TJDBKernel*, QWidget*, const std::string&, const std::string& errorMsg,
@@ -528,6 +531,7 @@ void TfrmZVRMain::FormShow() {
     labIsTest->hide();
     RebuyData.clear();
     setEnabled(true);
+    centralWidget()->setEnabled(!busy_);
     DataDownloaded = false;
     SetControlShown("btnDownLoad", true);
     SetControlShown("Label38", true);
@@ -816,7 +820,8 @@ void TfrmZVRMain::EnterFilingPage(bool barcode) {
     const int page = barcode ? pgPage12 : pgPage9;
     ShowPageSilently(pgPage1);
     ShowPageSilently(page);
-    SetControlShown("Button4", AccessibleVersion);
+    if (!barcode)
+        SetControlShown("Button4", AccessibleVersion);
     if (AccessibleVersion)
         ShowMsgInfo(FilingInfoText(dm_, barcode));
     if (NothingToPayOrRefund(dm_))

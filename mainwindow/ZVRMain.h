@@ -169,7 +169,7 @@ public:
                            *mpnlBasicIncomTot = nullptr, *mpnlSecu = nullptr, *mpnlSecuCalc = nullptr,
                            *mpnlCalcAll = nullptr, *mpnlUploadData = nullptr, *mpnlCalcAll2 = nullptr,
                            *mpnlUploadData2 = nullptr, *mpnlUploadDataPrnt = nullptr;
-    QWidget* pnlCalcSheets = nullptr; // the buttons of "列印計算表"
+    TJDBMemoryParsingPanel* pnlCalcSheets = nullptr; // the buttons of "列印計算表"
 
     // Set by the filing pages' entry.
     bool BankNotFound = false;

@@ -1,4 +1,3 @@
 #include "mainwindow/ZVRStartGlobals.h"
 
-bool AccessibleVersion = false;
 std::string ReleaseDate = "1060518";

@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, AnErrorOnAnEarlierPageGatesLaterPages) {
     EXPECT_TRUE(MessageShown("Error_Check_Page2_1") || MessageShown("扶養親屬"));
     EXPECT_EQ(form->CurrentPage(), form->PageWidget(pgPage0));
     ui->messages.clear();
-    EXPECT_TRUE(form->SelectPage(pgPage1));
+    Click(*form, "pgPage1Tab");
     EXPECT_EQ(Active(), pgPage1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(form->centralWidget()->isEnabled());
@@ -449,7 +449,8 @@ TEST_F(MainWindowTest, HelpWithoutTheHelpFile) {
     form->btnHelp->Click();
     EXPECT_EQ(Messages(), std::vector<std::string>{"Error_No_Help"});
     std::ofstream(ExeDir + "ZVRhelp_ic.chm") << "help";
-    form->acHelp->trigger();
+    ShowActive(*form);
+    PressKey(Qt::Key_F1);
     EXPECT_EQ(opened, std::vector<std::string>{ExeDir + "ZVRhelp_ic.chm"});
 }
 
