@@ -984,6 +984,9 @@ bool TfrmZVRMain::LeavePage(int page) {
     leftAllowed_ = true;
     switch (page) {
     case pgPage0: {
+        // An empty birth year fails the age rule; the panel's check names it.
+        if (auto* birth = Control<TJDBEdit>("cedtBasic_BIRTH"))
+            birth->CheckEmpty = true;
         const TLeaveResult result = BasicPageLeavingRules(
             ReadBasicPageValues(), dm_.mpCodeCmpIDN, [this] { return mpnlBasic->CheckData(); }, Today());
         focusAfterLeaving_ = result.focus;

@@ -387,7 +387,6 @@ TEST_F(MainWindowTest, BirthYearOfTheEraIsRequired) {
     auto* birth = new TJDBEdit(form->mpnlBasic);
     birth->setObjectName("cedtBasic_BIRTH");
     birth->SetJDBDataField("BIRTH");
-    birth->CheckEmpty = true;
     form->mpnlBasic->ResetData();
     birth->SetText("");
     EXPECT_FALSE(form->SelectPage(pgPage1));
