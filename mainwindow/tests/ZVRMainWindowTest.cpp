@@ -15,6 +15,7 @@
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBLabel.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
+#include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
@@ -618,6 +619,27 @@ TEST_F(MainWindowTest, ClosingDeletesTheWorkingTaxFiles) {
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(std::filesystem::exists(TempDir + "a.tax"));
     EXPECT_TRUE(std::filesystem::exists(TempDir + "b.txt"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, WarningsShowOnlyWhileABoundEditorHasTheFocus) {
+    Window();
+    auto* edit = new TJDBEdit(form->mpnlBasic);
+    edit->setObjectName("cedtBasic_TEL_D2");
+    edit->SetJDBDataField("TEL_D2");
+    edit->show();
+    ShowActive(*form);
+    form->btnHelp->setFocus();
+    form->mpnlBasic->ShowWarning(edit, "電話號碼請確認");
+    EXPECT_FALSE(WarningWindow().isVisible());
+    edit->setFocus();
+    form->mpnlBasic->ShowWarning(edit, "電話號碼請確認");
+    EXPECT_TRUE(WarningWindow().isVisible());
+    EXPECT_EQ(WarningWindow().text(), QStringLiteral("電話號碼請確認"));
+    HideWarningHint();
 }
 
 } // namespace
