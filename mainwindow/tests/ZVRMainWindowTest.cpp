@@ -184,6 +184,7 @@ TEST_F(MainWindowTest, NextButtonWalksTheVisiblePagesAndNeverTheSecuritiesPages)
             form->btnNextPage->Click();
             walked.push_back(Active());
             EXPECT_TRUE(form->btnPriorPage->isEnabled() || Active() == pgPage0);
+            EXPECT_EQ(form->btnPrintThisOne->isVisible(), Active() == pgPage2 || Active() == pgPage3);
             if (Active() == pgPage0)
                 break;
         }
