@@ -100,10 +100,8 @@ TfrmZVRMain::TfrmZVRMain(TdmZVRMain& dm, TZVRMainServices services, QWidget* par
 }
 
 TfrmZVRMain::~TfrmZVRMain() {
-    while (overrideCursors_ > 0) {
+    if (cursorOverridden_)
         QApplication::restoreOverrideCursor();
-        --overrideCursors_;
-    }
     if (frmZVRMain == this)
         frmZVRMain = nullptr;
 }
@@ -407,15 +405,15 @@ void TfrmZVRMain::EnablePanels() {
 }
 
 void TfrmZVRMain::ApplySkin() {
-    const QPixmap skin = QPixmap::fromImage(SkinPicture);
+    skin_ = QPixmap::fromImage(SkinPicture);
     for (TBackground* background : findChildren<TBackground*>())
-        background->SetPicture(skin);
+        background->SetPicture(skin_);
 }
 
 void TfrmZVRMain::BackgroundPaint(TJDBKernel* sender, QPainter& painter) {
     const QRect area = sender->rect();
-    if (!SkinPicture.isNull())
-        painter.drawTiledPixmap(area, QPixmap::fromImage(SkinPicture));
+    if (!skin_.isNull())
+        painter.drawTiledPixmap(area, skin_);
     painter.setPen(QPen(Qt::blue, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
@@ -424,13 +422,12 @@ void TfrmZVRMain::BackgroundPaint(TJDBKernel* sender, QPainter& painter) {
 // ---- busy state and recomputation ----
 
 void TfrmZVRMain::SetBusy(bool value) {
-    if (value && overrideCursors_ == 0) {
+    // One hourglass however often the state is set: the cursor stack stays balanced.
+    if (value && !cursorOverridden_)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++overrideCursors_;
-    } else if (!value && overrideCursors_ > 0) {
+    else if (!value && cursorOverridden_)
         QApplication::restoreOverrideCursor();
-        --overrideCursors_;
-    }
+    cursorOverridden_ = value;
     busy_ = value;
     UI().ProcessPendingEvents();
     // Only the window's own area is disabled: message boxes are windows of

@@ -11,6 +11,7 @@
 #include "mainwindow/ZVRMainRules.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 
 #include <array>
@@ -226,7 +227,8 @@ private:
     int leftTabIndex_ = 0;
     bool busy_ = false;
     bool quietUpdate_ = false;
-    int overrideCursors_ = 0;
+    bool cursorOverridden_ = false;
+    QPixmap skin_;
     bool leftAllowed_ = true;
     std::string focusAfterLeaving_;
     // A delete of mpnlDepnt: the title and ID of the record before it went.

@@ -8,6 +8,7 @@
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "helpers/widgets/MessageForm.h"
+#include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRStartGlobals.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -641,6 +642,26 @@ TEST_F(MainWindowTest, WarningsShowOnlyWhileABoundEditorHasTheFocus) {
     EXPECT_TRUE(WarningWindow().isVisible());
     EXPECT_EQ(WarningWindow().text(), QStringLiteral("電話號碼請確認"));
     HideWarningHint();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, DataPanelsTileTheSkinInsideABlueFrame) {
+    const QImage saved = SkinPicture;
+    QImage skin(8, 8, QImage::Format_RGB32);
+    skin.fill(QColor(250, 240, 200));
+    skin.setPixel(0, 0, qRgb(200, 180, 120));
+    SkinPicture = skin;
+    Window();
+    form->resize(1024, 740);
+    const QImage picture = form->mpnlBasic->grab().toImage();
+    SkinPicture = saved;
+    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(picture.pixel(9, 9)), QColor(250, 240, 200));
+    EXPECT_EQ(QColor(picture.pixel(8, 8)), QColor(200, 180, 120));
+    Screenshot(*form, "skin");
 }
 
 } // namespace
