@@ -36,6 +36,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +96,11 @@ constexpr THintCell kHintCells[] = {
 TfrmZVRMain::TfrmZVRMain(TdmZVRMain& dm, TZVRMainServices services, QWidget* parent)
     : QMainWindow(parent), dm_(dm), services_(std::move(services)) {
     setObjectName("frmZVRMain");
+    if (!services_.OpenUrl)
+        services_.OpenUrl = [](const std::string& target) {
+            const QString text = Q(target);
+            QDesktopServices::openUrl(text.startsWith("http") ? QUrl(text) : QUrl::fromLocalFile(text));
+        };
     BuildForm();
     BindPanelEvents();
     FormCreate();
@@ -1054,16 +1061,13 @@ void TfrmZVRMain::btnHelpClick() { acHelp->trigger(); }
 void TfrmZVRMain::acHelpExecute() {
     const std::string help = ExeDir + "ZVRhelp_ic.chm";
     std::error_code error;
-    if (std::filesystem::exists(help, error) && services_.OpenUrl)
+    if (std::filesystem::exists(help, error))
         services_.OpenUrl(help);
     else
         ShowMsgError("Error_No_Help");
 }
 
-void TfrmZVRMain::labURL1Click() {
-    if (services_.OpenUrl)
-        services_.OpenUrl(labURL2->text().toStdString());
-}
+void TfrmZVRMain::labURL1Click() { services_.OpenUrl(labURL2->text().toStdString()); }
 
 void TfrmZVRMain::BtnCheckNoClick() {
     BtnCheckNo->setEnabled(false);

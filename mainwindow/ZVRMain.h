@@ -59,7 +59,7 @@ struct TZVRMainServices {
     std::function<void()> ApplyPrintSettings;
     // Today, for the correction date.
     std::function<TMonthDay()> Today;
-    // Opens a file or web address in the desktop's handler.
+    // Opens a file or web address (the desktop's handler when not given).
     std::function<void(const std::string& url)> OpenUrl;
 };
 
