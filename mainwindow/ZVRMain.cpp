@@ -327,10 +327,7 @@ void TfrmZVRMain::BindPanelEvents() {
     };
     for (TJDBKernel* panel : {mpnlDepnt, mpnlDeductTotal, mpnlInvest, mpnlMainland})
         panel->OnActionSuccess = success;
-    mpnlDepnt->BeforeDelete = [this](TJDBKernel*, bool&) {
-        deletedTitle_ = dm_.mpDepnt.GetFieldAsString("TITLE");
-        deletedIdn_ = dm_.mpDepnt.GetFieldAsString("IDN");
-    };
+    mpnlDepnt->BeforeDelete = [this](TJDBKernel*, bool&) { mpnlDepntBeforeDelete(); };
     auto checkError = [this](TJDBKernel* sender, QWidget* control, const std::string& fieldName,
                              const std::string& errorMsg, bool& allowAction) {
         mpnlCheckErrorResult(sender, control, fieldName, errorMsg, allowAction);
@@ -490,6 +487,11 @@ void TfrmZVRMain::mpnlActionSuccess(TJDBKernel* sender, int stateType) {
     auto* investCodes = Control<TJDBCodeComboBox>("cjdbInvest_IDN");
     if (investNames && investCodes)
         investNames->setCurrentIndex(investCodes->NamePart()->currentIndex());
+}
+
+void TfrmZVRMain::mpnlDepntBeforeDelete() {
+    deletedTitle_ = dm_.mpDepnt.GetFieldAsString("TITLE");
+    deletedIdn_ = dm_.mpDepnt.GetFieldAsString("IDN");
 }
 
 void TfrmZVRMain::mpnlCheckErrorResult(TJDBKernel*, QWidget*, const std::string&, const std::string& errorMsg,

@@ -118,7 +118,12 @@ public:
     void pnlLogoResize();
     void BtnCheckNoClick();
     void GradBtn2Click();
+    // After an append, update or delete of mpnlDepnt the deductions of kinds
+    // 3, 7 and 17 of that dependant go when its title is 2, 4, 6 or 8; the
+    // frame notes the record a delete removes in mpnlDepnt's BeforeDelete, so
+    // a page that handles BeforeDelete too calls the frame's first.
     void mpnlActionSuccess(TJDBKernel* sender, int stateType);
+    void mpnlDepntBeforeDelete();
     void mpnlCheckErrorResult(TJDBKernel* sender, QWidget* control, const std::string& fieldName,
                               const std::string& errorMsg, bool& allowAction);
     void DoWarningHint(QWidget* control, const std::string& errorMsg);
