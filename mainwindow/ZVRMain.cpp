@@ -874,9 +874,15 @@ void TfrmZVRMain::FocusAndComplete(int page) {
     case pgPage5:
         mpnlTestCalc->ResetData();
         break;
-    case pgPage9:
-    case pgPage12: {
-        const bool barcode = page == pgPage12;
+    default:
+        break;
+    }
+    // The payment way "0" becomes "4" when nothing is paid or refunded: the
+    // barcode page's on tab 11 (in every mode, its change handler detached),
+    // the internet page's on tab 12.
+    const int tab = pgcMain->TabIndexOf(page);
+    if (tab == 11 || tab == 12) {
+        const bool barcode = tab == 11;
         auto* stus = Control<TJDBCodeComboBox>(barcode ? "cccbSelectSTUS2" : "cccbSelectSTUS");
         if (stus && NothingToPayOrRefund(dm_) && stus->GetCode() == "0") {
             if (barcode) {
@@ -887,10 +893,6 @@ void TfrmZVRMain::FocusAndComplete(int page) {
                 stus->SetCode("4");
             }
         }
-        break;
-    }
-    default:
-        break;
     }
     if (IZVRMainPage* steps = PageSteps(page))
         steps->Complete();

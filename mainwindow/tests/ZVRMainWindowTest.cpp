@@ -665,3 +665,28 @@ TEST_F(MainWindowTest, DataPanelsTileTheSkinInsideABlueFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, BarcodePaymentWayTurnsFourWithoutItsChangeHandler) {
+    LoginMode = LoginMode2D;
+    SetSingle(module->mpUploadData, {{"STUS", "0"}});
+    Window();
+    auto* stus = new TJDBCodeComboBox(form->mpnlUploadData2);
+    stus->setObjectName("cccbSelectSTUS2");
+    stus->SetCodeIDList({"0", "2", "4", "5"});
+    stus->SetCodeNameList({"零", "二", "四", "五"});
+    stus->SetJDBDataField("STUS");
+    int changes = 0;
+    form->mpnlUploadData2->ResetData();
+    stus->OnChange = [&](QWidget*) { ++changes; };
+    ASSERT_EQ(stus->GetCode(), "0");
+    ASSERT_TRUE(form->SelectPage(pgPage12));
+    EXPECT_EQ(stus->GetCode(), "4");
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(MessageShown("愛心叮嚀！"));
+    stus->SetCode("2");
+    EXPECT_GT(changes, 0);
+}
+
+} // namespace
