@@ -30,7 +30,8 @@ public:
         fs::create_directories(path_ / "reports");
         for (const auto& entry : fs::directory_iterator(ZVR_BIN_DIR))
             if (entry.path().extension() == ".Dat" || entry.path().filename() == "libMivsec.so")
-                fs::copy_file(entry.path(), path_ / entry.path().filename(), fs::copy_options::overwrite_existing);
+                fs::copy_file(entry.path(), path_ / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
         ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
         ExeDir = path_.string() + "/";
         PrnDataDir = (path_ / "reports").string() + "/";

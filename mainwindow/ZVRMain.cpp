@@ -36,15 +36,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QDate>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,7 +86,8 @@ struct THintCell {
     int column;
 };
 constexpr THintCell kHintCells[] = {
-    {0, 0, 0}, {4, 0, 1}, {1, 1, 0}, {5, 1, 1}, {2, 2, 0}, {6, 2, 1}, {8, 3, 0}, {9, 3, 1}, {3, 4, 0}, {7, 4, 1},
+    {0, 0, 0}, {4, 0, 1}, {1, 1, 0}, {5, 1, 1}, {2, 2, 0},
+    {6, 2, 1}, {8, 3, 0}, {9, 3, 1}, {3, 4, 0}, {7, 4, 1},
 };
 
 } // namespace
@@ -169,12 +170,14 @@ void TfrmZVRMain::BuildTopBar(QWidget* parent) {
     labVersion1 = Place<QLabel>(pnlLogo, "labVersion1", {4, 84, 60, 18}, {.font = font});
     labVersion2 = Place<QLabel>(pnlLogo, "labVersion2", {4, 84, 60, 18}, {.font = font});
     labDate = Place<QLabel>(pnlLogo, "labDate", {66, 84, 120, 18}, {.font = font});
-    labURL1 = Place<QLabel>(pnlLogo, "labURL1", {373, 84, 163, 18}, {.font = font, .caption = "財政部稅務入口網"});
+    labURL1 =
+        Place<QLabel>(pnlLogo, "labURL1", {373, 84, 163, 18}, {.font = font, .caption = "財政部稅務入口網"});
     labURL1->setCursor(Qt::PointingHandCursor);
     labURL1->setStyleSheet("color: #0000c0; text-decoration: underline;");
     labURL2 = Place<QLabel>(pnlLogo, "labURL2", {374, 104, 163, 18},
                             {.font = small, .caption = "http://www.etax.nat.gov.tw"});
-    labTel1 = Place<QLabel>(pnlLogo, "labTel1", {4, 104, 150, 18}, {.font = small, .caption = "客服專線：0800-000-321"});
+    labTel1 = Place<QLabel>(pnlLogo, "labTel1", {4, 104, 150, 18},
+                            {.font = small, .caption = "客服專線：0800-000-321"});
     labTel2 = Place<QLabel>(pnlLogo, "labTel2", {166, 104, 200, 18},
                             {.font = small, .caption = "服務時間：週一至週五 8:30~17:30"});
     labIsTest = Place<QLabel>(pnlLogo, "labIsTest", {190, 84, 70, 18}, {.font = font, .caption = "(測試版)"});
@@ -267,9 +270,9 @@ void TfrmZVRMain::BuildPages(QWidget* parent) {
     mpnlCalcAll2 = AddPanel(page(pgPage12), "mpnlCalcAll2", dm_.mpCalcAll);
     mpnlUploadData2 = AddPanel(page(pgPage12), "mpnlUploadData2", dm_.mpUploadData);
     mpnlUploadDataPrnt = AddPanel(page(pgPage10), "mpnlUploadDataPrnt", dm_.mpUploadData);
-    switchedPanels_ = {mpnlBasic,    mpnlDepnt,   mpnlIncom,      mpnlDeduct, mpnlDeductCalcDetail,
-                       mpnlDeductTotal, mpnlTestCalc, mpnlInvest, mpnlRehouse, mpnlMainland,
-                       mpnlCalcAll,  mpnlUploadData, mpnlHint,     mpnlSecu,   mpnlSecuCalc};
+    switchedPanels_ = {mpnlBasic,       mpnlDepnt,      mpnlIncom,  mpnlDeduct,  mpnlDeductCalcDetail,
+                       mpnlDeductTotal, mpnlTestCalc,   mpnlInvest, mpnlRehouse, mpnlMainland,
+                       mpnlCalcAll,     mpnlUploadData, mpnlHint,   mpnlSecu,    mpnlSecuCalc};
     for (int tab : {TabSheet1, TabSheet2})
         pgcMain->SetTabVisible(tab, false);
     connect(pgcMain, &TPageControl::changing, this, [this](bool& allow) { pgcMainChanging(allow); });
@@ -285,7 +288,8 @@ void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
     const QFont font = ProgramFontPixels(QString(), 13);
     int tab = 0;
     auto button = [&](const char* name, const char* caption, int x, int width) {
-        auto* b = Place<TGradBtn>(pnlControl, name, {x, 4, width, 32}, {.font = font, .caption = caption, .tab = tab++});
+        auto* b = Place<TGradBtn>(pnlControl, name, {x, 4, width, 32},
+                                  {.font = font, .caption = caption, .tab = tab++});
         b->setFixedSize(width, 32);
         return b;
     };
@@ -307,9 +311,9 @@ void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
                        static_cast<QWidget*>(GradBtn2), static_cast<QWidget*>(BtnCheckNo)})
         layout->addWidget(w);
     layout->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(btnPriorPage), static_cast<QWidget*>(btnNextPage),
-                       static_cast<QWidget*>(btnLoad), static_cast<QWidget*>(btnSave),
-                       static_cast<QWidget*>(btnClose)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnPriorPage), static_cast<QWidget*>(btnNextPage),
+          static_cast<QWidget*>(btnLoad), static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnClose)})
         layout->addWidget(w);
     connect(btnHelp, &QAbstractButton::clicked, this, [this] { btnHelpClick(); });
     connect(btnPriorPage, &QAbstractButton::clicked, this, [this] { btnPriorPageClick(); });
@@ -332,13 +336,13 @@ void TfrmZVRMain::BindPanelEvents() {
                              const std::string& errorMsg, bool& allowAction) {
         mpnlCheckErrorResult(sender, control, fieldName, errorMsg, allowAction);
     };
-    for (TJDBKernel* panel : {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductTotal, mpnlInvest, mpnlRehouse,
-                              mpnlMainland, mpnlUploadData, mpnlUploadData2})
+    for (TJDBKernel* panel : {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductTotal, mpnlInvest,
+                              mpnlRehouse, mpnlMainland, mpnlUploadData, mpnlUploadData2})
         panel->OnCheckErrorResult = checkError;
     auto warning = [this](QWidget* control, const std::string& text) { DoWarningHint(control, text); };
-    for (TJDBKernel* panel : {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductTotal, mpnlInvest, mpnlRehouse,
-                              mpnlMainland, mpnlBasicIncom, mpnlBasicIncomTot, mpnlSecu, mpnlSecuCalc, mpnlUploadData,
-                              mpnlUploadData2})
+    for (TJDBKernel* panel :
+         {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductTotal, mpnlInvest, mpnlRehouse, mpnlMainland,
+          mpnlBasicIncom, mpnlBasicIncomTot, mpnlSecu, mpnlSecuCalc, mpnlUploadData, mpnlUploadData2})
         panel->OnWarning = warning;
     auto confirm = [this](TJDBKernel* sender, bool& canDelete) { ConfirmDelete(sender, canDelete); };
     for (TJDBKernel* panel : {mpnlIncom, mpnlDeduct, mpnlInvest, mpnlRehouse, mpnlBasicIncom})
@@ -346,9 +350,10 @@ void TfrmZVRMain::BindPanelEvents() {
     mpnlHint->AfterResetData = [this](TJDBKernel*) { mpnlHintAfterResetData(); };
     auto paint = [this](TJDBKernel* sender, QPainter& painter) { BackgroundPaint(sender, painter); };
     for (TJDBMemoryParsingPanel* panel :
-         {mpnlBasic, mpnlDepnt, mpnlIncom, mpnlDeduct, mpnlDeductCalcDetail, mpnlDeductTotal, mpnlTestCalc,
-          mpnlInvest, mpnlRehouse, mpnlMainland, mpnlBasicIncom, mpnlBasicIncomTot, mpnlSecu, mpnlSecuCalc,
-          mpnlCalcAll, mpnlUploadData, mpnlCalcAll2, mpnlUploadData2, mpnlUploadDataPrnt, pnlCalcSheets})
+         {mpnlBasic,       mpnlDepnt,         mpnlIncom,       mpnlDeduct,         mpnlDeductCalcDetail,
+          mpnlDeductTotal, mpnlTestCalc,      mpnlInvest,      mpnlRehouse,        mpnlMainland,
+          mpnlBasicIncom,  mpnlBasicIncomTot, mpnlSecu,        mpnlSecuCalc,       mpnlCalcAll,
+          mpnlUploadData,  mpnlCalcAll2,      mpnlUploadData2, mpnlUploadDataPrnt, pnlCalcSheets})
         panel->OnPaint = paint;
 }
 
@@ -476,7 +481,8 @@ void TfrmZVRMain::mpnlActionSuccess(TJDBKernel* sender, int stateType) {
         if (state == csttDelete)
             DeleteDependantDeductions(dm_, deletedTitle_, deletedIdn_);
         else
-            DeleteDependantDeductions(dm_, dm_.mpDepnt.GetFieldAsString("TITLE"), dm_.mpDepnt.GetFieldAsString("IDN"));
+            DeleteDependantDeductions(dm_, dm_.mpDepnt.GetFieldAsString("TITLE"),
+                                      dm_.mpDepnt.GetFieldAsString("IDN"));
     }
     if (stored) {
         Recalculate();
@@ -600,12 +606,14 @@ void TfrmZVRMain::FormShow() {
     TaxpayerNameCode.clear();
     fillEditor("teSpousNM", UnicodeOf(basic.GetFieldAsString("SPOUSCODE"), basic.GetFieldAsString("SPOUS")));
     fillEditor("teADDR", UnicodeOf(basic.GetFieldAsString("ADDRCODE"), basic.GetFieldAsString("ADDR")));
-    fillEditor("teCOMU_ADDR", UnicodeOf(basic.GetFieldAsString("COMU_ADDRCODE"), basic.GetFieldAsString("COMU_ADDR")));
+    fillEditor("teCOMU_ADDR",
+               UnicodeOf(basic.GetFieldAsString("COMU_ADDRCODE"), basic.GetFieldAsString("COMU_ADDR")));
     UI().ProcessPendingEvents();
 
     Recalculate();
 
-    for (auto [bound, editor] : {std::pair{"cedtBasic_ADDR", "teADDR"}, std::pair{"cedtBasic_COMU_ADDR", "teCOMU_ADDR"}})
+    for (auto [bound, editor] :
+         {std::pair{"cedtBasic_ADDR", "teADDR"}, std::pair{"cedtBasic_COMU_ADDR", "teCOMU_ADDR"}})
         if (auto* edit = Control<TJDBEdit>(bound); edit && Trimmed(edit->Text()).empty())
             fillEditor(editor, {});
 
@@ -623,8 +631,9 @@ void TfrmZVRMain::FormShow() {
         services_.ApplyPrintSettings();
     HouseFirstHint = false;
     if (auto* label = Control<QLabel>("Label128"))
-        label->setText(Q("兩項扣除選擇一種，選擇使用標準扣除額者：單身 " + FormatAmount(Currency::FromUnits(90000)) +
-                         "，夫妻合併 " + FormatAmount(Currency::FromUnits(180000)) +
+        label->setText(Q("兩項扣除選擇一種，選擇使用標準扣除額者：單身 " +
+                         FormatAmount(Currency::FromUnits(90000)) + "，夫妻合併 " +
+                         FormatAmount(Currency::FromUnits(180000)) +
                          "；選擇使用列舉扣除額者，請輸入各項列舉金額。"));
     UpdatePageButtons();
 }
@@ -656,8 +665,7 @@ bool TfrmZVRMain::eventFilter(QObject* watched, QEvent* event) {
 // ---- page buttons ----
 
 void TfrmZVRMain::UpdatePageButtons() {
-    const TPageButtons states =
-        PageButtonStates(pgcMain->ActivePageIndex(), pgcMain->TabVisible(pgPage10));
+    const TPageButtons states = PageButtonStates(pgcMain->ActivePageIndex(), pgcMain->TabVisible(pgPage10));
     btnPriorPage->setEnabled(states.prior);
     btnNextPage->setEnabled(states.next);
 }
@@ -1132,8 +1140,9 @@ TSaveOutcome TfrmZVRMain::SaveReturn() {
         FileRequest request;
         request.kind = FileDialogKind::Save;
         request.title = sdSaveTitle;
-        request.folder = CurrentDataFile.empty() ? std::string()
-                                                 : std::filesystem::path(CurrentDataFile).parent_path().string();
+        request.folder = CurrentDataFile.empty()
+                             ? std::string()
+                             : std::filesystem::path(CurrentDataFile).parent_path().string();
         request.fileName = "105年度-" + Cp950ToUtf8(LoginTaxpayerName) + "." + DataFileExt;
         request.filter = sdSaveFilter;
         ShowMsgInfo("Warning_IO_SavingData");

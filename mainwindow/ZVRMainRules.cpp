@@ -52,7 +52,7 @@ std::vector<std::string> Cp950List(std::initializer_list<const char*> utf8) {
 const std::vector<std::string>& AddressSymbols() {
     static const std::vector<std::string> symbols =
         Cp950List({"～", "！", "＠", "＃", "＄", "％", "︿", "＆", "＊", "（", "）", "〔", "〕", "｛",
-                   "｝", "｜", "＼", "／", "；", "’", "”", "：", "＜", "＞", "？", "，", "－"});
+                   "｝", "｜", "＼", "／", "；", "’",  "”",  "：", "＜", "＞", "？", "，", "－"});
     return symbols;
 }
 
@@ -273,8 +273,8 @@ std::string ReportCopyPath(const std::string& prnDataDir, const std::string& ste
 }
 
 bool ReportCopyExists(TdmZVRMain& dm, const std::string& prnDataDir, const char* kind) {
-    std::optional<std::string> stem =
-        ReportCopyStem(Trimmed(dm.mpBasic.GetFieldAsString("IDN")), Trimmed(dm.mpBasic.GetFieldAsString("BIRTH")));
+    std::optional<std::string> stem = ReportCopyStem(Trimmed(dm.mpBasic.GetFieldAsString("IDN")),
+                                                     Trimmed(dm.mpBasic.GetFieldAsString("BIRTH")));
     if (!stem)
         return false;
     std::error_code error;
@@ -340,8 +340,8 @@ TLeaveResult BasicPageLeavingRules(const TBasicPageValues& v, TMemoryParsing& cm
         const char* focus;
     };
     const TTextRule nameRules[] = {
-        {v.teNM, NameSymbols(), "納稅義務人本人姓名需為全形字，請重新輸入", "納稅義務人本人姓名錯誤，請重新輸入",
-         "teNM"},
+        {v.teNM, NameSymbols(), "納稅義務人本人姓名需為全形字，請重新輸入",
+         "納稅義務人本人姓名錯誤，請重新輸入", "teNM"},
         {v.teSpousNM, NameSymbols(), "配偶姓名需為全形字，請重新輸入", "納稅義務人配偶姓名錯誤，請重新輸入",
          "teSpousNM"},
     };
@@ -374,8 +374,8 @@ TLeaveResult BasicPageLeavingRules(const TBasicPageValues& v, TMemoryParsing& cm
             }
 
     const TTextRule addressRules[] = {
-        {v.teADDR, AddressSymbols(), "申報時戶籍地址需為全形字，請重新輸入", "申報時戶籍地址錯誤，地址中不可包含符號！",
-         "teADDR"},
+        {v.teADDR, AddressSymbols(), "申報時戶籍地址需為全形字，請重新輸入",
+         "申報時戶籍地址錯誤，地址中不可包含符號！", "teADDR"},
         {v.teCOMU_ADDR, AddressSymbols(), "通訊處/住居所地址需為全形字，請重新輸入",
          "通訊處/住居所地址錯誤，地址中不可包含符號！", "teCOMU_ADDR"},
     };
@@ -387,7 +387,8 @@ TLeaveResult BasicPageLeavingRules(const TBasicPageValues& v, TMemoryParsing& cm
     bool ageAccepted = true;
     if (v.birthType == 0) {
         const std::string birth = Trimmed(v.BIRTH);
-        ageAccepted = !birth.empty() && CheckTaxpayerAge(TextToInt(birth), kTaxYear, !Trimmed(v.SPOUS).empty(), idn);
+        ageAccepted =
+            !birth.empty() && CheckTaxpayerAge(TextToInt(birth), kTaxYear, !Trimmed(v.SPOUS).empty(), idn);
     }
     result.allow = !panelCheckFails() && ageAccepted;
 
@@ -430,7 +431,10 @@ void CarryOverRehouseAmounts(TdmZVRMain& dm) {
         rehouse.MoveTo(n);
         rehouse.Edit();
         const std::string year = rehouse.GetFieldAsString("SALE_YR").substr(0, 3);
-        const char* suffix = year == "105" ? "" : year == "104" ? "_lastYR" : year == "103" ? "_last2YR" : nullptr;
+        const char* suffix = year == "105"   ? ""
+                             : year == "104" ? "_lastYR"
+                             : year == "103" ? "_last2YR"
+                                             : nullptr;
         if (suffix)
             for (const char* field : kFields)
                 rehouse.SetFieldAsString(field, sum.GetFieldAsString(std::string(field) + suffix));
@@ -501,7 +505,8 @@ bool DeleteDependantDeductions(TdmZVRMain& dm, std::string_view title, std::stri
 // ---- filing pages ----
 
 bool NothingToPayOrRefund(TdmZVRMain& dm) {
-    return FieldAmount(dm.mpCalcAll, "Pay") <= Currency() && FieldAmount(dm.mpCalcAll, "PayBack") <= Currency();
+    return FieldAmount(dm.mpCalcAll, "Pay") <= Currency() &&
+           FieldAmount(dm.mpCalcAll, "PayBack") <= Currency();
 }
 
 std::string NoPaymentNotice() {
@@ -529,8 +534,8 @@ std::string FilingInfoText(TdmZVRMain& dm, bool barcode) {
     text += FieldText(calc, "c1") + "元減投資抵減稅額" + FieldText(calc, "c2") +
             "元加基本稅額與一般所得稅額之差額扣抵海外已繳納所得稅可扣抵稅額後之餘額" + FieldText(calc, "c7") +
             "元減重購自用住宅扣抵稅額" + FieldText(calc, "c3") + "元減扣繳稅額" + FieldText(calc, "c4") +
-            "元減可扣抵稅額" + FieldText(calc, "c5") + "元減大陸地區已繳納所得稅可扣抵稅額" + FieldText(calc, "c6") +
-            "元等於";
+            "元減可扣抵稅額" + FieldText(calc, "c5") + "元減大陸地區已繳納所得稅可扣抵稅額" +
+            FieldText(calc, "c6") + "元等於";
     if (FieldAmount(calc, "Pay") > Currency())
         text += "應自行繳納稅額" + FieldText(calc, "Pay") + "元";
     else if (FieldAmount(calc, "PayBack") > Currency())
@@ -543,19 +548,21 @@ std::string FilingInfoText(TdmZVRMain& dm, bool barcode) {
 std::string AccessibleEntryQuestion(TdmZVRMain& dm, int page) {
     switch (page) {
     case pgPage1:
-        return "您進入了扶養親屬頁籤，若您需要增修扶養親屬之基本資料，請按是，若不需增修，請按否進入下一個頁籤";
+        return "您進入了扶養親屬頁籤，若您需要增修扶養親屬之基本資料，請按是，若不需增修，請按否進入下一個頁"
+               "籤";
     case pgPage2:
         return "您進入了所得資料頁籤，若您需要增修所得資料，請按是，若不需增修，請按否進入下一個頁籤";
     case pgPage3:
-        return "您進入了標準或列舉扣除頁籤，若您有需要增修列舉扣除資料，請按是，若要使用標準扣除，而不需增修列舉扣除資料，"
+        return "您進入了標準或列舉扣除頁籤，若您有需要增修列舉扣除資料，請按是，若要使用標準扣除，而不需增修"
+               "列舉扣除資料，"
                "請按否進入下一個頁籤";
     case pgPage4:
         return "您進入了扣除額頁籤，若您需要增修扣除額資料，請按是，若不需增修，請按否";
     case pgPage5: {
         TMemoryParsing& tc = dm.mpTestCalc;
-        return "您進入了應納稅額計算頁籤，稅額試算結果為綜合所得總額" + FieldText(tc, "t1") + "元減全部扣除額" +
-               FieldText(tc, "t3") + "元減全部免稅額" + FieldText(tc, "t2") + "元等於綜合所得淨額" +
-               FieldText(tc, "t4") + "元計算出之應納稅額為" + FieldText(tc, "TOTAL") +
+        return "您進入了應納稅額計算頁籤，稅額試算結果為綜合所得總額" + FieldText(tc, "t1") +
+               "元減全部扣除額" + FieldText(tc, "t3") + "元減全部免稅額" + FieldText(tc, "t2") +
+               "元等於綜合所得淨額" + FieldText(tc, "t4") + "元計算出之應納稅額為" + FieldText(tc, "TOTAL") +
                "元，欲看詳細計算訊息請按是，若不需要，請按否";
     }
     case pgPage6:
@@ -563,7 +570,8 @@ std::string AccessibleEntryQuestion(TdmZVRMain& dm, int page) {
     case pgPage7:
         return "您進入了重購自用住宅頁籤，若您需要增修重購自用住宅資料，請按是，若不需增修，請按否";
     case pgPage8:
-        return "您進入了大陸地區所得稅扣抵頁籤，若您需要增修大陸地區所得稅扣抵資料，請按是，若不需增修，請按否";
+        return "您進入了大陸地區所得稅扣抵頁籤，若您需要增修大陸地區所得稅扣抵資料，請按是，若不需增修，請按"
+               "否";
     case pgPage13:
         return "您進入了基本稅額頁籤，若您需要增修基本稅額資料，請按是，若不需增修，請按否";
     case pgPage14:
@@ -581,9 +589,11 @@ std::optional<std::string> FindBankName(TdmZVRMain& dm, std::string_view bankTp,
     if (kind.empty() || bank.empty())
         return std::nullopt;
     const std::string bankKind = bank.substr(0, 3);
-    const std::string bankId = kind == "B" ? std::string() : (bank.size() > 3 ? bank.substr(3, 4) : std::string());
+    const std::string bankId =
+        kind == "B" ? std::string() : (bank.size() > 3 ? bank.substr(3, 4) : std::string());
     TMemoryParsing& banks = dm.mpCodeBank;
-    if (!banks.GetActive() || !banks.Locate({"BANK_TP", "BANK_KIND", "BANK_ID"}, {kind, bankKind, bankId}, true))
+    if (!banks.GetActive() ||
+        !banks.Locate({"BANK_TP", "BANK_KIND", "BANK_ID"}, {kind, bankKind, bankId}, true))
         return std::nullopt;
     return Trimmed(banks.GetFieldAsString("NAME"));
 }
@@ -600,8 +610,8 @@ bool CloseQuery(const TCloseQueryState& state, ICloseQueryActions& actions) {
         if (ShowMsgYesNo("本案尚未完成網路申報，是否要上傳後再離開"))
             return false;
     } else if (!barcode && state.receiptCopyC) {
-        if (ShowMsgButtons("請確認已列印「應檢送各項證明文件單據申報表」", {}, clNavy, ButtonSet({mbYes, mbNo}),
-                           {"移至列印收執聯", "確定"}) == mrYes) {
+        if (ShowMsgButtons("請確認已列印「應檢送各項證明文件單據申報表」", {}, clNavy,
+                           ButtonSet({mbYes, mbNo}), {"移至列印收執聯", "確定"}) == mrYes) {
             actions.ShowPage(pgPage10, false);
             return false;
         }

@@ -117,7 +117,7 @@ bool AnyReportCopyExists(TdmZVRMain& dm, const std::string& prnDataDir);
 struct TBasicPageValues {
     std::string teNM, teSpousNM, teADDR, teCOMU_ADDR;
     std::string IDN, SPOUS, SPOUS_IDN, SPOUS_BIRTH, BIRTH;
-    int birthType = 0; // cbxBIRTH_TYPE: 0 "民國", 1 "民國前"
+    int birthType = 0;           // cbxBIRTH_TYPE: 0 "民國", 1 "民國前"
     bool flgLawSeparate = false; // jdbcFLG_LAW_SEPARATE
     bool flgYNSeparate = false;  // jdbcFLG_YN_SEPARATE
     std::string TEL_D1, TEL_D2, TEL_N1;

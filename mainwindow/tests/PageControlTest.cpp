@@ -24,8 +24,9 @@ protected:
             events.push_back("changing " + std::to_string(control.ActivePageIndex()));
             allow = allowChange;
         });
-        QObject::connect(&control, &TPageControl::changed, &control,
-                         [this] { events.push_back("changed " + std::to_string(control.ActivePageIndex())); });
+        QObject::connect(&control, &TPageControl::changed, &control, [this] {
+            events.push_back("changed " + std::to_string(control.ActivePageIndex()));
+        });
         control.resize(600, 300);
         control.show();
     }
@@ -75,9 +76,11 @@ TEST_F(PageControlTest, TabsWrapOntoRowsOfTheWidth) {
     for (int page : {0, 1, 2, 4}) {
         const QRect tab = control.TabButton(page)->geometry();
         EXPECT_LE(tab.right(), 180) << page;
-        for (int other : {0, 1, 2, 4})
-            if (other != page)
+        for (int other : {0, 1, 2, 4}) {
+            if (other != page) {
                 EXPECT_FALSE(tab.intersects(control.TabButton(other)->geometry())) << page << " " << other;
+            }
+        }
     }
     EXPECT_TRUE(HasContent(SaveScreenshot(control, "mainwindow", "tabs_wrapped")));
 }

@@ -24,9 +24,9 @@ std::vector<std::string> VisibleCaptions(int loginMode, bool receipts) {
     return captions;
 }
 
-const std::vector<std::string> kFirstEleven = {"基本資料", "扶養親屬", "所得資料", "標準或列舉扣除", "扣除額",
-                                               "應納稅額計算", "投資抵減稅額", "重購自用住宅", "大陸地區所得稅扣抵",
-                                               "基本稅額", "基本稅額計算"};
+const std::vector<std::string> kFirstEleven = {
+    "基本資料",     "扶養親屬",     "所得資料",           "標準或列舉扣除", "扣除額",      "應納稅額計算",
+    "投資抵減稅額", "重購自用住宅", "大陸地區所得稅扣抵", "基本稅額",       "基本稅額計算"};
 
 std::vector<std::string> Plus(std::vector<std::string> list, std::initializer_list<const char*> more) {
     list.insert(list.end(), more.begin(), more.end());
@@ -67,10 +67,13 @@ TEST(MainPagesTest, NextAndPriorSkipHiddenPages) {
         const TTabVisibility& visible;
         int from, next, prior;
     } cases[] = {
-        {noReceipts, pgPage14, pgPage11, pgPage13}, {noReceipts, pgPage11, pgPage9, pgPage14},
+        {noReceipts, pgPage14, pgPage11, pgPage13},
+        {noReceipts, pgPage11, pgPage9, pgPage14},
         // Without the receipt page the next page after the filing page is the first.
-        {noReceipts, pgPage9, pgPage0, pgPage11},   {receipts, pgPage9, pgPage10, pgPage11},
-        {barcode, pgPage14, pgPage12, pgPage13},    {barcode, pgPage12, pgPage0, pgPage14},
+        {noReceipts, pgPage9, pgPage0, pgPage11},
+        {receipts, pgPage9, pgPage10, pgPage11},
+        {barcode, pgPage14, pgPage12, pgPage13},
+        {barcode, pgPage12, pgPage0, pgPage14},
         {barcode, pgPage0, pgPage1, -1},
     };
     for (const Case& c : cases) {
@@ -85,8 +88,8 @@ TEST(MainPagesTest, PageButtonsFollowThePageIndex) {
         int page;
         bool receipts, prior, next;
     } cases[] = {
-        {pgPage0, false, false, true},  {pgPage1, false, true, true},  {pgPage11, false, true, true},
-        {pgPage9, false, true, true},   {pgPage12, false, true, false}, {pgPage12, true, true, true},
+        {pgPage0, false, false, true}, {pgPage1, false, true, true},   {pgPage11, false, true, true},
+        {pgPage9, false, true, true},  {pgPage12, false, true, false}, {pgPage12, true, true, true},
         {pgPage10, true, true, false},
     };
     for (const Case& c : cases) {
@@ -101,15 +104,17 @@ TEST(LoginModeTest, FileDialogsAndCaptionOfEachMode) {
     const auto health = FilesOfMode(LoginModeHealthCard);
     ASSERT_TRUE(health);
     EXPECT_EQ(health->ext, "NTH");
-    EXPECT_EQ(health->openFilter, "綜所稅網路申報資料檔(健保卡) (*.NTH *.nth);;綜所稅網路申報資料檔(戶號) (*.NTW *.ntw);;"
-                                  "綜所稅二維申報資料檔 (*.NTY *.nty)");
+    EXPECT_EQ(health->openFilter,
+              "綜所稅網路申報資料檔(健保卡) (*.NTH *.nth);;綜所稅網路申報資料檔(戶號) (*.NTW *.ntw);;"
+              "綜所稅二維申報資料檔 (*.NTY *.nty)");
     EXPECT_EQ(health->saveFilter, "綜所稅網路申報資料檔(健保卡) (*.NTH *.nth)");
     const auto card = FilesOfMode(LoginModeCitizenCard);
     EXPECT_EQ(card->saveFilter, "綜所稅網路申報資料檔(憑證) (*.NTX *.ntx)");
     EXPECT_FALSE(card->checkNoShown);
     const auto household = FilesOfMode(LoginModeHousehold);
     EXPECT_EQ(household->ext, "NTW");
-    EXPECT_EQ(household->openFilter, "綜所稅網路申報資料檔(戶號) (*.NTW *.ntw);;綜所稅二維申報資料檔 (*.NTY *.nty)");
+    EXPECT_EQ(household->openFilter,
+              "綜所稅網路申報資料檔(戶號) (*.NTW *.ntw);;綜所稅二維申報資料檔 (*.NTY *.nty)");
     EXPECT_TRUE(household->checkNoShown);
     const auto barcode = FilesOfMode(LoginMode2D);
     EXPECT_EQ(barcode->openFilter, "綜所稅二維申報資料檔 (*.NTY *.nty)");
@@ -173,7 +178,8 @@ protected:
     }
 
     TLeaveResult Run(const TBasicPageValues& values, bool panelFails = false, TMonthDay today = {6, 10}) {
-        return BasicPageLeavingRules(values, module->mpCodeCmpIDN, [panelFails] { return panelFails; }, today);
+        return BasicPageLeavingRules(
+            values, module->mpCodeCmpIDN, [panelFails] { return panelFails; }, today);
     }
 
     std::string idn1, idn2;
@@ -203,14 +209,34 @@ TEST_F(LeavingRulesTest, RulesInTheirOrder) {
     };
     const LeaveCase cases[] = {
         {"passing", [](TBasicPageValues&) {}, {}, true, false, "", {}},
-        {"half-width letter in the name", [](auto& v) { v.teNM = "王A明"; }, {}, false, true, "teNM",
+        {"half-width letter in the name",
+         [](auto& v) { v.teNM = "王A明"; },
+         {},
+         false,
+         true,
+         "teNM",
          {"納稅義務人本人姓名需為全形字，請重新輸入"}},
-        {"full-width digit in the name", [](auto& v) { v.teNM = "王１明"; }, {}, false, true, "teNM",
+        {"full-width digit in the name",
+         [](auto& v) { v.teNM = "王１明"; },
+         {},
+         false,
+         true,
+         "teNM",
          {"納稅義務人本人姓名錯誤，請重新輸入"}},
         {"a character the code page lacks", [](auto& v) { v.teNM = "王?明䶵"; }, {}, true, false, "", {}},
-        {"half-width spouse name", [](auto& v) { v.teSpousNM = "Mary"; }, {}, false, true, "teSpousNM",
+        {"half-width spouse name",
+         [](auto& v) { v.teSpousNM = "Mary"; },
+         {},
+         false,
+         true,
+         "teSpousNM",
          {"配偶姓名需為全形字，請重新輸入"}},
-        {"symbol in the spouse name", [](auto& v) { v.teSpousNM = "王（太）"; }, {}, false, true, "teSpousNM",
+        {"symbol in the spouse name",
+         [](auto& v) { v.teSpousNM = "王（太）"; },
+         {},
+         false,
+         true,
+         "teSpousNM",
          {"納稅義務人配偶姓名錯誤，請重新輸入"}},
         {"listed pair, same second character, OK", couple, {mrOk}, true, false, "", {sameSecond}},
         {"listed pair, same second character, Cancel", couple, {mrCancel}, false, true, "", {sameSecond}},
@@ -219,60 +245,149 @@ TEST_F(LeavingRulesTest, RulesInTheirOrder) {
              couple(v);
              v.SPOUS_IDN = WithCheckDigit("B1" + std::string(idn2 == "999999" ? "999998" : "999999") + "0");
          },
-         {}, true, false, "", {}},
-        {"separate filing with a spouse", [](auto& v) { v.SPOUS_IDN = "B223456782"; v.flgLawSeparate = true; }, {},
-         false, true, "cedtBasic_SPOUS_IDN", {"Warning_Basic_FlgLaw1"}},
+         {},
+         true,
+         false,
+         "",
+         {}},
+        {"separate filing with a spouse",
+         [](auto& v) {
+             v.SPOUS_IDN = "B223456782";
+             v.flgLawSeparate = true;
+         },
+         {},
+         false,
+         true,
+         "cedtBasic_SPOUS_IDN",
+         {"Warning_Basic_FlgLaw1"}},
         {"separate computation without the spouse's ID",
          [](auto& v) {
              v.SPOUS = "王太太";
              v.teSpousNM = "王太太";
              v.flgYNSeparate = true;
          },
-         {}, false, true, "cedtBasic_SPOUS_IDN", {"Warning_Basic_FlgYN1"}},
-        {"half-width house address", [](auto& v) { v.teADDR = "臺北市5號"; }, {}, false, true, "teADDR",
+         {},
+         false,
+         true,
+         "cedtBasic_SPOUS_IDN",
+         {"Warning_Basic_FlgYN1"}},
+        {"half-width house address",
+         [](auto& v) { v.teADDR = "臺北市5號"; },
+         {},
+         false,
+         true,
+         "teADDR",
          {"申報時戶籍地址需為全形字，請重新輸入"}},
-        {"dash in the house address", [](auto& v) { v.teADDR = "臺北市１－２號"; }, {}, false, true, "teADDR",
+        {"dash in the house address",
+         [](auto& v) { v.teADDR = "臺北市１－２號"; },
+         {},
+         false,
+         true,
+         "teADDR",
          {"申報時戶籍地址錯誤，地址中不可包含符號！"}},
-        {"symbol in the contact address", [](auto& v) { v.teCOMU_ADDR = "臺北市＃２號"; }, {}, false, true,
-         "teCOMU_ADDR", {"通訊處/住居所地址錯誤，地址中不可包含符號！"}},
-        {"age 18 asks, Yes", [](auto& v) { v.BIRTH = "87"; }, {mrYes}, true, false, "", {"Hint_Basic_BIRTH_Less20"}},
-        {"age 18 asks, No", [](auto& v) { v.BIRTH = "87"; }, {mrNo}, false, false, "",
+        {"symbol in the contact address",
+         [](auto& v) { v.teCOMU_ADDR = "臺北市＃２號"; },
+         {},
+         false,
+         true,
+         "teCOMU_ADDR",
+         {"通訊處/住居所地址錯誤，地址中不可包含符號！"}},
+        {"age 18 asks, Yes",
+         [](auto& v) { v.BIRTH = "87"; },
+         {mrYes},
+         true,
+         false,
+         "",
+         {"Hint_Basic_BIRTH_Less20"}},
+        {"age 18 asks, No",
+         [](auto& v) { v.BIRTH = "87"; },
+         {mrNo},
+         false,
+         false,
+         "",
          {"Hint_Basic_BIRTH_Less20", "Error_Basic_BIRTH_Less20"}},
-        {"age 17 refused", [](auto& v) { v.BIRTH = "88"; }, {}, false, false, "", {"Error_Basic_BIRTH_Less20"}},
+        {"age 17 refused",
+         [](auto& v) { v.BIRTH = "88"; },
+         {},
+         false,
+         false,
+         "",
+         {"Error_Basic_BIRTH_Less20"}},
         {"ID \"2\", age 16 asks",
          [](auto& v) {
              v.IDN = "A223456788";
              v.BIRTH = "89";
          },
-         {mrYes}, true, false, "", {"Hint_Basic_BIRTH_Less20"}},
+         {mrYes},
+         true,
+         false,
+         "",
+         {"Hint_Basic_BIRTH_Less20"}},
         {"ID \"2\", age 15 refused",
          [](auto& v) {
              v.IDN = "A223456788";
              v.BIRTH = "90";
          },
-         {}, false, false, "", {"Error_Basic_BIRTH_Less20"}},
+         {},
+         false,
+         false,
+         "",
+         {"Error_Basic_BIRTH_Less20"}},
         {"age 18 with a spouse passes",
          [](auto& v) {
              v.BIRTH = "87";
              v.SPOUS = "王太太";
          },
-         {}, true, false, "", {}},
+         {},
+         true,
+         false,
+         "",
+         {}},
         {"before the ROC era passes",
          [](auto& v) {
              v.BIRTH = "5";
              v.birthType = 1;
          },
-         {}, true, false, "", {}},
+         {},
+         true,
+         false,
+         "",
+         {}},
         {"ROC era without a birth year", [](auto& v) { v.BIRTH = ""; }, {}, false, false, "", {}},
-        {"spouse ID with a wrong check digit, Cancel", [](auto& v) { v.SPOUS_IDN = "B223456780"; }, {mrCancel}, false,
-         false, "cedtBasic_SPOUS_IDN", {"Warning_Basic_SpousIDN"}},
-        {"spouse ID with a wrong check digit, OK", [](auto& v) { v.SPOUS_IDN = "B223456780"; }, {mrOk}, true, false,
-         "", {"Warning_Basic_SpousIDN"}},
-        {"no house number, OK", [](auto& v) { v.teCOMU_ADDR = "臺北市中正區"; }, {mrOk}, true, false, "",
+        {"spouse ID with a wrong check digit, Cancel",
+         [](auto& v) { v.SPOUS_IDN = "B223456780"; },
+         {mrCancel},
+         false,
+         false,
+         "cedtBasic_SPOUS_IDN",
+         {"Warning_Basic_SpousIDN"}},
+        {"spouse ID with a wrong check digit, OK",
+         [](auto& v) { v.SPOUS_IDN = "B223456780"; },
+         {mrOk},
+         true,
+         false,
+         "",
+         {"Warning_Basic_SpousIDN"}},
+        {"no house number, OK",
+         [](auto& v) { v.teCOMU_ADDR = "臺北市中正區"; },
+         {mrOk},
+         true,
+         false,
+         "",
          {"Warning_Basic_AddrNumber"}},
-        {"no house number, Cancel", [](auto& v) { v.teADDR = "臺北市中正區"; }, {mrCancel}, false, false, "teADDR",
+        {"no house number, Cancel",
+         [](auto& v) { v.teADDR = "臺北市中正區"; },
+         {mrCancel},
+         false,
+         false,
+         "teADDR",
          {"Warning_Basic_AddrNumber"}},
-        {"day phone incomplete, no mobile", [](auto& v) { v.TEL_D2 = ""; }, {}, false, true, "",
+        {"day phone incomplete, no mobile",
+         [](auto& v) { v.TEL_D2 = ""; },
+         {},
+         false,
+         true,
+         "",
          {"Warning_Basic_PhoneMobileNotEmpty"}},
         {"no day phone, a mobile",
          [](auto& v) {
@@ -280,7 +395,11 @@ TEST_F(LeavingRulesTest, RulesInTheirOrder) {
              v.TEL_D2 = "";
              v.TEL_N1 = "0912345678";
          },
-         {}, true, false, "", {}},
+         {},
+         true,
+         false,
+         "",
+         {}},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +432,7 @@ TEST_F(LeavingRulesTest, CorrectionDateLiesFromFirstMayToFirstJuneAndNotAfterTod
         TMonthDay today;
         bool accepted;
     } cases[] = {
-        {"0000430", {6, 10}, false}, {"0000501", {6, 10}, true}, {"0000601", {6, 10}, true},
+        {"0000430", {6, 10}, false}, {"0000501", {6, 10}, true},  {"0000601", {6, 10}, true},
         {"0000601", {6, 1}, true},   {"0000602", {6, 10}, false}, {"0000520", {5, 19}, false},
     };
     for (const Case& c : cases) {
@@ -326,7 +445,8 @@ TEST_F(LeavingRulesTest, CorrectionDateLiesFromFirstMayToFirstJuneAndNotAfterTod
         values.updateDateText = c.date;
         const TLeaveResult result = Run(values, false, c.today);
         EXPECT_EQ(result.allow, c.accepted);
-        EXPECT_EQ(Messages(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"Hint_main_preDate"});
+        EXPECT_EQ(Messages(),
+                  c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"Hint_main_preDate"});
     }
     // Not ticked: no check.
     TBasicPageValues values = Passing();
@@ -339,7 +459,9 @@ TEST_F(LeavingRulesTest, CorrectionDateLiesFromFirstMayToFirstJuneAndNotAfterTod
 
 class CloseActionsDouble : public ICloseQueryActions {
 public:
-    void ShowPage(int page, bool withEvents) override { calls.push_back("page " + std::to_string(page) + (withEvents ? " entered" : "")); }
+    void ShowPage(int page, bool withEvents) override {
+        calls.push_back("page " + std::to_string(page) + (withEvents ? " entered" : ""));
+    }
     TSaveOutcome SaveReturn() override {
         calls.push_back("save");
         return saveOutcome;
@@ -371,31 +493,100 @@ TEST(CloseQueryTest, DecisionTable) {
     const TCloseQueryState filed{LoginModeHousehold, false, true, false, false};
     const TCloseQueryState notFiledState{LoginModeHousehold, false, false, false, false};
     const Case cases[] = {
-        {"not filed, stay to upload", notFiledState, {mrYes}, TSaveOutcome::Saved, false, false, {notFiled}, {}},
-        {"not filed, leave unsaved", notFiledState, {mrNo, mrNo}, TSaveOutcome::Saved, false, true,
-         {notFiled, general}, {}},
-        {"barcode: no filing question", {LoginMode2D, false, false, true, true}, {mrNo}, TSaveOutcome::Saved, false,
-         true, {general}, {}},
-        {"receipt reminder, go to receipts", {LoginModeHousehold, false, true, true, false}, {mrYes},
-         TSaveOutcome::Saved, false, false, {receipts}, {"page 16"}},
-        {"receipt reminder, OK", {LoginModeHousehold, false, true, true, false}, {mrNo, mrNo}, TSaveOutcome::Saved,
-         false, true, {receipts, general}, {}},
-        {"report copies kept", {LoginModeHousehold, false, true, false, true}, {mrYes, mrNo}, TSaveOutcome::Saved,
-         false, true, {"Warning_file_delete", general}, {}},
-        {"report copies deleted", {LoginModeHousehold, false, true, false, true}, {mrNo, mrNo}, TSaveOutcome::Saved,
-         false, true, {"Warning_file_delete", general}, {"delete copies"}},
-        {"back to the export page", {LoginModeHousehold, false, true, false, true}, {mrCancel}, TSaveOutcome::Saved,
-         false, false, {"Warning_file_delete"}, {"page 16"}},
-        {"loan interest reminder", {LoginModeHousehold, true, true, false, false}, {mrYes}, TSaveOutcome::Saved,
-         false, false, {"Hint_main_CloseApp"}, {"page 3 entered"}},
+        {"not filed, stay to upload",
+         notFiledState,
+         {mrYes},
+         TSaveOutcome::Saved,
+         false,
+         false,
+         {notFiled},
+         {}},
+        {"not filed, leave unsaved",
+         notFiledState,
+         {mrNo, mrNo},
+         TSaveOutcome::Saved,
+         false,
+         true,
+         {notFiled, general},
+         {}},
+        {"barcode: no filing question",
+         {LoginMode2D, false, false, true, true},
+         {mrNo},
+         TSaveOutcome::Saved,
+         false,
+         true,
+         {general},
+         {}},
+        {"receipt reminder, go to receipts",
+         {LoginModeHousehold, false, true, true, false},
+         {mrYes},
+         TSaveOutcome::Saved,
+         false,
+         false,
+         {receipts},
+         {"page 16"}},
+        {"receipt reminder, OK",
+         {LoginModeHousehold, false, true, true, false},
+         {mrNo, mrNo},
+         TSaveOutcome::Saved,
+         false,
+         true,
+         {receipts, general},
+         {}},
+        {"report copies kept",
+         {LoginModeHousehold, false, true, false, true},
+         {mrYes, mrNo},
+         TSaveOutcome::Saved,
+         false,
+         true,
+         {"Warning_file_delete", general},
+         {}},
+        {"report copies deleted",
+         {LoginModeHousehold, false, true, false, true},
+         {mrNo, mrNo},
+         TSaveOutcome::Saved,
+         false,
+         true,
+         {"Warning_file_delete", general},
+         {"delete copies"}},
+        {"back to the export page",
+         {LoginModeHousehold, false, true, false, true},
+         {mrCancel},
+         TSaveOutcome::Saved,
+         false,
+         false,
+         {"Warning_file_delete"},
+         {"page 16"}},
+        {"loan interest reminder",
+         {LoginModeHousehold, true, true, false, false},
+         {mrYes},
+         TSaveOutcome::Saved,
+         false,
+         false,
+         {"Hint_main_CloseApp"},
+         {"page 3 entered"}},
         {"save and leave", filed, {mrYes}, TSaveOutcome::Saved, false, true, {general}, {"save"}},
         {"save failed", filed, {mrYes}, TSaveOutcome::Failed, false, false, {general}, {"save"}},
         {"save cancelled", filed, {mrYes}, TSaveOutcome::Cancelled, false, false, {general}, {"save"}},
         {"back to the system", filed, {mrCancel}, TSaveOutcome::Saved, false, false, {general}, {}},
         {"Esc or the close box", filed, {mrNone}, TSaveOutcome::Saved, false, false, {general}, {}},
         {"new login", filed, {mrRetry}, TSaveOutcome::Saved, true, false, {general}, {"save", "login"}},
-        {"login cancelled ends", filed, {mrRetry}, TSaveOutcome::Cancelled, false, true, {general}, {"save", "login"}},
-        {"failed save keeps the window", filed, {mrRetry}, TSaveOutcome::Failed, true, false, {general}, {"save"}},
+        {"login cancelled ends",
+         filed,
+         {mrRetry},
+         TSaveOutcome::Cancelled,
+         false,
+         true,
+         {general},
+         {"save", "login"}},
+        {"failed save keeps the window",
+         filed,
+         {mrRetry},
+         TSaveOutcome::Failed,
+         true,
+         false,
+         {general},
+         {"save"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,10 +626,15 @@ protected:
 };
 
 TEST_F(PageRecordsTest, RepurchaseCarryOverTakesTheAmountsOfTheSaleYear) {
-    SetSingle(module->mpRehouseSum, {{"PRE_HOUSE_AMT", "105"}, {"PRE_AMT", "1050"}, {"AMT", "10500"},
-                                     {"PRE_HOUSE_AMT_lastYR", "104"}, {"PRE_AMT_lastYR", "1040"},
-                                     {"AMT_lastYR", "10400"}, {"PRE_HOUSE_AMT_last2YR", "103"},
-                                     {"PRE_AMT_last2YR", "1030"}, {"AMT_last2YR", "10300"}});
+    SetSingle(module->mpRehouseSum, {{"PRE_HOUSE_AMT", "105"},
+                                     {"PRE_AMT", "1050"},
+                                     {"AMT", "10500"},
+                                     {"PRE_HOUSE_AMT_lastYR", "104"},
+                                     {"PRE_AMT_lastYR", "1040"},
+                                     {"AMT_lastYR", "10400"},
+                                     {"PRE_HOUSE_AMT_last2YR", "103"},
+                                     {"PRE_AMT_last2YR", "1030"},
+                                     {"AMT_last2YR", "10300"}});
     for (const char* year : {"1020301", "1030301", "1040301", "1050301"})
         AppendRecord(module->mpRehouse, {{"SALE_YR", year}, {"AMT", "7"}});
     module->mpRehouse.MoveTo(2);
@@ -448,9 +644,9 @@ TEST_F(PageRecordsTest, RepurchaseCarryOverTakesTheAmountsOfTheSaleYear) {
     std::map<std::string, std::vector<std::string>> amounts;
     for (int n = 0; n < module->mpRehouse.GetRecordCount(); ++n) {
         module->mpRehouse.MoveTo(n);
-        amounts[module->mpRehouse.GetFieldAsString("SALE_YR")] = {module->mpRehouse.GetFieldAsString("PRE_HOUSE_AMT"),
-                                                                  module->mpRehouse.GetFieldAsString("PRE_AMT"),
-                                                                  module->mpRehouse.GetFieldAsString("AMT")};
+        amounts[module->mpRehouse.GetFieldAsString("SALE_YR")] = {
+            module->mpRehouse.GetFieldAsString("PRE_HOUSE_AMT"),
+            module->mpRehouse.GetFieldAsString("PRE_AMT"), module->mpRehouse.GetFieldAsString("AMT")};
     }
     EXPECT_EQ(amounts["1050301"], (std::vector<std::string>{"105", "1050", "10500"}));
     EXPECT_EQ(amounts["1040301"], (std::vector<std::string>{"104", "1040", "10400"}));
@@ -472,8 +668,11 @@ TEST_F(PageRecordsTest, DisabilityCountWritesTheDeduction) {
 }
 
 TEST_F(PageRecordsTest, DependantOfTitleFourLosesDeductionsOfKindsThreeSevenSeventeen) {
-    for (auto [kind, idn] : {std::pair{"3", "C400000001"}, {"7", "C400000001"}, {"17", "C400000001"},
-                             {"2", "C400000001"}, {"3", "C300000001"}})
+    for (auto [kind, idn] : {std::pair{"3", "C400000001"},
+                             {"7", "C400000001"},
+                             {"17", "C400000001"},
+                             {"2", "C400000001"},
+                             {"3", "C300000001"}})
         AppendRecord(module->mpDeduct, {{"DED_TP", kind}, {"IDN", idn}, {"AMT", "100"}});
     EXPECT_FALSE(DeleteDependantDeductions(*module, "3", "C400000001"));
     EXPECT_EQ(module->mpDeduct.GetRecordCount(), 5);
@@ -481,7 +680,8 @@ TEST_F(PageRecordsTest, DependantOfTitleFourLosesDeductionsOfKindsThreeSevenSeve
     std::vector<std::string> left;
     for (int n = 0; n < module->mpDeduct.GetRecordCount(); ++n) {
         module->mpDeduct.MoveTo(n);
-        left.push_back(module->mpDeduct.GetFieldAsString("DED_TP") + " " + module->mpDeduct.GetFieldAsString("IDN"));
+        left.push_back(module->mpDeduct.GetFieldAsString("DED_TP") + " " +
+                       module->mpDeduct.GetFieldAsString("IDN"));
     }
     EXPECT_EQ(left, (std::vector<std::string>{"2 C400000001", "3 C300000001"}));
 }

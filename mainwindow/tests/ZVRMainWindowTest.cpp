@@ -82,12 +82,22 @@ protected:
         title = module->mpCodeDepntTtl.GetFieldAsString("ID");
         module->mpCodeIncom0.First();
         const std::string incomeKind = module->mpCodeIncom0.GetFieldAsString("KIND");
-        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"}, {"IDN", "A123456789"}, {"BIRTH", "060"},
-                                    {"HSN", hsn},          {"TOWN", town},       {"VILL", vill},
-                                    {"ADDR", "中山路１號"}, {"COMU_HSN", hsn},   {"COMU_TOWN", town},
-                                    {"COMU_ADDR", "中山路１號"}, {"TEL_D1", "02"}, {"TEL_D2", "23456789"}});
-        AppendRecord(module->mpDepnt, {{"NM", "王小明"}, {"IDN", "A134567890"}, {"TITLE", title}, {"YR", "090"}});
-        AppendRecord(module->mpDepnt, {{"NM", "王小華"}, {"IDN", "A145678901"}, {"TITLE", title}, {"YR", "092"}});
+        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"},
+                                    {"IDN", "A123456789"},
+                                    {"BIRTH", "060"},
+                                    {"HSN", hsn},
+                                    {"TOWN", town},
+                                    {"VILL", vill},
+                                    {"ADDR", "中山路１號"},
+                                    {"COMU_HSN", hsn},
+                                    {"COMU_TOWN", town},
+                                    {"COMU_ADDR", "中山路１號"},
+                                    {"TEL_D1", "02"},
+                                    {"TEL_D2", "23456789"}});
+        AppendRecord(module->mpDepnt,
+                     {{"NM", "王小明"}, {"IDN", "A134567890"}, {"TITLE", title}, {"YR", "090"}});
+        AppendRecord(module->mpDepnt,
+                     {{"NM", "王小華"}, {"IDN", "A145678901"}, {"TITLE", title}, {"YR", "092"}});
         AppendRecord(module->mpIncom,
                      {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"}, {"INCM_AMT", "100"}});
         (void)incomeKind;
@@ -315,7 +325,8 @@ TEST_F(MainWindowTest, BarcodeFilingPageShowsTheBankNameOrMarksItNotFound) {
         const std::string name = banks.GetFieldAsString("NAME");
         module->LoadBankTable("P"); // the entry loads the kind's table again
         for (bool known : {true, false}) {
-            SetSingle(module->mpUploadData, {{"BANK_TP", kind}, {"BANK", known ? Cp950ToUtf8(bankText) : "9999999"}});
+            SetSingle(module->mpUploadData,
+                      {{"BANK_TP", kind}, {"BANK", known ? Cp950ToUtf8(bankText) : "9999999"}});
             Window();
             auto* bankName = new TJDBEdit(form->mpnlUploadData2);
             bankName->setObjectName("cedtUploadData_Null2");
@@ -414,7 +425,8 @@ TEST_F(MainWindowTest, LeavingTheBasicTaxComputationWritesBackAndRecomputes) {
 }
 
 TEST_F(MainWindowTest, RepurchasePageCarriesTheLastYearsAmounts) {
-    SetSingle(module->mpRehouseSum, {{"PRE_HOUSE_AMT_lastYR", "4000"}, {"PRE_AMT_lastYR", "3000"}, {"AMT_lastYR", "1000"}});
+    SetSingle(module->mpRehouseSum,
+              {{"PRE_HOUSE_AMT_lastYR", "4000"}, {"PRE_AMT_lastYR", "3000"}, {"AMT_lastYR", "1000"}});
     AppendRecord(module->mpRehouse, {{"SALE_YR", "1040301"}, {"REBUY_YR", "1050301"}});
     Window();
     form->ShowPageSilently(pgPage7);
