@@ -397,9 +397,8 @@ TLeaveResult BasicPageLeavingRules(const TBasicPageValues& v, TMemoryParsing& cm
         result.focus = "cedtBasic_SPOUS_IDN";
         result.allow = false;
     }
-    const std::string houseNumber = Utf8ToCp950("號");
-    if ((Utf8ToCp950(v.teADDR).find(houseNumber) == std::string::npos ||
-         Utf8ToCp950(v.teCOMU_ADDR).find(houseNumber) == std::string::npos) &&
+    // Searched in UTF-8, where no character can match across two others.
+    if ((v.teADDR.find("號") == std::string::npos || v.teCOMU_ADDR.find("號") == std::string::npos) &&
         !ShowMsgConfirm("Warning_Basic_AddrNumber")) {
         result.focus = "teADDR";
         result.allow = false;
