@@ -740,11 +740,12 @@ void TfrmZVRMain::pgcMainChange() {
             entered = !skipped;
         }
     } catch (const std::exception& e) {
-        entered = false;
         currentPage_ = pgcMain->ActivePage();
         try {
             EnablePanels();
         } catch (...) {
+            // The window comes back usable even when a panel cannot be re-read;
+            // the first failure is the one shown.
         }
         SetBusy(false);
         ShowFailure(e);
