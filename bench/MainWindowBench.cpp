@@ -1,6 +1,7 @@
 // A page change of the main window on a large household: leaving the basic
 // page (its checks, the write-back and the recomputation) and entering the
 // income page (the page checks of the gate, the re-read panels), and back.
+#include "bench/BenchProgramFolder.h"
 #include "helpers/Cp950.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRFolders.h"
@@ -13,37 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class ProgramFolder {
-public:
-    ProgramFolder() : path_(fs::temp_directory_path() / ("zvr-window-bench-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_ / "config");
-        fs::create_directories(path_ / "reports");
-        for (const auto& entry : fs::directory_iterator(ZVR_BIN_DIR))
-            if (entry.path().extension() == ".Dat" || entry.path().filename() == "libMivsec.so")
-                fs::copy_file(entry.path(), path_ / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
-        ExeDir = path_.string() + "/";
-        PrnDataDir = (path_ / "reports").string() + "/";
-    }
-    ~ProgramFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-
-private:
-    fs::path path_;
-};
 
 QApplication& Application() {
     static int argc = 1;
@@ -75,7 +49,9 @@ void CompleteBasicRecord(TdmZVRMain& dm) {
 
 void BM_PageChangeLargeHousehold(benchmark::State& state) {
     Application();
-    ProgramFolder folder;
+    TBenchProgramFolder folder("zvr-window-bench");
+    PrnDataDir = ExeDir + "reports/";
+    std::filesystem::create_directories(PrnDataDir);
     ScopedScriptedUserInterface ui;
     LoginMode = LoginModeHousehold;
     auto dm = std::make_unique<TdmZVRMain>();
