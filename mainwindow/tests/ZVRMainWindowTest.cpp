@@ -702,3 +702,35 @@ TEST_F(MainWindowTest, BarcodePaymentWayTurnsFourWithoutItsChangeHandler) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, EnablingThePanelsReReadsOnlyThoseOfTheCurrentPage) {
+    Window();
+    auto label = [](TJDBKernel* panel, const char* name, const char* field) {
+        auto* l = new TJDBLabel(panel);
+        l->setObjectName(name);
+        l->SetJDBDataField(field);
+        panel->ResetData();
+        return l;
+    };
+    TJDBLabel* payer = label(form->mpnlBasic, "cedtBasic_TAX_PAYER", "TAX_PAYER");
+    TJDBLabel* dependant = label(form->mpnlDepnt, "cedtDepnt_NM", "NM");
+    const std::string shownDependant = dependant->Text();
+    form->DisablePanels();
+    module->mpBasic.MoveTo(0);
+    module->mpBasic.Edit();
+    module->mpBasic.SetFieldAsString("TAX_PAYER", Utf8ToCp950("李大同"));
+    module->mpBasic.Post();
+    module->mpDepnt.MoveTo(1);
+    EXPECT_EQ(payer->Text(), Utf8ToCp950("王大明"));
+    form->EnablePanels();
+    EXPECT_EQ(form->CurrentPage(), form->PageWidget(pgPage0));
+    EXPECT_EQ(payer->Text(), Utf8ToCp950("李大同"));
+    EXPECT_EQ(dependant->Text(), shownDependant);
+    // The dependants page re-reads its panel when it is entered.
+    ASSERT_TRUE(form->SelectPage(pgPage1));
+    EXPECT_EQ(dependant->Text(), module->mpDepnt.GetFieldAsString("NM"));
+}
+
+} // namespace
