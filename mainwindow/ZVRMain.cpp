@@ -11,7 +11,6 @@
 #include "helpers/ZVRLoginState.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
-#include "mainwindow/ZVRStartGlobals.h"
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"

@@ -10,7 +10,6 @@
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
-#include "mainwindow/ZVRStartGlobals.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"

@@ -1,3 +1,0 @@
-#include "mainwindow/ZVRStartGlobals.h"
-
-std::string ReleaseDate = "1060518";
