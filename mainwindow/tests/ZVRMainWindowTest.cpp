@@ -733,3 +733,19 @@ TEST_F(MainWindowTest, EnablingThePanelsReReadsOnlyThoseOfTheCurrentPage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, DeletesOfItemPanelsAskFirst) {
+    Window();
+    const int items = module->mpIncom.GetRecordCount();
+    ui->messageAnswers = {mrCancel};
+    EXPECT_FALSE(form->mpnlIncom->DeleteRecord());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Warning_Common_ConfirmDelete"});
+    EXPECT_EQ(module->mpIncom.GetRecordCount(), items);
+    ui->messageAnswers = {mrOk};
+    EXPECT_TRUE(form->mpnlIncom->DeleteRecord());
+    EXPECT_EQ(module->mpIncom.GetRecordCount(), items - 1);
+}
+
+} // namespace
