@@ -115,6 +115,7 @@ TfrmZVRMain::~TfrmZVRMain() {
 
 void TfrmZVRMain::BuildForm() {
     setWindowTitle(kAppTitle);
+    setFont(ProgramFontPixels(QStringLiteral("新細明體"), 13));
     resize(1024, 740);
     auto* central = new QWidget(this);
     central->setObjectName("pnlMain");
@@ -162,8 +163,8 @@ void TfrmZVRMain::BuildTopBar(QWidget* parent) {
 
     pnlLogo = Place<QWidget>(pnlTop, "pnlLogo", {0, 0, 540, 128}, {.tab = 0});
     pnlLogo->setMinimumWidth(430);
-    const QFont font = ProgramFontPixels(QString(), 13);
-    const QFont small = ProgramFontPixels(QString(), 12);
+    const QFont font = ProgramFontPixels(QStringLiteral("新細明體"), 13);
+    const QFont small = ProgramFontPixels(QStringLiteral("新細明體"), 12);
     imgTitle = Place<QLabel>(pnlLogo, "imgTitle", {0, 0, 430, 80});
     imgTitle->setScaledContents(true);
     labVersion1 = Place<QLabel>(pnlLogo, "labVersion1", {4, 84, 60, 18}, {.font = font});
@@ -195,7 +196,7 @@ void TfrmZVRMain::BuildHintPanel(QWidget* parent) {
     mpnlHint->BeginLoad();
     mpnlHint->setFixedWidth(470);
     mpnlHint->setFrameShape(QFrame::Box);
-    const QFont font = ProgramFontPixels(QString(), 13);
+    const QFont font = ProgramFontPixels(QStringLiteral("新細明體"), 13);
     constexpr int kRowHeight = 24;
     constexpr int kCaptionWidth = 120;
     constexpr int kValueWidth = 100;
@@ -284,7 +285,7 @@ void TfrmZVRMain::BuildBottomBar(QWidget* parent) {
     auto* layout = new QHBoxLayout(pnlControl);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(6);
-    const QFont font = ProgramFontPixels(QString(), 13);
+    const QFont font = ProgramFontPixels(QStringLiteral("新細明體"), 13);
     int tab = 0;
     auto button = [&](const char* name, const char* caption, int x, int width) {
         auto* b = Place<TGradBtn>(pnlControl, name, {x, 4, width, 32},

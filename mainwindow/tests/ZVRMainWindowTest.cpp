@@ -543,6 +543,7 @@ TEST_F(MainWindowTest, TabOrderOfTheBottomBar) {
     for (const std::string& name : FocusChain(*form))
         if (form->pnlControl->findChild<QWidget*>(QString::fromStdString(name)))
             buttons.push_back(name);
+    Screenshot(*form->pnlControl, "bottom_bar");
     // "上一頁" is off on the first page.
     EXPECT_EQ(buttons, (std::vector<std::string>{"btnHelp", "gbtnPrintSetting", "GradBtn2", "BtnCheckNo",
                                                  "btnNextPage", "btnLoad", "btnSave", "btnClose"}));
