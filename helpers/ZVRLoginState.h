@@ -39,7 +39,6 @@ extern int DownloadIncomeCount;      // downloaded income records taken over (fl
 extern int LastIncomSeqno;           // income items entered by the user are numbered from this + 1
 extern bool HouseholdAddrEditable;   // the registered address may be changed on the basic-data page
 extern bool DataDownloaded;          // a download succeeded since the start
-extern bool FileLoaded;              // a return file was loaded since the window showed
 extern int RequiredAcctLen;          // account length the filing page's bank asks for (0: no rule)
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
@@ -55,6 +54,5 @@ extern int DepntFileKind;             // file kind chosen in the dependant downl
 extern std::string DepntCardHolderID; // holder ID read from the member's citizen card
 
 // Decided by the program's start.
-extern bool HouseholdAddrEditable;    // the registered address may be changed on the basic-data page
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
