@@ -143,7 +143,12 @@ bool AcceptSecurityNotice(const TZvrWinServices& services) {
     return true;
 }
 
-// Step 6: the long-lived modules and forms, in the system's order.
+// Step 6: the long-lived modules and forms, in the system's order, each of
+// the later ones at its place: TdmZVRMain, TdmZVRIO_104, TdmZVRIO_87,
+// TfrmZVRMain, TfrmZVRIncmCostItems, TfrmZVRIncmCostForTrans,
+// TfrmDrugCostIncome, TfmInputPIN, TfrmZVRSelectDepnts, TfrmSelectProp,
+// TfrmPropRVNUInput, TfrmCreditMsg, TdmZVRIO, TfrmZVRCurrentValue,
+// TfrmNotBig5Msg.
 void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms) {
     forms.dm = std::make_unique<TdmZVRMain>();
     dmZVRMain = forms.dm.get();

@@ -301,6 +301,32 @@ TEST_F(ProgramStart, TheEndOfTheSeasonIsNoticedFromTheSecondOfJune) {
     }
 }
 
+// A user interface that cannot show the end-of-season notice.
+class FailingNoticeInterface : public ScriptedUserInterface {
+public:
+    int ShowMessage(const MessageRequest& request) override {
+        const int answer = ScriptedUserInterface::ShowMessage(request);
+        if (request.text.find("106年6月1日") != std::string::npos)
+            throw Exception("無法顯示訊息");
+        return answer;
+    }
+};
+
+TEST_F(ProgramStart, AFailedSeasonNoticeShowsThePlainBoxAndTheDialogFollows) {
+    std::unique_ptr<UserInterface> owned = std::make_unique<FailingNoticeInterface>();
+    auto* failing = static_cast<FailingNoticeInterface*>(owned.get());
+    auto previous = InstallUserInterface(std::move(owned));
+    StoreInstalledRelease();
+    today = EncodeDate(2017, 6, 2);
+    failing->messageAnswers = {mrNo};
+    Run();
+    owned = InstallUserInterface(std::move(previous));
+    ASSERT_EQ(failing->messages.size(), 3u);
+    EXPECT_EQ(failing->messages[2].style, MessageStyle::SystemBox);
+    EXPECT_EQ(failing->messages[2].text, "err");
+    EXPECT_EQ(startUpShown, 1);
+}
+
 TEST_F(ProgramStart, AFailureAfterTheModulesExistIsLoggedShownAndEndsWithTheExitSteps) {
     duringStartUp = [] { throw Exception("無法開啟登入畫面"); };
     Answer({mrNo});

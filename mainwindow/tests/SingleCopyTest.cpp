@@ -1,6 +1,8 @@
 // The built program started twice: while the first copy runs (it waits at
 // the security notice) a second copy stops at the single-copy box before it
 // writes its start line; once the first has ended a new copy starts.
+#include "helpers/VerCtrls.h"
+#include "helpers/ZVREnvironment.h"
 #include "helpers/tests/TestFolder.h"
 #include "platform/tests/TestEnvironment.h"
 
@@ -87,6 +89,13 @@ TEST_F(SingleCopy, ASecondStartWaitsAtTheBoxWithoutItsStartLine) {
 
     Start(third);
     EXPECT_TRUE(WaitForStartLines(2)) << "the lock went with the first copy";
+}
+
+TEST(BuiltProgram, CarriesItsVersionRecord) {
+    TVersionControl version;
+    version.SetFileName(ZVR_PROGRAM);
+    ASSERT_TRUE(version.HasRecord());
+    EXPECT_EQ(GetVersionText(version), "1.05");
 }
 
 } // namespace
