@@ -2,44 +2,17 @@
 // runs it) of a large household and of a small one, after a change of one
 // input as a keystroke makes it: the first salary alternates between two
 // amounts.
-#include "helpers/ZVRFolders.h"
+#include "bench/BenchProgramFolder.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/Household.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
 namespace {
 
-namespace fs = std::filesystem;
-
-// An empty program folder and a configuration folder of its own: the module
-// starts without code tables; the household builder fills those the
-// computation reads.
-class EmptyProgramFolder {
-public:
-    EmptyProgramFolder()
-        : path_(fs::temp_directory_path() / ("zvr-calc-bench-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_ / "config");
-        ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
-        ExeDir = path_.string() + "/";
-    }
-    ~EmptyProgramFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-
-private:
-    fs::path path_;
-};
-
 template <typename Build> void Recompute(benchmark::State& state, Build build) {
-    EmptyProgramFolder folder;
+    TBenchProgramFolder folder("zvr-calc-bench");
     TdmZVRMain dm;
     THousehold home(dm);
     build(home);

@@ -1,5 +1,6 @@
 // Record set speed: posting records one by one into a sorted set, sorting by
-// three fields, locating keys. Records are 300 bytes.
+// three fields, locating keys. Records are 300 bytes; a downloaded income or
+// securities list of one household can hold thousands.
 #include "recordmodel/DataParsing.h"
 
 #include <benchmark/benchmark.h>
@@ -51,11 +52,11 @@ std::vector<Row> MakeRows(int count, bool ties = false) {
     return rows;
 }
 
-// 1,000 and 5,000 records, with keys that rarely or often repeat.
+// 1,000, 10,000 and 100,000 records, with keys that rarely or often repeat.
 void RecordsAndTies(benchmark::internal::Benchmark* b) {
     b->ArgNames({"records", "ties"});
     for (int ties : {0, 1})
-        for (int records : {1000, 5000})
+        for (int records : {1000, 10000, 100000})
             b->Args({records, ties});
     b->Unit(benchmark::kMillisecond);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,3 +113,22 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     ::unlink(temp.c_str());
     throw EFCreateError(CreateErrorText(path, error), error);
 }
+
+void WriteFileInPlace(const std::string& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() < 0 || !WriteAll(file.get(), bytes) || !file.Close())
+        throw EFCreateError(CreateErrorText(path, errno), errno);
+}
+
+TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork", MFD_CLOEXEC)) {
+    if (fd_ < 0)
+        throw EFCreateError(CreateErrorText("memfd:ZvrWork", errno), errno);
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+    if (::fchmod(fd_, 0600) != 0 || !WriteAll(fd_, bytes)) {
+        int error = errno;
+        ::close(fd_);
+        throw EFCreateError(CreateErrorText(path_, error), error);
+    }
+}
+
+TMemoryFile::~TMemoryFile() { ::close(fd_); }

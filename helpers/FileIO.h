@@ -31,6 +31,12 @@ std::optional<std::string> TryReadFileBytes(const std::string& path);
 // that cannot be synced keeps the rename all the same.
 void SyncFolder(const std::string& folder);
 
+// The names of the temporaries that WriteFileAtomically puts beside its
+// target, and of the work files of the return that earlier runs kept in the
+// temporary folder: the prefix and six random letters or digits.
+inline constexpr const char* kAtomicTempPrefix = "~ZVR";
+inline constexpr const char* kWorkFilePrefix = "ZvrWork-";
+
 // Writes bytes to a new file beside path (named tempPrefix + six random
 // characters, with the mode; 0600 when none is given), flushes it to disk and renames it over path, so
 // that path holds either its old content or all of the new bytes. A
@@ -38,8 +44,30 @@ void SyncFolder(const std::string& folder);
 // "Cannot create file "<path>". <reason>" on any failure; the temporary file
 // is removed then.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
-                         const std::string& tempPrefix = "~ZVR");
+                         const std::string& tempPrefix = kAtomicTempPrefix);
 inline void WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                const std::string& tempPrefix = "~ZVR") {
+                                const std::string& tempPrefix = kAtomicTempPrefix) {
     WriteFileAtomically(path, bytes, 0600, tempPrefix);
 }
+
+// Writes bytes into the file at path in place, created 0600 when missing and
+// cut to their length: for work files, such as a TMemoryFile, that are no
+// place for a temporary beside them. EFCreateError on failure.
+void WriteFileInPlace(const std::string& path, std::string_view bytes);
+
+// A file held in memory only: it never reaches a disk, and it goes with the
+// process however the process ends, so that plaintext kept in it outlives
+// nothing. Path() names it for calls that take a path; they read it, or write
+// it in place (WriteFileInPlace). EFCreateError when it cannot be made.
+class TMemoryFile {
+public:
+    explicit TMemoryFile(std::string_view bytes = {});
+    ~TMemoryFile();
+    TMemoryFile(const TMemoryFile&) = delete;
+    TMemoryFile& operator=(const TMemoryFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_;
+    std::string path_;
+};

@@ -5,7 +5,9 @@
 #include "helpers/ZVRFolders.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,10 +49,21 @@ void AppendActionLog(const std::string& text) {
             if (static_cast<unsigned char>(c) < 32)
                 c = ' ';
         std::string line = TimeStamp() + " " + ProgramFileName() + " " + clean + "\r\n";
-        if (FILE* f = std::fopen(ActionLogPath().c_str(), "ab")) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fclose(f);
+        // The log names ID numbers: it is the user's alone, also when an
+        // older run left it readable to others.
+        const int fd = ::open(ActionLogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(fd, info.st_mode & 0700);
+        for (std::string_view rest = line; !rest.empty();) {
+            const ssize_t written = ::write(fd, rest.data(), rest.size());
+            if (written <= 0)
+                break;
+            rest.remove_prefix(static_cast<size_t>(written));
         }
+        ::close(fd);
     } catch (...) {
         // The log is a record of steps; losing a line must not stop the step.
     }
@@ -64,7 +77,7 @@ void TrimActionLog(size_t maxLines) {
             return;
         size_t start = StartOfLastLines(*content, maxLines);
         if (start > 0)
-            WriteFileAtomically(path, std::string_view(*content).substr(start), 0644);
+            WriteFileAtomically(path, std::string_view(*content).substr(start), 0600);
     } catch (...) {
         // As with appending, a failed trim leaves the log as it was.
     }

@@ -157,15 +157,12 @@ std::string DirectoryBytes(std::string_view archive, const TZLBTrailer& trailer)
     }
     if (size > MaxInflatedSize || size > stored.size() * MaxDeflateRatio)
         throw Exception(FileListText);
-    std::string inflated;
+    // The first N entries: a directory stream that holds more is read no further.
     try {
-        inflated = ZLibInflate(stored, static_cast<size_t>(size));
+        return ZLibInflateHead(stored, static_cast<size_t>(size));
     } catch (const EZipFunctionError&) {
         throw Exception(FileListText);
     }
-    if (inflated.size() != size)
-        throw Exception(FileListText);
-    return inflated;
 }
 
 } // namespace

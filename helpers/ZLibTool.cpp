@@ -55,7 +55,14 @@ std::string ZLibCompress(std::string_view bytes, int level) {
     return out;
 }
 
-std::string ZLibInflate(std::string_view data, size_t limit) {
+namespace {
+
+// Inflates the zlib stream at the start of data. Whole: the stream must end
+// within limit bytes. Head: inflating stops after exactly limit bytes, and a
+// stream that ends before them fails.
+enum class TInflateUpTo { Whole, Head };
+
+std::string Inflate(std::string_view data, size_t limit, TInflateUpTo upTo) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         throw EZipFunctionError(DecompressFailedText);
@@ -63,10 +70,14 @@ std::string ZLibInflate(std::string_view data, size_t limit) {
     char buffer[4096];
     int status = Z_OK;
     while (status == Z_OK) {
+        if (upTo == TInflateUpTo::Head && out.size() == limit)
+            break;
+        const size_t room =
+            upTo == TInflateUpTo::Head ? std::min(sizeof buffer, limit - out.size()) : sizeof buffer;
         FeedInput(z, data);
-        SetOutput(z, buffer, sizeof buffer);
+        SetOutput(z, buffer, room);
         status = inflate(&z, Z_NO_FLUSH);
-        size_t produced = sizeof buffer - z.avail_out;
+        size_t produced = room - z.avail_out;
         if (produced > limit - out.size()) {
             status = Z_DATA_ERROR;
             break;
@@ -78,9 +89,22 @@ std::string ZLibInflate(std::string_view data, size_t limit) {
             status = Z_OK;
     }
     inflateEnd(&z);
-    if (status != Z_STREAM_END)
+    const bool whole = upTo == TInflateUpTo::Whole
+                           ? status == Z_STREAM_END
+                           : (status == Z_OK || status == Z_STREAM_END) && out.size() == limit;
+    if (!whole)
         throw EZipFunctionError(DecompressFailedText);
     return out;
+}
+
+} // namespace
+
+std::string ZLibInflate(std::string_view data, size_t limit) {
+    return Inflate(data, limit, TInflateUpTo::Whole);
+}
+
+std::string ZLibInflateHead(std::string_view data, size_t count) {
+    return Inflate(data, count, TInflateUpTo::Head);
 }
 
 void CompressStream(std::string& stream) {

@@ -20,6 +20,10 @@ std::string ZLibCompress(std::string_view bytes, int level);
 // its end are ignored); EZipFunctionError "解壓縮失敗" for data that is no
 // whole zlib stream or that inflates to more than limit bytes.
 std::string ZLibInflate(std::string_view data, size_t limit = MaxInflatedSize);
+// The first count bytes that the zlib stream at the start of data inflates
+// to (the rest of the stream is not inflated); EZipFunctionError when the
+// stream is damaged or ends before count bytes.
+std::string ZLibInflateHead(std::string_view data, size_t count);
 
 // Replaces the content by its zlib stream at level 9.
 void CompressStream(std::string& stream);

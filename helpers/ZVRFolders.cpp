@@ -3,8 +3,11 @@
 #include "helpers/CusDialog.h"
 #include "helpers/DateTime.h"
 #include "helpers/Exception.h"
+#include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +116,14 @@ void DeleteFilesAt(int dirFd, const std::string& mask) {
     }
 }
 
+// prefix followed by six characters of the kind mkstemp puts there.
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 std::string ForceDirError(const std::string& path) {
     return "無法建立目錄\"" + path + "\", 請確認您磁碟機運作正常, 且尚剩餘超過10MB的磁碟空間!";
 }
@@ -206,10 +217,26 @@ void InitProgramFolders(const std::string& programDir) {
     ForceDir(TempDir);
     if (!MakePrivateDir(TempDir) || CheckDirAccess(TempDir) < 0)
         ReportAccessError("暫存檔目錄存取錯誤");
+    else
+        for (const char* prefix : {kWorkFilePrefix, kAtomicTempPrefix})
+            RemoveStaleTemporaries(TempDir, prefix);
     PrnDataDir = ParentDir(ExeDir) + "PrnData/";
     ForceDir(PrnDataDir);
     if (CheckDirAccess(PrnDataDir) < 0)
         ReportAccessError("報表檔目錄存取錯誤");
+}
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    DirHandle dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return;
+    for (const std::string& name : dir.Names()) {
+        struct stat info {};
+        if (IsTemporaryName(name, prefix) &&
+            ::fstatat(dir.Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && info.st_uid == ::getuid())
+            ::unlinkat(dir.Fd(), name.c_str(), 0);
+    }
 }
 
 void ClearTempDir() {

@@ -18,7 +18,8 @@ std::string ProgramFile();
 std::string ProgramFileName();
 
 // Works out, creates and tests the folders; called once at start, before
-// any form. `programDir` replaces the executable's folder (tests). A folder
+// any form. Work files and temporaries that an earlier run left in TempDir
+// are removed. `programDir` replaces the executable's folder (tests). A folder
 // that cannot be created raises the ForceDir exception; an unwritable temp
 // or report folder is shown and logged and the start goes on.
 void InitProgramFolders(const std::string& programDir = {});
@@ -27,6 +28,12 @@ void InitProgramFolders(const std::string& programDir = {});
 // symbolic link is removed as a link and never followed. Files that cannot
 // be deleted are reported together in one message.
 void ClearTempDir();
+
+// Removes the temporaries that WriteFileAtomically (or mkstemp) names with
+// the prefix in the folder, the prefix and six letters or digits, that a
+// process ending in the middle of a write left behind: files and links of
+// the user only, never followed. Failures are left alone.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
 
 // Creates the folder with its missing parents; an empty path does nothing.
 // Raises Exception "無法建立目錄"path", 請確認您磁碟機運作正常, 且尚剩餘超過10MB的磁碟空間!".

@@ -583,11 +583,17 @@ bool TMemoryParsing::Locate(const std::vector<std::string>& keyFields,
     }
     if (!GetReadOnly())
         Pack();
-    const std::string& data = stream_->Bytes();
+    // The records where the stream holds them, in the set's order.
+    const std::string& data = stream_->StoredBytes();
+    static const std::vector<uint32_t> kNoOrder;
+    const TRecordOrder* order = stream_->DeferredOrder();
+    const std::vector<uint32_t>& slots = order ? order->Slots() : kNoOrder;
     const size_t length = recordStream_.GetRecordLength();
     const int count = GetRecordCount();
     for (int n = 0; n < count; ++n) {
-        std::string_view record = std::string_view(data).substr(static_cast<size_t>(n) * length, length);
+        const size_t slot =
+            static_cast<size_t>(n) < slots.size() ? slots[static_cast<size_t>(n)] : static_cast<size_t>(n);
+        std::string_view record = std::string_view(data).substr(slot * length, length);
         bool matches = std::all_of(keys.begin(), keys.end(), [&](const Key& key) {
             return key.offset + key.value.size() <= record.size() &&
                    record.compare(key.offset, key.value.size(), key.value) == 0;

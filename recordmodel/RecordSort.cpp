@@ -209,7 +209,10 @@ private:
     }
 };
 
+TRecordSorter::~TRecordSorter() { runs_.LayOut(); }
+
 void TRecordSorter::Invalidate() {
+    runs_.LayOut();
     valid_ = false;
     ordered_ = false;
     distinct_ = false;
@@ -253,8 +256,12 @@ int64_t TRecordSorter::Sort(TMemoryStream& stream, uint32_t recordLength,
     Renew(stream, count);
     // With no key changed since the last sort every record is in its place.
     const bool unchanged = !allDirty_ && dirty_.empty();
-    if (count >= 2 && !unchanged && !InsertOne(stream, current))
-        current = QuickSortAll(stream, current);
+    if (count >= 2 && !unchanged && !AddPosted(stream, current)) {
+        // The other ways work on the records in their places.
+        runs_.LayOut();
+        if (!InsertOne(stream, current))
+            current = QuickSortAll(stream, current);
+    }
     stream.TakeChanges();
     ordered_ = true;
     allDirty_ = false;
@@ -291,6 +298,29 @@ bool TRecordSorter::InsertOne(TMemoryStream& stream, int64_t& current) {
     else if (place > moved && current > moved && current <= place)
         --current;
     return true;
+}
+
+bool TRecordSorter::AddPosted(TMemoryStream& stream, int64_t& current) {
+    if (!postedOne_ || allDirty_ || dirty_.size() != 1 || dirty_.front() != count_ - 1)
+        return false;
+    if (!runs_.Active())
+        runs_.Follow(stream, count_ - 1, recordLength_);
+    runs_.Add(static_cast<uint32_t>(count_ - 1), current);
+    return true;
+}
+
+void TRecordSorter::Permute(const std::vector<uint32_t>& slots) {
+    std::vector<unsigned char> keys(keys_.size());
+    std::vector<uint64_t> prefixes(prefixes_.size()), ranks(ranks_.size());
+    for (size_t i = 0; i < prefixes_.size(); ++i) {
+        const size_t from = i < slots.size() ? slots[i] : i;
+        std::memcpy(keys.data() + i * keyLength_, keys_.data() + from * keyLength_, keyLength_);
+        prefixes[i] = prefixes_[from];
+        ranks[i] = ranks_[from];
+    }
+    keys_ = std::move(keys);
+    prefixes_ = std::move(prefixes);
+    ranks_ = std::move(ranks);
 }
 
 int64_t TRecordSorter::QuickSortAll(TMemoryStream& stream, int64_t current) {
@@ -384,7 +414,12 @@ bool TRecordSorter::RankChanged() {
 
 void TRecordSorter::Renew(TMemoryStream& stream, int64_t count) {
     TMemoryStream::Changes changes = stream.TakeChanges();
-    const std::string& data = stream.Bytes();
+    // By slot: records past the run order's lie in their own.
+    const std::string& data = stream.StoredBytes();
+    const auto slotOf = [&](int64_t record) {
+        return runs_.Active() && record < runs_.Count() ? runs_.SlotOf(record) : record;
+    };
+    postedOne_ = false;
     if (!valid_ || changes.all) {
         keys_.assign(static_cast<size_t>(count) * keyLength_, 0);
         prefixes_.assign(static_cast<size_t>(count), 0);
@@ -410,13 +445,17 @@ void TRecordSorter::Renew(TMemoryStream& stream, int64_t count) {
         BuildKey(data, r);
         MarkDirty(r);
     }
+    bool keyChanged = false;
     for (const auto& [begin, end] : changes.ranges) {
         int64_t first = begin / recordLength_;
         int64_t last = std::min(count - 1, (end - 1) / recordLength_);
         for (int64_t r = first; r <= last && r < old; ++r)
-            if (RenewKey(data, r))
+            if (RenewKey(data, slotOf(r))) {
                 MarkDirty(r);
+                keyChanged = true;
+            }
     }
+    postedOne_ = count == old + 1 && !keyChanged;
 }
 
 void TRecordSorter::BuildKey(const std::string& data, int64_t record) {
@@ -464,4 +503,226 @@ void TRecordSorter::MarkDirty(int64_t position) {
         allDirty_ = true;
         dirty_.clear();
     }
+}
+
+// ---- TRunOrder ----
+
+int TRunOrder::NewNode(uint32_t slot, int64_t start) {
+    // xorshift: priorities only have to be spread.
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    TNode node;
+    node.priority = seed_;
+    node.size = 1;
+    node.straightAt = start;
+    node.ring.push_back(slot);
+    nodes_.push_back(std::move(node));
+    return static_cast<int>(nodes_.size() - 1);
+}
+
+void TRunOrder::Resize(int node) {
+    TNode& n = nodes_[static_cast<size_t>(node)];
+    n.size = Size(n.child[0]) + Size(n.child[1]) + static_cast<int64_t>(n.ring.size());
+}
+
+void TRunOrder::Follow(TMemoryStream& stream, int64_t count, uint32_t recordLength) {
+    Clear();
+    // A treap of the runs in order (a Cartesian tree of their priorities),
+    // built along its right spine.
+    std::vector<int> spine;
+    for (int64_t first = 0; first < count;) {
+        int64_t end = first + 1;
+        while (end < count && sorter_.Compare(static_cast<size_t>(first), static_cast<size_t>(end)) == 0)
+            ++end;
+        const int node = NewNode(static_cast<uint32_t>(first), first);
+        for (int64_t slot = first + 1; slot < end; ++slot)
+            nodes_[static_cast<size_t>(node)].ring.push_back(static_cast<uint32_t>(slot));
+        int below = -1;
+        while (!spine.empty() && nodes_[static_cast<size_t>(spine.back())].priority <
+                                     nodes_[static_cast<size_t>(node)].priority) {
+            below = spine.back();
+            spine.pop_back();
+        }
+        nodes_[static_cast<size_t>(node)].child[0] = below;
+        if (!spine.empty())
+            nodes_[static_cast<size_t>(spine.back())].child[1] = node;
+        spine.push_back(node);
+        first = end;
+    }
+    root_ = spine.empty() ? -1 : spine.front();
+    // Sizes from the leaves up.
+    std::vector<std::pair<int, bool>> pending{{root_, false}};
+    while (!pending.empty()) {
+        const auto [node, childrenDone] = pending.back();
+        pending.pop_back();
+        if (node < 0)
+            continue;
+        if (childrenDone) {
+            Resize(node);
+        } else {
+            pending.emplace_back(node, true);
+            pending.emplace_back(nodes_[static_cast<size_t>(node)].child[0], false);
+            pending.emplace_back(nodes_[static_cast<size_t>(node)].child[1], false);
+        }
+    }
+    stream_ = &stream;
+    stream.DeferOrder(this, recordLength);
+}
+
+TRunOrder::TPlace TRunOrder::Find(int64_t record) const {
+    int node = root_;
+    int64_t before = 0;
+    while (node >= 0) {
+        const TNode& n = nodes_[static_cast<size_t>(node)];
+        const int64_t left = Size(n.child[0]);
+        const int64_t length = static_cast<int64_t>(n.ring.size());
+        if (record < before + left) {
+            node = n.child[0];
+        } else if (record < before + left + length) {
+            return {node, before + left, record - before - left};
+        } else {
+            before += left + length;
+            node = n.child[1];
+        }
+    }
+    return {};
+}
+
+uint32_t TRunOrder::SlotAt(const TNode& node, int64_t start, int64_t offset) const {
+    const int64_t length = static_cast<int64_t>(node.ring.size());
+    const int64_t turn = ((start - node.straightAt) % length + length) % length;
+    return node.ring[static_cast<size_t>((turn + offset) % length)];
+}
+
+int64_t TRunOrder::SlotOf(int64_t record) const {
+    const TPlace place = Find(record);
+    return SlotAt(nodes_[static_cast<size_t>(place.node)], place.start, place.offset);
+}
+
+const std::vector<uint32_t>& TRunOrder::Slots() const {
+    if (slotsKnown_)
+        return slots_;
+    std::vector<uint32_t>& slots = slots_;
+    slots.clear();
+    slots.reserve(static_cast<size_t>(Count()));
+    std::vector<int> path;
+    int node = root_;
+    while (node >= 0 || !path.empty()) {
+        while (node >= 0) {
+            path.push_back(node);
+            node = nodes_[static_cast<size_t>(node)].child[0];
+        }
+        node = path.back();
+        path.pop_back();
+        const TNode& n = nodes_[static_cast<size_t>(node)];
+        const int64_t start = static_cast<int64_t>(slots.size());
+        for (int64_t offset = 0; offset < static_cast<int64_t>(n.ring.size()); ++offset)
+            slots.push_back(SlotAt(n, start, offset));
+        node = n.child[1];
+    }
+    slotsKnown_ = true;
+    return slots_;
+}
+
+int TRunOrder::Insert(int node, int fresh, uint32_t slot) {
+    if (node < 0)
+        return fresh;
+    const size_t at = static_cast<size_t>(node);
+    const int side = sorter_.Compare(slot, nodes_[at].ring.front()) < 0 ? 0 : 1;
+    const int child = Insert(nodes_[at].child[side], fresh, slot);
+    nodes_[at].child[side] = child;
+    if (nodes_[static_cast<size_t>(child)].priority > nodes_[at].priority) {
+        // The child rises above the node.
+        nodes_[at].child[side] = nodes_[static_cast<size_t>(child)].child[1 - side];
+        nodes_[static_cast<size_t>(child)].child[1 - side] = node;
+        Resize(node);
+        Resize(child);
+        return child;
+    }
+    Resize(node);
+    return node;
+}
+
+int64_t TRunOrder::Add(uint32_t slot, int64_t& current) {
+    // The run of the record's key, or the place of a new run between the
+    // runs before and after it.
+    int node = root_, before = -1, after = -1, found = -1;
+    int64_t ahead = 0, start = 0;
+    std::vector<int> path;
+    while (node >= 0) {
+        const TNode& n = nodes_[static_cast<size_t>(node)];
+        path.push_back(node);
+        const int order = sorter_.Compare(slot, n.ring.front());
+        if (order < 0) {
+            after = node;
+            node = n.child[0];
+        } else if (order > 0) {
+            before = node;
+            ahead += Size(n.child[0]) + static_cast<int64_t>(n.ring.size());
+            node = n.child[1];
+        } else {
+            found = node;
+            start = ahead + Size(n.child[0]);
+            break;
+        }
+    }
+    const int64_t place =
+        found >= 0 ? start + static_cast<int64_t>(nodes_[static_cast<size_t>(found)].ring.size()) : ahead;
+    // The current record goes where the order takes it: the posted one to
+    // its place, one of a later run one place on and one turn round.
+    if (current == Count()) {
+        current = place;
+    } else if (current >= 0 && current < Count()) {
+        const TPlace at = Find(current);
+        const TNode& n = nodes_[static_cast<size_t>(at.node)];
+        if (sorter_.Compare(n.ring.front(), slot) > 0) {
+            const int64_t length = static_cast<int64_t>(n.ring.size());
+            current = at.start + 1 + (at.offset + length - 1) % length;
+        }
+    }
+    stream_->OrderChanging(place);
+    slotsKnown_ = false;
+    std::vector<uint64_t>& ranks = sorter_.ranks_;
+    if (found >= 0) {
+        TNode& n = nodes_[static_cast<size_t>(found)];
+        const int64_t length = static_cast<int64_t>(n.ring.size());
+        const int64_t turn = ((start - n.straightAt) % length + length) % length;
+        std::rotate(n.ring.begin(), n.ring.begin() + turn, n.ring.end());
+        n.straightAt = start;
+        n.ring.push_back(slot);
+        for (int passed : path)
+            ++nodes_[static_cast<size_t>(passed)].size;
+        ranks[slot] = ranks[n.ring.front()];
+        sorter_.distinct_ = false;
+    } else {
+        const uint64_t below = before >= 0 ? ranks[nodes_[static_cast<size_t>(before)].ring.front()] : 0;
+        const uint64_t above = after >= 0 ? ranks[nodes_[static_cast<size_t>(after)].ring.front()] : kTopRank;
+        const int fresh = NewNode(slot, place);
+        root_ = Insert(root_, fresh, slot);
+        if (above - below >= 2)
+            ranks[slot] = below + (above - below) / 2;
+        else
+            sorter_.ranksValid_ = false;
+    }
+    return place;
+}
+
+void TRunOrder::Released(bool laidOut) {
+    stream_ = nullptr;
+    if (laidOut)
+        sorter_.Permute(Slots());
+    Clear();
+}
+
+void TRunOrder::LayOut() {
+    if (stream_)
+        stream_->LayOut();
+}
+
+void TRunOrder::Clear() {
+    nodes_.clear();
+    root_ = -1;
+    slots_.clear();
+    slotsKnown_ = false;
 }

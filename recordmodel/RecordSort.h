@@ -25,6 +25,70 @@ struct TSortKeyField {
 int CompareRecords(std::string_view a, std::string_view b, std::span<const TSortKeyField> fields,
                    bool descending);
 
+class TRecordSorter;
+
+// The records of a sorted stream as runs of equal keys in the set's order,
+// kept apart from the bytes, so that a record posted at the end reaches its
+// place without a byte moving. Where the QuickSort puts such a record is
+// known: after the records of its own key, while each run of a later key
+// turns by one place (its first record goes to its end). So a run keeps its
+// slots as a ring laid straight at some start place, and is turned by as
+// many places as its start has moved since. Runs lie in a tree by their
+// place (a treap counting the records below each node).
+class TRunOrder final : public TRecordOrder {
+public:
+    explicit TRunOrder(TRecordSorter& sorter) : sorter_(sorter) {}
+    TRunOrder(const TRunOrder&) = delete;
+    TRunOrder& operator=(const TRunOrder&) = delete;
+
+    int64_t Count() const override { return root_ < 0 ? 0 : nodes_[root_].size; }
+    int64_t SlotOf(int64_t record) const override;
+    // Kept until the order changes.
+    const std::vector<uint32_t>& Slots() const override;
+    void Released(bool laidOut) override;
+
+    bool Active() const { return stream_ != nullptr; }
+    // Takes the records 0 .. count - 1 of the laid-out stream, sorted, as
+    // runs, and makes the stream follow the order.
+    void Follow(TMemoryStream& stream, int64_t count, uint32_t recordLength);
+    // Puts the record of `slot` (one past the ordered ones) in its place:
+    // its new record index, with `current` (a record index before) moved to
+    // where its record goes. The rank of the record is set.
+    int64_t Add(uint32_t slot, int64_t& current);
+    // Lays the stream out, which also releases the order.
+    void LayOut();
+    void Clear();
+
+private:
+    struct TNode {
+        int child[2] = {-1, -1}; // the runs before and after
+        uint32_t priority = 0;
+        int64_t size = 0;           // records of the subtree
+        int64_t straightAt = 0;     // the start place at which ring is straight
+        std::vector<uint32_t> ring; // the run's slots
+    };
+    // A run found by its place: node, start place, and the record's offset.
+    struct TPlace {
+        int node = -1;
+        int64_t start = 0;
+        int64_t offset = 0;
+    };
+    TPlace Find(int64_t record) const;
+    uint32_t SlotAt(const TNode& node, int64_t start, int64_t offset) const;
+    int64_t Size(int node) const { return node < 0 ? 0 : nodes_[node].size; }
+    void Resize(int node);
+    int Insert(int node, int fresh, uint32_t slot);
+    int NewNode(uint32_t slot, int64_t start);
+
+    TRecordSorter& sorter_;
+    TMemoryStream* stream_ = nullptr;
+    std::vector<TNode> nodes_;
+    int root_ = -1;
+    uint32_t seed_ = 105;
+    mutable std::vector<uint32_t> slots_;
+    mutable bool slotsKnown_ = false;
+};
+
 // Sorts the whole records of a stream exactly as the QuickSort of the record
 // set does (Hoare partition around the middle record, records that compare
 // equal never exchanged), so that equal keys keep the order that the set has
@@ -35,13 +99,19 @@ int CompareRecords(std::string_view a, std::string_view b, std::span<const TSort
 // result without running all of it:
 // - a range already in order is left alone: the QuickSort never moves a
 //   record of an ordered range;
+// - a record posted at the end goes to its place in the run order above,
+//   which the stream follows until its bytes are read whole;
 // - while no two records have equal keys the sorted order is the only one
-//   there is, so one changed or added record is put in its place by a binary
-//   search.
+//   there is, so one changed record is put in its place by a binary search.
 // Between sorts only the changed records get new keys and ranks; a record
 // whose bytes changed but whose key did not counts as unchanged.
 class TRecordSorter {
 public:
+    TRecordSorter() = default;
+    ~TRecordSorter();
+    TRecordSorter(const TRecordSorter&) = delete;
+    TRecordSorter& operator=(const TRecordSorter&) = delete;
+
     // Forgets the keys (another stream).
     void Invalidate();
     // Sorts; returns the new record index of the record that was at index
@@ -51,6 +121,7 @@ public:
 
 private:
     friend class QuickSortRun;
+    friend class TRunOrder;
 
     void Renew(TMemoryStream& stream, int64_t count);
     void BuildKey(const std::string& data, int64_t record);
@@ -60,6 +131,10 @@ private:
     void MarkDirty(int64_t position);
     int Compare(size_t a, size_t b) const;
     bool InsertOne(TMemoryStream& stream, int64_t& current);
+    // The record posted at the end put in its place by the run order.
+    bool AddPosted(TMemoryStream& stream, int64_t& current);
+    // The order laid out: the keys, prefixes and ranks follow the records.
+    void Permute(const std::vector<uint32_t>& slots);
     int64_t QuickSortAll(TMemoryStream& stream, int64_t current);
     // Ranks of every record from scratch, or of the changed ones only (false
     // when they do not fit between the ranks there are).
@@ -87,4 +162,8 @@ private:
     std::vector<int64_t> dirty_; // ascending, at most a few dozen
     // No two records had equal keys after the last sort.
     bool distinct_ = false;
+    // The last renewal added one record at the end and changed no other key.
+    bool postedOne_ = false;
+    // While the stream follows it, keys, prefixes and ranks are by slot.
+    TRunOrder runs_{*this};
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -18,7 +19,51 @@ constexpr size_t kMaxChangeRanges = 32;
 
 // ---- TMemoryStream ----
 
-TMemoryStream::~TMemoryStream() { BeforeChange(); }
+TMemoryStream::~TMemoryStream() {
+    BeforeChange();
+    DropOrder();
+}
+
+void TMemoryStream::DeferOrder(TRecordOrder* order, uint32_t length) {
+    DropOrder();
+    order_ = order;
+    orderLength_ = length;
+}
+
+void TMemoryStream::DropOrder() {
+    if (TRecordOrder* order = std::exchange(order_, nullptr))
+        order->Released(false);
+}
+
+void TMemoryStream::LayOutOrder() const {
+    TRecordOrder* order = order_;
+    const std::vector<uint32_t>& slots = order->Slots();
+    std::string laid(data_.size(), '\0');
+    const size_t length = static_cast<size_t>(orderLength_);
+    for (size_t i = 0; i < slots.size(); ++i)
+        std::memcpy(laid.data() + i * length, data_.data() + slots[i] * length, length);
+    const size_t ordered = slots.size() * length;
+    std::memcpy(laid.data() + ordered, data_.data() + ordered, data_.size() - ordered);
+    data_ = std::move(laid);
+    order_ = nullptr;
+    order->Released(true);
+}
+
+void TMemoryStream::OrderChanging(int64_t first) {
+    BeforeChange();
+    noNulBefore_ = std::min(noNulBefore_, first * orderLength_);
+    version_ = NextVersion();
+}
+
+std::string_view TMemoryStream::RecordView(int64_t position, size_t size) const {
+    const int64_t left = Size() - position;
+    if (position < 0 || left <= 0)
+        return {};
+    size = std::min(size, static_cast<size_t>(left));
+    if (order_)
+        size = std::min(size, static_cast<size_t>(orderLength_ - position % orderLength_));
+    return std::string_view(data_.data() + StoredOffset(position), size);
+}
 
 void TMemoryStream::BeforeChange() {
     if (deferredReader_)
@@ -37,6 +82,9 @@ void TMemoryStream::SetSize(int64_t size) {
     if (size == old)
         return;
     BeforeChange();
+    // New whole records take slots of their own; a cut moves the order out.
+    if (order_ && (size < old || size % orderLength_ != 0))
+        LayOut();
     data_.resize(static_cast<size_t>(size), '\0');
     noNulBefore_ = std::min(noNulBefore_, size);
     Touch(std::min(old, size), std::max(old, size));
@@ -47,8 +95,12 @@ size_t TMemoryStream::Read(char* out, size_t n) {
     if (position_ >= Size())
         return 0;
     n = std::min(n, static_cast<size_t>(Size() - position_));
-    std::memcpy(out, data_.data() + position_, n);
-    position_ += static_cast<int64_t>(n);
+    for (size_t done = 0; done < n;) {
+        const std::string_view piece = RecordView(position_, n - done);
+        std::memcpy(out + done, piece.data(), piece.size());
+        done += piece.size();
+        position_ += static_cast<int64_t>(piece.size());
+    }
     return n;
 }
 
@@ -57,7 +109,9 @@ void TMemoryStream::Write(const char* in, size_t n) {
         return;
     BeforeChange();
     int64_t end = position_ + static_cast<int64_t>(n);
-    if (end > Size() || std::memcmp(data_.data() + position_, in, n) != 0)
+    if (order_ && end > Size() && end % orderLength_ != 0)
+        LayOut();
+    if (end > Size() || !SameBytes(position_, in, n))
         version_ = NextVersion();
     // The bytes known to hold no NUL end at a NUL written, or grow by a
     // write that reaches their end.
@@ -67,13 +121,28 @@ void TMemoryStream::Write(const char* in, size_t n) {
         noNulBefore_ = std::max(noNulBefore_, end);
     if (end > Size())
         data_.resize(static_cast<size_t>(end), '\0');
-    std::memcpy(data_.data() + position_, in, n);
+    for (int64_t at = position_; at < end;) {
+        const std::string_view piece = RecordView(at, static_cast<size_t>(end - at));
+        std::memcpy(data_.data() + StoredOffset(at), in + (at - position_), piece.size());
+        at += static_cast<int64_t>(piece.size());
+    }
     Touch(position_, end);
     position_ = end;
 }
 
+bool TMemoryStream::SameBytes(int64_t position, const char* bytes, size_t n) const {
+    for (size_t done = 0; done < n;) {
+        const std::string_view piece = RecordView(position + static_cast<int64_t>(done), n - done);
+        if (std::memcmp(piece.data(), bytes + done, piece.size()) != 0)
+            return false;
+        done += piece.size();
+    }
+    return true;
+}
+
 void TMemoryStream::Assign(std::string bytes) {
     BeforeChange();
+    DropOrder();
     data_ = std::move(bytes);
     noNulBefore_ = static_cast<int64_t>(std::min(data_.find('\0'), data_.size()));
     position_ = 0;
@@ -91,6 +160,7 @@ std::string& TMemoryStream::ContentToReorder() {
     if (noNulBefore_ < Size())
         noNulBefore_ = 0;
     BeforeChange();
+    LayOut();
     changes_.all = true;
     version_ = NextVersion();
     return data_;
@@ -346,6 +416,8 @@ void TRecordStream::Cancel() {
 void TRecordStream::Delete() {
     CheckWritable();
     CheckBrowse();
+    if (recordLength_ == 0) // no records to mark
+        return;
     int n = GetRecNo();
     int64_t position = stream_->Position();
     // Only a record that exists is marked, so that the count never drops
@@ -360,7 +432,7 @@ void TRecordStream::Delete() {
 void TRecordStream::Pack() {
     CheckWritable();
     CheckBrowse();
-    if (deleted_.Count() == 0)
+    if (deleted_.Count() == 0 || recordLength_ == 0)
         return;
     int remembered = GetRecNo();
     bool failed = false;
@@ -459,14 +531,11 @@ std::string_view TRecordStream::StoredRecord(int n) const {
     const int64_t position = LivePosition(n);
     if (position < 0)
         return {};
-    return std::string_view(stream_->Bytes()).substr(static_cast<size_t>(position), recordLength_);
+    return stream_->RecordView(position, recordLength_);
 }
 
 std::string_view TRecordStream::RecordBytes(int64_t position, size_t size) const {
-    const int64_t left = stream_->Size() - position;
-    if (left <= 0)
-        return {};
-    std::string_view bytes(stream_->Bytes().data() + position, std::min(size, static_cast<size_t>(left)));
+    std::string_view bytes = stream_->RecordView(position, size);
     // A text line ends at its line break or at the end of the text.
     if (textLineMode_)
         bytes = bytes.substr(0, bytes.find_first_of(std::string_view("\r\n\x1A", 3)));

@@ -17,6 +17,24 @@ ZVR_DECLARE_EXCEPTION(ERecordStreamError, Exception);
 
 class TRecordStream;
 
+// An order of the records of a stream kept apart from its bytes, so that a
+// record can change its place without a byte moving: record i of the
+// content lies in slot SlotOf(i) of the bytes as stored. Records from
+// Count() on lie in their own slots.
+class TRecordOrder {
+public:
+    virtual int64_t Count() const = 0;
+    virtual int64_t SlotOf(int64_t record) const = 0;
+    // The slots of records 0 .. Count() - 1, in record order.
+    virtual const std::vector<uint32_t>& Slots() const = 0;
+    // The stream no longer follows the order: its bytes were laid out in
+    // it (laidOut), or its content was replaced or it went.
+    virtual void Released(bool laidOut) = 0;
+
+protected:
+    ~TRecordOrder() = default;
+};
+
 // A growable byte buffer with a position. Every write is remembered as a
 // changed byte range until TakeChanges, so that a cache kept over the
 // content (the sort keys of a record set) can renew only what changed.
@@ -45,7 +63,32 @@ public:
     // Writes n bytes at the position, growing the stream as needed, and moves past them.
     void Write(const char* in, size_t n);
 
-    const std::string& Bytes() const { return data_; }
+    // The content with every record in its place (a deferred record order
+    // is laid out first).
+    const std::string& Bytes() const {
+        LayOut();
+        return data_;
+    }
+    // The bytes of one record at a position, as many as the record holds
+    // there up to size, without laying out a deferred order.
+    std::string_view RecordView(int64_t position, size_t size) const;
+
+    // Follows a record order of records of `length` bytes from now on; the
+    // order holds the records in their present places. Growing the content
+    // by whole records, reading and writing keep following it; anything
+    // else lays the bytes out in the order first.
+    void DeferOrder(TRecordOrder* order, uint32_t length);
+    const TRecordOrder* DeferredOrder() const { return order_; }
+    // Before the deferred order changes the places of the records from
+    // `first` on: a cursor's deferred copy is taken, the change counted.
+    void OrderChanging(int64_t first);
+    // The bytes as stored: in slot order while an order is deferred.
+    const std::string& StoredBytes() const { return data_; }
+    // Puts the bytes in the deferred order and stops following it.
+    void LayOut() const {
+        if (order_)
+            LayOutOrder();
+    }
     // Replaces the whole content; the position becomes 0.
     void Assign(std::string bytes);
     // The whole content, for rewriting in place; counts as a change of all of it.
@@ -67,11 +110,26 @@ private:
     friend class TRecordStream;
     static uint64_t NextVersion();
     void Touch(int64_t begin, int64_t end);
+    void LayOutOrder() const;
+    bool SameBytes(int64_t position, const char* bytes, size_t n) const;
+    // Stops following the deferred order without laying it out.
+    void DropOrder();
+    // The offset in data_ of a content position.
+    int64_t StoredOffset(int64_t position) const {
+        if (!order_)
+            return position;
+        const int64_t record = position / orderLength_;
+        const int64_t slot = record < order_->Count() ? order_->SlotOf(record) : record;
+        return slot * orderLength_ + position % orderLength_;
+    }
     // Every change of the content comes here first: a cursor that deferred
     // its copy of a record takes it now, from the bytes as they still are.
     void BeforeChange();
 
-    std::string data_;
+    // Laying a deferred order out rewrites data_ but not the content.
+    mutable std::string data_;
+    mutable TRecordOrder* order_ = nullptr;
+    int64_t orderLength_ = 0;
     int64_t position_ = 0;
     Changes changes_{true, {}};
     uint64_t version_;

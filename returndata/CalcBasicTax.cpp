@@ -5,7 +5,7 @@
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
-#include "returndata/CalcWays.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "helpers/ZVRLib.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcState.h"
-#include "returndata/CalcWays.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <string>

@@ -59,13 +59,15 @@ TInstitutionDonations ShareInstitutionLimit(Currency limit, Currency cash) {
 }
 
 // Political donations (r7, r8, r10) within the limit, shared in proportion
-// when the limit is below their sum; the third takes the rest.
+// when the limit is below their sum; the third takes the rest. Without
+// donations (a sum of 0 or below) there is nothing to share: a limit below 0,
+// from a negative gross income, would otherwise divide by that sum.
 struct TPoliticalShares {
     Currency p7, p8, p10;
 };
 TPoliticalShares SharePoliticalLimit(Currency limit, Currency r7, Currency r8, Currency r10) {
     const Currency sum = r7 + r8 + r10;
-    if (limit >= sum)
+    if (limit >= sum || sum <= Currency())
         return {r7, r8, r10};
     const Currency p7 = RoundCurr(MulDiv(limit, r7, sum));
     const Currency p8 = RoundCurr(MulDiv(limit, r8, sum));

@@ -15,6 +15,7 @@
 #include "returndata/CalcSecurities.h"
 #include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/CalcWays.h"
 #include "returndata/ZVRDataModule.h"
 

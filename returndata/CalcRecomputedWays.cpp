@@ -5,11 +5,11 @@
 #include "returndata/CalcDeductions.h"
 #include "returndata/CalcNoMainland.h"
 #include "returndata/CalcRates.h"
+#include "returndata/CalcRebuySale.h"
 #include "returndata/CalcRecordAccess.h"
-#include "returndata/CalcRehouse.h"
 #include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
-#include "returndata/CalcWays.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <string>

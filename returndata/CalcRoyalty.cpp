@@ -23,10 +23,10 @@ int CodeTableRate(TdmZVRMain& dm, const char* format) {
 }
 
 // COST × 100 / RVNU_AMT as a whole percentage (rounded half away from zero),
-// at most 100. Without revenue the item's income is 0 whatever the rate: it
-// takes 100 in place of a division by zero.
+// at most 100. Without revenue (0 or below) the item's income is 0 whatever
+// the rate: it takes 100 in place of a division by zero or by a negative sum.
 int OwnCostRate(Currency cost, Currency revenue) {
-    if (revenue.IsZero())
+    if (revenue <= Currency())
         return 100;
     const Currency rate = RoundCurr(MulDiv(cost, Currency::FromUnits(100), revenue));
     return rate > Currency::FromUnits(100) ? 100 : static_cast<int>(rate.Units());

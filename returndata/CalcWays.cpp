@@ -7,6 +7,7 @@
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
+#include "returndata/CalcWayAmounts.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <unordered_map>
@@ -227,36 +228,6 @@ void WritePersonWay(TdmZVRMain& dm, TSheet& s, const TCalcRows& rows, const TWay
 }
 
 } // namespace
-
-Currency NotBelowZero(Currency x) { return MaxCurr(Currency(), x); }
-
-Currency SumOverPersons(TdmZVRMain& dm, const char* field) {
-    TMemoryParsing& all = dm.mpAllDepnts;
-    all.First();
-    Currency sum;
-    for (int i = 0; i < all.GetRecordCount(); ++i) {
-        all.MoveTo(i);
-        sum += FieldAmount(all, field);
-    }
-    return sum;
-}
-
-Currency PersonPropAmount(TdmZVRMain& dm, bool spouse) {
-    return StrToAmount(FieldText(dm.mpBasic, spouse ? "SPOUS_PROC_AMT" : "PAYER_PROC_AMT"));
-}
-
-Currency PersonPropIncome(TdmZVRMain& dm, bool spouse) {
-    return StrToAmount(FieldText(dm.mpBasic, spouse ? "SPOUS_PROC_INCM" : "PAYER_PROC_INCM"));
-}
-
-Currency OtherPropDeduction(TdmZVRMain& dm, const TWayAmounts& amounts, bool spouse) {
-    return MinCurr(NotBelowZero(amounts.propLoss - PersonPropAmount(dm, spouse)),
-                   NotBelowZero(amounts.propIncome - PersonPropIncome(dm, spouse)));
-}
-
-Currency WithdrawnChildDed(const TCalcState& state, int way, Currency childDed) {
-    return state.HighRateWay[way] && !state.ChildDedBarred ? childDed : Currency();
-}
 
 void CalcTaxWays(TdmZVRMain& dm, const TCalcRows& rows) {
     TCalcState& state = CalcState(dm);

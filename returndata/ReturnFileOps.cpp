@@ -20,11 +20,8 @@
 #include "returndata/ReturnDataFile.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -42,42 +39,6 @@ const char* const ForeignImportText = "大陸或外籍人士無法使用匯入�
 
 constexpr size_t TrailerNameSize = 20;
 
-// A plain record stream as a private file in TempDir for one call of the
-// return-file module; removed when it goes.
-class TPrivateWorkFile {
-public:
-    explicit TPrivateWorkFile(std::string_view bytes = {}) {
-        if (TempDir.empty())
-            throw EFCreateError("Cannot create a work file: no temporary folder", ENOENT);
-        path_ = TempDir + "ZvrWork-XXXXXX";
-        int fd = ::mkstemp(path_.data());
-        if (fd < 0)
-            throw EFCreateError("Cannot create a work file in " + TempDir + ". " + std::strerror(errno),
-                                errno);
-        size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                int error = errno;
-                ::close(fd);
-                ::unlink(path_.c_str());
-                throw EFCreateError("Cannot write a work file. " + std::string(std::strerror(error)), error);
-            }
-            written += static_cast<size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~TPrivateWorkFile() { ::unlink(path_.c_str()); }
-    TPrivateWorkFile(const TPrivateWorkFile&) = delete;
-    TPrivateWorkFile& operator=(const TPrivateWorkFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 TZVRIOServices& ReturnFileModule(TdmZVRMain& dm) {
     if (!dm.ZVRIO)
         throw Exception("The return-file module is not there");
@@ -91,15 +52,17 @@ std::string PayerField(TdmZVRMain& dm, const char* field) {
 
 // The record stream of the return as the return-file module writes it;
 // nullopt when it could not (it has logged why).
+// The plain stream passes through a file in memory only, so that no
+// plaintext of the return is left on a disk however the program ends.
 std::optional<std::string> WriteRecordStream(TdmZVRMain& dm) {
-    TPrivateWorkFile work;
+    TMemoryFile work;
     if (!ReturnFileModule(dm).SaveFile(work.Path(), false))
         return std::nullopt;
     return ReadFileBytes(work.Path());
 }
 
 bool LoadRecordStream(TdmZVRMain& dm, std::string_view stream) {
-    TPrivateWorkFile work(stream);
+    TMemoryFile work(stream);
     return ReturnFileModule(dm).LoadFile(work.Path());
 }
 
@@ -158,6 +121,8 @@ bool SaveSteps(TdmZVRMain& dm, const std::string& path) {
         return false;
     std::string password = ChooseSavePassword(dm);
     std::string file = SealReturnFile(*stream, password, ReturnFileTrailer(TaxYear, Now(), TrailerName(dm)));
+    // Temporaries of an earlier save of this folder that did not end.
+    RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string(), kAtomicTempPrefix);
     KeepBackup(path);
     WriteFileAtomically(path, file);
     if (TrimBlanks(ExportPassword).empty())
@@ -331,7 +296,7 @@ bool FamilySteps(TdmZVRMain& dm, const std::string& path) {
     std::optional<OpenedStream> opened = OpenStream(ReadDataFile(path));
     if (!opened)
         return false;
-    TPrivateWorkFile work(opened->stream);
+    TMemoryFile work(opened->stream);
     TZVRIOServices& module = ReturnFileModule(dm);
     int year = module.ReadFileYear(work.Path());
     FamilyMemberIDN = RecordStreamOwnerIDN(opened->stream);

@@ -11,7 +11,9 @@ public:
     virtual ~TZVRIOServices() = default;
 
     // Writes the return's record stream to the file (with the payment
-    // records when withPayment); false when that failed (logged).
+    // records when withPayment); false when that failed (logged). The main
+    // data module hands over a file in memory (TMemoryFile): it is written
+    // in place (WriteFileInPlace), with no temporary beside it.
     virtual bool SaveFile(const std::string& path, bool withPayment) = 0;
     // Loads a plain record stream into the return; true when it was loaded.
     virtual bool LoadFile(const std::string& path) = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +15,8 @@ struct FormatCase {
     FormatArgs args;
     const char* expected;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format; }
 
 class FormatCases : public ::testing::TestWithParam<FormatCase> {};
 

@@ -60,6 +60,24 @@ TEST_F(ActionLog, TrimKeepsTheLastLines) {
     EXPECT_FALSE(std::filesystem::exists(ActionLogPath() + ".tmp"));
 }
 
+TEST_F(ActionLog, OnlyTheUserReadsTheLog) {
+    const auto mode = [&] {
+        return std::filesystem::status(ActionLogPath()).permissions() & std::filesystem::perms::all;
+    };
+    using std::filesystem::perms;
+    AppendActionLog("WrongPayTax-A123456789");
+    EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(ActionLogPath(), perms::group_read | perms::others_read,
+                                 std::filesystem::perm_options::add);
+    AppendActionLog("系統結束.");
+    EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+    WriteLines(3001);
+    std::filesystem::permissions(ActionLogPath(),
+                                 perms::owner_read | perms::owner_write | perms::others_read);
+    TrimActionLog();
+    EXPECT_EQ(mode(), perms::owner_read | perms::owner_write);
+}
+
 TEST(DirExists, OnlyFolders) {
     TestFolder folder;
     EXPECT_TRUE(DirExists(folder.Dir()));

@@ -198,6 +198,14 @@ TEST_F(ZLBArchive, DirectoryFieldsAreBoundedBeforeReading) {
     size_t trailer = good.size() - TZLBArchive::TrailerSize;
     int32_t offset = static_cast<int32_t>(GetInt32(good, trailer + 16));
     ASSERT_NO_THROW(zlb.OpenArchive(Archive(WithTrailer(good, 3, offset, 1))));
+    // A directory longer than its count: the first entries are the directory.
+    const std::string second = zlb.GetEntry(1).FileName;
+    for (int32_t count : {2, 0}) {
+        ASSERT_NO_THROW(zlb.OpenArchive(Archive(WithTrailer(good, count, offset, 1)))) << count;
+        EXPECT_EQ(zlb.Count(), count);
+    }
+    ASSERT_NO_THROW(zlb.OpenArchive(Archive(WithTrailer(good, 2, offset, 1))));
+    EXPECT_EQ(zlb.GetEntry(1).FileName, second);
     ExpectOpenFails(WithTrailer(good, INT32_MAX, offset, 1), FileList);
     ExpectOpenFails(WithTrailer(good, INT32_MAX, offset, 0), FileList);
     ExpectOpenFails(WithTrailer(good, -1, offset, 1), FileList);
@@ -205,7 +213,7 @@ TEST_F(ZLBArchive, DirectoryFieldsAreBoundedBeforeReading) {
     ExpectOpenFails(WithTrailer(good, 3, offset, 0), FileList);
     ExpectOpenFails(WithTrailer(good, 3, -5, 1), FileList);
     ExpectOpenFails(WithTrailer(good, 3, static_cast<int32_t>(trailer + 1), 1), FileList);
-    ExpectOpenFails(WithTrailer(good, 3, 0, 1), FileList);
+    ExpectOpenFails(WithTrailer(good, 3, 1, 1), FileList); // inside the first entry's stream
 }
 
 TEST_F(ZLBArchive, ZeroByteFileIsStoredPlain) {

@@ -55,6 +55,15 @@ TEST(ZLibStreams, InflatingBeyondTheBoundIsRefused) {
     EXPECT_THROW_TEXT(DecompressStream(bomb), EZipFunctionError, "解壓縮失敗");
 }
 
+TEST(ZLibStreams, TheHeadOfAStreamIsInflatedAlone) {
+    const std::string stream = Fixture("zlib_4101.bin");
+    for (size_t count : {size_t{0}, size_t{1}, size_t{532}, size_t{4096}, size_t{4101}})
+        EXPECT_EQ(ZLibInflateHead(stream, count), PlainData(4101).substr(0, count)) << count;
+    EXPECT_THROW_TEXT(ZLibInflateHead(stream, 4102), EZipFunctionError, "解壓縮失敗");
+    EXPECT_THROW_TEXT(ZLibInflateHead(stream.substr(0, 40), 4000), EZipFunctionError, "解壓縮失敗");
+    EXPECT_THROW_TEXT(ZLibInflateHead("not zlib at all", 4), EZipFunctionError, "解壓縮失敗");
+}
+
 class Bundle : public ::testing::Test {
 protected:
     TempFolder temp;

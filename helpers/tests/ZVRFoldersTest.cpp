@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,21 @@ TEST_F(Folders, StartCreatesThePrivateTempFolderAndTheReportFolder) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(DirExists(PrnDataDir));
     EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(Folders, StartRemovesWorkFilesAndTemporariesThatAnEarlierRunLeft) {
+    fs::create_directories(folder.Path("bin/temp"));
+    for (const char* name : {"ZvrWork-a1B2c3", "~ZVRzz9911", "ZvrWork-keep.txt", "~ZVRshort", "other"})
+        folder.Write(std::string("bin/temp/") + name, "plaintext");
+    fs::create_directory(folder.Path("bin/temp/ZvrWork-dir123"));
+    folder.Write("bin/~ZVRabcdef", "beside the program, not ours to clean at start");
+    InitProgramFolders(folder.Path("bin"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(TempDir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ZvrWork-dir123", "ZvrWork-keep.txt", "other", "~ZVRshort"}));
+    EXPECT_TRUE(fs::exists(folder.Path("bin/~ZVRabcdef")));
 }
 
 TEST_F(Folders, ATempFolderThatIsALinkIsReportedAndNeverUsed) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -98,6 +100,8 @@ struct FailingLibrary {
     const char* variant; // nullptr: no library in the program folder
     const char* reason;  // part of LoadFailure()
 };
+// Test output names the case, not its bytes.
+void PrintTo(const FailingLibrary& c, std::ostream* os) { *os << c.label; }
 
 class GCACtrlFailureTest : public GCACtrlTest, public ::testing::WithParamInterface<FailingLibrary> {};
 

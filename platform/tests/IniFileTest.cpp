@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -16,6 +18,8 @@ struct ReadCase {
     const char* key;
     std::optional<std::string> value;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.rule; }
 
 class IniReadRules : public ::testing::TestWithParam<ReadCase> {};
 
@@ -56,6 +60,8 @@ struct WriteCase {
     const char* value;
     std::string after;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.rule; }
 
 class IniWriteRules : public ::testing::TestWithParam<WriteCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -79,18 +80,36 @@ const std::vector<TSortKeyField> kKeys = {{0, 3, ' '}, {3, 3, '0'}};
 const char* const kTexts[] = {"", "A", "B", "AB", "BA", "ABA", "A A", "0"};
 const char* const kNumbers[] = {"", "0", "1", "10", "100", "9", "90", "101"};
 
+// The records as the set reads them, one by one: a record order the set
+// keeps apart from its bytes stays as it is.
 std::vector<std::string> RecordsOf(TMemoryParsing& set) {
     std::vector<std::string> records;
-    const std::string& bytes = set.Stream()->Bytes();
-    for (size_t at = 0; at + 10 <= bytes.size(); at += 10)
-        records.push_back(bytes.substr(at, 10));
+    for (int n = 0; n < set.GetRecordCount(); ++n)
+        records.emplace_back(set.StoredRecord(n));
     return records;
+}
+
+// The bytes of the stream with every record in its place.
+std::string BytesOf(const std::vector<std::string>& records) {
+    std::string bytes;
+    for (const std::string& record : records)
+        bytes += record;
+    return bytes;
 }
 
 void WriteRandom(TMemoryParsing& set, std::mt19937& random, int id) {
     set.SetFieldAsString("A", kTexts[random() % std::size(kTexts)]);
     set.SetFieldAsString("B", kNumbers[random() % std::size(kNumbers)]);
     set.SetFieldAsString("ID", std::to_string(id));
+}
+
+// A new record with random fields, posted to the set and to the plain sort.
+void PostNew(TMemoryParsing& set, PlainQuickSort& plain, std::mt19937& random, int id) {
+    set.Append();
+    WriteRandom(set, random, id);
+    set.Post();
+    plain.records.push_back(set.GetPlainText());
+    plain.current = static_cast<int>(plain.records.size()) - 1;
 }
 
 class RecordSortTest : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {};
@@ -114,15 +133,52 @@ TEST_P(RecordSortTest, PostsGiveThePlainQuickSortOrder) {
             plain.records[at] = set.GetPlainText();
             plain.current = at;
         } else {
-            set.Append();
-            WriteRandom(set, random, id);
-            set.Post();
-            plain.records.push_back(set.GetPlainText());
-            plain.current = static_cast<int>(plain.records.size()) - 1;
+            PostNew(set, plain, random, id);
         }
         plain.Sort();
         ASSERT_EQ(RecordsOf(set), plain.records) << "after change " << id;
         ASSERT_EQ(set.GetRecNo(), plain.current) << "after change " << id;
+    }
+    EXPECT_EQ(set.Stream()->Bytes(), BytesOf(plain.records));
+}
+
+// Records posted one after another, with no other change between them: the
+// set never lays its bytes out meanwhile, and every post gives the plain
+// QuickSort's order and current record, ties or not.
+TEST_P(RecordSortTest, ManyPostsInARowGiveThePlainQuickSortOrder) {
+    auto [seed, descending] = GetParam();
+    for (bool distinct : {false, true}) {
+        std::mt19937 random(seed);
+        TMemoryParsing set(Decl(kFields));
+        set.SetSortFields(distinct ? "A;B;ID" : "A;B");
+        set.SetDescending(descending);
+        set.Open();
+        PlainQuickSort plain(distinct ? std::vector<TSortKeyField>{kKeys[0], kKeys[1], {6, 4, ' '}} : kKeys,
+                             descending);
+        for (int id = 0; id < 1000; ++id) {
+            PostNew(set, plain, random, id);
+            plain.Sort();
+            ASSERT_EQ(set.GetRecNo(), plain.current) << "after post " << id;
+            ASSERT_EQ(set.GetPlainText(), plain.records[static_cast<size_t>(plain.current)])
+                << "after post " << id;
+            if (id % 97 == 0) {
+                ASSERT_EQ(RecordsOf(set), plain.records) << "after post " << id;
+            }
+        }
+        EXPECT_EQ(RecordsOf(set), plain.records);
+        EXPECT_NE(set.Stream()->DeferredOrder(), nullptr) << "the posts moved no byte";
+        // Locating reads the records in the set's order too.
+        const std::string& first = plain.records[500];
+        ASSERT_TRUE(set.Locate({"A", "B"}, {first.substr(0, 3), first.substr(3, 3)}, true));
+        const auto expected =
+            std::find_if(plain.records.begin(), plain.records.end(),
+                         [&](const std::string& r) { return r.compare(0, 6, first, 0, 6) == 0; });
+        EXPECT_EQ(set.GetRecNo(), expected - plain.records.begin());
+        EXPECT_EQ(set.Stream()->Bytes(), BytesOf(plain.records));
+        // Laid out, the set goes on from there.
+        PostNew(set, plain, random, 1000);
+        plain.Sort();
+        EXPECT_EQ(RecordsOf(set), plain.records);
     }
 }
 
@@ -208,6 +264,68 @@ TEST_P(RecordSortTest, DistinctKeysGiveThePlainQuickSortOrderAcrossTies) {
         ASSERT_EQ(RecordsOf(set), plain.records) << "after step " << step;
         ASSERT_EQ(set.GetRecNo(), plain.current) << "after step " << step;
     }
+}
+
+// Every kind of change, in random order, on two sets: one read record by
+// record, which lets it keep posted records in an order apart from their
+// bytes, and one read whole after every change, which lays them out. Both
+// must give the same records, current record and flags at every step.
+TEST_P(RecordSortTest, AnySequenceOfChangesReadsTheSameWhetherLaidOutOrNot) {
+    auto [seed, descending] = GetParam();
+    std::mt19937 random(seed);
+    TMemoryParsing kept(Decl(kFields)), laid(Decl(kFields));
+    TempFolder folder;
+    for (TMemoryParsing* set : {&kept, &laid}) {
+        set->SetSortFields("A;B");
+        set->SetDescending(descending);
+        set->Open();
+    }
+    int keptApart = 0;
+    for (int step = 0; step < 1500; ++step) {
+        keptApart += kept.Stream()->DeferredOrder() != nullptr;
+        const unsigned op = random() % 20;
+        const unsigned pick = random();
+        const unsigned fields = random();
+        for (TMemoryParsing* set : {&kept, &laid}) {
+            std::mt19937 same(fields);
+            const int count = set->GetRecordCount();
+            if (op < 12 || count == 0) { // mostly posts of new records
+                set->Append();
+                WriteRandom(*set, same, step);
+                set->Post();
+            } else if (op < 15) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Edit();
+                WriteRandom(*set, same, step);
+                if (op == 14)
+                    set->Cancel();
+                else
+                    set->Post();
+            } else if (op < 17) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Delete();
+            } else if (op == 17) {
+                const std::string record(set->StoredRecord(static_cast<int>(pick % count)));
+                set->Locate({"A", "B"}, {record.substr(0, 3), record.substr(3, 3)}, pick % 2 == 0);
+            } else if (op == 18) {
+                set->MoveTo(static_cast<int>(pick % count));
+                set->Next();
+            } else if (step % 300 == 0) {
+                WriteFile(folder / "records.dat", set->Stream()->Bytes());
+                set->LoadFromFile(folder / "records.dat");
+            } else {
+                set->Sort();
+            }
+        }
+        laid.Stream()->Bytes();
+        ASSERT_EQ(RecordsOf(kept), RecordsOf(laid)) << "step " << step << ", change " << op;
+        ASSERT_EQ(kept.GetRecNo(), laid.GetRecNo()) << "step " << step << ", change " << op;
+        ASSERT_EQ(kept.GetBof(), laid.GetBof()) << "step " << step;
+        ASSERT_EQ(kept.GetEof(), laid.GetEof()) << "step " << step;
+        ASSERT_EQ(kept.GetPlainText(), laid.GetPlainText()) << "step " << step;
+    }
+    EXPECT_GT(keptApart, 500) << "the set kept its order apart at most steps";
+    EXPECT_EQ(kept.Stream()->Bytes(), laid.Stream()->Bytes());
 }
 
 // The sorter on its own: several records rewritten between two sorts.

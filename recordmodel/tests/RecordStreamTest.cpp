@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,16 @@ TEST_F(RecordStreamTest, PartialTailCountsAndPackDropsIt) {
     EXPECT_EQ(Current(rs), "BBBB");
 }
 
+TEST_F(RecordStreamTest, StreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
+    Attach(0, "ABCDEF");
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+    rs.Delete();
+    EXPECT_EQ(rs.DeletedList().Count(), 0);
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "ABCDEF");
+    EXPECT_EQ(rs.GetState(), dsBrowse);
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();
@@ -379,6 +391,68 @@ TEST_F(RecordStreamTest, TextLineNavigationAndReadOnly) {
     rs.First();
     EXPECT_TRUE(rs.GetBOF());
     ExpectThrowText([&] { rs.Append(); }, kReadOnly);
+}
+
+// A fixed order of records for the stream to follow: reversed.
+class ReversedOrder final : public TRecordOrder {
+public:
+    explicit ReversedOrder(int64_t count) {
+        for (int64_t i = count - 1; i >= 0; --i)
+            slots_.push_back(static_cast<uint32_t>(i));
+    }
+    int64_t Count() const override { return static_cast<int64_t>(slots_.size()); }
+    int64_t SlotOf(int64_t record) const override { return slots_[static_cast<size_t>(record)]; }
+    const std::vector<uint32_t>& Slots() const override { return slots_; }
+    void Released(bool laidOut) override { released.push_back(laidOut); }
+    std::vector<bool> released;
+
+private:
+    std::vector<uint32_t> slots_;
+};
+
+TEST(MemoryStream, ADeferredOrderPlacesRecordsUntilTheBytesAreReadWhole) {
+    TMemoryStream stream;
+    stream.Assign("AAABBBCCC");
+    ReversedOrder order(3);
+    stream.DeferOrder(&order, 3);
+    // Records are read and written where the order puts them.
+    EXPECT_EQ(stream.RecordView(0, 3), "CCC");
+    EXPECT_EQ(stream.RecordView(4, 9), "BB");
+    char read[7] = {};
+    stream.Seek(2);
+    EXPECT_EQ(stream.Read(read, 6), 6u);
+    EXPECT_EQ(std::string(read), "CBBBAA");
+    stream.Seek(2);
+    stream.Write("xyz", 3);
+    EXPECT_EQ(stream.StoredBytes(), "AAAyzBCCx");
+    // A whole record more keeps the order; the new one lies in its own slot.
+    stream.SetSize(12);
+    stream.Seek(9);
+    stream.Write("DDD", 3);
+    EXPECT_EQ(stream.RecordView(9, 3), "DDD");
+    EXPECT_TRUE(order.released.empty());
+    EXPECT_EQ(stream.Bytes(), "CCxyzBAAADDD");
+    EXPECT_EQ(order.released, std::vector<bool>{true});
+    EXPECT_EQ(stream.DeferredOrder(), nullptr);
+
+    // Content replaced, cut short or gone: the order is released, laid out
+    // first where the content stays.
+    for (int ending = 0; ending < 3; ++ending) {
+        auto followed = std::make_unique<TMemoryStream>();
+        followed->Assign("AAABBB");
+        ReversedOrder other(2);
+        followed->DeferOrder(&other, 3);
+        if (ending == 0)
+            followed->Assign("ZZZ");
+        else if (ending == 1)
+            followed->SetSize(4);
+        else
+            followed.reset();
+        EXPECT_EQ(other.released, std::vector<bool>{ending == 1}) << ending;
+        if (ending == 1) {
+            EXPECT_EQ(followed->Bytes(), "BBBA");
+        }
+    }
 }
 
 TEST(PosList, KeepsDistinctPositionsInOrder) {

@@ -1,6 +1,7 @@
 #include "returndata/CalcDeductions.h"
 #include "returndata/CalcNoMainland.h"
 #include "returndata/CalcPersons.h"
+#include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
 #include "returndata/tests/CalcFixture.h"
 
@@ -229,6 +230,45 @@ TEST_F(CalcDeductionsTest, ForAnotherIncomeLimitsFollowChoiceStays) {
     EXPECT_EQ(DeductionTotalFor(dm, 0_cur), Currency::FromUnits(10000 + 40000));
     const TCalcRows rows = ReadCalcRows(dm);
     EXPECT_EQ(DeductionTotalNoML(dm, rows.incom, 100000_cur), DeductionTotalFor(dm, 100000_cur));
+}
+
+// The political part of the total for another gross income G: the stored
+// donations r7, r8, r10 (sum J) within V = min(200000, G × 20 %, J), in
+// proportion when V < J. Without donations nothing is shared, whatever the
+// sign of G (a negative G makes V negative).
+TEST_F(CalcDeductionsTest, ForAnotherIncomePoliticalDonationsShareTheirLimit) {
+    home.Deduction(kPayer, 4, 0, {{"DEDUCT_AMT", "200000"}}); // itemised
+    Deduct(1000000);
+    struct TCase {
+        int64_t r7, r8, r10, gross, shared;
+    };
+    const TCase cases[] = {
+        {0, 0, 0, -500000, 0},                    // J = 0, G < 0
+        {0, 0, 0, 0, 0},                          // J = 0, G = 0
+        {0, 0, 0, 1000000, 0},                    // J = 0, G > 0
+        {1000, 500, 0, 1000000, 1500},            // V ≥ J
+        {150000, 100000, 0, 5000000, 200000},     // V < J: the cap
+        {100001, 100001, 100001, 999999, 199999}, // V < J: 20 % of G
+        {0, 0, 5000, 10000, 2000},                // V < J: the third takes it all
+    };
+    const auto politicalPart = [&](const TCase& c) {
+        const auto put = [&](int64_t r7, int64_t r8, int64_t r10) {
+            TRecordEdit edit(dm.mpDeductCalcDetail);
+            PutAmount(dm.mpDeductCalcDetail, "r7", Currency::FromUnits(r7));
+            PutAmount(dm.mpDeductCalcDetail, "r8", Currency::FromUnits(r8));
+            PutAmount(dm.mpDeductCalcDetail, "r10", Currency::FromUnits(r10));
+            edit.Post();
+        };
+        const Currency gross = Currency::FromUnits(c.gross);
+        put(0, 0, 0);
+        const Currency without = DeductionTotalFor(dm, gross);
+        put(c.r7, c.r8, c.r10);
+        return DeductionTotalFor(dm, gross) - without;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("J = " + std::to_string(c.r7 + c.r8 + c.r10) + ", G = " + std::to_string(c.gross));
+        EXPECT_EQ(politicalPart(c), Currency::FromUnits(c.shared));
+    }
 }
 
 TEST_F(CalcDeductionsTest, WithoutMainlandOnlyOtherSalaryCounts) {

@@ -1,5 +1,7 @@
 #include "returndata/CalcRehouse.h"
 #include "returndata/CalcDriver.h"
+#include "returndata/CalcRebuySale.h"
+#include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcWays.h"
 #include "returndata/tests/CalcFixture.h"
 
@@ -86,6 +88,22 @@ TEST_F(CalcRehouseTest, HighRateWithoutTheSaleComputesItAgain) {
     dm.mpRehouseSum.First();
     EXPECT_EQ(Amounts(dm.mpRehouseSum), "307400/192400/115000");
     EXPECT_TRUE(state().HighRateFlagsRebuy[WayA]);
+}
+
+TEST_F(CalcRehouseTest, SaleAboveTheGrossIncomeAfterAPropertyLoss) {
+    // Salary 1000000, a marked sale of 2000000 and a property loss of 1500000: t1 = 1500000, so the
+    // income without the sale is -500000 and no political donation shares a negative limit.
+    // With the sale t4 = 1500000 - 85000 - 218000 = 1197000, tax 1197000 × 20 % - 130000 = 109400;
+    // without it nothing is taxed.
+    home.Payer(kPayer, "60").Income(kPayer, "1/1", 1000000);
+    const int sale = home.NextSeqno();
+    home.Income(kPayer, "9/1", 2000000, {{"RebuyChk", "1"}}).Income(kPayer, "9/2", -1500000);
+    home.Rehouse("1050301", sale);
+    RecalculateFully(dm);
+    EXPECT_EQ(FieldAmount(dm.mpTestCalc, "t1"), 1500000_cur);
+    dm.mpRehouseSum.First();
+    EXPECT_EQ(Amounts(dm.mpRehouseSum), "109400/0/109400");
+    EXPECT_EQ(Repurchase("1050301"), "109400/0/109400");
 }
 
 } // namespace

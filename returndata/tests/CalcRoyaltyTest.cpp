@@ -64,9 +64,13 @@ TEST_F(CalcRoyaltyTest, OwnCostRateIsRoundedToAWholePercent) {
 TEST_F(CalcRoyaltyTest, ItemWithoutRevenueDoesNotDivideByZero) {
     home.Income(kPayer, "8/2", 0, {{"RVNU_AMT", "0"}, {"COST", "5000"}});
     home.Income(kPayer, "8/2", 0, {{"RVNU_AMT", "1"}, {"COST", "0"}});
+    home.Income(kPayer, "8/2", 0, {{"RVNU_AMT", "-1000"}, {"COST", "5000"}});
     ASSERT_NO_THROW(Royalty());
     EXPECT_EQ(Item(0), "0@100");
     EXPECT_EQ(Item(1), "0@0");
+    dm.mpIncom.Last();
+    EXPECT_EQ(dm.mpIncom.GetFieldAsString("INCM_AMT") + "@" + dm.mpIncom.GetFieldAsString("DocCost"),
+              "0@100");
 }
 
 TEST_F(CalcRoyaltyTest, EqualRatesTakeTheOrderTheSortLeaves) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -94,6 +96,8 @@ struct Lookup {
     const char* field;
     const char* expected; // UTF-8
 };
+// Test output names the case, not its bytes.
+void PrintTo(const Lookup& c, std::ostream* os) { *os << c.set; }
 
 class CodeTableLookupTest : public ModuleFixture, public ::testing::WithParamInterface<Lookup> {};
 
@@ -285,6 +289,8 @@ struct Damage {
     std::string (*damage)(std::string bytes);
     const char* reason;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.label; }
 
 class DamagedCodeTableTest : public ModuleFixture, public ::testing::WithParamInterface<Damage> {};
 

@@ -7,6 +7,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ struct ProxyCase {
     const char* host;
     const char* port;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.label; }
 
 class ProxySettingsTest : public ModuleServicesTest, public ::testing::WithParamInterface<ProxyCase> {};
 
@@ -92,6 +96,8 @@ struct BarcodeCase {
     const char* value;
     int side;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const BarcodeCase& c, std::ostream* os) { *os << c.label; }
 
 class PaymentBarcodeTest : public ModuleServicesTest, public ::testing::WithParamInterface<BarcodeCase> {};
 
@@ -163,6 +169,8 @@ struct VersionCase {
     const char* message;
     const char* logged;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.label; }
 
 class VersionCheckTest : public ModuleServicesTest, public ::testing::WithParamInterface<VersionCase> {};
 

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const std::string PayerIDN = "A123456789";
@@ -144,12 +150,48 @@ TEST_F(ReturnFileOpsTest, SaveThenOpenGivesTheSameReturn) {
     EXPECT_EQ(DataFile2DFlag, "N");
     EXPECT_EQ(ui->passwordModes, std::vector<int>{pdmEnterFilePassword});
     EXPECT_TRUE(ui->messages.empty());
-    // The plain stream was handed over as a private file of the temp folder.
+    // The plain stream was handed over as a private file held in memory.
     ASSERT_EQ(io->loadedFiles.size(), 1u);
-    EXPECT_EQ(std::filesystem::path(io->loadedFiles[0].first).parent_path(), program / "temp");
+    EXPECT_TRUE(io->loadedFiles[0].first.starts_with("/proc/self/fd/")) << io->loadedFiles[0].first;
     EXPECT_EQ(io->loadedFiles[0].second,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(WorkFiles().empty());
+}
+
+// Saves killed at many moments: the file is always the old or the new one,
+// no plaintext work file is ever on disk, and the temporaries a killed save
+// left beside the file go with the next save.
+TEST_F(ReturnFileOpsTest, AKilledSaveLeavesNeitherPlaintextNorTemporaries) {
+    const std::string path = SaveWithPassword("a.NTX");
+    const std::string saved = Snapshot();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SaveReturnFile(*module, path));
+    const auto oneSave =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::mt19937 random(105);
+    int leftBeside = 0;
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                SaveReturnFile(*module, path);
+        }
+        ::usleep(static_cast<useconds_t>(random() % (3 * oneSave + 1000)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(UnsealBody(SealedBody(ReadFileBytes(path)), Password), saved) << "kill " << kill;
+        EXPECT_TRUE(WorkFiles().empty()) << "kill " << kill;
+        for (const std::string& name : FilesIn(program.path().string()))
+            leftBeside += name.starts_with("~ZVR");
+    }
+    RecordProperty("TemporariesLeftByKills", leftBeside);
+    ASSERT_TRUE(SaveReturnFile(*module, path));
+    for (const std::string& name : FilesIn(program.path().string()))
+        EXPECT_FALSE(name.starts_with("~ZVR")) << name;
+    EXPECT_TRUE(WorkFiles().empty());
+    EXPECT_EQ(UnsealBody(SealedBody(ReadFileBytes(path)), Password), saved);
 }
 
 TEST_F(ReturnFileOpsTest, SecondSaveKeepsThePreviousFileAsBak) {

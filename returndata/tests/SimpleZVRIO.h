@@ -57,7 +57,7 @@ public:
         try {
             if (failSave)
                 throw Exception("disk full");
-            WriteFileAtomically(path, Stream());
+            WriteFileInPlace(path, Stream());
             return true;
         } catch (const std::exception& error) {
             AppendActionLog("寫入資料失敗: " + std::string(error.what()));

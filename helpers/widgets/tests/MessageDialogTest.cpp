@@ -34,6 +34,8 @@ struct RealCase {
     std::vector<QString> buttons; // texts, left to right
     const char* dialogClass;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
 
 class EachRoutineThroughTheRealDialog : public RealDialogs, public ::testing::WithParamInterface<RealCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 std::string B5(const char* utf8) { return Utf8ToCp950(utf8); }
@@ -16,6 +18,8 @@ struct FilterCase {
     std::string expected;
     int expectedCaret;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 TJDBTextRules Rules(TJDBUseBig5Type big5, TJDBValidTextType types = TJDBValidTextType::All(),
                     std::string symbols = std::string(DefaultValidSymbols)) {
