@@ -32,6 +32,5 @@ std::string FamilyMemberIDN;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
-bool HouseholdAddrEditable = false;
 char ReturnFileType = 'I';
 std::string ReleaseDate = "1060518";

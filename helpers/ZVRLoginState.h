@@ -52,6 +52,5 @@ extern int DepntFileKind;             // file kind chosen in the dependant downl
 extern std::string DepntCardHolderID; // holder ID read from the member's citizen card
 
 // Decided by the program's start.
-extern bool HouseholdAddrEditable;    // the registered address may be changed on the basic-data page
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)

@@ -1,5 +1,7 @@
 #include "mainwindow/ZvrWin.h"
 
+#include "exchange/ZVRIO.h"
+#include "exchange/ZVRIODataModule_87.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -40,14 +42,22 @@ constexpr const char* SystemErrorText = "系統錯誤：";
 struct TProgramForms {
     std::vector<std::unique_ptr<QWidget>> notices; // shown before the modules exist
     std::unique_ptr<TdmZVRMain> dm;
+    std::unique_ptr<TdmZVRIO_87> io87;
     std::unique_ptr<QWidget> frmZVRMain;
+    std::unique_ptr<TdmZVRIO> io;
     std::unique_ptr<TfrmNotBig5Msg> notBig5Msg;
     std::unique_ptr<TfrmTLSMsg> tlsMsg;
 
     ~TProgramForms() {
         tlsMsg.reset();
         notBig5Msg.reset();
+        if (dm)
+            dm->ZVRIO = nullptr;
+        io.reset();
         frmZVRMain.reset();
+        if (dmZVRIO_87 == io87.get())
+            dmZVRIO_87 = nullptr;
+        io87.reset();
         if (dmZVRMain == dm.get())
             dmZVRMain = nullptr;
         dm.reset();
@@ -63,14 +73,6 @@ std::string ExceptionText(std::exception_ptr failure) {
     } catch (...) {
         return "未知的錯誤";
     }
-}
-
-// A version check before the return-file module is made: nothing to ask.
-std::string NoVersionCheck() {
-    if (dmZVRMain && dmZVRMain->ZVRIO)
-        return dmZVRMain->ZVRIO->CheckVersion();
-    ShowMsgError("Error_Startup_NoVersionCheck");
-    return {};
 }
 
 TZvrWinServices WithProgramServices(TZvrWinServices services, TProgramForms& forms) {
@@ -99,7 +101,7 @@ TZvrWinServices WithProgramServices(TZvrWinServices services, TProgramForms& for
             forms.tlsMsg->exec();
         };
     if (!services.CheckVersion)
-        services.CheckVersion = NoVersionCheck;
+        services.CheckVersion = [] { return dmZVRMain->ZVRIO->CheckVersion(); };
     if (!services.ShowStartUp)
         services.ShowStartUp = [] { return true; };
     if (!services.CreateMainWindow)
@@ -152,7 +154,12 @@ bool AcceptSecurityNotice(const TZvrWinServices& services) {
 void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms) {
     forms.dm = std::make_unique<TdmZVRMain>();
     dmZVRMain = forms.dm.get();
+    forms.io87 = std::make_unique<TdmZVRIO_87>();
+    dmZVRIO_87 = forms.io87.get();
     forms.frmZVRMain = services.CreateMainWindow(*forms.dm);
+    forms.io = std::make_unique<TdmZVRIO>(*forms.dm, *forms.io87);
+    dmZVRIO = forms.io.get();
+    forms.dm->ZVRIO = forms.io.get();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

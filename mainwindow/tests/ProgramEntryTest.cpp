@@ -3,6 +3,8 @@
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "exchange/ZVRIO.h"
+#include "exchange/ZVRIODataModule_87.h"
 #include "helpers/widgets/QtUserInterface.h"
 
 #include <QDialog>
@@ -117,6 +119,8 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
     services.ShowStartUp = [&] {
         ++startUpShown;
         EXPECT_NE(window, nullptr) << "the main window is made among the modules";
+        EXPECT_EQ(dmZVRMain->ZVRIO, dmZVRIO) << "the return-file module serves the data module";
+        EXPECT_NE(dmZVRIO_87, nullptr);
         EXPECT_FALSE(window->isVisible());
         return false;
     };
@@ -125,6 +129,8 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
     EXPECT_EQ(loopsRun, 0);
     EXPECT_THAT(LogTexts(), ElementsAre("系統啟動.", "系統結束."));
     EXPECT_EQ(dmZVRMain, nullptr) << "the modules are freed at the end";
+    EXPECT_EQ(dmZVRIO, nullptr);
+    EXPECT_EQ(dmZVRIO_87, nullptr);
 }
 
 TEST_F(ProgramStart, AConfirmedStartUpDialogRunsTheMaximisedMainWindow) {
