@@ -3,7 +3,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "mainwindow/NoticePanel.h"
-#include "mainwindow/WebAddresses.h"
+#include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
@@ -23,7 +23,7 @@ constexpr int kFontPixels = 24;
 const QSize kClientSize(1060, 836);
 
 QString MemoText() {
-    const QString site = QString::fromStdString(WebAddresses.FilingSite);
+    const QString site = QString::fromStdString(ServerAddresses.FilingSite);
     return QStringLiteral("１．勿在不明的網站上報稅或下載報稅軟體，正確報稅網站為 ") + site +
            QStringLiteral("。\n"
                           "\n"

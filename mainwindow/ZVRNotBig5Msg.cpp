@@ -2,7 +2,7 @@
 
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/NoticePanel.h"
-#include "mainwindow/WebAddresses.h"
+#include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
 #include "recordmodel/widgets/Placement.h"
 

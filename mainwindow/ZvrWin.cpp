@@ -2,6 +2,7 @@
 
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
+#include "exchange/ZVRServerExchange.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -11,7 +12,7 @@
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "helpers/widgets/QtUserInterface.h"
-#include "mainwindow/WebAddresses.h"
+#include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "mainwindow/ZVRTLSMsg.h"
@@ -45,12 +46,14 @@ struct TProgramForms {
     std::unique_ptr<TdmZVRIO_87> io87;
     std::unique_ptr<QWidget> frmZVRMain;
     std::unique_ptr<TdmZVRIO> io;
+    std::unique_ptr<TZVRServerExchange> exchange; // the tax-server side of TdmZVRIO
     std::unique_ptr<TfrmNotBig5Msg> notBig5Msg;
     std::unique_ptr<TfrmTLSMsg> tlsMsg;
 
     ~TProgramForms() {
         tlsMsg.reset();
         notBig5Msg.reset();
+        exchange.reset();
         if (dm)
             dm->ZVRIO = nullptr;
         io.reset();
@@ -101,7 +104,7 @@ TZvrWinServices WithProgramServices(TZvrWinServices services, TProgramForms& for
             forms.tlsMsg->exec();
         };
     if (!services.CheckVersion)
-        services.CheckVersion = [] { return dmZVRMain->ZVRIO->CheckVersion(); };
+        services.CheckVersion = [&forms] { return forms.exchange->CheckVersion(); };
     if (!services.ShowStartUp)
         services.ShowStartUp = [] { return true; };
     if (!services.CreateMainWindow)
@@ -137,7 +140,7 @@ bool AnotherCopyRuns(const TZvrWinServices& services, std::unique_ptr<TSingleIns
 
 // Step 5: the security notice; false when the user leaves.
 bool AcceptSecurityNotice(const TZvrWinServices& services) {
-    LoadWebAddresses([](const std::string& name) { return TRegistrySettings().ReadSetting(name); });
+    LoadServerAddresses([](const std::string& name) { return TRegistrySettings().ReadSetting(name); });
     if (services.ShowAttention() != mrOk)
         return false;
     AccessibleMode = AccessibleVersion ? "yes" : "no";
@@ -160,6 +163,7 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     forms.io = std::make_unique<TdmZVRIO>(*forms.dm, *forms.io87);
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
+    forms.exchange = std::make_unique<TZVRServerExchange>();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

@@ -2,7 +2,10 @@
 // registry layer with scripted notices and dialogs.
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+#include "tools/taxserver/LocalTaxServer.h"
+#include "tools/taxserver/TestCertificates.h"
 
+#include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/widgets/QtUserInterface.h"
@@ -227,6 +230,32 @@ TEST_F(ProgramStart, TheVersionReplyDecidesWhatIsOffered) {
     }
     EXPECT_THAT(started, IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(ExeDir + "run.sh"));
+}
+
+TEST_F(ProgramStart, TheVersionCheckAsksTheTaxServerOfTheSettings) {
+    const TServerAddresses savedAddresses = ServerAddresses;
+    ScopedEnvironment noProxy{"https_proxy", ""};
+    ScopedEnvironment noProxyUpper{"HTTPS_PROXY", ""};
+    TTestCertificates certificates = MakeTestCertificates(program / "pki");
+    TLocalTaxServer server(certificates.server);
+    StoreInstalledRelease();
+    StoreSetting("TaxServerURL", server.BaseURL());
+    StoreSetting("TaxServerCAFile", certificates.caFile.string());
+    TZvrWinServices services = Doubles();
+    services.CheckVersion = nullptr;
+
+    server.Queue(VersionPath, TScriptedReply::Text("1430,1060601"));
+    Answer({mrYes, mrNo});
+    RunProgramEntry(services);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{VersionQuestion, NewerQuestion}));
+
+    ui->messages.clear();
+    server.Queue(VersionPath, TScriptedReply::Text("1430,1060518"));
+    Answer({mrYes});
+    RunProgramEntry(services);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{VersionQuestion, "此版已為最新版程式！"}));
+    EXPECT_EQ(server.Requests().size(), 2u);
+    ServerAddresses = savedAddresses;
 }
 
 TEST_F(ProgramStart, TheWaitBoxShowsAroundTheCheckUnlessAccessible) {

@@ -6,7 +6,7 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/tests/TestFolder.h"
 #include "mainwindow/NoticePanel.h"
-#include "mainwindow/WebAddresses.h"
+#include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "mainwindow/ZVRTLSMsg.h"
@@ -34,10 +34,13 @@ protected:
         ExeDir = program.path().string() + "/";
         for (const char* picture : {"NotBig5Msg.png", "NotBig5Link.png", "TLSMsg.png"})
             std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / picture, program / picture);
-        WebAddresses = TWebAddresses{};
+        ServerAddresses = TServerAddresses{};
         AccessibleVersion = false;
     }
-    ~StartNotices() override { ExeDir = savedExeDir_; }
+    ~StartNotices() override {
+        ExeDir = savedExeDir_;
+        ServerAddresses = savedAddresses_;
+    }
 
     TAttentionHooks RecordingHooks(bool traditionalChinese = true) {
         TAttentionHooks hooks;
@@ -54,6 +57,7 @@ protected:
 
 private:
     std::string savedExeDir_;
+    TServerAddresses savedAddresses_ = ServerAddresses;
 };
 
 TEST_F(StartNotices, TheSecurityNoticeShowsItsTextsInTheSystemsOrder) {
@@ -213,13 +217,12 @@ TEST_F(StartNotices, TheLinksOpenTheConnectionEncryptionPage) {
     EXPECT_THAT(opened, ElementsAre(TLSPage, TLSPage, TLSPage));
 }
 
-TEST_F(StartNotices, TheAddressesAreSettingsWithDefaults) {
-    LoadWebAddresses([](const std::string& name) {
-        return name == "TaxWebSiteURL" ? std::string(" https://www.tax.test ") : std::string();
+TEST_F(StartNotices, TheNoticesFollowTheSitesOfTheSettings) {
+    LoadServerAddresses([](const std::string& name) {
+        return name == "TaxWebSiteURL" ? std::string("https://www.tax.test") : std::string("https://filing.test");
     });
-    EXPECT_EQ(WebAddresses.TaxWebSite, "https://www.tax.test");
-    EXPECT_EQ(WebAddresses.FilingSite, "https://tax.example.tw") << "a blank setting keeps the default";
     TfrmAttention form(RecordingHooks());
+    EXPECT_NE(Named<QPlainTextEdit>(form, "Memo1")->toPlainText().indexOf("正確報稅網站為 https://filing.test。"), -1);
     EXPECT_EQ(Named<QLabel>(form, "plTLSLink2")->text(), "https://www.tax.test/info_ZQX_download.html?id=1#");
     TfrmNotBig5Msg notice([this](const std::string& url) { opened.push_back(url); });
     Click(notice, "Image2");

@@ -1,0 +1,36 @@
+#include "exchange/ServerAddresses.h"
+
+#include "recordmodel/RecordText.h"
+
+TServerAddresses ServerAddresses;
+
+void LoadServerAddresses(const std::function<std::string(const std::string&)>& readSetting) {
+    TServerAddresses defaults;
+    auto take = [&](const char* name, const std::string& fallback) {
+        std::string value(TrimBlanks(readSetting(name)));
+        return value.empty() ? fallback : value;
+    };
+    ServerAddresses.TaxServer = take(TaxServerSetting, defaults.TaxServer);
+    ServerAddresses.ConnectionHelpPage = take(ConnectionHelpSetting, defaults.ConnectionHelpPage);
+    ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
+    ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
+    ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
+}
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string_view base) {
+    while (!base.empty() && base.back() == '/')
+        base.remove_suffix(1);
+    return std::string(base);
+}
+
+} // namespace
+
+std::string TaxServerURL(std::string_view path) {
+    return WithoutTrailingSlashes(ServerAddresses.TaxServer) + std::string(path);
+}
+
+std::string TaxWebPage(std::string_view pathAndQuery) {
+    return WithoutTrailingSlashes(ServerAddresses.TaxWebSite) + std::string(pathAndQuery);
+}
