@@ -2,7 +2,8 @@
 // MIVSEC_VARIANT_WrongVersion answers another interface version,
 // MIVSEC_VARIANT_MissingExport lacks QornBase64Decode,
 // MIVSEC_VARIANT_InitFails refuses QornGCAInitLib,
-// MIVSEC_VARIANT_ServerMode is a server library without QornGCAInitLib.
+// MIVSEC_VARIANT_ServerMode is a server library without QornGCAInitLib,
+// MIVSEC_VARIANT_UnsealFails answers -5 to QornGCAUnsealData.
 #include "outside/Mivsec.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -47,7 +48,11 @@ EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const
 }
 EXPORT int32_t QornGCAUnsealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, int32_t,
                                  MivsecBuffer*, MivsecBuffer*, MivsecBuffer*) {
+#if defined(MIVSEC_VARIANT_UnsealFails)
+    return -5;
+#else
     return MIVSEC_NOT_SUPPORTED;
+#endif
 }
 EXPORT int32_t QornBase64Encode(const uint8_t*, int32_t, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
 #if !defined(MIVSEC_VARIANT_MissingExport)
