@@ -30,6 +30,10 @@ extern std::string HouseholdNo;
 extern bool HouseholdChecked;        // the household number was accepted on line
 extern int CertIssuerIndex;          // financial-certificate issuer chosen at login
 extern std::string CertIssuerCode;   // issuer code passed to the signing modules
+extern std::string CertLoginName;    // name typed at the financial-certificate login
+extern std::string QueryCode1;       // the two five-character halves of the query code
+extern std::string QueryCode2;
+extern std::string QueryBirth;       // birth date typed with the query code (ROC digits)
 extern std::string OSVersionText;    // operating-system description sent with server requests
 extern std::string OldSystemNotice;  // text added to network errors on an outdated system
 extern int LoadedFileYear;           // data year of the last return file read

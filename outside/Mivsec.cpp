@@ -10,6 +10,8 @@
 // Outputs are allocated with malloc and released with QornFreeMem.
 #include "outside/Mivsec.h"
 
+#include "helpers/OpenSSLHandles.h"
+
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
@@ -81,15 +83,8 @@ int32_t PaddingOf(const uint8_t* encoded, int32_t length) {
     return padding;
 }
 
-template <typename T, void (*Free)(T*)> struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
 void FreeCertStack(STACK_OF(X509) * stack) { sk_X509_pop_free(stack, X509_free); }
-using CertStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), FreeCertStack>>;
+using CertStackPtr = std::unique_ptr<STACK_OF(X509), OpenSSLDeleter<STACK_OF(X509), FreeCertStack>>;
 
 // The size of the DER structure (a SEQUENCE) at `der`, read from its header;
 // 0 when it is none. Certificates travel without their length.

@@ -26,6 +26,12 @@ public:
     }
 };
 
+// The exchange of requests that load no return.
+class NoLoadExchange : public TZVRServerExchange {
+public:
+    bool LoadFile(const std::string&) override { return false; }
+};
+
 class ServerExchange : public ExchangeFixture {
 protected:
     ServerExchange() {
@@ -55,7 +61,7 @@ protected:
     }
 
     ScopedScriptedUserInterface ui;
-    TZVRServerExchange exchange;
+    NoLoadExchange exchange;
     TServerAddresses savedAddresses;
 };
 
