@@ -2,6 +2,7 @@
 #include "helpers/Base64.h"
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLoginState.h"
+#include "returndata/tests/SimpleZVRIO.h"
 
 #include <curl/curl.h>
 
@@ -12,11 +13,11 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-const std::string ReturnData = Base64Encode("ZVR01105 a downloaded return\r\n");
 
 class LoginRequests : public ProtocolFixture {
 protected:
-    LoginRequests() {
+    LoginRequests() : returnFiles(*module) {
+        exchange.load = [this](const std::string& path) { return returnFiles.LoadFile(path); };
         LoginHouseholdIDN = "A123456789";
         LoginCardIDN = "A123456789";
         LoginCertIDN = "B223456780";
@@ -39,6 +40,22 @@ protected:
         CertIssuerIndex = 0;
         DataDownloaded = false;
     }
+
+    // The Base64 of a return file of the taxpayer; the return is emptied again.
+    std::string ReturnOf(const std::string& name) {
+        module->SetTaxPayer(Utf8ToCp950(name), "A123456789");
+        std::string data = Base64Encode(returnFiles.Stream());
+        module->ClearAllRecords();
+        return data;
+    }
+    std::vector<std::string> BasicRecords() {
+        std::vector<std::string> records;
+        for (int i = 0; i < module->mpBasic.GetRecordCount(); ++i)
+            records.push_back(module->mpBasic.RecordTextAt(i));
+        return records;
+    }
+
+    TSimpleZVRIO returnFiles;
 
     std::string SignCheck() {
         std::string result = "left over";
@@ -120,15 +137,10 @@ TEST_F(LoginRequests, ASignatureCheckThatCannotReachTheServerIsLogged) {
 }
 
 TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName) {
-    exchange.load = [this](const std::string&) {
-        module->mpBasic.Append();
-        module->mpBasic.SetFieldAsString("TAX_PAYER", Utf8ToCp950("王大明"));
-        module->mpBasic.Post();
-        return true;
-    };
+    const std::string data = ReturnOf("王大明");
     WriteFileAtomically(TempFile("Download.TMP"), "left from before");
     server.Queue(DownloadPath,
-                 TScriptedReply::Text("result_id=0>result_data=" + ReturnData + ">date_time=20170501093000>idn=6789>"));
+                 TScriptedReply::Text("result_id=0>result_data=" + data + ">date_time=20170501093000>idn=6789>"));
     exchange.DownloadByQueryCode();
 
     const TRecordedRequest r = server.Requests().at(0);
@@ -140,7 +152,10 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
     EXPECT_EQ(LoginTaxpayerName, "王大明");
     EXPECT_EQ(DownloadDateTime, "106年05月01日 09:30:00");
     EXPECT_TRUE(DataDownloaded);
-    EXPECT_EQ(exchange.loadedBytes, std::vector<std::string>{"ZVR01105 a downloaded return\r\n"});
+    EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpBasic.GetFieldAsString("TAX_PAYER"))), "王大明");
+    ASSERT_EQ(returnFiles.loadedFiles.size(), 1u);
+    EXPECT_EQ(returnFiles.loadedFiles[0].second & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_FALSE(std::filesystem::exists(TempFile("Download.TMP")));
     EXPECT_THAT(Log(), HasSubstr("下載資料起始"));
     // The wait box showed while the request ran and is closed.
@@ -149,10 +164,20 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
 }
 
 TEST_F(LoginRequests, AFailedQueryCodeDownloadLeavesTheReturnAsItWas) {
-    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + ReturnData + ">idn=0000>"));
+    const std::string data = ReturnOf("王大明");
+    module->SetTaxPayer(Utf8ToCp950("陳美美"), "A123456789");
+    const std::vector<std::string> before = BasicRecords();
+    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + data + ">idn=0000>"));
     EXPECT_EQ(DownloadFails(), "下載失敗，可能為網路連線狀況異常所致，請重新執行下載作業!!");
     EXPECT_THAT(exchange.loadedBytes, IsEmpty());
+    EXPECT_EQ(BasicRecords(), before);
     EXPECT_EQ(LoginTaxpayerName, "打錯的名字");
+
+    // A return file of another year is refused by the load.
+    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" +
+                                                    Base64Encode(BasicRecord("104", "X", "A123456789")) + ">"));
+    EXPECT_EQ(DownloadFails(), "下載的申報資料無法讀取，請稍後重新執行下載作業。");
+    EXPECT_EQ(BasicRecords(), before);
 
     server.Queue(DownloadPath, TScriptedReply::Text("<html>busy</html>"));
     const std::string unreadable = DownloadFails();

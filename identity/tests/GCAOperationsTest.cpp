@@ -201,6 +201,14 @@ TEST_F(GCAOperations, EmptyInputsFailWithoutCallingTheLibrary) {
     EXPECT_EQ(TGCACtrl::GetStatusMessage(control_->Status), "解數位信封失敗, 送方憑證資料無法配置記憶體。");
 }
 
+TEST_F(GCAOperations, ALibraryClaimingMoreBytesThanItWasGivenFails) {
+    Activate(Module("libMivsecVariantOverlongLength.so"));
+    control_->Base64DecodeBuffer.SetAsString("abc");
+    EXPECT_FALSE(control_->Base64Encode());
+    EXPECT_EQ(control_->Status, 111);
+    EXPECT_TRUE(control_->Base64EncodeBuffer.IsEmpty());
+}
+
 TEST_F(GCAOperations, StatusTextsCoverEveryOperation) {
     const std::pair<int32_t, const char*> rows[] = {
         {-14, "缺乏GCA憑證、受檢憑證、檢驗主機IP、檢驗主機Port或CGI程式路徑, 資料不足, 無法驗證憑證。"},
