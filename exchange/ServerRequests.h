@@ -75,7 +75,7 @@ std::string DownloadBody(const TRequestContext& context, const TDownloadRequest&
 // The upload's proof by login mode.
 struct TUploadRequest {
     int loginMode = 0;       // a TLoginMode value
-    std::string seal;        // as UploadSeal... made it
+    std::string seal;        // FILE64Value, SignedSeal or EnvelopeSeal by the mode
     std::string certTp;      // financial certificate: FinancialCertTp
     std::string idn;         // the login ID (internet filing: the certificate holder's)
     std::string householdNo; // household mode
