@@ -30,6 +30,7 @@ public:
     }
     TBenchProgramFolder(const TBenchProgramFolder&) = delete;
     TBenchProgramFolder& operator=(const TBenchProgramFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
 
 private:
     std::filesystem::path path_;

@@ -1,6 +1,7 @@
 #include "helpers/Big5Text.h"
 
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -136,4 +137,33 @@ std::u16string ToFullWidth(std::u16string_view text, std::string_view removeList
             result += unit;
     }
     return result;
+}
+
+namespace {
+
+constexpr std::string_view kBoxChar = "\xA1\xBC"; // "□"
+
+// The Big5 form of one character; "□" when it has none.
+std::string Big5CharOrBox(std::u16string_view character) {
+    std::optional<std::string> bytes = TryUtf16ToCp950(character);
+    if (!bytes || bytes->empty() || ReplaceInvalidBig5(*bytes) != *bytes)
+        return std::string(kBoxChar);
+    return *bytes;
+}
+
+} // namespace
+
+std::string Utf16ToBig5Boxed(std::u16string_view text) {
+    if (std::optional<std::string> whole = TryUtf16ToCp950(text);
+        whole && ReplaceInvalidBig5(*whole) == *whole)
+        return *whole;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] <= 0xDFFF;
+        size_t length = pair ? 2 : 1;
+        out += Big5CharOrBox(text.substr(i, length));
+        i += length;
+    }
+    return out;
 }

@@ -26,6 +26,10 @@ std::string InsertWrapBlanks(std::string_view text, int n);
 // areas 0x8140-0xA0FE and 0xFA40-0xFEFE, extensions 0xF9D6-0xF9DC) becomes
 // "??"; a lead byte that ends the text becomes "?". The length is kept.
 std::string ReplaceInvalidBig5(std::string_view text);
+// The Big5 text of a wide text: each character (a surrogate pair is one)
+// that Big5 cannot hold, user-defined and excluded areas included, becomes
+// "□"; every other character, "?" too, stays.
+std::string Utf16ToBig5Boxed(std::u16string_view text);
 // The number written in full-width digits (two bytes each, 0xA2AF-0xA2B8);
 // the default for any other pair, a stray last byte, an empty text or a
 // number that does not fit.

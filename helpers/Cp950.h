@@ -33,3 +33,18 @@ constexpr bool IsCp950LeadByte(unsigned char c) {
 constexpr size_t Cp950CharLength(std::string_view text, size_t i) {
     return IsCp950LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
+
+// The bytes of `text` that fit in `size` without leaving the lead byte of a
+// two-byte character alone at the end.
+constexpr size_t Cp950FittingLength(std::string_view text, size_t size) {
+    if (text.size() <= size)
+        return text.size();
+    size_t i = 0;
+    while (i < size) {
+        size_t step = Cp950CharLength(text, i);
+        if (i + step > size)
+            break;
+        i += step;
+    }
+    return i;
+}

@@ -170,6 +170,31 @@ void UTF8ToWide(std::u16string &out, std::string_view bytes, size_t maxLength) {
     }
 }
 
+std::u16string Utf8ToUtf16Replacing(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        char32_t value = static_cast<unsigned char>(bytes[i]) & kLeadMask[length];
+        for (size_t k = 1; k < length; ++k)
+            value = value << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        if (value > 0xFFFF) {
+            out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(value);
+        }
+        i += length;
+    }
+    return out;
+}
+
 std::string WideToHexText(std::u16string_view text) {
     std::string hex;
     char group[8];

@@ -23,6 +23,10 @@ bool IsValidUtf8(std::string_view text);
 // cut short by the end of the input is left out. Never raises.
 void UTF8ToWide(std::u16string &out, std::string_view bytes, size_t maxLength);
 
+// The UTF-16 text of UTF-8 bytes, every byte that begins no well-formed
+// sequence decoded as U+FFFD; NUL bytes are kept. Never raises.
+std::u16string Utf8ToUtf16Replacing(std::string_view bytes);
+
 // Each UTF-16 unit as "0x" and four upper-case hex digits ("0x4E2D").
 std::string WideToHexText(std::u16string_view text);
 // The inverse: one unit a six-character group (the count is length / 6,

@@ -12,13 +12,12 @@ namespace {
 
 // --- Fixed-width records of the return record file ---
 
+constexpr std::string_view RecordIDPrefix = "ZVR";
+
 struct FieldSpan {
     size_t offset;
     size_t size;
 };
-
-constexpr std::string_view RecordIDPrefix = "ZVR";
-constexpr size_t RecordIDSize = 5;
 
 constexpr FieldSpan DependantIDN{65, 10};
 constexpr FieldSpan IncomeAmount{198, 14};
@@ -43,16 +42,6 @@ std::string_view FieldOf(std::string_view record, FieldSpan span) {
     return record.substr(span.offset, span.size);
 }
 
-// The two-digit type of a record identifier "ZVRnn"; -1 for any other text.
-int RecordType(std::string_view id) {
-    if (id.size() < RecordIDSize || id.substr(0, 3) != RecordIDPrefix)
-        return -1;
-    char tens = id[3], units = id[4];
-    if (tens < '0' || tens > '9' || units < '0' || units > '9')
-        return -1;
-    return (tens - '0') * 10 + (units - '0');
-}
-
 struct FixedRecord {
     int type;
     std::string_view bytes;
@@ -63,7 +52,7 @@ std::optional<std::vector<FixedRecord>> SplitFixedRecords(std::string_view text)
     std::vector<FixedRecord> records;
     size_t position = 0;
     while (position < text.size()) {
-        int type = RecordType(text.substr(position));
+        int type = ReturnRecordType(text.substr(position));
         size_t length = type < 0 ? 0 : ReturnRecordLength(type);
         if (length == 0 || position + length > text.size())
             return std::nullopt;
@@ -171,73 +160,6 @@ constexpr std::array<uint8_t, 256> MakeCRC8Table() {
 constexpr std::array<uint8_t, 256> CRC8Table = MakeCRC8Table();
 
 } // namespace
-
-size_t ReturnRecordLength(int type) {
-    switch (type) {
-    case 0:
-        return 106;
-    case 1:
-        return 670;
-    case 2:
-        return 218;
-    case 3:
-        return 211;
-    case 4:
-        return 433;
-    case 5:
-        return 513;
-    case 6:
-        return 204;
-    case 7:
-        return 333;
-    case 8:
-        return 117;
-    case 9:
-        return 259;
-    case 10:
-        return 515;
-    case 11:
-        return 62;
-    case 12:
-        return 145;
-    case 13:
-        return 75;
-    case 14:
-        return 16;
-    case 15:
-        return 103;
-    case 17:
-        return 285;
-    case 18:
-        return 253;
-    case 19:
-        return 97;
-    case 20:
-        return 255;
-    case 21:
-        return 355;
-    case 22:
-        return 63;
-    case 23:
-        return 209;
-    case 24:
-        return 117;
-    case 26:
-        return 49;
-    case 27:
-    case 28:
-        return 163;
-    case 29:
-    case 30:
-        return 233;
-    case 31:
-        return 41;
-    case 98:
-        return 208;
-    default:
-        return 0;
-    }
-}
 
 std::optional<std::string> FindUploadDataError(std::string_view uploadText, const TComputedTotals& totals) {
     auto records = SplitFixedRecords(uploadText);

@@ -5,7 +5,9 @@
 // of the barcode records.
 #include "helpers/Currency.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +29,32 @@ inline constexpr std::string_view InvestCreditErrorText = "投資抵減資料錯
 inline constexpr std::string_view RecordTextFormatErrorText = "申報資料格式錯誤，無法檢核";
 
 // The length of a record of the return record file by its two-digit type
-// (1 for "ZVR01"); 0 for a type that does not exist.
-size_t ReturnRecordLength(int type);
+// (1 for "ZVR01"); 0 for a type that does not exist. The record layouts of
+// the return-file module are checked against this one table.
+constexpr size_t ReturnRecordLength(int type) {
+    constexpr size_t lengths[] = {
+        106, 670, 218, 211, 433, 513, 204, 333, 117, 259, // 00-09
+        515, 62,  145, 75,  16,  103, 0,   285, 253, 97,  // 10-19
+        255, 355, 63,  209, 117, 0,   49,  163, 163, 233, // 20-29
+        233, 41,                                          // 30-31
+    };
+    if (type == 98)
+        return 208;
+    if (type < 0 || type >= static_cast<int>(std::size(lengths)))
+        return 0;
+    return lengths[type];
+}
+
+// The two-digit type of a record identifier: "ZVR" and two decimal digits at
+// the start of the text ("ZVR04..." gives 4); -1 for any other text.
+constexpr int ReturnRecordType(std::string_view id) {
+    if (id.size() < 5 || id.substr(0, 3) != "ZVR")
+        return -1;
+    char tens = id[3], units = id[4];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9')
+        return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
 
 // The first disagreement of the return record text with the totals, as its
 // message; nullopt when everything agrees. The text is walked record by

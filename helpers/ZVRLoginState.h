@@ -37,6 +37,10 @@ extern std::string QueryBirth;       // birth date typed with the query code (RO
 extern std::string OSVersionText;    // operating-system description sent with server requests
 extern std::string OldSystemNotice;  // text added to network errors on an outdated system
 extern int LoadedFileYear;           // data year of the last return file read
+extern bool FileLoaded;              // a return file was loaded; the main window clears it when shown
+extern int DownloadIncomeCount;      // downloaded income records taken over (flgDload of the trailer)
+extern int LastIncomSeqno;           // income items entered by the user are numbered from this + 1
+extern bool HouseholdAddrEditable;   // the registered address may be changed on the basic-data page
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return

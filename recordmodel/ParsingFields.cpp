@@ -105,24 +105,9 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
     return value;
 }
 
-// The bytes of `text` that fit in `size` without leaving the lead byte of a
-// two-byte character alone at the end.
-size_t FittingLength(std::string_view text, size_t size) {
-    if (text.size() <= size)
-        return text.size();
-    size_t i = 0;
-    while (i < size) {
-        size_t step = Cp950CharLength(text, i);
-        if (i + step > size)
-            break;
-        i += step;
-    }
-    return i;
-}
-
 void AppendPadded(std::string& out, const TParsingFieldDef& def, std::string_view text) {
     size_t size = def.GetSize();
-    size_t kept = FittingLength(text, size);
+    size_t kept = Cp950FittingLength(text, size);
     if (def.GetAlignment() == paRight)
         out.append(size - kept, def.GetFillChar());
     out.append(text.substr(0, kept));

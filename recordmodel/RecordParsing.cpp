@@ -133,6 +133,8 @@ void TFileDynaMultiParsing::CheckOpen() const {
 }
 
 int64_t TFileDynaMultiParsing::FileSize() const {
+    if (fd_ >= 0 && readMode_ && snapshot_)
+        return static_cast<int64_t>(snapshot_->size());
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0)
         return 0;
@@ -196,6 +198,12 @@ void TFileDynaMultiParsing::ReadData(uint32_t len, std::string& text) {
     if (!readMode_ || fd_ < 0)
         return;
     currentLength_ = static_cast<int32_t>(len);
+    if (snapshot_) {
+        std::string_view bytes(*snapshot_);
+        size_t start = std::min(static_cast<size_t>(recordStart_), bytes.size());
+        text = TextUpToNul(bytes.substr(start, len));
+        return;
+    }
     std::string bytes(len, '\0');
     size_t got = 0;
     while (got < len) {
@@ -258,15 +266,24 @@ bool TFileDynaMultiParsing::IsShortRecord() const {
 }
 
 void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName,
-                                           const std::function<void(TRecordParsing& record)>& handle) {
+                                           const std::function<void(TRecordParsing& record)>& handle,
+                                           const std::function<void(TRecordParsing& record)>& check) {
     TRecordParsing* start = recordParsing_;
+    lastGoodRecord_.clear();
+    // Both passes read the bytes as they were at the start.
+    struct Snapshot {
+        std::optional<std::string>& bytes;
+        ~Snapshot() { bytes.reset(); }
+    } snapshot{snapshot_};
+    snapshot_ = ReadRecordFile(fileName);
     OpenForRead(fileName);
     try {
-        ForEachRecord([](TRecordParsing&) {});
+        const auto noCheck = [](TRecordParsing&) {};
+        ForEachRecord(check ? check : noCheck, true);
         CloseFile();
         SetRecordParsing(start);
         OpenForRead(fileName);
-        ForEachRecord(handle);
+        ForEachRecord(handle, false);
     } catch (...) {
         CancelFile();
         throw;
@@ -274,15 +291,18 @@ void TFileDynaMultiParsing::ReadAllRecords(const std::filesystem::path& fileName
     CloseFile();
 }
 
-void TFileDynaMultiParsing::ForEachRecord(const std::function<void(TRecordParsing& record)>& handle) {
+void TFileDynaMultiParsing::ForEachRecord(const std::function<void(TRecordParsing& record)>& handle,
+                                          bool checking) {
     for (;;) {
         if (IsShortRecord())
-            throw EParsingFileError("記錄不完整: " + PositionText(fileName_, recordStart_) + "的記錄應有" +
-                                    std::to_string(currentLength_) + "位元組, 檔案只剩" +
-                                    std::to_string(FileSize() - recordStart_) + "位元組.");
+            throw EParsingRecordError("記錄不完整: " + PositionText(fileName_, recordStart_) + "的記錄應有" +
+                                      std::to_string(currentLength_) + "位元組, 檔案只剩" +
+                                      std::to_string(FileSize() - recordStart_) + "位元組.");
         if (unknownRecord_)
-            throw EParsingFileError("無法辨識的記錄型態: " + PositionText(fileName_, recordStart_) + ".");
+            throw EParsingRecordError("無法辨識的記錄型態: " + PositionText(fileName_, recordStart_) + ".");
         handle(*recordParsing_);
+        if (checking)
+            lastGoodRecord_ = recordParsing_->GetPlainText();
         if (GetEof())
             return;
         Next();

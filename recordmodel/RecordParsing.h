@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,16 +111,21 @@ public:
     // Closes without putting a write in place.
     void CancelFile();
 
-    // Reads a whole file, the last record included: first checks every
-    // record, then reads it again from the first and hands each record to
+    // Reads a whole file, the last record included: takes its bytes once,
+    // checks every record (`check`, when given, may raise to refuse the
+    // file), then reads them again from the first and hands each record to
     // `handle` with its parser current; closes the file. Reading starts with
     // the current RecordParsing, as OpenForRead does. Raises, before any
     // record is handed on, EParsingFileError for a file that cannot be
-    // opened, for a record shorter than its type's length (also a file
-    // shorter than one record) and for a record whose ParsingEvent named no
-    // parser (redirect set to none).
+    // opened, and EParsingRecordError for a record shorter than its type's
+    // length (also a file shorter than one record) and for a record whose
+    // ParsingEvent named no parser (redirect set to none).
     void ReadAllRecords(const std::filesystem::path& fileName,
-                        const std::function<void(TRecordParsing& record)>& handle);
+                        const std::function<void(TRecordParsing& record)>& handle,
+                        const std::function<void(TRecordParsing& record)>& check = {});
+    // The text of the last record that passed the checks of the last
+    // ReadAllRecords; empty when the first record failed or none was read.
+    const std::string& LastGoodRecord() const { return lastGoodRecord_; }
 
     void ReadData(uint32_t len, std::string& text) override;
     void WriteData(uint32_t len, std::string_view text) override;
@@ -135,7 +141,7 @@ private:
     void CheckOpen() const;
     int64_t FileSize() const;
     void ReadRecordAtStart();
-    void ForEachRecord(const std::function<void(TRecordParsing& record)>& handle);
+    void ForEachRecord(const std::function<void(TRecordParsing& record)>& handle, bool checking);
 
     int fd_ = -1;
     int64_t recordStart_ = 0;
@@ -143,4 +149,7 @@ private:
     bool readMode_ = false;
     std::filesystem::path fileName_;
     std::filesystem::path tempName_;
+    std::string lastGoodRecord_;
+    // The file's bytes while ReadAllRecords reads them.
+    std::optional<std::string> snapshot_;
 };

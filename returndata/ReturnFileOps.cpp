@@ -333,11 +333,7 @@ void TakeImportedName(const std::string& utf8Name) {
     size_t first = wide.find_first_not_of(u' ');
     wide = first == std::u16string::npos ? std::u16string()
                                          : wide.substr(first, wide.find_last_not_of(u' ') - first + 1);
-    std::string name = ReplaceInvalidBig5(Utf16ToCp950(wide));
-    std::string boxed;
-    for (char c : name)
-        boxed += c == '?' ? std::string("\xA1\xBC") : std::string(1, c);
-    TaxpayerName = boxed;
+    TaxpayerName = Utf16ToBig5Boxed(wide);
     TaxpayerNameCode = WideToHexText(std::u16string_view(wide).substr(0, 100));
 }
 

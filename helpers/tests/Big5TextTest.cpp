@@ -171,3 +171,14 @@ TEST(Big5Text, ToFullWidth) {
     EXPECT_EQ(ToFullWidth(u"\u0001\u007F", ""), u"\u0001\u007F");
     EXPECT_EQ(ToFullWidth(u"", "a"), u"");
 }
+
+TEST(Big5Text, Utf16ToBig5BoxedBoxesOnlyWhatBig5Lacks) {
+    const std::string box = "\xA1\xBC";
+    EXPECT_EQ(Utf16ToBig5Boxed(u"王大明"), Big5("王大明"));
+    EXPECT_EQ(Utf16ToBig5Boxed(u"a?b@x"), "a?b@x");
+    // A character outside Big5, one of two UTF-16 units, a user-defined one.
+    EXPECT_EQ(Utf16ToBig5Boxed(u"王\u5803明?"), Big5("王") + box + Big5("明") + "?");
+    EXPECT_EQ(Utf16ToBig5Boxed(u"\U00020BB7x"), box + "x");
+    EXPECT_EQ(Utf16ToBig5Boxed(u"\uE000\uFFFD"), box + box);
+    EXPECT_EQ(Utf16ToBig5Boxed(u""), "");
+}

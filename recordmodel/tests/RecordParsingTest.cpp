@@ -98,15 +98,34 @@ TEST_F(RecordParsingTest, DamagedFilesRaiseBeforeAnyRecordIsHandedOn) {
         try {
             file.ReadAllRecords(folder / c.name, [&](TRecordParsing&) { ++handed; });
             ADD_FAILURE() << c.name << " accepted";
-        } catch (const EParsingFileError& e) {
+        } catch (const EParsingRecordError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
         }
         EXPECT_EQ(handed, 0) << c.name;
         EXPECT_FALSE(file.IsOpen()) << c.name;
     }
+    EXPECT_EQ(file.LastGoodRecord(), "AONE      ") << "the record before the unknown one";
     file.SetRecordParsing(&a);
     EXPECT_THROW(file.ReadAllRecords(folder / "missing.dat", [](TRecordParsing&) {}), EParsingFileError);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(RecordParsingTest, ACheckRefusesTheFileBeforeAnyRecordIsHandedOn) {
+    WriteFile(folder / "ret.dat", kFile);
+    file.SetRecordParsing(&a);
+    std::vector<std::string> checked;
+    int handed = 0;
+    auto check = [&](TRecordParsing& record) {
+        checked.push_back(Name(&record));
+        if (&record == &t)
+            throw EParsingRecordError("no trailer here");
+    };
+    auto handle = [&](TRecordParsing&) { ++handed; };
+    EXPECT_THROW(file.ReadAllRecords(folder / "ret.dat", handle, check), EParsingRecordError);
+    EXPECT_EQ(checked, (std::vector<std::string>{"A", "B", "A", "T"}));
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(file.LastGoodRecord(), "ATWO      ");
     EXPECT_FALSE(file.IsOpen());
 }
 

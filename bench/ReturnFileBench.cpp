@@ -1,0 +1,122 @@
+// Loading a large household's return file into the return: every record
+// checked, read by its type's reader, then the return computed.
+#include "BenchProgramFolder.h"
+#include "exchange/ZVRIO.h"
+#include "exchange/ZVRIODataModule_87.h"
+#include "helpers/Cp950.h"
+#include "helpers/FileIO.h"
+#include "returndata/ZVRDataModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Fields = std::initializer_list<std::pair<const char*, std::string>>;
+
+std::string Record(TdmZVRIO& io, int type, Fields fields) {
+    TRecordParsing& parser = *io.RecordParser(type);
+    parser.ClearFields();
+    parser.SetFieldAsString("RecordID", parser.GetRecordFormatName());
+    for (const auto& [field, value] : fields)
+        parser.SetFieldAsString(field, value);
+    std::string text = parser.GetPlainText();
+    text.resize(parser.GetRecordLength(), ' ');
+    return text;
+}
+
+std::string Id(char letter, int n) {
+    std::string digits = std::to_string(100000000 + n);
+    return letter + digits.substr(digits.size() - 9);
+}
+
+// A taxpayer, a spouse, 10 dependants, 2000 income items (a quarter of them
+// rentals with their expenses), 600 deductions, 300 basic-tax and 500
+// securities items and the records every return has.
+std::string LargeHousehold(TdmZVRIO& io) {
+    const std::string payer = "A100000001", spouse = "B200000002";
+    std::string file = Record(io, 1,
+                              {{"YR", "105"},
+                               {"TAX_PAYER", Utf8ToCp950("王大明")},
+                               {"IDN", payer},
+                               {"BIRTH", "065"},
+                               {"SPOUS", Utf8ToCp950("林美麗")},
+                               {"SPOUS_IDN", spouse},
+                               {"SPOUS_BIRTH", "067"},
+                               {"TEL_D", "02-23456789#1"}});
+    file += Record(io, 2, {{"STUS", "4"}});
+    std::vector<std::string> persons = {payer, spouse};
+    for (int d = 0; d < 10; ++d) {
+        persons.push_back(Id('C', d));
+        file += Record(io, 3,
+                       {{"NM", Utf8ToCp950("陳小") + std::to_string(d)},
+                        {"IDN", persons.back()},
+                        {"TITLE", "1"},
+                        {"YR", "095"}});
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const bool rental = i % 4 == 0;
+        char ordinal[8];
+        std::snprintf(ordinal, sizeof ordinal, "%03d", (i / 4) % 1000);
+        file += Record(io, 4,
+                       {{"INCM_CN", rental ? "5" : "3"},
+                        {"INCM_FMT", rental ? "512" : "500"},
+                        {"INCM_NO", rental ? "" : "0"},
+                        {"IDN", persons[static_cast<size_t>(i) % persons.size()]},
+                        {"LOSN", Utf8ToCp950("公司") + std::to_string(i) + (rental ? ordinal : "")},
+                        {"INCM_AMT", std::to_string(10000 + i)},
+                        {"WH_TAX", "100"},
+                        {"SEQNO", std::to_string(i + 1)}});
+        if (rental)
+            file +=
+                Record(io, 9, {{"LOSN", Utf8ToCp950("公司") + std::to_string(i) + ordinal}, {"DEPR", "10"}});
+    }
+    for (int i = 0; i < 600; ++i)
+        file += Record(
+            io, 5,
+            {{"DED_TP", i % 2 ? "03" : "05"}, {"IDN", persons[static_cast<size_t>(i) % 4]}, {"AMT", "2400"}});
+    for (int i = 0; i < 300; ++i)
+        file += Record(
+            io, 18,
+            {{"INCM_CN", "0"}, {"INCM_FMT", "89F"}, {"INCM_NO", "11"}, {"IDN", payer}, {"INCM_AMT", "100"}});
+    for (int i = 0; i < 500; ++i)
+        file += Record(io, 23,
+                       {{"SEQNO", std::to_string(i + 1)},
+                        {"SCTS_INCM_DSTG", "1"},
+                        {"SCTS_INCM_TP", "1"},
+                        {"IDN", payer},
+                        {"SCTS_NM", "STOCK" + std::to_string(i)},
+                        {"INCM_TOT", "50"}});
+    for (int type : {8, 10, 11, 12, 15, 17, 22, 26, 27, 28, 29, 30})
+        file += Record(io, type, {});
+    file += Record(io, 20, {{"IDN", payer}, {"NMCODE", "0x738B0x5927"}});
+    file += Record(io, 21, {{"ADDRNAME", "ADDR"}, {"ADDRCODE", "0x53F0"}});
+    file += Record(io, 21, {{"ADDRNAME", "COMU"}, {"ADDRCODE", "0x53F0"}});
+    return file + Record(io, 0, {{"FILE_YR", "2017"}});
+}
+
+void BM_LoadLargeReturnFile(benchmark::State& state) {
+    TBenchProgramFolder folder("zvr-bench-return-file");
+    TdmZVRMain module;
+    dmZVRMain = &module;
+    TdmZVRIO_87 older;
+    TdmZVRIO io(module, older);
+    const std::string path = (folder.Path() / "household.dat").string();
+    const std::string file = LargeHousehold(io);
+    WriteFileAtomically(path, file);
+    for (auto _ : state) {
+        bool loaded = io.LoadFile(path);
+        benchmark::DoNotOptimize(loaded);
+        if (!loaded)
+            state.SkipWithError("the file was not loaded");
+    }
+    state.counters["income items"] = module.mpIncom.GetRecordCount();
+    state.counters["bytes"] = static_cast<double>(file.size());
+    dmZVRMain = nullptr;
+}
+BENCHMARK(BM_LoadLargeReturnFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

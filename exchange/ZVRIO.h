@@ -1,0 +1,100 @@
+#pragma once
+// The return-file module TdmZVRIO (instance dmZVRIO): the record parsers of
+// the return record file and the reader over them, loading a return file
+// into the return of the main data module, the repair of older-format import
+// files and the persons an imported file brings. The program body creates it
+// after the main data module and the older-format module, and points
+// TdmZVRMain::ZVRIO to it.
+#include "recordmodel/RecordParsing.h"
+#include "returndata/ZVRIOServices.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TdmZVRMain;
+class TdmZVRIO_87;
+class TZVRIO87Services;
+
+class TdmZVRIO : public TZVRIOServices {
+public:
+    // Makes the parsers of every record type and the reader, which starts
+    // with "ZVR01", the first record of every return file.
+    TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older);
+    ~TdmZVRIO() override;
+    TdmZVRIO(const TdmZVRIO&) = delete;
+    TdmZVRIO& operator=(const TdmZVRIO&) = delete;
+
+    // ---- what the main data module asks of the module ----
+    bool SaveFile(const std::string& path, bool withPayment) override;
+    // Loads a return file of year 105 or an older-format file (year 87) into
+    // the return; a file of another year, or one that is damaged, is refused
+    // with its message and the return stays exactly as it was. A file that
+    // cannot be opened raises EFOpenError before anything changes.
+    bool LoadFile(const std::string& path) override;
+    // The data year of the file: the three bytes after a first "ZVR01",
+    // trimmed, as a number; 0 when the file begins otherwise, is shorter than
+    // eight bytes or holds no number there. EFOpenError when it cannot be
+    // opened or read.
+    int ReadFileYear(const std::string& path) override;
+    bool ImportFile(const std::string& path) override;
+    std::string CheckVersion() override;
+
+    // ---- record layouts ----
+    // The parser of a record type (rcpZVR00 ... rcpZVR98); nullptr for a
+    // type that does not exist.
+    TRecordParsing* RecordParser(int type) const;
+    // The parsing event of every parser: a record identifier "ZVR" and the
+    // number of an existing type names that type's parser; anything else
+    // leaves `redirect` as it is.
+    void rcpZVRParsingEvent(TRecordParsing& sender, TParsingFields& fields, TRecordParsing*& redirect);
+
+    // ---- older-format import files ----
+    // Writes the read shape of an older-format file received in UTF-8 to
+    // `destination` (atomically, mode 0600); the source is only read. A
+    // missing source does nothing; a source without one repairable record at
+    // its start is copied as it is. File errors raise EFileError.
+    void RepairImportFile(TdmZVRIO_87& module, const std::string& source, const std::string& destination);
+    // The same for the bytes of a file: the read shape ended by CR LF, or the
+    // bytes as they are.
+    std::string RepairImportBytes(TdmZVRIO_87& module, std::string_view bytes);
+    // The read shape of one record: every field of the input layout decoded
+    // from UTF-8, trimmed, in Big5 (a character Big5 cannot hold as "□") and
+    // filled with blanks to its size; in "ZVR01" and "ZVR03" each name and
+    // address followed by its code text. Appends exactly the length of the
+    // record's read layout to `out`.
+    void RepairImportRecord(TRecordParsing& input, std::string_view raw, std::string& out,
+                            std::string_view type);
+    // The UTF-16 text of UTF-8 bytes, a malformed byte as U+FFFD; an empty
+    // input leaves `out` as it was.
+    static void Utf8ToWide(std::string_view bytes, std::u16string& out);
+
+    // ---- persons of an imported file (on the current record of fdmpMain) ----
+    // Of a "ZVR01": the taxpayer and the spouse who are persons of the return
+    // go into mpAllDepnts1.
+    void AddImportPayerAndSpouse();
+    // Of a "ZVR03": the dependant, when a person of the return.
+    void AddImportDependant();
+
+    TdmZVRMain& MainModule() const { return main_; }
+
+    // The reader of the record file over the parsers.
+    TFileDynaMultiParsing fdmpMain;
+    // The data year of the last file examined.
+    int FileYear = 0;
+    // The reader of the older format into the return; set by the program
+    // body. A year-87 file cannot be loaded without it.
+    TZVRIO87Services* ZVRIO87 = nullptr;
+
+private:
+    bool LoadOlderFile(const std::string& path);
+    bool LoadReturnFile(const std::string& path);
+
+    TdmZVRMain& main_;
+    TdmZVRIO_87& older_;
+    std::vector<std::unique_ptr<TRecordParsing>> parsers_; // indexed by type; none where no type exists
+};
+
+// The one instance, set by the program body when it creates the module.
+extern TdmZVRIO* dmZVRIO;

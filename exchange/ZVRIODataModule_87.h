@@ -1,0 +1,44 @@
+#pragma once
+// The older-format module TdmZVRIO_87 (instance dmZVRIO_87): a parser for
+// every layout of the older interchange format and the reader over them,
+// which picks the layout of each record by its type. The return-file module
+// repairs files of this format with the layouts, and hands the repaired file
+// to the reader of the format into the return (TZVRIO87Services).
+#include "recordmodel/RecordParsing.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the return-file module asks of the reader of the older format.
+class TZVRIO87Services {
+public:
+    virtual ~TZVRIO87Services() = default;
+    // Reads a repaired older-format file into the return; true when loaded.
+    virtual bool LoadDownloadFile(const std::string& path) = 0;
+};
+
+class TdmZVRIO_87 {
+public:
+    // Makes the parsers; the reader starts with "ZVR00".
+    TdmZVRIO_87();
+    ~TdmZVRIO_87();
+    TdmZVRIO_87(const TdmZVRIO_87&) = delete;
+    TdmZVRIO_87& operator=(const TdmZVRIO_87&) = delete;
+
+    // The parser of the layout of that name (rcpZVR01DL for "ZVR01DL");
+    // nullptr for none.
+    TRecordParsing* RecordParser(std::string_view layout) const;
+    // The parsing event of every parser: "ZVR00" to "ZVR13" name their own
+    // layout, "ZVR14" the layout "ZVR97"; anything else leaves `redirect`.
+    void rcpZVRParsingEvent(TRecordParsing& sender, TParsingFields& fields, TRecordParsing*& redirect);
+
+    TFileDynaMultiParsing fdmpMain;
+
+private:
+    std::vector<std::unique_ptr<TRecordParsing>> parsers_;
+};
+
+// The one instance, set by the program body when it creates the module.
+extern TdmZVRIO_87* dmZVRIO_87;
