@@ -2,9 +2,11 @@
 // The return-file module TdmZVRIO (instance dmZVRIO): the record parsers of
 // the return record file and the reader over them, loading a return file
 // into the return of the main data module, the repair of older-format import
-// files and the persons an imported file brings. The program body creates it
+// files and the persons an imported file brings, and the requests to the tax
+// server (TZVRServerExchange). The program body creates it
 // after the main data module and the older-format module, and points
 // TdmZVRMain::ZVRIO to it.
+#include "exchange/ZVRServerExchange.h"
 #include "recordmodel/RecordParsing.h"
 #include "returndata/ZVRIOServices.h"
 
@@ -17,7 +19,7 @@ class TdmZVRMain;
 class TdmZVRIO_87;
 class TZVRIO87Services;
 
-class TdmZVRIO : public TZVRIOServices {
+class TdmZVRIO : public TZVRIOServices, public TZVRServerExchange {
 public:
     // Makes the parsers of every record type and the reader, which starts
     // with "ZVR01", the first record of every return file.
@@ -31,7 +33,8 @@ public:
     // Loads a return file of year 105 or an older-format file (year 87) into
     // the return; a file of another year, or one that is damaged, is refused
     // with its message and the return stays exactly as it was. A file that
-    // cannot be opened raises EFOpenError before anything changes.
+    // cannot be opened raises EFOpenError before anything changes. Also the
+    // loading of the downloads.
     bool LoadFile(const std::string& path) override;
     // The data year of the file: the three bytes after a first "ZVR01",
     // trimmed, as a number; 0 when the file begins otherwise, is shorter than
@@ -39,7 +42,7 @@ public:
     // opened or read.
     int ReadFileYear(const std::string& path) override;
     bool ImportFile(const std::string& path) override;
-    std::string CheckVersion() override;
+    std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
 
     // ---- record layouts ----
     // The parser of a record type (rcpZVR00 ... rcpZVR98); nullptr for a

@@ -2,7 +2,6 @@
 #include "helpers/Base64.h"
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLoginState.h"
-#include "returndata/tests/SimpleZVRIO.h"
 
 #include <curl/curl.h>
 
@@ -16,8 +15,7 @@ using ::testing::Pair;
 
 class LoginRequests : public ProtocolFixture {
 protected:
-    LoginRequests() : returnFiles(*module) {
-        exchange.load = [this](const std::string& path) { return returnFiles.LoadFile(path); };
+    LoginRequests() {
         LoginHouseholdIDN = "A123456789";
         LoginCardIDN = "A123456789";
         LoginCertIDN = "B223456780";
@@ -41,21 +39,10 @@ protected:
         DataDownloaded = false;
     }
 
-    // The Base64 of a return file of the taxpayer; the return is emptied again.
-    std::string ReturnOf(const std::string& name) {
-        module->SetTaxPayer(Utf8ToCp950(name), "A123456789");
-        std::string data = Base64Encode(returnFiles.Stream());
-        module->ClearAllRecords();
-        return data;
+    // The Base64 of a return file of the taxpayer.
+    std::string ReturnOf(const std::string& name, const std::string& year = "105") {
+        return Base64Encode(Record(1, {{"YR", year}, {"TAX_PAYER", name}, {"IDN", "A123456789"}}) + Record(0));
     }
-    std::vector<std::string> BasicRecords() {
-        std::vector<std::string> records;
-        for (int i = 0; i < module->mpBasic.GetRecordCount(); ++i)
-            records.push_back(module->mpBasic.RecordTextAt(i));
-        return records;
-    }
-
-    TSimpleZVRIO returnFiles;
 
     std::string SignCheck() {
         std::string result = "left over";
@@ -64,7 +51,7 @@ protected:
     }
     std::string DownloadFails() {
         try {
-            exchange.DownloadByQueryCode();
+            io->DownloadByQueryCode();
         } catch (const ENetError& e) {
             return e.Message();
         }
@@ -141,7 +128,7 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
     WriteFileAtomically(TempFile("Download.TMP"), "left from before");
     server.Queue(DownloadPath,
                  TScriptedReply::Text("result_id=0>result_data=" + data + ">date_time=20170501093000>idn=6789>"));
-    exchange.DownloadByQueryCode();
+    io->DownloadByQueryCode();
 
     const TRecordedRequest r = server.Requests().at(0);
     EXPECT_THAT(r.check.problems, IsEmpty());
@@ -153,9 +140,6 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
     EXPECT_EQ(DownloadDateTime, "106年05月01日 09:30:00");
     EXPECT_TRUE(DataDownloaded);
     EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpBasic.GetFieldAsString("TAX_PAYER"))), "王大明");
-    ASSERT_EQ(returnFiles.loadedFiles.size(), 1u);
-    EXPECT_EQ(returnFiles.loadedFiles[0].second & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_FALSE(std::filesystem::exists(TempFile("Download.TMP")));
     EXPECT_THAT(Log(), HasSubstr("下載資料起始"));
     // The wait box showed while the request ran and is closed.
@@ -165,19 +149,17 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
 
 TEST_F(LoginRequests, AFailedQueryCodeDownloadLeavesTheReturnAsItWas) {
     const std::string data = ReturnOf("王大明");
-    module->SetTaxPayer(Utf8ToCp950("陳美美"), "A123456789");
-    const std::vector<std::string> before = BasicRecords();
+    ASSERT_TRUE(io->LoadFile(WriteFile("before.dat", Base64Decode(ReturnOf("陳美美")))));
+    const auto before = ReturnSnapshot();
     server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + data + ">idn=0000>"));
     EXPECT_EQ(DownloadFails(), "下載失敗，可能為網路連線狀況異常所致，請重新執行下載作業!!");
-    EXPECT_THAT(exchange.loadedBytes, IsEmpty());
-    EXPECT_EQ(BasicRecords(), before);
+    EXPECT_EQ(ReturnSnapshot(), before);
     EXPECT_EQ(LoginTaxpayerName, "打錯的名字");
 
     // A return file of another year is refused by the load.
-    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" +
-                                                    Base64Encode(BasicRecord("104", "X", "A123456789")) + ">"));
+    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + ReturnOf("王大明", "104") + ">"));
     EXPECT_EQ(DownloadFails(), "下載的申報資料無法讀取，請稍後重新執行下載作業。");
-    EXPECT_EQ(BasicRecords(), before);
+    EXPECT_EQ(ReturnSnapshot(), before);
 
     server.Queue(DownloadPath, TScriptedReply::Text("<html>busy</html>"));
     const std::string unreadable = DownloadFails();

@@ -1,6 +1,7 @@
 #pragma once
-// The tax-server protocol over a main data module (with the signing library
-// active), the message list, a private temp folder and the local tax server,
+// The tax-server protocol over the return-file module and a main data module
+// (with the signing library active), the message list, a private temp
+// folder (ZVRIOFixture) and the local tax server,
 // which checks every body: signatures must chain to the test CA, envelopes
 // open with the server's key. Certificates and RSA identities are made once
 // for the test program.
@@ -11,7 +12,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "identity/LoginSigner.h"
-#include "returndata/tests/ModuleFixture.h"
+#include "ZVRIOFixture.h"
 #include "tools/taxserver/LocalTaxServer.h"
 
 #include <gmock/gmock.h>
@@ -75,34 +76,27 @@ public:
     std::vector<std::string> loadedBytes;
 };
 
-class ProtocolFixture : public ModuleFixture {
+class ProtocolFixture : public ZVRIOFixture {
 protected:
     ProtocolFixture() : server(Pki().certificates.server), savedAddresses(ServerAddresses) {
         for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(name);
-        LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
-        savedTempDir = TempDir;
-        std::filesystem::create_directories(program / "temp");
-        std::filesystem::permissions(program / "temp", std::filesystem::perms::owner_all);
-        TempDir = (program / "temp").string() + "/";
         server.SetSealTrust({Pki().certificates.caFile, Pki().taxServer.certificatePem, Pki().taxServer.keyPem});
         ServerAddresses.TaxServer = server.BaseURL();
         ServerAddresses.ExtraCAFile = Pki().certificates.caFile.string();
         ServerAddresses.ConnectionHelpPage = "https://help.example.tw/tls";
         OldSystemNotice = "舊系統提示";
-        CreateModule();
         savedSigner = LoginSigner;
         LoginSigner = &signer;
     }
     ~ProtocolFixture() override {
         LoginSigner = savedSigner;
         ServerAddresses = savedAddresses;
-        TempDir = savedTempDir;
         OldSystemNotice.clear();
         LoadMessageList((program / "none.txt").string());
     }
 
-    std::string Log() const { return TryReadFileBytes(ActionLogPath()).value_or(""); }
+    std::string Log() { return ActionLog(); }
     std::string TempFile(const std::string& name) const { return TempDir + name; }
 
     TLocalTaxServer server;
@@ -111,6 +105,5 @@ protected:
 
 private:
     TServerAddresses savedAddresses;
-    std::string savedTempDir;
     TLoginSigner* savedSigner = nullptr;
 };
