@@ -22,7 +22,8 @@ class TZVRIO87Services;
 class TdmZVRIO : public TZVRIOServices, public TZVRServerExchange {
 public:
     // Makes the parsers of every record type and the reader, which starts
-    // with "ZVR01", the first record of every return file.
+    // with "ZVR01", the first record of every return file, and reads the
+    // tax server's addresses from the settings (ServerAddresses.h).
     TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older);
     ~TdmZVRIO() override;
     TdmZVRIO(const TdmZVRIO&) = delete;

@@ -157,6 +157,11 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
     return code.empty() ? 1 : -1;
 }
 
+bool TZVRServerExchange::LoadFile(const std::string& path) {
+    AppendActionLog("讀取資料失敗: 無申報資料檔模組可讀取\"" + path + "\"");
+    return false;
+}
+
 void TZVRServerExchange::RemoveDownloadTemp() {
     std::error_code error;
     std::filesystem::remove(DownloadTempPath(), error);

@@ -27,9 +27,10 @@ class TZVRServerExchange {
 public:
     virtual ~TZVRServerExchange() = default;
 
-    // Loads a return record file into the return of the main data module
-    // (TdmZVRIO::LoadFile); true when it was loaded.
-    virtual bool LoadFile(const std::string& path) = 0;
+    // Loads a return record file into the return of the main data module;
+    // true when it was loaded. TdmZVRIO loads with its reader; an exchange
+    // without the return-file module loads nothing and says so in the log.
+    virtual bool LoadFile(const std::string& path);
 
     // Set by CancelRequest, the abort handler of the wait box around a
     // request; cleared by the requests that read it.

@@ -5,6 +5,7 @@
 #include "helpers/ZVRFolders.h"
 
 std::string AccessibleMode;
+bool AccessibleVersion = false;
 
 namespace {
 

@@ -16,6 +16,9 @@
 
 // "yes" selects the accessible presentation; set by the start-up code.
 extern std::string AccessibleMode;
+// The accessible version was chosen at the security notice: the entry
+// fields of the login read their prompts out as messages.
+extern bool AccessibleVersion;
 
 // Loads "MsgList.Txt" from the program folder, or the given file; called
 // once at start. A missing file leaves the list empty; a file that cannot

@@ -10,11 +10,15 @@ std::string LoginHealthCardIDN;
 std::string LoginTaxpayerName;
 std::string TaxpayerName;
 std::string TaxpayerNameCode;
+std::string CertLoginName;
 std::string HouseholdNo;
 bool HouseholdChecked = false;
 int CertIssuerIndex = 0;
 std::string CertIssuerCode;
-std::string CertLoginName;
+TSecretText HealthCardPassword;
+TSecretText CardPIN;
+TSecretText LoginPIN;
+uint32_t CardResultCode = 0;
 std::string QueryCode1;
 std::string QueryCode2;
 std::string QueryBirth;
@@ -36,3 +40,59 @@ std::string FamilyMemberIDN;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
+std::string TaxOfficeImportMark;
+Currency CreditCardPayAmount;
+std::string CardPayKind;
+
+std::string LoginModeFileExt(int mode) {
+    switch (mode) {
+    case LoginMode2D:
+        return "NTY";
+    case LoginModeHousehold:
+        return "NTW";
+    case LoginModeCitizenCard:
+    case LoginModeFinancialCert:
+        return "NTX";
+    case LoginModeHealthCard:
+        return "NTH";
+    default:
+        return {};
+    }
+}
+
+void SetLoginMode(int mode) {
+    LoginMode = mode;
+    if (std::string ext = LoginModeFileExt(mode); !ext.empty())
+        DataFileExt = ext;
+}
+
+void WipeLoginSecrets() {
+    HealthCardPassword.Clear();
+    CardPIN.Clear();
+    LoginPIN.Clear();
+}
+
+void ClearLoginState() {
+    WipeLoginSecrets();
+    for (std::string* text :
+         {&LastOpenPath,       &DataFileExt,        &LoginHouseholdIDN,   &LoginCardIDN,
+          &LoginCertIDN,       &LoginHealthCardIDN, &LoginTaxpayerName,   &TaxpayerName,
+          &TaxpayerNameCode,   &CertLoginName,      &HouseholdNo,         &CertIssuerCode,
+          &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
+          &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
+          &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind})
+        text->clear();
+    LoginMode = 0;
+    HouseholdChecked = false;
+    CertIssuerIndex = 0;
+    CardResultCode = 0;
+    LoadedFileYear = 0;
+    FileLoaded = false;
+    DownloadIncomeCount = 0;
+    DataDownloaded = false;
+    DepntFileKind = 0;
+    HouseholdAddrEditable = false;
+    LastIncomSeqno = 0;
+    CreditCardPayAmount = Currency();
+}

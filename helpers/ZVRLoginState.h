@@ -1,9 +1,16 @@
 #pragma once
 // The state of the current login and of the return being worked on, shared
 // by the forms: the start-up and login code write it, the rest reads it.
+// Everything is empty (numbers 0) at start; ClearLoginState empties it again
+// at exit.
 //
-// The card PIN is not kept here: the signing code asks for it and holds it
-// in a TSecretText (helpers/SecretText.h) for the one call that needs it.
+// The card PIN, its login copy and the health card's password are secrets:
+// they live in TSecretText holders (helpers/SecretText.h), are never logged
+// or written, and are wiped when a login is cancelled or fails and at exit.
+#include "helpers/Currency.h"
+#include "helpers/SecretText.h"
+
+#include <cstdint>
 #include <string>
 
 enum TLoginMode : int {
@@ -16,22 +23,26 @@ enum TLoginMode : int {
     LoginModeHealthCard = 7,    // health-insurance card
 };
 
-extern std::string LastOpenPath; // the last opened return data file
-extern int LoginMode;            // a TLoginMode value
-extern std::string DataFileExt;  // "NTW", "NTX", "NTH" or "NTY"
-extern std::string LoginHouseholdIDN;
-extern std::string LoginCardIDN;
-extern std::string LoginCertIDN;
-extern std::string LoginHealthCardIDN;
-extern std::string LoginTaxpayerName;
-extern std::string TaxpayerName;
-extern std::string TaxpayerNameCode;
+extern std::string LastOpenPath;       // the last opened return data file
+extern int LoginMode;                  // a TLoginMode value; set with SetLoginMode
+extern std::string DataFileExt;        // "NTW", "NTX", "NTH" or "NTY"; never cleared during a run
+extern std::string LoginHouseholdIDN;  // ID typed at the household, query-code or health-card login
+extern std::string LoginCardIDN;       // citizen card: the holder ID read, then the full ID typed
+extern std::string LoginCertIDN;       // ID typed at the financial-certificate login
+extern std::string LoginHealthCardIDN; // ID read from the health card
+extern std::string LoginTaxpayerName;  // name typed at the household, 2D or health-card login
+extern std::string TaxpayerName;       // holder's name from the citizen card's certificate
+extern std::string TaxpayerNameCode;   // the name as "0x%4.4X" groups, one a UTF-16 unit
+extern std::string CertLoginName;      // name typed at the financial-certificate login
 extern std::string HouseholdNo;
-extern bool HouseholdChecked;        // the household number was accepted on line
-extern int CertIssuerIndex;          // financial-certificate issuer chosen at login
-extern std::string CertIssuerCode;   // issuer code passed to the signing modules
-extern std::string CertLoginName;    // name typed at the financial-certificate login
-extern std::string QueryCode1;       // the two five-character halves of the query code
+extern bool HouseholdChecked;          // the household number was accepted on line
+extern int CertIssuerIndex;            // financial-certificate issuer chosen at login
+extern std::string CertIssuerCode;     // issuer code passed to the signing modules
+extern TSecretText HealthCardPassword; // the health card's registration password
+extern TSecretText CardPIN;            // the citizen card PIN as typed (UTF-8)
+extern TSecretText LoginPIN;           // the PIN of the successful citizen-card login
+extern uint32_t CardResultCode;        // last security-client result: 0 success
+extern std::string QueryCode1;         // the two five-character halves of the query code
 extern std::string QueryCode2;
 extern std::string QueryBirth;       // birth date typed with the query code (ROC digits)
 extern std::string OSVersionText;    // operating-system description sent with server requests
@@ -46,11 +57,25 @@ extern std::string DownloadDateTime; // server date and time of the last downloa
 extern std::string PaymentNo;        // payment number of the return
 
 // The return data file being worked on (saved, opened, imported).
-extern std::string FilePassword;      // the password of the current return data file; empty: none yet
-extern std::string ExportPassword;    // set by the export and upload copies; when not blank a save uses it
-extern std::string CurrentDataFile;   // the path of the last ordinary save
-extern std::string DataFile2DFlag;    // "Y" when the opened file was saved in 2D-barcode filing
-extern std::string FamilyMemberIDN;   // the owner of the family member's file being loaded
-extern std::string ImportSkipDedTypes; // deduction kinds the import leaves out: "06,03,", ...
-extern int DepntFileKind;             // file kind chosen in the dependant download dialog (0..4)
-extern std::string DepntCardHolderID; // holder ID read from the member's citizen card
+extern std::string FilePassword;        // the password of the current return data file; empty: none yet
+extern std::string ExportPassword;      // set by the export and upload copies; when not blank a save uses it
+extern std::string CurrentDataFile;     // the path of the last ordinary save
+extern std::string DataFile2DFlag;      // "Y" when the opened file was saved in 2D-barcode filing
+extern std::string FamilyMemberIDN;     // the owner of the family member's file being loaded
+extern std::string ImportSkipDedTypes;  // deduction kinds the import leaves out: "06,03,", ...
+extern int DepntFileKind;               // file kind chosen in the dependant download dialog (0..4)
+extern std::string DepntCardHolderID;   // holder ID read from the member's citizen card
+extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
+extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
+extern std::string CardPayKind;         // the card-payment method chosen on the filing page
+
+// Sets LoginMode and, where the mode has one, DataFileExt with it: "NTY" for
+// 2D filing, "NTW" household, "NTX" citizen card and financial certificate,
+// "NTH" health card; the first screen and internet filing leave it.
+void SetLoginMode(int mode);
+// The data file extension of a mode; empty for the modes that leave it.
+std::string LoginModeFileExt(int mode);
+// Wipes the PINs and the health card's password (a cancelled or failed login).
+void WipeLoginSecrets();
+// Empties every value above, secrets wiped (program exit).
+void ClearLoginState();

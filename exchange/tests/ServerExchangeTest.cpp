@@ -26,12 +26,6 @@ public:
     }
 };
 
-// The exchange of requests that load no return.
-class NoLoadExchange : public TZVRServerExchange {
-public:
-    bool LoadFile(const std::string&) override { return false; }
-};
-
 class ServerExchange : public ExchangeFixture {
 protected:
     ServerExchange() {
@@ -61,7 +55,7 @@ protected:
     }
 
     ScopedScriptedUserInterface ui;
-    NoLoadExchange exchange;
+    TZVRServerExchange exchange;
     TServerAddresses savedAddresses;
 };
 

@@ -1,0 +1,62 @@
+#include "printing/PrintSettings.h"
+
+#include "helpers/ZVRFolders.h"
+#include "platform/IniFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+bool DuplexPrint = false;
+bool MakePDF = false;
+bool PrintTypeStored = false;
+bool PrintSettingOK = false;
+
+namespace {
+
+const char* const kFileName = "SetPath.ini";
+
+bool HasNonBlank(const std::string& text) { return text.find_first_not_of(" \t") != std::string::npos; }
+
+// Creates the file empty unless something of that name exists already.
+void CreateWhenMissing(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+std::string PrintSettingsPath() { return ProgramDir() + kFileName; }
+
+TPrintSettingsChoice ReadPrintSettingsChoice(const std::string& printType, const std::string& genPDF) {
+    TPrintSettingsChoice choice;
+    choice.stored = HasNonBlank(printType);
+    if (printType == "Single")
+        choice.duplex = false;
+    else if (printType == "Double")
+        choice.duplex = true;
+    choice.pdf = genPDF == "PDF";
+    return choice;
+}
+
+TPrintSettingsChoice ReadPrintSettingsFile() {
+    const std::string path = PrintSettingsPath();
+    CreateWhenMissing(path);
+    TIniFile ini(path);
+    return ReadPrintSettingsChoice(ini.ReadString("SetPrint", "PrintType", ""),
+                                   ini.ReadString("SetPDF", "GenPDF", ""));
+}
+
+void ApplyPrintSettings() {
+    const TPrintSettingsChoice choice = ReadPrintSettingsFile();
+    PrintTypeStored = choice.stored;
+    if (choice.stored && choice.duplex)
+        DuplexPrint = *choice.duplex;
+    MakePDF = choice.pdf;
+}
+
+void WritePrintSettings(bool duplex, bool pdf) {
+    TIniFile ini(PrintSettingsPath());
+    ini.WriteString("SetPrint", "PrintType", duplex ? "Double" : "Single");
+    ini.WriteString("SetPDF", "GenPDF", pdf ? "PDF" : "");
+}
