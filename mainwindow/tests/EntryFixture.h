@@ -22,6 +22,8 @@ protected:
         AccessibleMode.clear();
         HouseholdAddrEditable = false;
     }
+    // The tests after these look messages up by key: the list goes with the fixture.
+    ~EntryFixture() override { LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list"); }
 
     // What the doubles answer.
     int attentionResult = mrOk;
