@@ -52,6 +52,7 @@ extern bool FileLoaded;              // a return file was loaded; the main windo
 extern int DownloadIncomeCount;      // downloaded income records taken over (flgDload of the trailer)
 extern int LastIncomSeqno;           // income items entered by the user are numbered from this + 1
 extern bool HouseholdAddrEditable;   // the registered address may be changed on the basic-data page
+extern int RequiredAcctLen;          // account length the filing page's bank asks for (0: no rule)
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
@@ -79,3 +80,7 @@ std::string LoginModeFileExt(int mode);
 void WipeLoginSecrets();
 // Empties every value above, secrets wiped (program exit).
 void ClearLoginState();
+
+// Decided by the program's start.
+extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
+extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)

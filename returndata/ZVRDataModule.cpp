@@ -386,6 +386,25 @@ void TdmZVRMain::LoadCodeTable(TMemoryParsing& set) {
     }
 }
 
+void TdmZVRMain::LoadBankTable(const std::string& bankKind) {
+    const std::string name = "Bank" + bankKind + ".Dat";
+    if (name == LoadedBankTable)
+        return;
+    mpCodeBank.Open();
+    mpCodeBank.ClearRecords();
+    LoadedBankTable = name;
+    if (bankKind != "B" && bankKind != "C" && bankKind != "F" && bankKind != "P")
+        return;
+    const std::string file = ExeDir + name;
+    try {
+        mpCodeBank.LoadFromFile(file);
+    } catch (const std::exception& e) {
+        mpCodeBank.ClearRecords();
+        LoadedBankTable.clear();
+        throw ECodeTableError(CodeTableErrorText(file, e.what()));
+    }
+}
+
 // ---- settings ----
 
 std::string TdmZVRMain::ReadSetting(const std::string& name) { return settings_->ReadSetting(name); }

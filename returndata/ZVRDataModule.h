@@ -92,6 +92,13 @@ public:
     // failure leaves it open and empty and raises ECodeTableError naming the
     // file.
     void LoadCodeTable(TMemoryParsing& set);
+    // The bank table "Bank" + kind + ".Dat" in mpCodeBank: loaded when it is
+    // not the one already there (kinds B, C, F and P have a table; any other
+    // kind leaves mpCodeBank empty). A table that cannot be read leaves it
+    // empty and raises ECodeTableError.
+    void LoadBankTable(const std::string& bankKind);
+    // The file name last loaded into mpCodeBank; empty at start.
+    std::string LoadedBankTable;
     // The failures of the code tables at creation, one text each.
     const std::vector<std::string>& CodeTableErrors() const { return codeTableErrors_; }
 

@@ -1,0 +1,78 @@
+// A page change of the main window on a large household: leaving the basic
+// page (its checks, the write-back and the recomputation) and entering the
+// income page (the page checks of the gate, the re-read panels), and back.
+#include "bench/BenchProgramFolder.h"
+#include "helpers/Cp950.h"
+#include "helpers/ScriptedUserInterface.h"
+#include "helpers/ZVRFolders.h"
+#include "helpers/ZVRLoginState.h"
+#include "mainwindow/ZVRMain.h"
+#include "returndata/ZVRDataModule.h"
+#include "returndata/tests/Household.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "main-window-bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The basic record as the checks on leaving it accept it, with address codes of the tables.
+void CompleteBasicRecord(TdmZVRMain& dm) {
+    TMemoryParsing& villages = dm.mpCodeAddr2;
+    villages.First();
+    const TFieldValues codes = {{"HSN", villages.GetFieldAsString("KIND1")},
+                                {"TOWN", villages.GetFieldAsString("KIND2")},
+                                {"VILL", villages.GetFieldAsString("ID")},
+                                {"COMU_HSN", villages.GetFieldAsString("KIND1")},
+                                {"COMU_TOWN", villages.GetFieldAsString("KIND2")}};
+    SetSingleRecord(dm.mpBasic, codes);
+    SetSingleRecord(dm.mpBasic, {{"TAX_PAYER", Utf8ToCp950("王大明")},
+                                 {"ADDR", Utf8ToCp950("中山路１號")},
+                                 {"COMU_ADDR", Utf8ToCp950("中山路１號")},
+                                 {"SPOUS", Utf8ToCp950("王美麗")},
+                                 {"TEL_D1", "02"},
+                                 {"TEL_D2", "23456789"}});
+}
+
+void BM_PageChangeLargeHousehold(benchmark::State& state) {
+    Application();
+    TBenchProgramFolder folder("zvr-window-bench");
+    PrnDataDir = ExeDir + "reports/";
+    std::filesystem::create_directories(PrnDataDir);
+    ScopedScriptedUserInterface ui;
+    LoginMode = LoginModeHousehold;
+    auto dm = std::make_unique<TdmZVRMain>();
+    dmZVRMain = dm.get();
+    dm->ClearAllRecords();
+    THousehold(*dm).LargeHousehold();
+    CompleteBasicRecord(*dm);
+    {
+        TfrmZVRMain form(*dm);
+        form.show();
+        int refused = 0;
+        for (auto _ : state) {
+            if (!form.SelectPage(pgPage2) || !form.SelectPage(pgPage0))
+                ++refused;
+            ui->messages.clear();
+        }
+        state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
+        state.counters["refused"] = refused;
+    }
+    dmZVRMain = nullptr;
+}
+BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+
+} // namespace
