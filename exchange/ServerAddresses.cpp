@@ -13,11 +13,24 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.TaxServer = take(TaxServerSetting, defaults.TaxServer);
     ServerAddresses.ConnectionHelpPage = take(ConnectionHelpSetting, defaults.ConnectionHelpPage);
     ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
+    ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
+    ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
 }
 
-std::string TaxServerURL(std::string_view path) {
-    std::string_view base = ServerAddresses.TaxServer;
+namespace {
+
+std::string WithoutTrailingSlashes(std::string_view base) {
     while (!base.empty() && base.back() == '/')
         base.remove_suffix(1);
-    return std::string(base) + std::string(path);
+    return std::string(base);
+}
+
+} // namespace
+
+std::string TaxServerURL(std::string_view path) {
+    return WithoutTrailingSlashes(ServerAddresses.TaxServer) + std::string(path);
+}
+
+std::string TaxWebPage(std::string_view pathAndQuery) {
+    return WithoutTrailingSlashes(ServerAddresses.TaxWebSite) + std::string(pathAndQuery);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The addresses of the tax-server exchange: the tax server's base address
-// that precedes the request paths, the help page the network-failure texts
-// name, and an extra CA file trusted besides the system's certificates.
-// Settings values of the program's key, with defaults.
+// Every address the program opens or posts to: the tax server's base
+// address that precedes the request paths, the help page the network-failure
+// texts name, an extra CA file trusted besides the system's certificates, and
+// the tax authority's web and filing sites that the start notices name and
+// open. Settings values of the program's key, with defaults; the program
+// fixes only paths and queries.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,17 +15,25 @@ struct TServerAddresses {
     std::string ConnectionHelpPage = "https://tax.example.tw/zvr/tls.html";
     // PEM certificates; empty: the system's certificates only.
     std::string ExtraCAFile;
+    // The tax authority's web site, "https://" and the host; no path.
+    std::string TaxWebSite = "https://www.tax.example.tw";
+    // The electronic filing site the security notice names as the right one.
+    std::string FilingSite = "https://tax.example.tw";
 };
 
-// The settings names of the three values.
+// The settings names of the values.
 inline constexpr const char* TaxServerSetting = "TaxServerURL";
 inline constexpr const char* ConnectionHelpSetting = "ConnectionHelpURL";
 inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
+inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
+inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 
 extern TServerAddresses ServerAddresses;
 
-// Reads the three settings through `readSetting`; a blank value keeps the default.
+// Reads the settings through `readSetting`; a blank value keeps the default.
 void LoadServerAddresses(const std::function<std::string(const std::string&)>& readSetting);
 
 // The tax server's base address followed by the path ("/zvr/zvrversion10").
 std::string TaxServerURL(std::string_view path);
+// The page of the tax authority's web site: the site followed by the path and query.
+std::string TaxWebPage(std::string_view pathAndQuery);

@@ -170,7 +170,8 @@ std::string ResultCodeText(int code, std::string_view data) {
     case -5:
         return ItemisedText(code, data);
     default:
-        if (code >= -115 && code <= -110)
+        // -113 is named with the codes that have the general text.
+        if (code >= -115 && code <= -110 && code != -113)
             return "主機解讀檔案失敗.";
         return "上傳檔案失敗.";
     }

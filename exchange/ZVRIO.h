@@ -34,7 +34,8 @@ public:
     // Loads a return file of year 105 or an older-format file (year 87) into
     // the return; a file of another year, or one that is damaged, is refused
     // with its message and the return stays exactly as it was. A file that
-    // cannot be opened raises EFOpenError before anything changes.
+    // cannot be opened raises EFOpenError before anything changes. Also the
+    // loading of the downloads.
     bool LoadFile(const std::string& path) override;
     // The data year of the file: the three bytes after a first "ZVR01",
     // trimmed, as a number; 0 when the file begins otherwise, is shorter than

@@ -2,19 +2,69 @@
 
 #include "exchange/ServerAddresses.h"
 #include "exchange/ServerReplies.h"
+#include "exchange/ServerRequests.h"
 #include "exchange/ZVRTransport.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
+#include "helpers/FileIO.h"
 #include "helpers/UserInterface.h"
+#include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/ZVRWait.h"
+#include "identity/LoginSigner.h"
+#include "returndata/CalcRecordAccess.h"
 #include "recordmodel/RecordText.h"
 #include "returndata/ZVRDataModule.h"
+
+#include <charconv>
+#include <filesystem>
 
 namespace {
 
 const char* const VersionRequestPath = "/zvr/zvrversion10";
 const char* const HouseholdRequestPath = "/zvr/zvr_houhld";
+const char* const DownloadRequestPath = "/zvr/servletzvrdownload";
+const char* const SignValidRequestPath = "/zvr/zvrsignvaild";
+
+const char* const SignCheckFailure = "Error 10001";
+const char* const LineFeedReturn = "\n\r";
+
+std::string FailOnNetworkText(const char* action) {
+    return std::string(action) +
+           ":網路連線失敗，請確認是否設有防火牆，或確認您的傳輸加密設定是否為TLS，細節說明請見報稅網站" +
+           ServerAddresses.ConnectionHelpPage + "，或洽貴單位資訊人員。" + LineFeedReturn + OldSystemNotice;
+}
+
+// The result code; a text that is no number counts as -999.
+int ResultCode(std::string_view text) {
+    std::string_view trimmed = TrimBlanks(text);
+    int code = 0;
+    auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
+    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
+        return -999;
+    return code;
+}
+
+// Characters 7 to 10 of an ID, which a reply's idn must equal.
+std::string IdnTail(std::string_view idn) { return std::string(idn.size() > 6 ? idn.substr(6, 4) : ""); }
+
+// The key's text with the code's text inserted.
+std::string CodeMessage(const char* key, int code, std::string_view data) {
+    return FormatMessageText(key, {ResultCodeText(code, data)});
+}
+
+[[noreturn]] void Fail(const std::string& logLine, const std::string& message) {
+    AppendActionLog(logLine);
+    throw ENetError(message);
+}
+
+std::string DownloadTempPath() { return TempDir + DownloadTempFile; }
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
 
 // Digits and commas only, blanks and line ends at either end aside (a
 // reply of commas alone too).
@@ -105,4 +155,197 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
     else
         ShowMsgInfo(text);
     return code.empty() ? 1 : -1;
+}
+
+bool TZVRServerExchange::LoadFile(const std::string& path) {
+    AppendActionLog("讀取資料失敗: 無申報資料檔模組可讀取\"" + path + "\"");
+    return false;
+}
+
+void TZVRServerExchange::RemoveDownloadTemp() {
+    std::error_code error;
+    std::filesystem::remove(DownloadTempPath(), error);
+    if (error)
+        throw ENetError("下載失敗:暫存資料匣存取錯誤");
+}
+
+void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::string& sentIDN,
+                                           bool plainUnreadable) {
+    TDownloadReply r;
+    if (!ParseDownloadReply(reply, r)) {
+        std::string message = "下載失敗:與報稅主機連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，或洽貴單位資訊人員";
+        if (!plainUnreadable)
+            message += LineFeedReturn + OldSystemNotice;
+        throw ENetError(message);
+    }
+    AppendActionLog("下載資料傳回訊息:\"" + Cp950ToUtf8(r.result_id) + "\"");
+    if (!TrimBlanks(r.date_time).empty())
+        DownloadDateTime = ServerTimeToRocText(TrimBlanks(r.date_time));
+    if (!TrimBlanks(r.idn).empty() && r.idn != IdnTail(sentIDN))
+        Fail("下載資料與主機端傳回資訊一致性檢查失敗", "下載失敗，可能為網路連線狀況異常所致，請重新執行下載作業!!");
+
+    const int code = ResultCode(r.result_id);
+    const bool noData = TrimBlanks(r.result_data).empty();
+    if (code < 0) {
+        if (!noData) {
+            if (r.result_data.find("A8002") != std::string::npos)
+                HealthCardPasswordRefused = true;
+            throw ENetError(Cp950ToUtf8(r.result_data));
+        }
+        switch (code) {
+        case -127:
+            Fail("使用者憑證已經過期或是被撤銷.", CodeMessage("Error_IO_Upload_Error", code, r.result_data));
+        case -131:
+            Fail("輸入之身分證統一編號與憑證中資料不符.", CodeMessage("Error_Startup_certIDN_Fail", code, r.result_data));
+        case -132:
+            Fail("IC卡憑證不在有效期限內.", CodeMessage("Error_Startup_CertInvalidDate", code, r.result_data));
+        case -113:
+            Fail("憑證資料解密或驗簽失敗，請重新執行，或向發證單位確認.",
+                 CodeMessage("Error_Startup_certUnseal_Fail", code, r.result_data));
+        default:
+            if (reply.find("TITLE") != std::string::npos)
+                Fail("下載失敗:網路連線失敗", FailOnNetworkText("下載失敗"));
+            Fail("下載失敗", "下載失敗:" + CodeMessage("Error_IO_Upload_Error", code, r.result_data));
+        }
+    }
+    if (code == 1)
+        Fail("下載失敗:1", GetMessageText("Error_IO_Download_NoData"));
+    if (noData)
+        Fail("下載失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
+
+    TGCACtrl& gca = dmZVRMain->gcaMain;
+    bool decoded = false;
+    try {
+        gca.Base64EncodeBuffer.SetAsString(r.result_data);
+        decoded = gca.Base64Decode();
+        gca.Base64EncodeBuffer.Clear();
+    } catch (const EParamRecordError&) {
+        decoded = false;
+    }
+    if (!decoded)
+        Fail("讀取下載資料失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
+    const std::string path = DownloadTempPath();
+    struct RemoveAfter {
+        const std::string& path;
+        ~RemoveAfter() { RemoveFile(path); }
+    } removeAfter{path};
+    try {
+        gca.Base64DecodeBuffer.SaveToFile(path);
+    } catch (const EParamRecordError& e) {
+        gca.Base64DecodeBuffer.Clear();
+        AppendActionLog(e.what());
+        throw ENetError("下載失敗:暫存資料匣存取錯誤");
+    }
+    gca.Base64DecodeBuffer.Clear();
+    AppendActionLog("下載資料成功");
+    DataDownloaded = true;
+    bool loaded = false;
+    try {
+        loaded = LoadFile(path);
+    } catch (const std::exception& e) {
+        AppendActionLog(e.what());
+    }
+    if (!loaded)
+        Fail("讀取下載資料失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
+}
+
+TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, const std::string& basicIDN) {
+    TUploadReply r;
+    if (!ParseUploadReply(reply, r))
+        throw ENetError(FailOnNetworkText("上傳失敗"));
+    if (!TrimBlanks(r.idn).empty() && r.idn != IdnTail(basicIDN))
+        throw ENetError("上傳失敗，可能為網路連線狀況異常所致，請重新申報上傳!!");
+    AppendActionLog("上傳資料傳回訊息:\"" + Cp950ToUtf8(r.result_id) + "\"");
+    const int code = ResultCode(r.result_id);
+    if (code < 0) {
+        if (TrimBlanks(r.result_data).empty())
+            throw ENetError(ResultCodeText(code, r.result_data));
+        if (r.result_data.find("A8002") != std::string::npos)
+            HealthCardPasswordRefused = true;
+        throw ENetError(Cp950ToUtf8(r.result_data));
+    }
+    TUploadDetails details;
+    ParseUploadDetails(r.result_data, details);
+    TUploadOutcome outcome;
+    outcome.PFN = details.PFN;
+    outcome.MESSAGE = details.MESSAGE;
+    outcome.AMT = details.AMT;
+    if (!TrimBlanks(r.date_time).empty())
+        outcome.UploadDateTime = ServerTimeToRocText(TrimBlanks(r.date_time));
+    outcome.SuccessText = "　　　你已申報成功" + Cp950ToUtf8(r.success_times) + "次　　　　　";
+    return outcome;
+}
+
+void TZVRServerExchange::DownloadByQueryCode() {
+    RemoveDownloadTemp();
+    AppendActionLog("下載資料起始");
+    TRequestContext context = CurrentRequestContext();
+    TDownloadRequest request;
+    request.method = dlmQueryCode;
+    request.entrance = 0;
+    request.idn = LoginHouseholdIDN;
+    request.name = "查詢碼";
+    request.queryCode = QueryCode1 + QueryCode2;
+    request.queryBirth = QueryBirth;
+    request.householdNo = HouseholdNo;
+    std::string body;
+    try {
+        body = DownloadBody(context, request);
+    } catch (const ENetError& e) {
+        Fail("下載失敗:" + std::string(e.what()), "下載失敗:" + std::string(e.what()));
+    }
+    ShowWait("下載資料中...", [this] { CancelRequest(); });
+    Cancelled = false;
+    std::string reply;
+    try {
+        PostRequest(TaxServerURL(DownloadRequestPath), body, reply);
+    } catch (const std::exception& e) {
+        HideWait();
+        throw ENetError("下載失敗:" + std::string(e.what()));
+    }
+    HideWait();
+    ReadDownloadReply(reply, LoginHouseholdIDN, true);
+    LoginTaxpayerName = Cp950ToUtf8(TrimmedField(dmZVRMain->mpBasic, "TAX_PAYER"));
+}
+
+void TZVRServerExchange::CheckSignValid(std::string& result) {
+    result.clear();
+    std::string idn, certTp, signature;
+    if (LoginMode == LoginModeCitizenCard || LoginMode == LoginModeFinancialCert) {
+        if (LoginSigner == nullptr) {
+            result = SignCheckFailure;
+            AppendActionLog(SignCheckFailure);
+            return;
+        }
+        if (LoginMode == LoginModeCitizenCard) {
+            idn = LoginCardIDN;
+            certTp = std::to_string(LoginMode);
+            signature = LoginSigner->SecClientSignTextAskPIN(B64Value(idn));
+            if (signature.empty()) {
+                result = LoginSigner->SecClientErrorText();
+                return;
+            }
+        } else {
+            idn = LoginCertIDN;
+            certTp = FinancialCertTp(CertIssuerIndex);
+            signature = LoginSigner->CertSignText(CertIssuerIndex, CertIssuerCode, idn, B64Value(idn));
+            if (signature.empty()) {
+                result = LoginSigner->CertErrorText(CertIssuerIndex);
+                return;
+            }
+        }
+    }
+    try {
+        std::string reply;
+        PostRequest(TaxServerURL(SignValidRequestPath), SignValidBody(CurrentRequestContext(), idn, certTp, signature),
+                    reply);
+        TUploadReply r;
+        ParseUploadReply(reply, r);
+        if (TrimBlanks(r.result_id) == "0")
+            return;
+        result = TrimBlanks(r.result_data).empty() ? std::string(SignCheckFailure) : Cp950ToUtf8(r.result_data);
+    } catch (const std::exception&) {
+        AppendActionLog(SignCheckFailure);
+        result = SignCheckFailure;
+    }
 }

@@ -11,8 +11,27 @@
 // add fields of its own.
 std::string FormValue(std::string_view value);
 
+// What the upload routine keeps of an accepted upload reply.
+struct TUploadOutcome {
+    std::string PFN;            // the filed return's file number
+    std::string MESSAGE;        // the text kept with the filing
+    std::string AMT;            // the amount
+    std::string UploadDateTime; // the server time as a ROC date text (empty when none came)
+    std::string SuccessText;    // "　　　你已申報成功" + success_times + "次　　　　　"
+};
+
+// The working file of a download's return, in TempDir.
+inline constexpr const char* DownloadTempFile = "Download.TMP";
+
 class TZVRServerExchange {
 public:
+    virtual ~TZVRServerExchange() = default;
+
+    // Loads a return record file into the return of the main data module;
+    // true when it was loaded. TdmZVRIO loads with its reader; an exchange
+    // without the return-file module loads nothing and says so in the log.
+    virtual bool LoadFile(const std::string& path);
+
     // Set by CancelRequest, the abort handler of the wait box around a
     // request; cleared by the requests that read it.
     bool Cancelled = false;
@@ -37,4 +56,35 @@ public:
     // InDialog, else in a message), 1 no result in the reply. A failed
     // request raises ENetError.
     int CheckHousehold(bool InDialog);
+
+    // The own download by ID number, birth date and query code: posts the
+    // request, judges the reply and loads the return it brings; on success
+    // LoginTaxpayerName is the downloaded taxpayer's name. Every failure
+    // raises ENetError with the message to show.
+    void DownloadByQueryCode();
+
+    // Signs the login ID with the login's card or certificate and asks the
+    // tax server whether it accepts the signature: empty when it does, else
+    // the message to show. Never raises.
+    void CheckSignValid(std::string& result);
+
+    // Removes a "Download.TMP" an earlier download left; ENetError
+    // "下載失敗:暫存資料匣存取錯誤" when it cannot.
+    void RemoveDownloadTemp();
+    // Judges the reply of an own download and loads the return it brings:
+    // the server's time into DownloadDateTime, the consistency of its idn
+    // with characters 7 to 10 of sentIDN, the result code, the Base64 return
+    // decoded by the main signing control into "Download.TMP" (private,
+    // removed in every case) and loaded. Raises ENetError with the message
+    // to show; an unreadable reply's message ends with LF CR and
+    // OldSystemNotice unless plainUnreadable.
+    void ReadDownloadReply(const std::string& reply, const std::string& sentIDN, bool plainUnreadable);
+    // Judges an upload reply against the IDN of mpBasic; raises ENetError
+    // with the message to show.
+    TUploadOutcome ReadUploadReply(const std::string& reply, const std::string& basicIDN);
+
+    // Set by the reply readers when the server refused the health card's
+    // registration password ("A8002" in result_data).
+    bool HealthCardPasswordRefused = false;
+
 };

@@ -7,18 +7,14 @@
 QImage SkinPicture;
 QImage AppTitlePicture;
 
-namespace {
-
-QImage LoadPicture(const char* name) {
+QImage LoadProgramPicture(const char* name) {
     QImage picture;
     if (!picture.load(QString::fromStdString(ProgramDir() + name)))
         return QImage();
     return picture;
 }
 
-} // namespace
-
 void LoadProgramPictures() {
-    SkinPicture = LoadPicture("Skin.bmp");
-    AppTitlePicture = LoadPicture("AppTitle.jpg");
+    SkinPicture = LoadProgramPicture("Skin.bmp");
+    AppTitlePicture = LoadProgramPicture("AppTitle.jpg");
 }

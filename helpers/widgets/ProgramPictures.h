@@ -8,3 +8,6 @@ extern QImage AppTitlePicture;
 
 // Loads both from ExeDir; called once at start, after InitProgramFolders.
 void LoadProgramPictures();
+
+// A picture beside the program by file name; empty when missing or unreadable.
+QImage LoadProgramPicture(const char* name);

@@ -72,7 +72,7 @@ TEST_F(GCACtrlTest, LoadsTheLibraryOfTheProgramFolderAndBindsEveryFunction) {
     MivsecBuffer out{reinterpret_cast<uint8_t*>(decoded.data()), static_cast<int32_t>(decoded.size())};
     ASSERT_EQ(f.Base64Decode(reinterpret_cast<const uint8_t*>(encoded.data()), 8, &out), 0);
     EXPECT_EQ(decoded.substr(0, static_cast<size_t>(out.length)), "Zvr1");
-    EXPECT_EQ(f.SealData("pw", nullptr, nullptr, nullptr, nullptr, 0, nullptr), MIVSEC_NOT_SUPPORTED);
+    EXPECT_EQ(f.SignData("pw", nullptr, nullptr, 0, nullptr), MIVSEC_NOT_SUPPORTED);
 }
 
 TEST_F(GCACtrlTest, InactiveAgainWhenSwitchedOffOrRenamed) {
@@ -99,6 +99,7 @@ struct FailingLibrary {
     const char* label;
     const char* variant; // nullptr: no library in the program folder
     const char* reason;  // part of LoadFailure()
+    const char* message;
 };
 // Test output names the case, not its bytes.
 void PrintTo(const FailingLibrary& c, std::ostream* os) { *os << c.label; }
@@ -113,7 +114,7 @@ TEST_P(GCACtrlFailureTest, StaysInactiveAndRaisesTheLoadError) {
         control_.SetActive(true);
         FAIL() << "no exception";
     } catch (const EGCACtrlError& e) {
-        EXPECT_STREQ(e.what(), "TGCACtrl:無法成功載入GCA DLL.");
+        EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_FALSE(control_.GetActive());
     EXPECT_EQ(control_.Functions().CheckVersion, nullptr);
@@ -122,10 +123,11 @@ TEST_P(GCACtrlFailureTest, StaysInactiveAndRaisesTheLoadError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, GCACtrlFailureTest,
-    ::testing::Values(FailingLibrary{"Missing", nullptr, "no such file"},
-                      FailingLibrary{"WrongVersion", "WrongVersion", "interface version"},
-                      FailingLibrary{"MissingExport", "MissingExport", "QornBase64Decode"},
-                      FailingLibrary{"InitFails", "InitFails", "QornGCAInitLib"}),
+    ::testing::Values(FailingLibrary{"Missing", nullptr, "no such file", "無法取得DLL位置."},
+                      FailingLibrary{"WrongVersion", "WrongVersion", "interface version", "TGCACtrl:無法成功載入GCA DLL."},
+                      FailingLibrary{"MissingExport", "MissingExport", "QornBase64Decode",
+                                     "TGCACtrl:無法成功載入GCA DLL."},
+                      FailingLibrary{"InitFails", "InitFails", "QornGCAInitLib", "TGCACtrl:無法成功載入GCA DLL."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GCACtrlTest, NeverTakesALibraryFromOutsideTheProgramFolder) {

@@ -344,11 +344,9 @@ TEST_F(DataModuleTest, AMissingSigningLibraryLeavesTheModuleCompleteAndIsShownOn
     EXPECT_FALSE(module->gcaDepnt.GetActive());
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].kind, MessageKindError);
-    EXPECT_EQ(ui->messages[0].text, "TGCACtrl:無法成功載入GCA DLL.");
+    EXPECT_EQ(ui->messages[0].text, "無法取得DLL位置.");
     // Each control logs why it failed.
-    EXPECT_EQ(
-        Occurrences(ActionLog(), "TGCACtrl:無法成功載入GCA DLL. " + ProgramFile("libMivsec.so").string()),
-        2u);
+    EXPECT_EQ(Occurrences(ActionLog(), "無法取得DLL位置. " + ProgramFile("libMivsec.so").string()), 2u);
 }
 
 TEST_F(DataModuleTest, SettingsAreReadAndWrittenThroughTheSettingsKey) {

@@ -93,6 +93,8 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
         TScriptedReply reply;
         {
             std::lock_guard lock(mutex_);
+            if (IsServedPath(req.path))
+                request.check = CheckRequestBody(req.path, req.body, trust_);
             requests_.push_back(request);
             auto queue = queues_.find(req.path);
             if (!IsServedPath(req.path)) {
@@ -136,6 +138,11 @@ std::string TLocalTaxServer::BaseURL() const { return "https://127.0.0.1:" + std
 void TLocalTaxServer::Queue(const std::string& path, TScriptedReply reply) {
     std::lock_guard lock(mutex_);
     queues_[path].push_back(std::move(reply));
+}
+
+void TLocalTaxServer::SetSealTrust(TSealTrust trust) {
+    std::lock_guard lock(mutex_);
+    trust_ = std::move(trust);
 }
 
 std::vector<TRecordedRequest> TLocalTaxServer::Requests() const {

@@ -2,6 +2,7 @@
 // The local tax server of the tests: HTTPS on 127.0.0.1 and a free port,
 // serving the tax server's paths. Every request is recorded as it came;
 // each path answers from its own queue of scripted replies.
+#include "tools/taxserver/SealCheck.h"
 #include "tools/taxserver/TestCertificates.h"
 
 #include <condition_variable>
@@ -39,6 +40,9 @@ struct TRecordedRequest {
     std::string Field(const std::string& name) const;
     // The values of the headers of that name (any case).
     std::vector<std::string> Header(const std::string& name) const;
+
+    // The body as the path's protocol wants it: fields, order, seal.
+    TBodyCheck check;
 };
 
 struct TScriptedReply {
@@ -80,6 +84,8 @@ public:
     // Queues a reply of the path; a path with an empty queue answers 500
     // "no reply scripted", any other path 404.
     void Queue(const std::string& path, TScriptedReply reply);
+    // The CA that signatures must chain to and the key that opens envelopes.
+    void SetSealTrust(TSealTrust trust);
     std::vector<TRecordedRequest> Requests() const;
     // Waits for the stalled replies to end and stops listening.
     void Stop();
@@ -95,4 +101,5 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::deque<TScriptedReply>> queues_;
     std::vector<TRecordedRequest> requests_;
+    TSealTrust trust_;
 };

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -51,6 +52,31 @@ Cert NewCertificate(EVP_PKEY* key, const char* name, long serial, long fromDays,
     return cert;
 }
 
+void WriteBytes(const std::filesystem::path& path, const unsigned char* data, int size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    Check(f != nullptr && size > 0, "open file");
+    bool ok = std::fwrite(data, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    Check(std::fclose(f) == 0 && ok, "write file");
+}
+
+Key ReadKey(const std::filesystem::path& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    Check(f != nullptr, "open key");
+    Key key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr), EVP_PKEY_free);
+    std::fclose(f);
+    Check(key != nullptr, "read key");
+    return key;
+}
+
+Cert ReadCert(const std::filesystem::path& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    Check(f != nullptr, "open certificate");
+    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr), X509_free);
+    std::fclose(f);
+    Check(cert != nullptr, "read certificate");
+    return cert;
+}
+
 void Sign(X509* cert, EVP_PKEY* key) { Check(X509_sign(cert, key, EVP_sha256()) > 0, "sign"); }
 
 void WritePem(const std::filesystem::path& path, X509* cert, EVP_PKEY* key) {
@@ -91,9 +117,53 @@ TTestCertificates MakeTestCertificates(const std::filesystem::path& folder) {
     TTestCertificates result;
     result.caFile = folder / "test-ca.crt";
     WritePem(result.caFile, ca.get(), nullptr);
+    result.caKey = folder / "test-ca.key";
+    WritePem(result.caKey, nullptr, caKey.get());
     const char* local = "IP:127.0.0.1,DNS:localhost";
     result.server = Issue(folder, "server", local, 2, -1, 30, ca.get(), caKey.get());
     result.otherHost = Issue(folder, "other-host", "DNS:other.example.tw", 3, -1, 30, ca.get(), caKey.get());
     result.expired = Issue(folder, "expired", local, 4, -2, -1, ca.get(), caKey.get());
     return result;
+}
+
+TSigningIdentity IssueSigningIdentity(const TTestCertificates& ca, const std::filesystem::path& folder,
+                                      const std::string& stem, const std::string& commonName,
+                                      const std::string& password) {
+    std::filesystem::create_directories(folder);
+    Cert caCert = ReadCert(ca.caFile);
+    Key caKey = ReadKey(ca.caKey);
+    Key key(EVP_RSA_gen(2048), EVP_PKEY_free);
+    Check(key != nullptr, "RSA key");
+    static long serial = 100;
+    Cert cert = NewCertificate(key.get(), commonName.c_str(), ++serial, -1, 30);
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
+    AddExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE");
+    AddExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
+    Sign(cert.get(), caKey.get());
+
+    TSigningIdentity identity;
+    identity.password = password;
+    identity.certificatePem = folder / (stem + ".pem");
+    identity.certificateDer = folder / (stem + ".cer");
+    identity.keyPem = folder / (stem + "-key.pem");
+    identity.keyPkcs8 = folder / (stem + ".p8");
+    WritePem(identity.certificatePem, cert.get(), nullptr);
+    WritePem(identity.keyPem, nullptr, key.get());
+    unsigned char* der = nullptr;
+    int size = i2d_X509(cert.get(), &der);
+    WriteBytes(identity.certificateDer, der, size);
+    OPENSSL_free(der);
+
+    PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(key.get());
+    Check(info != nullptr, "PKCS#8");
+    X509_SIG* encrypted = PKCS8_encrypt(-1, EVP_aes_256_cbc(), password.c_str(),
+                                        static_cast<int>(password.size()), nullptr, 0, 2048, info);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    Check(encrypted != nullptr, "encrypt PKCS#8");
+    der = nullptr;
+    size = i2d_X509_SIG(encrypted, &der);
+    X509_SIG_free(encrypted);
+    WriteBytes(identity.keyPkcs8, der, size);
+    OPENSSL_free(der);
+    return identity;
 }

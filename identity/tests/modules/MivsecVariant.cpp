@@ -2,7 +2,9 @@
 // MIVSEC_VARIANT_WrongVersion answers another interface version,
 // MIVSEC_VARIANT_MissingExport lacks QornBase64Decode,
 // MIVSEC_VARIANT_InitFails refuses QornGCAInitLib,
-// MIVSEC_VARIANT_ServerMode is a server library without QornGCAInitLib.
+// MIVSEC_VARIANT_ServerMode is a server library without QornGCAInitLib,
+// MIVSEC_VARIANT_UnsealFails answers -5 to QornGCAUnsealData,
+// MIVSEC_VARIANT_OverlongLength claims more Base64 than the buffer holds.
 #include "outside/Mivsec.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -47,9 +49,22 @@ EXPORT int32_t QornGCASealData(const char*, const uint8_t*, MivsecBuffer*, const
 }
 EXPORT int32_t QornGCAUnsealData(const char*, const uint8_t*, MivsecBuffer*, const uint8_t*, int32_t,
                                  MivsecBuffer*, MivsecBuffer*, MivsecBuffer*) {
+#if defined(MIVSEC_VARIANT_UnsealFails)
+    return -5;
+#else
     return MIVSEC_NOT_SUPPORTED;
+#endif
 }
-EXPORT int32_t QornBase64Encode(const uint8_t*, int32_t, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
+EXPORT int32_t QornBase64Encode(const uint8_t*, int32_t, MivsecBuffer* encoded) {
+#if defined(MIVSEC_VARIANT_OverlongLength)
+    encoded->data[0] = 'Q';
+    encoded->length += 100;
+    return 0;
+#else
+    (void)encoded;
+    return MIVSEC_NOT_SUPPORTED;
+#endif
+}
 #if !defined(MIVSEC_VARIANT_MissingExport)
 EXPORT int32_t QornBase64Decode(const uint8_t*, int32_t, MivsecBuffer*) { return MIVSEC_NOT_SUPPORTED; }
 #endif

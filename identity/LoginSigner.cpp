@@ -1,0 +1,3 @@
+#include "identity/LoginSigner.h"
+
+TLoginSigner* LoginSigner = nullptr;
