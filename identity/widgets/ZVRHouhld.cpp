@@ -1,6 +1,6 @@
 #include "identity/widgets/ZVRHouhld.h"
 
-#include "exchange/ZVRServerExchange.h"
+#include "exchange/ZVRIO.h"
 #include "helpers/CusDialog.h"
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
@@ -29,11 +29,18 @@ QLabel* Text(QWidget* parent, const char* name, QRect geometry, const QString& t
     return label;
 }
 
-// The household check from the dialog: the installed one, else the tax server's.
+// The household check from the dialog: the installed one, else the tax
+// server's through the return-file module (a module of its own when the
+// program has none), its label pointed at the dialog while the check runs.
 int CheckFromDialog() {
     if (CheckHouseholdFunction)
         return CheckHouseholdFunction(true);
-    TZVRServerExchange exchange;
+    TZVRServerExchange own;
+    TZVRServerExchange& exchange = dmZVRIO ? static_cast<TZVRServerExchange&>(*dmZVRIO) : own;
+    struct LabelScope {
+        TZVRServerExchange& exchange;
+        ~LabelScope() { exchange.HouseholdCheckLabel = nullptr; }
+    } scope{exchange};
     exchange.HouseholdCheckLabel = HouseholdDialogText;
     return exchange.CheckHousehold(true);
 }
