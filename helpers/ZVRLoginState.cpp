@@ -29,6 +29,8 @@ std::string ExportPassword;
 std::string CurrentDataFile;
 std::string DataFile2DFlag;
 std::string FamilyMemberIDN;
+std::string ReturnFileType = "I";
+std::string AttachDocFlag;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;

@@ -47,6 +47,8 @@ extern std::string ExportPassword;    // set by the export and upload copies; wh
 extern std::string CurrentDataFile;   // the path of the last ordinary save
 extern std::string DataFile2DFlag;    // "Y" when the opened file was saved in 2D-barcode filing
 extern std::string FamilyMemberIDN;   // the owner of the family member's file being loaded
+extern std::string ReturnFileType;    // file type of the return record file, "I" (FILE_TP of the trailer)
+extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
 extern std::string ImportSkipDedTypes; // deduction kinds the import leaves out: "06,03,", ...
 extern int DepntFileKind;             // file kind chosen in the dependant download dialog (0..4)
 extern std::string DepntCardHolderID; // holder ID read from the member's citizen card
