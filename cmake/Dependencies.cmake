@@ -21,5 +21,5 @@ set_target_properties(Zint::Zint PROPERTIES
 
 # Only tests and benchmarks need these.
 find_package(ZXing QUIET)
-find_package(httplib QUIET)
+pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
 find_package(benchmark QUIET)

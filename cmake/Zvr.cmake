@@ -52,8 +52,10 @@ function(zvr_tests name)
 endfunction()
 
 # zvr_benchmark(name sources...)
+#   Left out with -DZVR_BENCHMARKS=OFF (the sanitizer tree of scripts/test.sh).
+option(ZVR_BENCHMARKS "Build the benchmarks of bench/" ON)
 function(zvr_benchmark name)
-    if(NOT TARGET benchmark::benchmark)
+    if(NOT ZVR_BENCHMARKS OR NOT TARGET benchmark::benchmark)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

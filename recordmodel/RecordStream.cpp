@@ -457,7 +457,14 @@ void TRecordStream::Pack() {
     } catch (...) {
         failed = true;
     }
-    MoveTo(remembered);
+    // The record the cursor was on may be gone, as the partial record at the
+    // end or with every record. The cursor then goes to the last record, or
+    // to the start of an empty stream: a write past the end would leave NUL
+    // records before its own.
+    const int count = GetRecordCount();
+    if (stream_->Position() >= stream_->Size())
+        stream_->Seek(0);
+    MoveTo(count > 0 ? std::min(remembered, count - 1) : remembered);
     if (failed)
         throw ERecordStreamError(kPackText);
 }

@@ -19,3 +19,16 @@ for program in "$tests_dir"/*_tests; do
     (cd "$tests_dir" && timeout 900 "$program" --gtest_brief=1) ||
         { echo "$(basename "$program") failed when run whole" >&2; exit 1; }
 done
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the first report of either ends its test, leaks count. The tree leaves out
+# the benchmarks and builds at -O1; ccache keeps its objects between runs.
+SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
+(
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    cmake -S . -B "$SANITIZE_DIR" -G Ninja -DZVR_SANITIZE=ON -DZVR_BENCHMARKS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
+    cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
+    ctest --test-dir "$SANITIZE_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+)

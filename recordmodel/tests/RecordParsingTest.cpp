@@ -6,38 +6,10 @@
 
 namespace {
 
-const std::vector<FieldDecl> kShortType = {{"TP", 1}, {"DATA", 9}}; // 10 bytes
-const std::vector<FieldDecl> kLongType = {
-    {"TP", 1}, {"TEXT", 20}, {"AMT", 4, ftCurrency, paRight, '0', 0}};                          // 25
-const std::vector<FieldDecl> kTrailerType = {{"TP", 1}, {"COUNT", 4, ftInteger, paRight, '0'}}; // 5
-
 const std::string kFile = std::string("AONE      ") + "Bfirst               0012" + "ATWO      " + "T0003";
 
-// One parser per record type and the handler that picks one by the first byte.
-class RecordParsingTest : public ::testing::Test {
+class RecordParsingTest : public ::testing::Test, protected TypedRecordParsers {
 protected:
-    RecordParsingTest() : a(Decl(kShortType, "A")), b(Decl(kLongType, "B")), t(Decl(kTrailerType, "T")) {
-        for (TRecordParsing* parser : {&a, &b, &t})
-            parser->ParsingEvent = [this](TRecordParsing&, TParsingFields& fields,
-                                          TRecordParsing*& redirect) {
-                std::string type = fields.GetFieldAsString("TP");
-                if (type == "A")
-                    redirect = &a;
-                else if (type == "B")
-                    redirect = &b;
-                else if (type == "T")
-                    redirect = &t;
-                else if (unknownIsNone)
-                    redirect = nullptr;
-            };
-    }
-
-    std::string Name(const TRecordParsing* parser) const {
-        return parser == &a ? "A" : parser == &b ? "B" : parser == &t ? "T" : "?";
-    }
-
-    TRecordParsing a, b, t;
-    bool unknownIsNone = false;
     TFileDynaMultiParsing file;
     TempFolder folder;
 };

@@ -266,6 +266,36 @@ TEST_F(RecordStreamTest, StreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
     EXPECT_EQ(rs.GetState(), dsBrowse);
 }
 
+TEST_F(RecordStreamTest, PackOfEveryRecordLeavesTheCursorAtTheStartOfTheEmptyStream) {
+    Attach(2, "AABB");
+    rs.Delete();
+    rs.Delete();
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "");
+    EXPECT_EQ(rs.GetPosition(), 0);
+    EXPECT_EQ(rs.GetRecNo(), 0);
+    // A record posted now is the first one, with no NUL records before it.
+    rs.Edit();
+    rs.Buffer() = "CC";
+    rs.Post();
+    EXPECT_EQ(stream.Bytes(), "CC");
+}
+
+TEST_F(RecordStreamTest, PackThatDropsTheCurrentPartialRecordMovesToTheLastRecord) {
+    Attach(4, "AAAABBBBCC");
+    rs.Delete();
+    rs.Last();
+    EXPECT_EQ(Current(rs), "CC");
+    rs.Pack();
+    EXPECT_EQ(stream.Bytes(), "BBBB");
+    EXPECT_EQ(rs.GetRecNo(), 0);
+    EXPECT_EQ(Current(rs), "BBBB");
+    rs.Edit();
+    rs.Buffer() = "XXXX";
+    rs.Post();
+    EXPECT_EQ(stream.Bytes(), "XXXX");
+}
+
 TEST_F(RecordStreamTest, PostAppendsInInsertAndRewritesInBrowse) {
     Attach(4, "AAAABBBB");
     rs.First();

@@ -2,6 +2,7 @@
 // Small fixtures shared by the record model tests.
 #include "helpers/ScriptedUserInterface.h"
 #include "recordmodel/DataParsing.h"
+#include "recordmodel/RecordParsing.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,4 +113,42 @@ public:
 private:
     PumpingUserInterface* ui_;
     std::unique_ptr<UserInterface> previous_;
+};
+
+// Parsers of a file of three record types, each picked by the record's first
+// byte: "A" (10 bytes), "B" (25, with an amount) and "T" (5, a count). A
+// record of another type stays with the current parser, or with
+// unknownIsNone is named no parser's.
+class TypedRecordParsers {
+public:
+    TypedRecordParsers() {
+        for (TRecordParsing* parser : {&a, &b, &t})
+            parser->ParsingEvent = [this](TRecordParsing&, TParsingFields& fields, TRecordParsing*& redirect) {
+                std::string type = fields.GetFieldAsString("TP");
+                if (type == "A")
+                    redirect = &a;
+                else if (type == "B")
+                    redirect = &b;
+                else if (type == "T")
+                    redirect = &t;
+                else if (unknownIsNone)
+                    redirect = nullptr;
+            };
+    }
+    TypedRecordParsers(const TypedRecordParsers&) = delete;
+    TypedRecordParsers& operator=(const TypedRecordParsers&) = delete;
+
+    std::string Name(const TRecordParsing* parser) const {
+        return parser == &a ? "A" : parser == &b ? "B" : parser == &t ? "T" : "?";
+    }
+
+private:
+    inline static const std::vector<FieldDecl> ShortType = {{"TP", 1}, {"DATA", 9}};
+    inline static const std::vector<FieldDecl> LongType = {
+        {"TP", 1}, {"TEXT", 20}, {"AMT", 4, ftCurrency, paRight, '0', 0}};
+    inline static const std::vector<FieldDecl> TrailerType = {{"TP", 1}, {"COUNT", 4, ftInteger, paRight, '0'}};
+
+public:
+    TRecordParsing a{Decl(ShortType, "A")}, b{Decl(LongType, "B")}, t{Decl(TrailerType, "T")};
+    bool unknownIsNone = false;
 };

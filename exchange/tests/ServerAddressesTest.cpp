@@ -1,0 +1,36 @@
+#include "exchange/ServerAddresses.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class ServerAddressSettings : public ::testing::Test {
+protected:
+    ~ServerAddressSettings() override { ServerAddresses = saved; }
+    void Load(std::map<std::string, std::string> values) {
+        LoadServerAddresses([&](const std::string& name) { return values[name]; });
+    }
+    TServerAddresses saved = ServerAddresses;
+};
+
+TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
+    const TServerAddresses defaults;
+    Load({{"TaxServerURL", " https://127.0.0.1:8443/ "},
+          {"ConnectionHelpURL", "https://help.tw/tls"},
+          {"TaxServerCAFile", "/etc/zvr/ca.pem"}});
+    EXPECT_EQ(ServerAddresses.TaxServer, "https://127.0.0.1:8443/");
+    EXPECT_EQ(ServerAddresses.ConnectionHelpPage, "https://help.tw/tls");
+    EXPECT_EQ(ServerAddresses.ExtraCAFile, "/etc/zvr/ca.pem");
+    EXPECT_EQ(TaxServerURL("/zvr/zvrversion10"), "https://127.0.0.1:8443/zvr/zvrversion10");
+
+    Load({{"TaxServerURL", "  "}});
+    EXPECT_EQ(ServerAddresses.TaxServer, defaults.TaxServer);
+    EXPECT_EQ(ServerAddresses.ConnectionHelpPage, defaults.ConnectionHelpPage);
+    EXPECT_EQ(ServerAddresses.ExtraCAFile, "");
+    EXPECT_EQ(TaxServerURL("/zvr/zvr_houhld"), defaults.TaxServer + "/zvr/zvr_houhld");
+    EXPECT_EQ(defaults.TaxServer.rfind("https://", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// The local tax server of the tests: HTTPS on 127.0.0.1 and a free port,
+// serving the tax server's paths. Every request is recorded as it came;
+// each path answers from its own queue of scripted replies.
+#include "tools/taxserver/TestCertificates.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+// The paths the tax server serves.
+inline constexpr const char* VersionPath = "/zvr/zvrversion10";
+inline constexpr const char* DownloadPath = "/zvr/servletzvrdownload";
+inline constexpr const char* UploadPath = "/zvr/servletzvrfirstupload";
+inline constexpr const char* HouseholdPath = "/zvr/zvr_houhld";
+inline constexpr const char* SignValidPath = "/zvr/zvrsignvaild";
+
+struct TRecordedRequest {
+    std::string method;
+    std::string target;  // the request target as sent
+    std::string version; // "HTTP/1.0"
+    std::string agent;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body; // raw
+    // The body's fields in order, "%XX" decoded and nothing else ("+" stays).
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    // The value of the first field of that name; empty when there is none.
+    std::string Field(const std::string& name) const;
+    // The values of the headers of that name (any case).
+    std::vector<std::string> Header(const std::string& name) const;
+};
+
+struct TScriptedReply {
+    enum class Kind {
+        Normal, // status and body
+        Stall,  // sends nothing until the server stops
+        Cut,    // announces more bytes than the body and closes after it
+    };
+    Kind kind = Kind::Normal;
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/html";
+
+    static TScriptedReply Text(std::string body) { return {Kind::Normal, 200, std::move(body), "text/html"}; }
+    // An HTML error page with the status.
+    static TScriptedReply ErrorPage(int status);
+    static TScriptedReply Stalled() { return {Kind::Stall, 200, {}, "text/html"}; }
+    static TScriptedReply CutShort(std::string body) {
+        return {Kind::Cut, 200, std::move(body), "text/html"};
+    }
+};
+
+// The "%XX"-decoded fields of a form body, in order.
+std::vector<std::pair<std::string, std::string>> DecodeFormFields(const std::string& body);
+
+class TLocalTaxServer {
+public:
+    // Listens on 127.0.0.1 and a free port with the certificate; raises
+    // std::runtime_error when it cannot.
+    explicit TLocalTaxServer(const TCertificateFiles& certificate);
+    ~TLocalTaxServer();
+    TLocalTaxServer(const TLocalTaxServer&) = delete;
+    TLocalTaxServer& operator=(const TLocalTaxServer&) = delete;
+
+    int Port() const { return port_; }
+    // "https://127.0.0.1:" and the port.
+    std::string BaseURL() const;
+
+    // Queues a reply of the path; a path with an empty queue answers 500
+    // "no reply scripted", any other path 404.
+    void Queue(const std::string& path, TScriptedReply reply);
+    std::vector<TRecordedRequest> Requests() const;
+    // Waits for the stalled replies to end and stops listening.
+    void Stop();
+
+private:
+    void WaitForStop();
+
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::map<std::string, std::deque<TScriptedReply>> queues_;
+    std::vector<TRecordedRequest> requests_;
+};
