@@ -2,9 +2,11 @@
 // The return-file module TdmZVRIO (instance dmZVRIO): the record parsers of
 // the return record file and the reader over them, loading a return file
 // into the return of the main data module, the repair of older-format import
-// files and the persons an imported file brings. The program body creates it
+// files and the persons an imported file brings, and the requests to the tax
+// server (TZVRServerExchange). The program body creates it
 // after the main data module and the older-format module, and points
 // TdmZVRMain::ZVRIO to it.
+#include "exchange/ZVRServerExchange.h"
 #include "recordmodel/RecordParsing.h"
 #include "returndata/ZVRIOServices.h"
 
@@ -25,10 +27,11 @@ public:
     virtual bool ShowSelectDepnts() = 0;
 };
 
-class TdmZVRIO : public TZVRIOServices {
+class TdmZVRIO : public TZVRIOServices, public TZVRServerExchange {
 public:
     // Makes the parsers of every record type and the reader, which starts
-    // with "ZVR01", the first record of every return file.
+    // with "ZVR01", the first record of every return file, and reads the
+    // tax server's addresses from the settings (ServerAddresses.h).
     TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older);
     ~TdmZVRIO() override;
     TdmZVRIO(const TdmZVRIO&) = delete;
@@ -63,7 +66,7 @@ public:
     // message, other years without one.
     bool LoadDependantsFile(const std::string& path);
     bool LoadRedownloadFile(const std::string& path);
-    std::string CheckVersion() override;
+    std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
 
     // ---- record layouts ----
     // The parser of a record type (rcpZVR00 ... rcpZVR98); nullptr for a

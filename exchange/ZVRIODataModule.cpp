@@ -1,10 +1,12 @@
 #include "exchange/ZVRIO.h"
 
+#include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIOFormats.h"
 #include "helpers/FileIO.h"
 #include "helpers/UploadChecks.h"
 #include "recordmodel/RecordText.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/ZVRDataModule.h"
 
 #include <cerrno>
 #include <cstring>
@@ -56,6 +58,7 @@ TdmZVRIO::TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older) : main_(main), older_(o
         parsers_[static_cast<size_t>(type)] = std::move(parser);
     }
     fdmpMain.SetRecordParsing(RecordParser(1));
+    LoadServerAddresses([&main](const std::string& name) { return main.ReadSetting(name); });
 }
 
 TdmZVRIO::~TdmZVRIO() {

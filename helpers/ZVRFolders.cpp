@@ -222,7 +222,8 @@ void InitProgramFolders(const std::string& programDir) {
             RemoveStaleTemporaries(TempDir, prefix);
     PrnDataDir = ParentDir(ExeDir) + "PrnData/";
     ForceDir(PrnDataDir);
-    if (CheckDirAccess(PrnDataDir) < 0)
+    // The report copies are the household's documents.
+    if (!MakePrivateDir(PrnDataDir) || CheckDirAccess(PrnDataDir) < 0)
         ReportAccessError("報表檔目錄存取錯誤");
 }
 
@@ -237,6 +238,17 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
             (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && info.st_uid == ::getuid())
             ::unlinkat(dir.Fd(), name.c_str(), 0);
     }
+}
+
+std::string MakeTempFileName(const std::string& prefix) {
+    if (TempDir.empty())
+        throw Exception("無法建立FileParsing暫存檔.");
+    std::string path = TempDir + prefix + "XXXXXX";
+    int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        throw Exception("無法建立FileParsing暫存檔.");
+    ::close(fd);
+    return path;
 }
 
 void ClearTempDir() {

@@ -24,6 +24,11 @@ std::string ProgramFileName();
 // or report folder is shown and logged and the start goes on.
 void InitProgramFolders(const std::string& programDir = {});
 
+// A new empty file in TempDir named prefix + six random characters,
+// created exclusively with mode 0600; raises Exception "無法建立FileParsing暫存檔."
+// when it cannot be made. The caller removes it.
+std::string MakeTempFileName(const std::string& prefix);
+
 // Deletes every file of TempDir, sub-folders left alone. An entry that is a
 // symbolic link is removed as a link and never followed. Files that cannot
 // be deleted are reported together in one message.

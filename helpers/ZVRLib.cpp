@@ -322,3 +322,9 @@ std::string URLEscape(std::string_view cp950) {
 std::string URLEscapeWide(std::u16string_view text) {
     return URLEscape(Utf16ToCp950(text));
 }
+
+std::string MaskedIDN(std::string_view idn) {
+    if (idn.size() != 10)
+        return std::string(idn);
+    return std::string(idn.substr(0, 3)) + "XXXX" + std::string(idn.substr(7));
+}

@@ -123,3 +123,7 @@ std::string URLEscape(std::string_view cp950);
 // The wide text in CP950 (characters it lacks become "?"), percent-encoded as
 // URLEscape does. For Base64 values this escapes exactly CR, LF, "+", "/" and "=".
 std::string URLEscapeWide(std::u16string_view text);
+
+// A 10-character ID number as its first 3 characters, "XXXX" and its last 3;
+// any other text unchanged.
+std::string MaskedIDN(std::string_view idn);

@@ -166,12 +166,6 @@ std::string ReadDataFile2DFlag(const std::string& path) {
     }
 }
 
-std::string MaskedIDN(std::string_view idn) {
-    if (idn.size() != 10)
-        return std::string(idn);
-    return std::string(idn.substr(0, 3)) + "XXXX" + std::string(idn.substr(7));
-}
-
 std::string ComparableIDN(std::string_view idn) {
     std::string text(TrimBlanks(idn));
     for (char& c : text)

@@ -62,9 +62,6 @@ std::string RecordStream2DFlag(std::string_view recordStream);
 // The same of a file; empty for a file that cannot be read.
 std::string ReadDataFile2DFlag(const std::string& path);
 
-// A 10-character ID number as its first 3 characters, "XXXX" and its last 3;
-// any other text unchanged.
-std::string MaskedIDN(std::string_view idn);
 
 // Upper-cased ASCII letters, blanks at both ends removed: the form in which
 // ID numbers are compared.

@@ -27,7 +27,6 @@ namespace {
 
 const char* const FileReadErrorText = "檔案錯誤，請注意檔案中不可包含罕用字!";
 const char* const WrongPasswordText = "保護密碼輸入不正確，密碼字母必須使用正確的大小寫";
-const char* const WeakPasswordText = "密碼強度不足，請重新輸入";
 const char* const Not2DFileText = "此檔案不是[二維]申報檔，無法開啟";
 const char* const CertificateFileText = "此檔案是用[憑證]方式儲存，用[戶號+IDN]方式登入不可開啟";
 const char* const OtherYearText = "非本年度資料，無法開啟";
@@ -66,36 +65,10 @@ bool LoadRecordStream(TdmZVRMain& dm, std::string_view stream) {
     return ReturnFileModule(dm).LoadFile(work.Path());
 }
 
-// A file password that is reused without asking: more than 7 bytes, a digit
-// and another character.
-bool IsStrongPassword(const std::string& password) {
-    std::string bytes = Utf8ToCp950(password);
-    return bytes.size() > 7 && IsMixedPassword(bytes);
-}
-
 std::string ChooseSavePassword(TdmZVRMain& dm) {
     if (!TrimBlanks(ExportPassword).empty())
         return ExportPassword;
-    std::optional<std::string> password;
-    if (!TrimBlanks(FilePassword).empty()) {
-        if (IsStrongPassword(FilePassword)) {
-            password = std::string(TrimBlanks(FilePassword));
-        } else {
-            ShowMsgInfo(WeakPasswordText);
-            password = InputPassword(pdmSetFilePassword);
-        }
-    } else if (ShowMsgYesNo("Hint_password_Choice")) {
-        password = InputPassword(pdmSetFilePassword);
-    }
-    if (!password || TrimBlanks(*password).empty()) {
-        // The dialog and the question both say that the ID number is then the
-        // password; this tells it once more, with the number masked.
-        std::string idn(TrimBlanks(PayerField(dm, "IDN")));
-        ShowMsgInfo("Hint_password_IDN", {MaskedIDN(idn)});
-        password = idn;
-    }
-    FilePassword = *password;
-    return *password;
+    return SettleFilePassword(PayerField(dm, "IDN"), SaveFilePasswordLadder).value_or(std::string());
 }
 
 // The taxpayer's name as the trailer holds it.

@@ -1,8 +1,7 @@
-// The main data module's version check over the real exchange and the local
-// tax server.
+// The main data module's version check through the return-file module and
+// the local tax server.
+#include "ZVRIOFixture.h"
 #include "exchange/ServerAddresses.h"
-#include "exchange/ZVRServerExchange.h"
-#include "returndata/tests/ModuleFixture.h"
 #include "tools/taxserver/LocalTaxServer.h"
 
 #include <gmock/gmock.h>
@@ -11,17 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// The return-file module's services with the real version check.
-class ServerOnlyReturnFileModule : public TZVRIOServices, public TZVRServerExchange {
-public:
-    bool SaveFile(const std::string&, bool) override { return false; }
-    bool LoadFile(const std::string&) override { return false; }
-    int ReadFileYear(const std::string&) override { return 0; }
-    bool ImportFile(const std::string&) override { return false; }
-    std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
-};
-
-class StartUpVersionCheck : public ModuleFixture {
+class StartUpVersionCheck : public ZVRIOFixture {
 protected:
     StartUpVersionCheck()
         : certificates(MakeTestCertificates(program / "pki")), server(certificates.server),
@@ -30,15 +19,12 @@ protected:
         ::unsetenv("HTTPS_PROXY");
         ServerAddresses.TaxServer = server.BaseURL();
         ServerAddresses.ExtraCAFile = certificates.caFile.string();
-        CreateModule();
-        module->ZVRIO = &io;
     }
     ~StartUpVersionCheck() override { ServerAddresses = savedAddresses; }
 
     TTestCertificates certificates;
     TLocalTaxServer server;
     TServerAddresses savedAddresses;
-    ServerOnlyReturnFileModule io;
 };
 
 // The program under test carries no version record, so it counts as 0.00.
@@ -51,8 +37,22 @@ TEST_F(StartUpVersionCheck, TheServersVersionReachesTheUser) {
     ui->messages.clear();
     server.Queue(VersionPath, TScriptedReply::Text(",,"));
     EXPECT_FALSE(module->CheckVersion());
-    EXPECT_THAT(Messages(), ElementsAre("Error_IO_CheckVersion"));
+    EXPECT_THAT(Messages(), ElementsAre(GetMessageText("Error_IO_CheckVersion")));
     EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_FALSE(io->Cancelled);
+}
+
+TEST_F(StartUpVersionCheck, TheModuleReadsTheServerAddressesFromTheSettings) {
+    module->WriteSetting("TaxServerURL", server.BaseURL());
+    module->WriteSetting("TaxServerCAFile", certificates.caFile.string());
+    ServerAddresses = TServerAddresses();
+    TdmZVRIO second(*module, *older);
+    EXPECT_EQ(ServerAddresses.TaxServer, server.BaseURL());
+    EXPECT_EQ(ServerAddresses.ExtraCAFile, certificates.caFile.string());
+    EXPECT_EQ(ServerAddresses.ConnectionHelpPage, TServerAddresses().ConnectionHelpPage);
+
+    server.Queue(VersionPath, TScriptedReply::Text("105,1060518"));
+    EXPECT_EQ(second.CheckVersion(), "105,1060518");
 }
 
 } // namespace

@@ -42,6 +42,8 @@ TEST_F(Folders, StartCreatesThePrivateTempFolderAndTheReportFolder) {
     ASSERT_EQ(::stat(TempDir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(DirExists(PrnDataDir));
+    ASSERT_EQ(::stat(PrnDataDir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(ui->messages.empty());
 }
 
@@ -58,6 +60,21 @@ TEST_F(Folders, StartRemovesWorkFilesAndTemporariesThatAnEarlierRunLeft) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"ZvrWork-dir123", "ZvrWork-keep.txt", "other", "~ZVRshort"}));
     EXPECT_TRUE(fs::exists(folder.Path("bin/~ZVRabcdef")));
+}
+
+TEST_F(Folders, TempFileNamesAreNewPrivateFilesInTheTempFolder) {
+    EXPECT_THROW(MakeTempFileName("NF"), Exception);
+    InitProgramFolders(folder.Path("bin"));
+    const std::string first = MakeTempFileName("NF"), second = MakeTempFileName("NF");
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind(TempDir + "NF", 0), 0u) << name;
+        struct stat info;
+        ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_size, 0);
+    }
 }
 
 TEST_F(Folders, ATempFolderThatIsALinkIsReportedAndNeverUsed) {

@@ -130,6 +130,11 @@ constexpr BoxButton BoxButtons[] = {
     {mbHelp, QMessageBox::Help, "說明"},
 };
 
+QtUserInterface::PasswordPrompt& InstalledPasswordPrompt() {
+    static QtUserInterface::PasswordPrompt prompt;
+    return prompt;
+}
+
 QString PasswordLabel(int mode) {
     switch (mode) {
     case 1:
@@ -225,8 +230,12 @@ void QtUserInterface::HideWait() {
     QObject::disconnect(activation_);
 }
 
+void QtUserInterface::SetPasswordPrompt(PasswordPrompt prompt) { InstalledPasswordPrompt() = std::move(prompt); }
+
 std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
     InputAllowed allowed(guard_.get());
+    if (InstalledPasswordPrompt())
+        return InstalledPasswordPrompt()(mode);
     bool ok = false;
     QLineEdit::EchoMode echo = mode == 5 ? QLineEdit::Normal : QLineEdit::Password;
     QString text = QInputDialog::getText(nullptr, QGuiApplication::applicationDisplayName(),

@@ -30,6 +30,11 @@ public:
     // Runs pending events once; a call from inside an event it runs does nothing.
     void ProcessPendingEvents() override;
 
+    // The dialog PromptPassword shows (the file password dialog, installed
+    // by the program); without one a plain input box asks.
+    using PasswordPrompt = std::function<std::optional<std::string>(int mode)>;
+    static void SetPasswordPrompt(PasswordPrompt prompt);
+
     // The wait box, once it was first shown.
     TfrmWait* WaitForm() const { return wait_.get(); }
 

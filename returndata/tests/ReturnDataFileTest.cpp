@@ -4,6 +4,7 @@
 #include "helpers/CBCEncrypt.h"
 #include "helpers/CRC32.h"
 #include "helpers/ZLibTool.h"
+#include "helpers/ZVRLib.h"
 
 #include <gtest/gtest.h>
 
