@@ -1,5 +1,6 @@
-// Loading a large household's return file into the return: every record
-// checked, read by its type's reader, then the return computed.
+// Loading a large household's return file into the return (every record
+// checked, read by its type's reader, then the return computed), and writing
+// it back as a return record file.
 #include "BenchProgramFolder.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
@@ -98,25 +99,51 @@ std::string LargeHousehold(TdmZVRIO& io) {
     return file + Record(io, 0, {{"FILE_YR", "2017"}});
 }
 
-void BM_LoadLargeReturnFile(benchmark::State& state) {
-    TBenchProgramFolder folder("zvr-bench-return-file");
+// A main data module and the return-file module over it, with the large
+// household's file written to a program folder.
+struct TBenchReturn {
+    TBenchProgramFolder folder{"zvr-bench-return-file"};
     TdmZVRMain module;
-    dmZVRMain = &module;
     TdmZVRIO_87 older;
-    TdmZVRIO io(module, older);
-    const std::string path = (folder.Path() / "household.dat").string();
-    const std::string file = LargeHousehold(io);
-    WriteFileAtomically(path, file);
+    TdmZVRIO io{module, older};
+    std::string path = (folder.Path() / "household.dat").string();
+    std::string file;
+
+    TBenchReturn() {
+        dmZVRMain = &module;
+        file = LargeHousehold(io);
+        WriteFileAtomically(path, file);
+    }
+    ~TBenchReturn() { dmZVRMain = nullptr; }
+};
+
+void BM_LoadLargeReturnFile(benchmark::State& state) {
+    TBenchReturn b;
     for (auto _ : state) {
-        bool loaded = io.LoadFile(path);
+        bool loaded = b.io.LoadFile(b.path);
         benchmark::DoNotOptimize(loaded);
         if (!loaded)
             state.SkipWithError("the file was not loaded");
     }
-    state.counters["income items"] = module.mpIncom.GetRecordCount();
-    state.counters["bytes"] = static_cast<double>(file.size());
-    dmZVRMain = nullptr;
+    state.counters["income items"] = b.module.mpIncom.GetRecordCount();
+    state.counters["bytes"] = static_cast<double>(b.file.size());
 }
 BENCHMARK(BM_LoadLargeReturnFile)->Unit(benchmark::kMillisecond);
+
+// Writing the same household back as a return record file, once loaded.
+void BM_SaveLargeReturnFile(benchmark::State& state) {
+    TBenchReturn b;
+    if (!b.io.LoadFile(b.path))
+        state.SkipWithError("the file was not loaded");
+    TMemoryFile work;
+    for (auto _ : state) {
+        bool saved = b.io.SaveFile(work.Path(), false);
+        benchmark::DoNotOptimize(saved);
+        if (!saved)
+            state.SkipWithError("the file was not written");
+    }
+    state.counters["records"] = b.io.WrittenRecordCount;
+}
+BENCHMARK(BM_SaveLargeReturnFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,6 +19,14 @@ class TdmZVRMain;
 class TdmZVRIO_87;
 class TZVRIO87Services;
 
+// The choice of persons an import of a family member's file offers: it keeps
+// or drops each person listed in mpAllDepnts1; false when the user cancelled.
+class TZVRSelectDepntsServices {
+public:
+    virtual ~TZVRSelectDepntsServices() = default;
+    virtual bool ShowSelectDepnts() = 0;
+};
+
 class TdmZVRIO : public TZVRIOServices, public TZVRServerExchange {
 public:
     // Makes the parsers of every record type and the reader, which starts
@@ -30,6 +38,12 @@ public:
     TdmZVRIO& operator=(const TdmZVRIO&) = delete;
 
     // ---- what the main data module asks of the module ----
+    // Writes the return as a return record file, with the card payments
+    // ("ZVR13", "ZVR19") for the upload copy. A file on disk is replaced
+    // whole or not at all (a new file beside it renamed over it); a work
+    // file named by its descriptor (TMemoryFile) is written in place. False,
+    // with a log line, for a read-only target or a failed write; the return
+    // is never changed.
     bool SaveFile(const std::string& path, bool withPayment) override;
     // Loads a return file of year 105 or an older-format file (year 87) into
     // the return; a file of another year, or one that is damaged, is refused
@@ -42,7 +56,17 @@ public:
     // eight bytes or holds no number there. EFOpenError when it cannot be
     // opened or read.
     int ReadFileYear(const std::string& path) override;
+    // Merges the income and deduction items of chosen persons of a family
+    // member's year-105 file into the return. The whole file is checked
+    // first; a damaged file or any failure after that leaves the return as
+    // it was before the import.
     bool ImportFile(const std::string& path) override;
+    // The replies of the spouse and dependants download and of the
+    // re-download: year 87 is repaired into a private copy and merged by the
+    // older-format reader; year 105 (only the first) is refused with its
+    // message, other years without one.
+    bool LoadDependantsFile(const std::string& path);
+    bool LoadRedownloadFile(const std::string& path);
     std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
 
     // ---- record layouts ----
@@ -81,6 +105,48 @@ public:
     // Of a "ZVR03": the dependant, when a person of the return.
     void AddImportDependant();
 
+    // ---- record writers (on the record of their type's parser) ----
+    void WriteZVR00();
+    void WriteZVR01();
+    void WriteZVR02();
+    void WriteZVR03();
+    void WriteZVR04();
+    void WriteZVR05();
+    void WriteZVR06();
+    void WriteZVR07();
+    void WriteZVR08();
+    void WriteZVR09();
+    void WriteZVR10();
+    void WriteZVR11();
+    void WriteZVR12();
+    void WriteZVR13();
+    void WriteZVR15();
+    void WriteZVR17();
+    void WriteZVR18();
+    void WriteZVR19();
+    void WriteZVR20();
+    void WriteZVR21();
+    void WriteZVR22();
+    void WriteZVR23();
+    void WriteZVR24();
+    void WriteZVR26();
+    void WriteZVR27();
+    void WriteZVR28();
+    void WriteZVR29();
+    void WriteZVR30();
+    void WriteZVR31();
+    void WriteZVR98();
+    // The parser of the type, every field cleared and RecordID set: the
+    // record a writer fills.
+    TRecordParsing& NewRecord(int type);
+    // Appends the record of the type's parser to the file being written and
+    // counts it.
+    void WriteRecord(int type);
+
+    // ---- import readers (on the current record of fdmpMain) ----
+    void ImportZVR04();
+    void ImportZVR05();
+
     TdmZVRMain& MainModule() const { return main_; }
 
     // The reader of the record file over the parsers.
@@ -90,10 +156,17 @@ public:
     // The reader of the older format into the return; set by the program
     // body. A year-87 file cannot be loaded without it.
     TZVRIO87Services* ZVRIO87 = nullptr;
+    // The choice of persons of an import; set by the program body.
+    TZVRSelectDepntsServices* SelectDepnts = nullptr;
+    // Records written so far to the file being written; the trailer holds it.
+    int WrittenRecordCount = 0;
 
 private:
     bool LoadOlderFile(const std::string& path);
     bool LoadReturnFile(const std::string& path);
+    // The record file of the return, written into a work file.
+    void WriteRecords(const std::string& work, bool withPayment);
+    bool ReadFamilyReply(const std::string& path, bool (TZVRIO87Services::*reader)(const std::string&));
 
     TdmZVRMain& main_;
     TdmZVRIO_87& older_;

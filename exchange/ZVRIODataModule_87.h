@@ -17,6 +17,11 @@ public:
     virtual ~TZVRIO87Services() = default;
     // Reads a repaired older-format file into the return; true when loaded.
     virtual bool LoadDownloadFile(const std::string& path) = 0;
+    // Merges a repaired reply of the spouse and dependants download into the
+    // return (offering the choice of persons); true when merged.
+    virtual bool ReadFamilyDownloadFile(const std::string& path) = 0;
+    // The same for the reply of a re-download.
+    virtual bool ReadReDownloadFile(const std::string& path) = 0;
 };
 
 class TdmZVRIO_87 {

@@ -245,13 +245,26 @@ void SplitRentKey(std::string& losn, int& key) {
     key = UnknownRentKey;
 }
 
-void ReadZVR04(TLoad& l) {
+// The last three bytes of a rental item's name cut off as its key; 999 when
+// they are no number.
+void CutRentKey(std::string& losn, int& key) {
+    const size_t cut = std::min(losn.size(), RentKeyDigits);
+    const std::string digits = losn.substr(losn.size() - cut);
+    key = IsDigits(digits) && cut == RentKeyDigits ? TextToIntDef0(digits) : UnknownRentKey;
+    losn.resize(losn.size() - cut);
+}
+
+// An income item; `imported` by the rules of a family member's file: the
+// next sequence number of the return, the key always cut from a rental
+// name, ACC_CASE_MK left out.
+void ReadIncomeItem(TLoad& l, bool imported) {
     const TRecordParsing& r = l.record;
     TdmZVRMain& dm = l.dm;
     std::string incomeClass = Trimmed(r, "INCM_CN"), format = Trimmed(r, "INCM_FMT"),
                 number = Trimmed(r, "INCM_NO");
     MapIncomeCode(dm, incomeClass, format, number);
     const std::string trust = Trimmed(r, "INCM_SC");
+    const int seqno = imported ? ++LastIncomSeqno : 0;
     std::optional<TIncomeKind> kind = FindIncomeKind(dm, {incomeClass, format, number, trust});
     if (!kind) {
         AppendActionLog("讀取ZVR04資料: 所得代號不在代碼表中, 略過此筆所得 (" + incomeClass + "," + format +
@@ -262,18 +275,25 @@ void ReadZVR04(TLoad& l) {
     std::string losn = Field(r, "LOSN");
     const bool rental = kind->code0 == "5" && kind->code1 == "2";
     int rentKey = 0;
-    if (rental)
+    if (rental && imported)
+        CutRentKey(losn, rentKey);
+    else if (rental)
         SplitRentKey(losn, rentKey);
     const std::string rank = GetPersonRank(dm, Trimmed(r, "IDN"));
     TAppendedRecord added(incom);
     CopySameNamed(r, incom, {"LOSN", "SEQNO", "COL1", "COL2", "COL3", "COL4", "COL5", "COL6", "COL7"});
+    if (imported)
+        Put(incom, "ACC_CASE_MK", "");
     Put(incom, "INCM_CODE0", kind->code0);
     Put(incom, "INCM_CODE1", kind->code1);
     Put(incom, "LOSN", losn);
     if (rental)
         incom.FieldByName("RENT_DED_ID").SetAsInteger(rentKey);
     Put(incom, "RANK", rank);
-    Put(incom, "Seqno", Field(r, "SEQNO"));
+    if (imported)
+        incom.FieldByName("Seqno").SetAsInteger(seqno);
+    else
+        Put(incom, "Seqno", Field(r, "SEQNO"));
     Put(incom, "RebuyChk", "0");
     static constexpr std::pair<const char*, const char*> expenses[] = {
         {"COL1", "DEPR"},      {"COL2", "REPAIR"},    {"COL3", "LANO_TAX"}, {"COL4", "HOUSE_TAX"},
@@ -283,6 +303,8 @@ void ReadZVR04(TLoad& l) {
         Put(incom, to, Field(r, from));
     added.Post();
 }
+
+void ReadZVR04(TLoad& l) { ReadIncomeItem(l, false); }
 
 void ReadZVR05(TLoad& l) {
     const TRecordParsing& r = l.record;
@@ -552,73 +574,6 @@ std::string UnknownTypeText(const TRecordParsing& record) {
     return "無法辨識的記錄型態: " + Cp950ToUtf8(ReplaceInvalidBig5(Field(record, "RecordID").substr(0, 5)));
 }
 
-// ---- the return as it was before a load ----
-
-class TReturnBackup {
-public:
-    explicit TReturnBackup(TdmZVRMain& dm) : dm_(dm), calc_(dm.calcState) {
-        for (const TModuleRecordSet& entry : dm.RecordSets()) {
-            if (entry.decl->loader != CodeTableLoader::None)
-                continue;
-            TMemoryParsing& set = *entry.set;
-            SetCopy copy{&set, set.GetActive(), {}, set.GetRecNo()};
-            for (int n = 0; n < set.GetRecordCount(); ++n)
-                copy.records += set.StoredRecord(n);
-            sets_.push_back(std::move(copy));
-        }
-    }
-
-    void Restore() {
-        for (const SetCopy& copy : sets_)
-            RestoreSet(copy);
-        TRecordRowsCache rows = std::move(dm_.calcState.Rows);
-        dm_.calcState = calc_;
-        dm_.calcState.Rows = std::move(rows);
-        HouseholdAddrEditable = householdAddrEditable_;
-        DownloadIncomeCount = downloadIncomeCount_;
-    }
-
-private:
-    struct SetCopy {
-        TMemoryParsing* set;
-        bool active;
-        std::string records;
-        int recNo;
-    };
-
-    static void RestoreSet(const SetCopy& copy) {
-        TMemoryParsing& set = *copy.set;
-        if (set.GetActive() && set.GetState() != dsBrowse)
-            set.Cancel();
-        if (!copy.active) {
-            set.Close();
-            return;
-        }
-        if (!set.GetActive())
-            set.Open();
-        set.ClearRecords();
-        if (!copy.records.empty())
-            set.Stream()->Assign(copy.records);
-        set.First();
-        if (copy.recNo > 0 && copy.recNo < set.GetRecordCount())
-            set.MoveTo(copy.recNo);
-        set.NotifyDataChanged();
-    }
-
-    TdmZVRMain& dm_;
-    TCalcState calc_;
-    std::vector<SetCopy> sets_;
-    bool householdAddrEditable_ = HouseholdAddrEditable;
-    int downloadIncomeCount_ = DownloadIncomeCount;
-};
-
-// "讀取資料失敗：檔案格式有誤!!"; "詳細訊息" shows the record and its length.
-void ShowFormatError(std::string_view record) {
-    int answer = ShowMsgErrorButtons(FormatErrorText, {}, ButtonSet({mbYes, mbNo}), {"詳細訊息", "確定"});
-    if (answer == mrYes)
-        ShowMsgInfo("資料內容：[" + Cp950ToUtf8(record) + "]\r資料長度：" + std::to_string(record.size()));
-}
-
 // Automatic layout switching for the time of one load.
 class TAutoRedirect {
 public:
@@ -637,6 +592,82 @@ void FirstOfEach(std::initializer_list<TMemoryParsing*> sets) {
 }
 
 } // namespace
+
+TReturnBackup::TReturnBackup(TdmZVRMain& dm)
+    : dm_(dm), calc_(dm.calcState), householdAddrEditable_(HouseholdAddrEditable),
+      downloadIncomeCount_(DownloadIncomeCount), lastIncomSeqno_(LastIncomSeqno) {
+    for (const TModuleRecordSet& entry : dm.RecordSets()) {
+        if (entry.decl->loader != CodeTableLoader::None)
+            continue;
+        TMemoryParsing& set = *entry.set;
+        SetCopy copy{&set, set.GetActive(), {}, set.GetRecNo()};
+        for (int n = 0; n < set.GetRecordCount(); ++n)
+            copy.records += set.StoredRecord(n);
+        sets_.push_back(std::move(copy));
+    }
+}
+
+void TReturnBackup::Restore() {
+    for (const SetCopy& copy : sets_)
+        RestoreSet(copy);
+    TRecordRowsCache rows = std::move(dm_.calcState.Rows);
+    dm_.calcState = calc_;
+    dm_.calcState.Rows = std::move(rows);
+    HouseholdAddrEditable = householdAddrEditable_;
+    DownloadIncomeCount = downloadIncomeCount_;
+    LastIncomSeqno = lastIncomSeqno_;
+}
+
+void TReturnBackup::RestoreSet(const SetCopy& copy) {
+    TMemoryParsing& set = *copy.set;
+    if (set.GetActive() && set.GetState() != dsBrowse)
+        set.Cancel();
+    if (!copy.active) {
+        set.Close();
+        return;
+    }
+    if (!set.GetActive())
+        set.Open();
+    set.ClearRecords();
+    if (!copy.records.empty())
+        set.Stream()->Assign(copy.records);
+    set.First();
+    if (copy.recNo > 0 && copy.recNo < set.GetRecordCount())
+        set.MoveTo(copy.recNo);
+    set.NotifyDataChanged();
+}
+
+// "讀取資料失敗：檔案格式有誤!!"; "詳細訊息" shows the record and its length.
+void ShowFormatError(std::string_view record) {
+    int answer = ShowMsgErrorButtons(FormatErrorText, {}, ButtonSet({mbYes, mbNo}), {"詳細訊息", "確定"});
+    if (answer == mrYes)
+        ShowMsgInfo("資料內容：[" + Cp950ToUtf8(record) + "]\r資料長度：" + std::to_string(record.size()));
+}
+
+void SortAndRewindReturn(TdmZVRMain& dm) {
+    dm.mpIncom.SetSortFields("RANK;IDN;INCM_CODE0;INCM_CODE1;BAN;INCM_AMT");
+    dm.mpDeduct.SetSortFields("DED_TP;IDN");
+    FirstOfEach({&dm.mpBasic, &dm.mpDepnt, &dm.mpIncom, &dm.mpDeduct, &dm.mpDeductCalcDetail,
+                 &dm.mpDeductTotal, &dm.mpTestCalc, &dm.mpInvest, &dm.mpRehouse, &dm.mpMainland,
+                 &dm.mpCalcAll, &dm.mpAllDepnts, &dm.mpUploadData, &dm.mpHint, &dm.mpDisab,
+                 &dm.mpBasicImcom});
+}
+
+void CheckReturnRecord(const TRecordParsing& record) {
+    TRecordReader reader;
+    if (!ReaderOf(TypeOf(record), reader))
+        throw EParsingRecordError(UnknownTypeText(record));
+}
+
+void ReadImportedIncome(TdmZVRIO& io, const TRecordParsing& record) {
+    TLoad load{io, io.MainModule(), record};
+    ReadIncomeItem(load, true);
+}
+
+void ReadDeduction(TdmZVRIO& io, const TRecordParsing& record) {
+    TLoad load{io, io.MainModule(), record};
+    ReadZVR05(load);
+}
 
 void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record) {
     TRecordReader reader;
@@ -679,11 +710,7 @@ bool TdmZVRIO::LoadFile(const std::string& path) {
 }
 
 bool TdmZVRIO::LoadOlderFile(const std::string& path) {
-    if (!ZVRIO87)
-        throw Exception("The reader of the older format is not there");
-    // The repaired copy is a file in memory only: it never reaches a disk.
-    TMemoryFile work(RepairImportBytes(older_, ReadFileBytes(path)));
-    return ZVRIO87->LoadDownloadFile(work.Path());
+    return ReadFamilyReply(path, &TZVRIO87Services::LoadDownloadFile);
 }
 
 bool TdmZVRIO::LoadReturnFile(const std::string& path) {
@@ -695,11 +722,7 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
     try {
         TAutoRedirect redirect(fdmpMain);
         fdmpMain.SetRecordParsing(RecordParser(1));
-        auto check = [](TRecordParsing& record) {
-            TRecordReader reader;
-            if (!ReaderOf(TypeOf(record), reader))
-                throw EParsingRecordError(UnknownTypeText(record));
-        };
+        auto check = [](TRecordParsing& record) { CheckReturnRecord(record); };
         auto handle = [&](TRecordParsing& record) {
             if (!backup) {
                 backup.emplace(dm);
@@ -722,12 +745,7 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
             TaxpayerName = dm.mpBasic.GetFieldAsString("TAX_PAYER");
             TaxpayerNameCode = WideToHexText(Cp950ToUtf16(TaxpayerName));
         }
-        dm.mpIncom.SetSortFields("RANK;IDN;INCM_CODE0;INCM_CODE1;BAN;INCM_AMT");
-        dm.mpDeduct.SetSortFields("DED_TP;IDN");
-        FirstOfEach({&dm.mpBasic, &dm.mpDepnt, &dm.mpIncom, &dm.mpDeduct, &dm.mpDeductCalcDetail,
-                     &dm.mpDeductTotal, &dm.mpTestCalc, &dm.mpInvest, &dm.mpRehouse, &dm.mpMainland,
-                     &dm.mpCalcAll, &dm.mpAllDepnts, &dm.mpUploadData, &dm.mpHint, &dm.mpDisab,
-                     &dm.mpBasicImcom});
+        SortAndRewindReturn(dm);
         RecalculateFully(dm);
         FirstOfEach({&dm.mpSecuIncm, &dm.mpSecuCalc});
     } catch (const EParsingRecordError& error) {

@@ -2,11 +2,56 @@
 // Reading the records of a return record file into the return, and the
 // telephone texts of the file ("02-23456789#123") split into the fields of
 // the basic record.
+#include "returndata/CalcState.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TdmZVRIO;
+class TdmZVRMain;
+class TMemoryParsing;
 class TRecordParsing;
+
+// Every record set of the return that is no code table (records, open or
+// closed, current record), the computation state and the globals a load or
+// an import changes, as they were when taken; Restore puts them back.
+class TReturnBackup {
+public:
+    explicit TReturnBackup(TdmZVRMain& dm);
+    void Restore();
+
+private:
+    struct SetCopy {
+        TMemoryParsing* set;
+        bool active;
+        std::string records;
+        int recNo;
+    };
+    static void RestoreSet(const SetCopy& copy);
+
+    TdmZVRMain& dm_;
+    TCalcState calc_;
+    std::vector<SetCopy> sets_;
+    bool householdAddrEditable_;
+    int downloadIncomeCount_;
+    int lastIncomSeqno_;
+};
+
+// "讀取資料失敗：檔案格式有誤!!"; "詳細訊息" shows the record and its length.
+void ShowFormatError(std::string_view record);
+// After a read into the return: income items sorted by person and kind,
+// deductions by kind and person, the first record of the sets current.
+void SortAndRewindReturn(TdmZVRMain& dm);
+// EParsingRecordError for a record of a type that no return file holds.
+void CheckReturnRecord(const TRecordParsing& record);
+// An income item of a family member's file by the import rules: the next
+// sequence number of the return (LastIncomSeqno grows also when the item is
+// dropped for an unknown kind), the last three bytes of a rental name cut off
+// as its key (999 when no number), no ACC_CASE_MK.
+void ReadImportedIncome(TdmZVRIO& io, const TRecordParsing& record);
+// A deduction item by the field rules of a load.
+void ReadDeduction(TdmZVRIO& io, const TRecordParsing& record);
 
 // Reads one record into the record sets of the module's main data module by
 // the field rules of its type; the types a load passes over change nothing.

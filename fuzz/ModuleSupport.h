@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 class FuzzModule {
 public:
@@ -80,6 +82,20 @@ inline void Append(TMemoryParsing& set, std::initializer_list<std::pair<const ch
     for (const auto& [field, value] : fields)
         set.SetFieldAsString(field, value);
     set.Post();
+}
+
+// The records of every record set that is no code table.
+inline std::vector<std::string> RecordSetSnapshot(TdmZVRMain& dm) {
+    std::vector<std::string> records;
+    for (const TModuleRecordSet& entry : dm.RecordSets()) {
+        if (entry.decl->loader != CodeTableLoader::None)
+            continue;
+        TMemoryParsing& set = *entry.set;
+        records.push_back(std::string(entry.decl->name) + (set.GetActive() ? " open" : " closed"));
+        for (int n = 0; n < set.GetRecordCount(); ++n)
+            records.push_back(set.RecordTextAt(n));
+    }
+    return records;
 }
 
 // The return every run starts from.

@@ -13,23 +13,14 @@
 
 namespace {
 
-// The records of every record set that is no code table.
-std::vector<std::string> Snapshot(TdmZVRMain& dm) {
-    std::vector<std::string> records;
-    for (const TModuleRecordSet& entry : dm.RecordSets()) {
-        if (entry.decl->loader != CodeTableLoader::None)
-            continue;
-        TMemoryParsing& set = *entry.set;
-        records.push_back(std::string(entry.decl->name) + (set.GetActive() ? " open" : " closed"));
-        for (int n = 0; n < set.GetRecordCount(); ++n)
-            records.push_back(set.RecordTextAt(n));
-    }
-    return records;
-}
-
 class AcceptingReader : public TZVRIO87Services {
 public:
-    bool LoadDownloadFile(const std::string& path) override {
+    bool LoadDownloadFile(const std::string& path) override { return Take(path); }
+    bool ReadFamilyDownloadFile(const std::string& path) override { return Take(path); }
+    bool ReadReDownloadFile(const std::string& path) override { return Take(path); }
+
+private:
+    static bool Take(const std::string& path) {
         FUZZ_CHECK(ReadFileBytes(path).size() < (64u << 20));
         return true;
     }
@@ -52,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes = "ZVR01087" + bytes;
     const std::string path = FuzzFolder().Write("program/return.dat", bytes);
 
-    const std::vector<std::string> before = Snapshot(module.dm());
+    const std::vector<std::string> before = fuzz_returns::RecordSetSnapshot(module.dm());
     module.ui().messages.clear();
     const bool loaded = io.LoadFile(path);
     FUZZ_CHECK(FuzzModule::TempFileCount() == 0);
     FUZZ_CHECK(ReadFileBytes(path) == bytes);
     if (!loaded)
-        FUZZ_CHECK(Snapshot(module.dm()) == before);
+        FUZZ_CHECK(fuzz_returns::RecordSetSnapshot(module.dm()) == before);
     return 0;
 }

@@ -120,6 +120,10 @@ void WriteFileInPlace(const std::string& path, std::string_view bytes) {
         throw EFCreateError(CreateErrorText(path, errno), errno);
 }
 
+bool NamesOpenDescriptor(std::string_view path) {
+    return path.starts_with("/proc/self/fd/") || path.starts_with("/dev/fd/");
+}
+
 TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork", MFD_CLOEXEC)) {
     if (fd_ < 0)
         throw EFCreateError(CreateErrorText("memfd:ZvrWork", errno), errno);

@@ -55,6 +55,10 @@ inline void WriteFileAtomically(const std::string& path, std::string_view bytes,
 // place for a temporary beside them. EFCreateError on failure.
 void WriteFileInPlace(const std::string& path, std::string_view bytes);
 
+// The path names an open descriptor ("/proc/self/fd/N", "/dev/fd/N"), such as
+// a TMemoryFile: its folder holds no other files.
+bool NamesOpenDescriptor(std::string_view path);
+
 // A file held in memory only: it never reaches a disk, and it goes with the
 // process however the process ends, so that plaintext kept in it outlives
 // nothing. Path() names it for calls that take a path; they read it, or write

@@ -38,6 +38,7 @@ std::string ExportPassword;
 std::string CurrentDataFile;
 std::string DataFile2DFlag;
 std::string FamilyMemberIDN;
+std::string AttachDocFlag;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -84,7 +85,7 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

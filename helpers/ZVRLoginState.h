@@ -84,3 +84,4 @@ void ClearLoginState();
 // Decided by the program's start.
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
+extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)

@@ -179,6 +179,19 @@ void TFileDynaMultiParsing::OpenForWrite(const std::filesystem::path& fileName) 
     recordStart_ = 0;
 }
 
+void TFileDynaMultiParsing::OpenForWriteInPlace(const std::filesystem::path& fileName) {
+    if (fd_ >= 0)
+        throw EParsingFileError("記錄檔\"" + fileName_.string() + "\"仍在開啟中, 請先關閉.");
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        ThrowFileError("建立", fileName, errno);
+    fd_ = fd;
+    fileName_ = fileName;
+    tempName_.clear();
+    readMode_ = false;
+    recordStart_ = 0;
+}
+
 void TFileDynaMultiParsing::ReadRecordAtStart() {
     TRecordParsing* parser = recordParsing_;
     if (!parser)
@@ -316,6 +329,11 @@ void TFileDynaMultiParsing::CloseFile() {
     fd_ = -1;
     if (readMode_) {
         ::close(fd);
+        return;
+    }
+    if (tempName_.empty()) {
+        if (::close(fd) != 0)
+            ThrowFileError("寫入", fileName_, errno);
         return;
     }
     bool synced = ::fsync(fd) == 0;

@@ -98,6 +98,10 @@ public:
     // Starts writing the file: records go to a new file beside it, which
     // CloseFile puts in its place.
     void OpenForWrite(const std::filesystem::path& fileName);
+    // Starts writing into the file itself (created 0600 when missing, cut to
+    // nothing): for work files, such as a file in memory, that are no place
+    // for a new file beside them. CloseFile only closes it.
+    void OpenForWriteInPlace(const std::filesystem::path& fileName);
     // Writing: writes the current record. Then moves to the next record and,
     // reading, reads it.
     void Next();

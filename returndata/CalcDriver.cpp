@@ -70,29 +70,6 @@ void DropLinksToDeletedIncome(TdmZVRMain& dm) {
     });
 }
 
-// Step 7: one row of mp54 for every income item 3/1 ("C") and 3/6 ("0").
-void Fill54(TdmZVRMain& dm, const TRecordRows& incom) {
-    TMemoryParsing& mp54 = dm.mp54;
-    if (incom.Count() == 0)
-        return;
-    const int code0 = incom.Column("INCM_CODE0");
-    const int code1 = incom.Column("INCM_CODE1");
-    for (size_t r = 0; r < incom.Count(); ++r) {
-        if (incom.Trimmed(r, code0) != "3")
-            continue;
-        const std::string_view format = incom.Trimmed(r, code1);
-        if (format != "1" && format != "6")
-            continue;
-        mp54.Append();
-        PutText(mp54, "FLG", format == "1" ? "C" : "0");
-        PutText(mp54, "IDN", incom.Text(r, incom.Column("IDN")));
-        PutText(mp54, "BAN", incom.Text(r, incom.Column("BAN")));
-        PutAmount(mp54, "INCOM", incom.Amount(r, incom.Column("INCM_AMT")));
-        PutAmount(mp54, "WH", incom.Amount(r, incom.Column("WH_TAX")));
-        mp54.Post();
-    }
-}
-
 // Step 9: the gross income, with and without mainland income.
 void WriteGrossIncome(TdmZVRMain& dm, const TCalcRows& rows, const TLimitedIncome& limited) {
     TMemoryParsing& tc = dm.mpTestCalc;
@@ -419,6 +396,29 @@ void RunCalculation(TdmZVRMain& dm) {
 }
 
 } // namespace
+
+void Fill54(TdmZVRMain& dm, const TRecordRows& incom) {
+    TMemoryParsing& mp54 = dm.mp54;
+    if (incom.Count() == 0)
+        return;
+    const int code0 = incom.Column("INCM_CODE0");
+    const int code1 = incom.Column("INCM_CODE1");
+    for (size_t r = 0; r < incom.Count(); ++r) {
+        if (incom.Trimmed(r, code0) != "3")
+            continue;
+        const std::string_view format = incom.Trimmed(r, code1);
+        if (format != "1" && format != "6")
+            continue;
+        mp54.Append();
+        PutText(mp54, "FLG", format == "1" ? "C" : "0");
+        PutText(mp54, "IDN", incom.Text(r, incom.Column("IDN")));
+        PutText(mp54, "BAN", incom.Text(r, incom.Column("BAN")));
+        PutAmount(mp54, "INCOM", incom.Amount(r, incom.Column("INCM_AMT")));
+        PutAmount(mp54, "WH", incom.Amount(r, incom.Column("WH_TAX")));
+        mp54.Post();
+    }
+}
+
 
 TCalcRows PrepareIncomeAndDeductions(TdmZVRMain& dm) {
     PrepareCalculation(dm);

@@ -26,5 +26,9 @@ TCalcRows PrepareIncomeAndDeductions(TdmZVRMain& dm);
 // way, a preschool deduction with a basic income above the deduction.
 void SetSecondPassFlags(TdmZVRMain& dm);
 
+// Step 7 of the computation: appends to mp54 one row (FLG, IDN, BAN, INCOM,
+// WH) for every income item 3/1 (FLG "C") and 3/6 (FLG "0"), in their order.
+void Fill54(TdmZVRMain& dm, const TRecordRows& incom);
+
 // True while a computation runs.
 bool CalculationRunning(TdmZVRMain& dm);

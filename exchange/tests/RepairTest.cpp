@@ -81,22 +81,6 @@ TEST(Utf8ToWideTest, MalformedBytesAndEmptyInput) {
     EXPECT_EQ(out, u"a\uFFFD中?\U00020BB7");
 }
 
-// The reader of the older format: what it was handed.
-class RecordingReader : public TZVRIO87Services {
-public:
-    bool LoadDownloadFile(const std::string& path) override {
-        paths.push_back(path);
-        content = ReadFileBytes(path);
-        struct stat info {};
-        ::stat(path.c_str(), &info);
-        mode = info.st_mode & 0777;
-        return answer;
-    }
-    std::vector<std::string> paths;
-    std::string content;
-    unsigned mode = 0;
-    bool answer = true;
-};
 
 TEST_F(RepairTest, AYear87FileIsRepairedInMemoryAndHandedToTheOlderReader) {
     RecordingReader reader;

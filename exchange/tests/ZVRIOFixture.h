@@ -13,10 +13,36 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+// The reader of the older format: what it was handed, through which entry
+// ("load", "family", "redownload").
+class RecordingReader : public TZVRIO87Services {
+public:
+    bool LoadDownloadFile(const std::string& path) override { return Take("load", path); }
+    bool ReadFamilyDownloadFile(const std::string& path) override { return Take("family", path); }
+    bool ReadReDownloadFile(const std::string& path) override { return Take("redownload", path); }
+    std::vector<std::string> paths, entries;
+    std::string content;
+    unsigned mode = 0;
+    bool answer = true;
+
+private:
+    bool Take(const char* entry, const std::string& path) {
+        entries.push_back(entry);
+        paths.push_back(path);
+        content = ReadFileBytes(path);
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        mode = info.st_mode & 0777;
+        return answer;
+    }
+};
 
 class ZVRIOFixture : public ModuleFixture {
 protected:

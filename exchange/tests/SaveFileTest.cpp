@@ -1,0 +1,375 @@
+#include "ZVRIOFixture.h"
+#include "helpers/UploadChecks.h"
+#include "helpers/ZVRLoginState.h"
+#include "returndata/CalcDriver.h"
+#include "returndata/ReturnFileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string PayerIDN = "A123456789";
+const std::string SpouseIDN = "B223456789";
+const std::string Child1IDN = "C123456789";
+const std::string Child2IDN = "D123456789";
+
+// One record of a written file: its type and bytes.
+struct Written {
+    int type;
+    std::string bytes;
+};
+
+class SaveFileTest : public ZVRIOFixture {
+protected:
+    SaveFileTest() {
+        LoginMode = LoginModeCitizenCard;
+        DownloadIncomeCount = 0;
+        AttachDocFlag.clear();
+        ImportSkipDedTypes.clear();
+        LastIncomSeqno = 0;
+    }
+    ~SaveFileTest() override {
+        LoginMode = LoginModeInternet;
+        ImportSkipDedTypes.clear();
+        AttachDocFlag.clear();
+    }
+
+    std::string Save(bool upload = false) {
+        TMemoryFile work;
+        EXPECT_TRUE(io->SaveFile(work.Path(), upload));
+        return ReadFileBytes(work.Path());
+    }
+
+    // The records of a file, cut by the lengths of their types.
+    std::vector<Written> Split(const std::string& bytes) {
+        std::vector<Written> records;
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const int type = ReturnRecordType(bytes.substr(at, 5));
+            EXPECT_GE(type, 0) << "at " << at;
+            if (type < 0)
+                break;
+            const size_t length = ReturnRecordLength(type);
+            records.push_back({type, bytes.substr(at, length)});
+            at += length;
+        }
+        return records;
+    }
+    std::vector<int> Types(const std::string& bytes) {
+        std::vector<int> types;
+        for (const Written& r : Split(bytes))
+            types.push_back(r.type);
+        return types;
+    }
+    // The n-th record of the type (0 first).
+    std::string RecordOf(const std::string& bytes, int type, int n = 0) {
+        for (const Written& r : Split(bytes))
+            if (r.type == type && n-- == 0)
+                return r.bytes;
+        return {};
+    }
+    // A field of a written record, trimmed, in UTF-8.
+    std::string FieldOf(const std::string& record, const char* field) {
+        if (record.empty())
+            return "(no record)";
+        TRecordParsing& parser = *io->RecordParser(ReturnRecordType(record.substr(0, 5)));
+        parser.SetPlainText(record);
+        return Cp950ToUtf8(std::string(TrimBlanks(parser.GetFieldAsString(field))));
+    }
+    std::string Field(const std::string& bytes, int type, const char* field, int n = 0) {
+        return FieldOf(RecordOf(bytes, type, n), field);
+    }
+
+    void Income(const std::string& idn, const std::string& code0, const std::string& code1,
+                const std::string& amount, const std::string& losn = "", const std::string& seqno = "1") {
+        AppendRecord(module->mpIncom, {{"IDN", idn},
+                                       {"INCM_CODE0", code0},
+                                       {"INCM_CODE1", code1},
+                                       {"INCM_AMT", amount},
+                                       {"LOSN", losn},
+                                       {"BAN", "12345678"},
+                                       {"Seqno", seqno}});
+    }
+
+    // The household of the tests: taxpayer, spouse, two dependants, and
+    // items of every kind the file carries.
+    void EnterFullHousehold() {
+        Person payer{"A", "王大明", PayerIDN, "065"};
+        Person spouse{"B", "林美麗", SpouseIDN, "067"};
+        EnterHousehold(*module, payer, &spouse,
+                       {{"1", "王小明", Child1IDN, "095"}, {"1", "王小華", Child2IDN, "098"}});
+        SetSingle(module->mpBasic, {{"HSN", "A"}, {"TEL_D1", "02"}, {"TEL_D2", "23456789"}, {"TEL_D3", "12"}});
+        Income(PayerIDN, "1", "1", "150000", "公司甲", "1");
+        Income(PayerIDN, "2", "1", "30000", "銀行", "2");
+        Income(SpouseIDN, "5", "2", "100000", "房屋一", "3");
+        Income(SpouseIDN, "5", "2", "120000", "房屋二", "4");
+        AppendRecord(module->mpDeduct, {{"DED_TP", "6"}, {"IDN", PayerIDN}, {"AMT", "2000"},
+                                        {"LAND_NO", "1234567"}, {"LAND_REG", "A"}});
+        AppendRecord(module->mpDeduct, {{"DED_TP", "7"}, {"IDN", PayerIDN}, {"AMT", "3000"},
+                                        {"LAND_ADD", "台北市"}, {"LAND_HSN", "A"}});
+        AppendRecord(module->mpDeduct, {{"DED_TP", "15"}, {"IDN", PayerIDN}, {"AMT", "1000"},
+                                        {"RECER_BAN", "1234"}, {"RECER_NM", "某基金會"}});
+        AppendRecord(module->mpInvest, {{"IDN", PayerIDN}, {"CO", "公司"}, {"GET_DATE", "104"},
+                                        {"NEW_INVEST", "N"}});
+        AppendRecord(module->mpRehouse, {{"SALE_YR", "1040501"}, {"SALE_PRICE", "9000000"}, {"ImcomSeqno", "0"}});
+        AppendRecord(module->mpBasicImcom, {{"IDN", PayerIDN}, {"INCM_CODE0", "1"}, {"INCM_AMT", "700"},
+                                            {"ImcomSeqno", "0"}});
+        for (const auto& [idn, amount] : {std::pair{PayerIDN, "1000"}, std::pair{SpouseIDN, "-500"},
+                                          std::pair{PayerIDN, "200"}})
+            AppendRecord(module->mpSecuIncm, {{"IDN", idn}, {"INCM_CODE0", "1"}, {"INCM_CODE1", "1"},
+                                              {"INCM_AMT", amount}, {"LOSN", "股票"}});
+        AppendRecord(module->mpDedDlList, {{"DED_TP", "02"}, {"IDN", PayerIDN}, {"DOWNLOAD_AMT", "900"}});
+        SetSingle(module->mpSurvey, {{"LEVEL", "5"}, {"OPINION", "很好"}});
+        RecalculateFully(*module);
+        // What the computation keeps of earlier years' sales.
+        SetSingle(module->mpRehouseSum, {{"PRE_HOUSE_AMT_lastYR", "500"}, {"PRE_AMT_lastYR", "300"},
+                                         {"AMT_lastYR", "200"}, {"PRE_HOUSE_AMT", "9"}});
+
+    }
+};
+
+TEST_F(SaveFileTest, AnEmptyReturnWritesTheOneRecordTypesAndCountsThem) {
+    RecalculateFully(*module);
+    const std::string file = Save();
+    EXPECT_EQ(Types(file), (std::vector<int>{1, 2, 8, 10, 11, 12, 15, 17, 20, 21, 21, 22, 26, 27, 28, 29, 30, 0}));
+    EXPECT_EQ(Field(file, 0, "zvrCount"), "18");
+    EXPECT_EQ(Field(file, 0, "FILE_YR"), "2017");
+    EXPECT_EQ(Field(file, 0, "FILE_TP"), "I");
+    EXPECT_EQ(Field(file, 0, "OS_TP"), "W");
+    EXPECT_EQ(Field(file, 0, "saveMode"), "N");
+    EXPECT_EQ(Field(file, 0, "STOCK_MK1"), "1");
+    EXPECT_EQ(Field(file, 1, "YR"), "105");
+    EXPECT_EQ(Field(file, 1, "TEL_D"), "-#");
+    EXPECT_EQ(Field(file, 21, "ADDRNAME", 0), "ADDR");
+    EXPECT_EQ(Field(file, 21, "ADDRNAME", 1), "COMU");
+    EXPECT_EQ(Field(file, 17, "INS_PAYMENT"), "0");
+    EXPECT_EQ(file.find('\0'), std::string::npos) << "every record is filled to its length";
+    EXPECT_EQ(Save(true), file) << "without card payments the upload copy is the same";
+}
+
+TEST_F(SaveFileTest, AHouseholdIsWrittenByTheFieldRules) {
+    EnterFullHousehold();
+    const std::string file = Save();
+    EXPECT_EQ(Types(file), (std::vector<int>{1, 2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 6, 7, 8, 9, 9, 10, 11, 12, 15, 17, 18,
+                                             18, 20, 21, 21, 22, 23, 23, 23, 24, 24, 26, 27, 28, 29, 30, 31, 98, 0}))
+        << "the computation adds a basic-tax item of the investment";
+    EXPECT_EQ(Field(file, 0, "zvrCount"), "40");
+    EXPECT_EQ(Field(file, 1, "PAYER_SALY_AMT"), "150000");
+    EXPECT_EQ(Field(file, 1, "PAYER_SALY_DED"), "128000");
+    EXPECT_EQ(Field(file, 1, "SPOUS_SALY_AMT"), "0");
+    EXPECT_EQ(Field(file, 1, "PAYER_SAVING_AMT"), "30000");
+    EXPECT_EQ(Field(file, 1, "TEL_D"), "02-23456789#12");
+    EXPECT_EQ(Field(file, 1, "FLG_TPS_INCM_T"), "180000");
+    EXPECT_EQ(Field(file, 3, "DEP_DISAB"), "N");
+    EXPECT_EQ(Field(file, 3, "IDN", 1), Child2IDN);
+    // The rentals numbered in both record types.
+    EXPECT_EQ(Field(file, 4, "LOSN", 2), "房屋一000");
+    EXPECT_EQ(Field(file, 4, "LOSN", 3), "房屋二001");
+    EXPECT_EQ(Field(file, 4, "LOSN", 0), "公司甲");
+    EXPECT_EQ(Field(file, 9, "LOSN", 0), "房屋一000");
+    EXPECT_EQ(Field(file, 9, "LOSN", 1), "房屋二001");
+    // Deductions by kind.
+    EXPECT_EQ(Field(file, 5, "DED_TP", 0), "06");
+    EXPECT_EQ(Field(file, 5, "LAND_NO", 0), "1234567A");
+    EXPECT_EQ(Field(file, 5, "LAND_HSN", 0), "");
+    EXPECT_EQ(Field(file, 5, "LAND_HSN", 1), "A");
+    EXPECT_EQ(Field(file, 5, "LAND_ADD", 1), "台北市");
+    EXPECT_EQ(Field(file, 5, "LAND_ADD", 2), "1234XXXX某基金會");
+    EXPECT_EQ(Field(file, 5, "FLG_NOTPROVE", 2), "N");
+    // Credits.
+    EXPECT_EQ(Field(file, 6, "GET_DATE"), "1040101");
+    EXPECT_EQ(Field(file, 6, "NEW_INVEST"), "");
+    EXPECT_EQ(Field(file, 6, "NM"), "王大明");
+    EXPECT_EQ(Field(file, 6, "DED_ORDER"), "1");
+    EXPECT_EQ(Field(file, 7, "PRE_HOUSE_AMT"), "500");
+    EXPECT_EQ(Field(file, 7, "AMT"), "200");
+    // Securities: a loss, and one summary per person, taxpayer first.
+    EXPECT_EQ(Field(file, 23, "SEQNO", 1), "1");
+    EXPECT_EQ(Field(file, 23, "INCM_TOT", 1), "0");
+    EXPECT_EQ(Field(file, 23, "INCM_LOSS_AMT", 1), "500");
+    EXPECT_EQ(Field(file, 23, "INCM_LOSS_AMT", 0), "0");
+    EXPECT_EQ(Field(file, 24, "IDN", 0), PayerIDN);
+    EXPECT_EQ(Field(file, 24, "SEQNO", 0), "0");
+    EXPECT_EQ(Field(file, 24, "IDN", 1), SpouseIDN);
+    EXPECT_EQ(Field(file, 17, "INS_PAYMENT"), "700");
+    EXPECT_EQ(Field(file, 31, "DOWNLOAD_AMT"), "900");
+    EXPECT_EQ(Field(file, 98, "LEVEL"), "5");
+    EXPECT_EQ(Field(file, 20, "IDN", 0), PayerIDN);
+}
+
+TEST_F(SaveFileTest, TheUploadCopyAloneCarriesTheCardPayments) {
+    EnterFullHousehold();
+    SetSingle(module->mpCreditCard, {{"IDN", PayerIDN}, {"CARD_NO", "4311123412341234"}, {"AUTHORIZE", "123456"},
+                                     {"CityID", "A"}, {"TownID", "01"}, {"OrgID", "2"}});
+    SetSingle(module->mpFCard, {{"TxnNo", "T1"}});
+    const std::vector<int> save = Types(Save());
+    const std::string upload = Save(true);
+    std::vector<int> expected = save;
+    expected.insert(expected.end() - 1, {13, 19});
+    EXPECT_EQ(Types(upload), expected);
+    EXPECT_EQ(Field(upload, 13, "CITY_CODE"), "A012");
+    EXPECT_EQ(Field(upload, 0, "zvrCount"), std::to_string(expected.size()));
+}
+
+TEST_F(SaveFileTest, SavingsDeductionsFollowTheCalculationWay) {
+    Person payer{"A", "P", PayerIDN, "065"};
+    Person spouse{"B", "S", SpouseIDN, "067"};
+    EnterHousehold(*module, payer, &spouse, {{"1", "C", Child1IDN, "095"}});
+    Income(PayerIDN, "2", "1", "300000");
+    Income(SpouseIDN, "2", "1", "10000");
+    Income(Child1IDN, "2", "1", "5000");
+    RecalculateFully(*module);
+    struct Case {
+        const char* way;
+        const char *payerDed, *spouseDed, *dependantDed;
+    };
+    for (const Case& c : {Case{"D", "270000", "777", "0"}, Case{"E", "888", "10000", "5000"},
+                          Case{"X", "270000", "0", "0"}}) {
+        SetSingle(module->mpTestCalc, {{"CALC_TP", c.way}, {"d5", "777"}, {"e5", "888"}});
+        const std::string file = Save();
+        EXPECT_EQ(Field(file, 1, "PAYER_SAVING_AMT"), "300000") << c.way;
+        EXPECT_EQ(Field(file, 1, "PAYER_SAVING_DED"), c.payerDed) << c.way;
+        EXPECT_EQ(Field(file, 1, "SPOUS_SAVING_DED"), c.spouseDed) << c.way;
+        EXPECT_EQ(Field(file, 3, "SAVING_AMT"), "5000") << c.way;
+        EXPECT_EQ(Field(file, 3, "SAVING_DED"), c.dependantDed) << c.way;
+    }
+}
+
+TEST_F(SaveFileTest, PaymentKindsChooseThePayerAndRefundFields) {
+    Person payer{"A", "王大明", PayerIDN, "065"};
+    EnterHousehold(*module, payer, nullptr, {});
+    SetSingle(module->mpCreditCard, {{"CARD_NO", "4311123412341234"}, {"AUTHORIZE", "AB1234"}});
+    struct Case {
+        const char *stus, *instant, *refStus;
+        const char *written, *nm, *idn, *bank, *acct, *payback;
+    };
+    const Case cases[] = {
+        {"2", "", "", "2", "王大明", PayerIDN.c_str(), "004", "111", ""},
+        {"4", "", "", "4", "王大明", PayerIDN.c_str(), "004", "111", ""},
+        {"5", "", "", "5", "王大明", PayerIDN.c_str(), "AB1234", "11123412341234", "999"},
+        {"6", "", "", "6", "", "", "", "", "999"},
+        {"6", "", "3", "6", "", "", "", "", ""},
+        {"I", "7", "", "7", "王大明", PayerIDN.c_str(), "", "", ""},
+        {"I", "1", "", "1", "", "", "", "", "999"},
+        {"3", "", "", "3", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SetSingle(module->mpUploadData, {{"STUS", c.stus}, {"INSTANT", c.instant}, {"REF_STUS", c.refStus},
+                                         {"IDN", PayerIDN}, {"BANK_TP", "B"}, {"BANK", "004"},
+                                         {"ACCT_NO", "111"}, {"PAYBACK_ACCT_NO", "999"}});
+        const std::string file = Save();
+        const std::string label = std::string(c.stus) + c.instant + c.refStus;
+        EXPECT_EQ(Field(file, 2, "STUS"), c.written) << label;
+        EXPECT_EQ(Field(file, 2, "NM"), c.nm) << label;
+        EXPECT_EQ(Field(file, 2, "IDN"), c.idn) << label;
+        EXPECT_EQ(Field(file, 2, "BANK"), c.bank) << label;
+        EXPECT_EQ(Field(file, 2, "ACCT_NO"), c.acct) << label;
+        EXPECT_EQ(Field(file, 2, "PAYBACK_ACCT_NO"), c.payback) << label;
+    }
+}
+
+TEST_F(SaveFileTest, FieldsNeverCarryTheValuesOfAnEarlierRecord) {
+    Person payer{"A", "P", PayerIDN, "065"};
+    EnterHousehold(*module, payer, nullptr, {});
+    const std::string place(98, 'x');
+    Income(PayerIDN, "5", "2", "100", place);
+    RecalculateFully(*module);
+    AppendRecord(module->mpRehouse, {{"SALE_YR", "1050101"}});
+    AppendRecord(module->mpRehouse, {{"SALE_YR", "1020101"}});
+    SetSingle(module->mpRehouseSum, {{"PRE_HOUSE_AMT", "500"}, {"PRE_AMT", "300"}, {"AMT", "200"}});
+    const std::string file = Save();
+    const int sale105 = Field(file, 7, "SALE_YR", 0) == "1050101" ? 0 : 1;
+    EXPECT_EQ(Field(file, 7, "AMT", sale105), "200");
+    EXPECT_EQ(Field(file, 7, "SALE_YR", 1 - sale105), "1020101");
+    for (const char* field : {"PRE_HOUSE_AMT", "PRE_AMT", "AMT"})
+        EXPECT_EQ(Field(file, 7, field, 1 - sale105), "") << field;
+    EXPECT_EQ(Field(file, 4, "LOSN"), std::string(97, 'x') + "000");
+}
+
+TEST_F(SaveFileTest, TheComputationRecordFollowsItsSetFieldByField) {
+    EXPECT_EQ(io->RecordParser(12)->Fields().GetCount(), module->mpCalcAll.Fields().GetCount() + 1);
+}
+
+TEST_F(SaveFileTest, TwoOfThreePersonsDisabledGiveTwoDisabilityDeductions) {
+    Person payer{"A", "P", PayerIDN, "065"};
+    Person spouse{"B", "S", SpouseIDN, "067"};
+    EnterHousehold(*module, payer, &spouse, {{"1", "C", Child1IDN, "095"}});
+    for (int n : {0, 2}) {
+        module->mpAllDepnts.MoveTo(n);
+        module->mpAllDepnts.Edit();
+        module->mpAllDepnts.SetFieldAsString("DEP_DISAB", "Y");
+        module->mpAllDepnts.Post();
+    }
+    EXPECT_EQ(Field(Save(), 15, "DISAB_DED"), "256000");
+}
+
+TEST_F(SaveFileTest, ASavedFileLoadsBackAndSavesTheSameRecords) {
+    EnterFullHousehold();
+    RecalculateFully(*module);
+    DownloadIncomeCount = 3;
+    const std::string first = Save();
+    DownloadIncomeCount = 0;
+    TMemoryFile work(first);
+    ASSERT_TRUE(io->LoadFile(work.Path()));
+    EXPECT_EQ(DownloadIncomeCount, 3);
+    const std::string second = Save();
+    const std::set<int> computed = {1, 3, 10, 11, 12, 15, 17, 22, 24, 26, 27, 28, 29, 30};
+    const std::vector<Written> a = Split(first), b = Split(second);
+    ASSERT_EQ(Types(first), Types(second));
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!computed.contains(a[i].type)) {
+            EXPECT_EQ(Cp950ToUtf8(a[i].bytes), Cp950ToUtf8(b[i].bytes)) << "record " << i;
+        }
+    }
+}
+
+TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFile) {
+    const std::string path = WriteFile("return.dat", "old");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(io->SaveFile(path, false));
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    ::chmod(path.c_str(), 0600);
+    {
+        // Every write beyond the first 1000 bytes of a file fails.
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved_ok = io->SaveFile(path, false);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved_ok) << "a write that fails half-way";
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_NE(ActionLog().find("寫入資料失敗: "), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+        EXPECT_EQ(entry.path().filename(), "return.dat") << "no temporary is left";
+    ASSERT_TRUE(io->SaveFile(path, false));
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 8), "ZVR01105");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SaveFileTest, ASavedReturnDataFileOpensAsTheSameReturn) {
+    EnterFullHousehold();
+    const std::string before = Save();
+    ui->passwordAnswers = {std::string("abc12345x1")};
+    FilePassword = "abc12345x1";
+    LoginCardIDN = PayerIDN;
+    const std::string path = (files / "family.NTW").string();
+    ASSERT_TRUE(SaveReturnFile(*module, path));
+    module->ClearAllRecords();
+    ASSERT_TRUE(OpenReturnFile(*module, path));
+    EXPECT_EQ(Types(Save()), Types(before));
+    EXPECT_EQ(Field(Save(), 4, "LOSN", 3), "房屋二001");
+    FilePassword.clear();
+    LoginCardIDN.clear();
+}
+
+} // namespace
