@@ -11,6 +11,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
+#include "mainwindow/ZVRMainPages.h"
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -103,6 +104,7 @@ TfrmZVRMain::TfrmZVRMain(TdmZVRMain& dm, TZVRMainServices services, QWidget* par
         };
     BuildForm();
     BindPanelEvents();
+    InstallMainPages(*this);
     FormCreate();
 }
 
