@@ -15,6 +15,8 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
     ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
     ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
+    ServerAddresses.CitizenCertAuthority = take(CitizenCertAuthoritySetting, defaults.CitizenCertAuthority);
+    ServerAddresses.HealthCardService = take(HealthCardServiceSetting, defaults.HealthCardService);
 }
 
 namespace {

@@ -19,6 +19,10 @@ struct TServerAddresses {
     std::string TaxWebSite = "https://www.tax.example.tw";
     // The electronic filing site the security notice names as the right one.
     std::string FilingSite = "https://tax.example.tw";
+    // The citizen certificate authority's site and the health-insurance card
+    // service, "https://" and the host; no path.
+    std::string CitizenCertAuthority = "https://moica.example.tw";
+    std::string HealthCardService = "https://cloudicweb.nhi.example.tw";
 };
 
 // The settings names of the values.
@@ -27,6 +31,8 @@ inline constexpr const char* ConnectionHelpSetting = "ConnectionHelpURL";
 inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
+inline constexpr const char* CitizenCertAuthoritySetting = "CitizenCAURL";
+inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 
 extern TServerAddresses ServerAddresses;
 
