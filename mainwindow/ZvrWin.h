@@ -51,9 +51,6 @@ struct TZvrWinServices {
     std::function<void(const std::string& url)> OpenUrl;
 };
 
-// The services with every empty member set to the program's own.
-TZvrWinServices WithProgramServices(TZvrWinServices services);
-
 // The entry's steps, from the single-copy test to the exit steps; the
 // shared start-up (folders, message list, QApplication, user interface,
 // pictures) has run. Returns the process's exit code.

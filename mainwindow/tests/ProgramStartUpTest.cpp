@@ -5,10 +5,13 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/Cp950.h"
+#include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZvrWinStartUp.h"
+#include "printing/PrintSettings.h"
+#include "printing/ReportCopies.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 
@@ -194,6 +197,87 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the return was saved on leaving";
     EXPECT_THAT(LogTexts(), Contains("使用者王大明登入成功"));
     EXPECT_EQ(LogTexts().back(), "系統結束.");
+}
+
+} // namespace
+
+namespace {
+
+// Returning to the login from the main window runs the end-of-season notice
+// and the start-up dialog of the entry again; a cancelled login ends.
+TEST_F(ProgramStartUp, BackToTheLoginRunsTheEntrysStartUpDialogAgain) {
+    StoreInstalledRelease();
+    today = EncodeDate(2017, 6, 2);
+    duringStartUp = [this] {
+        SetLoginMode(LoginModeHousehold);
+        startUpResult = startUpShown == 1; // the second login is cancelled
+    };
+    TZvrWinServices services = Doubles();
+    services.RunMessageLoop = [&](QWidget& window) {
+        ++loopsRun;
+        // Not filed: go on; "回到登入方式"; the save dialog is cancelled.
+        Answer({mrNo, mrRetry});
+        EXPECT_TRUE(window.close()) << "the cancelled login closes the window";
+    };
+    Answer({mrNo});
+    EXPECT_EQ(RunProgramEntry(services), 0);
+    EXPECT_EQ(startUpShown, 2);
+    int seasonNotices = 0;
+    for (const std::string& text : Messages())
+        seasonNotices += text.find("106年6月1日") != std::string::npos;
+    EXPECT_EQ(seasonNotices, 2);
+    EXPECT_EQ(LogTexts().back(), "系統結束.");
+}
+
+// The frame as the entry makes it: deleting the report copies, the print
+// settings and the household dialog are the program's own.
+TEST_F(ProgramStartUp, TheMainWindowReachesTheProgramsServices) {
+    TemporaryFolder reports;
+    const std::string savedPrnDataDir = PrnDataDir;
+    PrnDataDir = reports.path().string() + "/";
+    CreateModule();
+    TMemoryParsing& basic = module->mpBasic;
+    basic.First();
+    basic.Edit();
+    for (auto [field, text] : {std::pair{"TAX_PAYER", "王大明"}, {"IDN", "A123456789"}, {"BIRTH", "075"},
+                               {"HSN", "A"}, {"TOWN", "01"}, {"VILL", "03"}})
+        basic.SetFieldAsString(field, Utf8ToCp950(text));
+    basic.Post();
+    const std::string receipt = ReportCopyFileName(*module, RptKindReceipt);
+    WriteFileAtomically(receipt, SealReportCopy(std::string(64, 'p'), ReportCopyPassword(*module, RptKindReceipt),
+                                                "王大明"));
+    WriteFileAtomically(ExeDir + "SetPath.ini", "[SetPrint]\r\nPrintType=Double\r\n");
+    DuplexPrint = false;
+    SetLoginMode(LoginModeHousehold);
+
+    TZvrWinServices services = Doubles();
+    std::unique_ptr<QWidget> made = CreateMainWindowFrame(*module, services);
+    ASSERT_EQ(made.get(), frmZVRMain);
+    TfrmZVRMain& frame = *frmZVRMain;
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(DuplexPrint) << "SetPath.ini is read when the window shows";
+    EXPECT_TRUE(frame.pgcMain->TabVisible(pgPage10)) << "a receipt copy exists";
+
+    // The household dialog, cancelled, leaves the number unchecked.
+    HouseholdChecked = true;
+    DialogAnswerer household("btnCancel", [](QWidget& dialog) {
+        EXPECT_EQ(dialog.objectName(), "frmHouHld");
+    });
+    frame.BtnCheckNoClick();
+    EXPECT_TRUE(household.Answered());
+    EXPECT_FALSE(HouseholdChecked);
+
+    // Closing: not filed, go on; "刪除報表檔案"; then "回到系統".
+    ui->messages.clear();
+    Answer({mrNo, mrNo, mrCancel});
+    EXPECT_FALSE(frame.close());
+    EXPECT_FALSE(std::filesystem::exists(receipt));
+    EXPECT_FALSE(frame.pgcMain->TabVisible(pgPage10));
+    EXPECT_THAT(Messages(), Contains("檔案刪除成功"));
+    made.reset();
+    EXPECT_EQ(frmZVRMain, nullptr);
+    PrnDataDir = savedPrnDataDir;
 }
 
 } // namespace
