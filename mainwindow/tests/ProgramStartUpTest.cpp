@@ -7,6 +7,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
+#include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZvrWinStartUp.h"
@@ -155,6 +156,15 @@ TEST_F(ProgramStartUp, TheIDNumberAndTheNameAreCheckedBeforeTheDialogCloses) {
 
 // The whole start with the program's own start-up dialog and main window.
 TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds) {
+    // The program's pictures beside it, as the shared start-up loads them.
+    for (const char* picture : {"AppTitle.jpg", "Skin.bmp"})
+        std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / picture, ProgramFile(picture));
+    LoadProgramPictures();
+    ASSERT_FALSE(AppTitlePicture.isNull());
+    ASSERT_FALSE(SkinPicture.isNull());
+    struct PicturesGo {
+        ~PicturesGo() { AppTitlePicture = SkinPicture = QImage(); }
+    } picturesGo;
     StoreInstalledRelease();
     Answer({mrNo}); // no version check; every other box takes its first button
     const std::string saved = ProgramFile("王大明.NTY").string();
