@@ -8,6 +8,7 @@
 #include "helpers/LogUtil.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRLoginState.h"
+#include "identity/widgets/ZVRStartDoc.h"
 #include "recordmodel/RecordText.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "returndata/ZVRDataModule.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <optional>
 
 namespace {
 
@@ -40,6 +43,23 @@ void IDNumberStep(TfrmStartUp& form) {
     form.AdvanceStep();
 }
 
+// The statement of rights and duties, accepted once per ID number; false
+// when the login does not go on (refused: the dialog closes with Cancel).
+bool AgreeWithTerms(TfrmStartUp& form, const std::string& idn) {
+    if (!dmZVRMain)
+        return false;
+    const std::string setting = "PactAgree-" + idn;
+    if (dmZVRMain->ReadSetting(setting) == "Yes")
+        return true;
+    const std::optional<bool> agreed = ShowStartDoc(&form);
+    if (!agreed)
+        return false; // the statement could not be read; its error was shown
+    dmZVRMain->WriteSetting(setting, *agreed ? "Yes" : "No");
+    if (!*agreed)
+        form.reject();
+    return *agreed;
+}
+
 // The taxpayer's name; the dialog then closes on an empty return.
 void NameStep(TfrmStartUp& form) {
     const std::string name = TrimmedText(*form.edNM);
@@ -61,8 +81,9 @@ void NameStep(TfrmStartUp& form) {
     LoginTaxpayerName = big5;
     TaxpayerNameCode = WideToHexText(QString::fromStdString(name).toStdU16String());
     AppendActionLog("使用者" + name + "登入成功");
-    if (dmZVRMain)
-        dmZVRMain->ClearAllRecords();
+    if (!AgreeWithTerms(form, LoginHouseholdIDN))
+        return;
+    dmZVRMain->ClearAllRecords();
     QApplication::beep();
     form.accept();
 }

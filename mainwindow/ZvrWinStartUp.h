@@ -6,8 +6,9 @@
 // with their own units as defaults of TStartUpHooks. Until a hook has its
 // default there, the interim steps below stand in: the ID number and the
 // name of a new return for the household and 2D logins, which need neither
-// a card nor the tax server. The card and certificate logins and the other
-// first actions say that they are not available yet.
+// a card nor the tax server (the household number is not checked), with the
+// statement of rights and duties. The card and certificate logins and the
+// other first actions say that they are not available yet.
 #include "identity/widgets/ZVRStartUp.h"
 
 #include <functional>
@@ -22,8 +23,8 @@ TStartUpHooks ProgramStartUpHooks(std::function<void(const std::string& url)> op
 bool ShowProgramStartUp(std::function<void(const std::string& url)> openUrl);
 
 // "下一步" of the household and 2D logins of a new return: the filing mode,
-// the identity method, the ID number, then the name, after which the dialog
-// closes with OK on an empty return.
+// the identity method, the ID number, then the name and the terms, after
+// which the dialog closes with OK on an empty return.
 void InterimLoginStep(TfrmStartUp& form);
 // The first action "7.直接進入系統，建立新資料" of those logins: on to the ID
 // number of a new return.

@@ -28,6 +28,11 @@ using ::testing::ElementsAre;
 
 class ProgramStartUp : public EntryFixture {
 protected:
+    // The statement of rights and duties beside the program.
+    ProgramStartUp() {
+        std::filesystem::copy_file(std::filesystem::path(ZVR_BIN_DIR) / "StartDoc.RTF", ProgramFile("StartDoc.RTF"));
+    }
+
     std::unique_ptr<TfrmStartUp> Open() {
         if (!module)
             CreateModule();
@@ -134,6 +139,7 @@ TEST_F(ProgramStartUp, TheIDNumberAndTheNameAreCheckedBeforeTheDialogCloses) {
     for (const NameCase& c : names) {
         SCOPED_TRACE(c.name.toStdString());
         auto form = AtIDNumber();
+        module->WriteSetting("PactAgree-" + c.idn.toStdString(), "Yes");
         Enter(*form, form->edPassword, c.idn);
         dmZVRMain->mpIncom.Append();
         dmZVRMain->mpIncom.SetFieldAsString("IDN", "B123456780");
@@ -152,6 +158,26 @@ TEST_F(ProgramStartUp, TheIDNumberAndTheNameAreCheckedBeforeTheDialogCloses) {
         EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), c.name == "王𠀋明" ? "王□明" : c.name.toStdString());
         EXPECT_THAT(LogTexts(), Contains("使用者" + c.name.toStdString() + "登入成功"));
     }
+}
+
+TEST_F(ProgramStartUp, TheTermsAreAcceptedOncePerIDNumber) {
+    for (const char* press : {"btnCancel", "btnOk"}) {
+        SCOPED_TRACE(press);
+        auto form = AtIDNumber();
+        Enter(*form, form->edPassword, "B123456780");
+        DialogAnswerer terms(press);
+        Enter(*form, form->edNM, "王大明");
+        EXPECT_TRUE(terms.Answered());
+        const bool agreed = std::string(press) == "btnOk";
+        EXPECT_EQ(module->ReadSetting("PactAgree-B123456780"), agreed ? "Yes" : "No");
+        EXPECT_EQ(form->result(), agreed ? QDialog::Accepted : QDialog::Rejected)
+            << "refused terms end the login with Cancel";
+    }
+    // Agreed once, the statement is not shown again.
+    auto form = AtIDNumber();
+    Enter(*form, form->edPassword, "B123456780");
+    Enter(*form, form->edNM, "王大明");
+    EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
 // The whole start with the program's own start-up dialog and main window.
@@ -180,7 +206,9 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
         SaveScreenshot(form, "ZvrWin", "startup-actions-2d");
         Click(form, "btnNoAction");
         Enter(form, form.edPassword, "A123456789");
+        DialogAnswerer terms("btnOk"); // the statement of rights and duties, agreed
         Enter(form, form.edNM, "王大明");
+        EXPECT_TRUE(terms.Answered());
         dialogDone = !form.isVisible();
     });
     std::string caption;
