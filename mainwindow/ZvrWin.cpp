@@ -61,9 +61,7 @@ struct TProgramForms {
         if (dm)
             dm->ZVRIO = nullptr;
         io.reset();
-        if (::frmZVRMain == frmZVRMain.get())
-            ::frmZVRMain = nullptr;
-        frmZVRMain.reset();
+        frmZVRMain.reset(); // the frame clears its global
         if (dmZVRIO_87 == io87.get())
             dmZVRIO_87 = nullptr;
         io87.reset();
