@@ -291,3 +291,141 @@ TEST_F(OlderFormatReadTest, AFileOfEveryKindReadsIntoTheReturn) {
 }
 
 } // namespace
+
+namespace {
+
+class OlderFormatFailureTest : public OlderFormatReadTest {
+protected:
+    // A return entered before the read, which every failure must leave as it was.
+    void EnterReturn() {
+        Person payer{"A", "李四", "E123456789", "070"};
+        EnterHousehold(*module, payer, nullptr, {});
+        AppendRecord(module->mpIncom, {{"IDN", "E123456789"}, {"INCM_CODE0", "1"}, {"INCM_CODE1", "1"},
+                                       {"INCM_AMT", "100"}, {"Seqno", "5"}});
+        LastIncomSeqno = 5;
+        DownloadIncomeCount = 7;
+    }
+};
+
+TEST_F(OlderFormatFailureTest, AFailedReadLeavesTheReturnAsItWas) {
+    const std::string basic = Basic();
+    const std::string salary = Income({{"INCM_CN", "3"}, {"INCM_FMT", "500"}, {"INCM_NO", "0"}, {"IDN", PayerIDN},
+                                       {"INCM_AMT", "1000"}});
+    const std::string opaque(852, 'x');
+    const std::string overflow =
+        Income({{"INCM_CN", "3"}, {"INCM_FMT", "503"}, {"INCM_NO", "0"}, {"IDN", PayerIDN}, {"BAN", "66666666"},
+                {"EMPL_DIVD_FV", "10"}, {"EMPL_DIVD_STK_VOLUME", "99999999999999"},
+                {"EMPL_DIVD_TIME_PRC", "99999999999999"}, {"EMPL_DIVD_EXEC_DATE", "1050601"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* text;    // the error box
+        std::string details; // what "詳細訊息" shows, from its start
+        const char* logLine;
+    };
+    const std::string error1 = "讀取資料失敗1：檔案格式有誤!!", error2 = "讀取資料失敗2：檔案格式有誤!!";
+    const Case cases[] = {
+        {"an opaque record in the middle", Line({basic, salary, "ZVR08" + opaque.substr(5), salary}),
+         error1.c_str(), "資料內容：[" + Cp950ToUtf8(salary) + "]\r資料長度：341", "讀取資料失敗1: "},
+        {"a record of no type, read with the length of the one before",
+         Line({basic, "ZVR16" + basic.substr(5)}), error1.c_str(),
+         "資料內容：[" + Cp950ToUtf8(basic) + "]\r資料長度：1294", "讀取資料失敗1: "},
+        {"a record cut short", basic + salary.substr(0, 300), error2.c_str(), "資料內容：[]\r資料長度：0錯誤:記錄不完整",
+         "讀取資料失敗2: 記錄不完整"},
+        {"a bonus share beyond the range of amounts", Line({basic, salary, overflow}), error2.c_str(),
+         "資料內容：[" + Cp950ToUtf8(overflow) + "]\r資料長度：341錯誤:員工紅利金額超出範圍",
+         "讀取資料失敗2: 員工紅利金額超出範圍"},
+    };
+    EnterReturn();
+    const auto before = ReturnSnapshot();
+    for (const Case& c : cases) {
+        ui->messages.clear();
+        ui->messageAnswers = {mrYes};
+        EXPECT_FALSE(Read(c.bytes)) << c.what;
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), 2u) << c.what;
+        EXPECT_EQ(shown[0], c.text) << c.what;
+        EXPECT_EQ(shown[1].substr(0, c.details.size()), c.details) << c.what;
+        EXPECT_EQ(ui->messages[0].captions, (std::vector<std::string>{"詳細訊息", "確定"})) << c.what;
+        EXPECT_NE(ActionLog().find(c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(ReturnSnapshot(), before) << c.what;
+        EXPECT_EQ(LastIncomSeqno, 5) << c.what;
+        EXPECT_EQ(DownloadIncomeCount, 7) << c.what;
+    }
+    EXPECT_NE(ActionLog().find("[ZVR08]"), std::string::npos) << "the log names the type seen";
+
+    // A record set that fails while the file is read.
+    module->mpIncomRpt.Close();
+    ui->messages.clear();
+    ui->messageAnswers = {mrYes};
+    EXPECT_FALSE(Read(Line({basic, salary})));
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0], error2);
+    EXPECT_NE(Messages()[1].find("資料內容：[" + Cp950ToUtf8(salary) + "]\r資料長度：341錯誤:"), std::string::npos);
+    auto closed = before;
+    closed["mpIncomRpt"] = {"(closed)"};
+    EXPECT_EQ(ReturnSnapshot(), closed);
+}
+
+TEST_F(OlderFormatReadTest, RestrictionNoticesNameThePerson) {
+    struct Case {
+        const char *type, *idn;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"1", "A123456789", {"Hint_Startup_status"}},       {"1", "B223456789", {"Hint_Startup_status"}},
+        {"1", "C123456789", {"Hint_Startup_status2"}},      {"5", "A123456789", {"Hint_Startup_status_Payer"}},
+        {"5", "B223456789", {"Hint_Startup_status_Spous"}}, {"5", "C123456789", {"Hint_Startup_status_Depnt"}},
+        {"3", "A123456789", {}},                            {"3", "C123456789", {}},
+    };
+    for (const Case& c : cases) {
+        ui->messages.clear();
+        ASSERT_TRUE(Read(Line({Basic(), Rec("ZVR97", {{"IDN", c.idn}, {"type", c.type}})})));
+        std::vector<std::string> expected;
+        for (const std::string& key : c.keys)
+            expected.push_back(FormatMessageText(key, {}));
+        EXPECT_EQ(Messages(), expected) << c.type << " " << c.idn;
+    }
+}
+
+TEST_F(OlderFormatReadTest, ABasicRecordAloneGivesTheBasicDataAlone) {
+    Person payer{"A", "李四", "E123456789", "070"};
+    EnterHousehold(*module, payer, nullptr, {{"1", "李五", "F123456789", "100"}});
+    AppendRecord(module->mpIncom, {{"IDN", "E123456789"}, {"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}});
+    LoginMode = LoginModeHousehold;
+    ASSERT_TRUE(Read(Line({Basic({{"SPOUS_IDN", ""}})})));
+    LoginMode = LoginModeInternet;
+    EXPECT_EQ(Row(module->mpBasic, {"TAX_PAYER", "SPOUS", "SPOUS_IDN", "SPOUS_BIRTH"}),
+              "TAX_PAYER=王大明 SPOUS= SPOUS_IDN= SPOUS_BIRTH=") << "a spouse without an ID is none";
+    EXPECT_EQ(module->mpDepnt.GetRecordCount(), 0);
+    EXPECT_EQ(module->mpIncom.GetRecordCount(), 0);
+    EXPECT_EQ(module->mpIncomRpt.GetRecordCount(), 0);
+    EXPECT_EQ(module->mpDedDlList.GetRecordCount(), 0);
+    EXPECT_EQ(module->mpAllDepnts.GetRecordCount(), 1);
+    EXPECT_EQ(LastIncomSeqno, 1);
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王大明");
+    EXPECT_EQ(TaxpayerNameCode, "0x738B0x59270x660E");
+    LoginTaxpayerName.clear();
+    TaxpayerNameCode.clear();
+
+    // Of another year the household number stays out.
+    ASSERT_TRUE(Read(Line({Basic({{"YR", "104"}})})));
+    EXPECT_EQ(Row(module->mpUploadData, {"PFN"}), "PFN=");
+}
+
+TEST_F(OlderFormatReadTest, AReceivedFileReadsOnlyAfterTheRepair) {
+    const std::string received = ReadFileBytes(std::string(ZVR_TEST_DATA) + "/repair_received.dat");
+    ui->messageAnswers = {mrNo};
+    EXPECT_FALSE(Read(received)) << "the short records of the received shape are no read shape";
+    ASSERT_TRUE(io->LoadFile(WriteFile("received.dat", received)));
+    EXPECT_EQ(Row(module->mpBasic, {"TAX_PAYER", "NMCODE", "IDN", "TEL_D1", "TEL_D2", "EMAIL"}),
+              "TAX_PAYER=王□明 NMCODE=0x738B0xD8420xDFB70x660E IDN=A123456789 TEL_D1=02 TEL_D2=23456789 "
+              "EMAIL=a?b@x.tw");
+    EXPECT_EQ(Rows(module->mpDepnt, {"NM", "IDN", "YR"}),
+              (std::vector<std::string>{"NM=陳一 IDN=C123456789 YR=95", "NM=陳二二 IDN=C223456789 YR=97"}));
+    EXPECT_EQ(Rows(module->mpIncomRpt, {"IDN", "INCM_AMT", "WH_TAX1"}),
+              std::vector<std::string>{"IDN=*12345678 INCM_AMT=600000 WH_TAX1=30000"});
+    EXPECT_EQ(ReadFileBytes((files / "received.dat").string()), received) << "the user's file is only read";
+}
+
+} // namespace
