@@ -129,6 +129,7 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
         EXPECT_NE(window, nullptr) << "the main window is made among the modules";
         EXPECT_EQ(dmZVRMain->ZVRIO, dmZVRIO) << "the return-file module serves the data module";
         EXPECT_NE(dmZVRIO_87, nullptr);
+        EXPECT_EQ(dmZVRIO->ZVRIO87, dmZVRIO_87) << "older-format files are read into the return";
         EXPECT_FALSE(window->isVisible());
         return false;
     };
