@@ -143,7 +143,8 @@ void InterimFirstAction(TfrmStartUp& form, const QString& button) {
 TStartUpHooks ProgramStartUpHooks(std::function<void(const std::string& url)> openUrl) {
     TStartUpHooks given;
     given.OpenLink = std::move(openUrl);
-    given.WebSite = ServerAddresses.TaxWebSite;
+    given.WebSite = TaxWebPage("");
+    given.ServiceHost = ServiceHostAddress();
     TStartUpHooks hooks = WithDefaultHooks(std::move(given));
     if (!hooks.LoginStep)
         hooks.LoginStep = InterimLoginStep;

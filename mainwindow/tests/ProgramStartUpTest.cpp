@@ -4,6 +4,7 @@
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
@@ -80,6 +81,17 @@ TEST_F(ProgramStartUp, TheCardLoginsAndOtherFirstActionsSayTheyAreNotAvailableYe
     Click(*form, "btnLoadFile");
     EXPECT_THAT(Messages(), ElementsAre(notYet));
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ProgramStartUp, TheDialogsLinksGoToTheAddressesOfTheSettings) {
+    const TServerAddresses saved = ServerAddresses;
+    ServerAddresses.TaxWebSite = "https://www.tax.test/";
+    ServerAddresses.ServiceHost = "https://svc.tax.test";
+    auto form = Open();
+    ServerAddresses = saved;
+    emit form->Label2->linkActivated("#");
+    emit form->lbKTQService1->linkActivated("#");
+    EXPECT_THAT(links, ElementsAre("https://www.tax.test", "https://svc.tax.test/ktq/ktq_index.jsp"));
 }
 
 TEST_F(ProgramStartUp, AHouseholdLoginAsksBeforeANewReturn) {
