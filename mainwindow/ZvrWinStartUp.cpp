@@ -80,7 +80,7 @@ void NameStep(TfrmStartUp& form) {
     }
     LoginTaxpayerName = big5;
     TaxpayerNameCode = WideToHexText(QString::fromStdString(name).toStdU16String());
-    AppendActionLog("使用者" + name + "登入成功");
+    AppendActionLog("使用者登入成功"); // these logins name nobody in the log
     if (!AgreeWithTerms(form, LoginHouseholdIDN))
         return;
     dmZVRMain->ClearAllRecords();

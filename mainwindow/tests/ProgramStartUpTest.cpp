@@ -168,7 +168,7 @@ TEST_F(ProgramStartUp, TheIDNumberAndTheNameAreCheckedBeforeTheDialogCloses) {
         EXPECT_EQ(dmZVRMain->mpIncom.GetRecordCount(), 0) << "a new return starts empty";
         EXPECT_EQ(QString::fromStdU16String(HexTextToWide(TaxpayerNameCode)), c.name);
         EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), c.name == "王𠀋明" ? "王□明" : c.name.toStdString());
-        EXPECT_THAT(LogTexts(), Contains("使用者" + c.name.toStdString() + "登入成功"));
+        EXPECT_THAT(LogTexts(), Contains("使用者登入成功"));
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
     EXPECT_TRUE(maximisedInLoop);
     EXPECT_EQ(caption, "105年度Nomira - 王大明");
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the return was saved on leaving";
-    EXPECT_THAT(LogTexts(), Contains("使用者王大明登入成功"));
+    EXPECT_THAT(LogTexts(), Contains("使用者登入成功"));
     EXPECT_EQ(LogTexts().back(), "系統結束.");
 }
 
