@@ -162,6 +162,8 @@ public:
             raw->Release();
     }
     I* Get() const { return raw_; }
+    // Gives up the reference without releasing it.
+    I* Detach() { return std::exchange(raw_, nullptr); }
     I* operator->() const { return raw_; }
     I& operator*() const { return *raw_; }
     explicit operator bool() const { return raw_ != nullptr; }

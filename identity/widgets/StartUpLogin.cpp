@@ -37,12 +37,12 @@ const char* const kDeadlineText = "106年6月1日";
 
 std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
 
-// The name typed, in CP950 with every "?" (also a character CP950 lacks) as "□".
+// The name typed, in CP950 with every character CP950 lacks (and every "?") as "□".
 std::string LoginNameOf(const QString& typed) {
-    std::string name = Utf8ToCp950(typed.trimmed().toStdString());
-    const std::string box = Utf8ToCp950("□");
+    std::string name = Utf16ToBig5Boxed(typed.trimmed().toStdU16String());
+    const std::string box = Utf16ToBig5Boxed(u"□");
     for (size_t at = name.find('?'); at != std::string::npos; at = name.find('?', at + box.size()))
-        name.replace(at, 1, box);
+        name.replace(at, 1, box); // "?" is never the second byte of a Big5 character
     return name;
 }
 

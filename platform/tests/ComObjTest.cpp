@@ -48,8 +48,8 @@ TEST(ComObj, ReferencesAndInterfaces) {
         EXPECT_EQ(none, nullptr);
     }
     EXPECT_EQ(liveThings, 1) << "the failed creation left nothing behind";
-    ComPtr<IThing> thing = ComPtr<IThing>::Attach(static_cast<IThing*>(static_cast<void*>(unknown.Get())));
-    unknown.PutVoid(); // the reference now belongs to `thing`
+    // CreateInstance handed out an IThing reference.
+    ComPtr<IThing> thing = ComPtr<IThing>::Attach(static_cast<IThing*>(static_cast<void*>(unknown.Detach())));
     EXPECT_EQ(thing->Value(), 42);
     ComPtr<IUnknown> again = thing.As<IUnknown>();
     EXPECT_TRUE(again);

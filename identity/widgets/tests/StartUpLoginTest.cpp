@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "returndata/tests/ModuleFixture.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
 
@@ -639,6 +640,86 @@ TEST_F(HouseholdLogin, TheQueryCodePathChecksThePictureCodeAndTheHousehold) {
     EXPECT_EQ(QueryCode1 + QueryCode2, "K3M7Q8TZ2W");
     EXPECT_EQ(actions_, (std::vector<std::string>{"btnDownLoad"}));
     EXPECT_TRUE(form.edCode1->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The query-code path to the real download over the main data module.
+class QueryCodeDownload : public ModuleFixture {
+protected:
+    QueryCodeDownload() : server_(Certificates().server) {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::unsetenv(name);
+        LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
+        ClearLoginState();
+        CreateModule();
+        saved_ = ServerAddresses;
+        ServerAddresses.TaxServer = server_.BaseURL();
+        ServerAddresses.ExtraCAFile = Certificates().caFile.string();
+    }
+    ~QueryCodeDownload() override {
+        ServerAddresses = saved_;
+        ClearLoginState();
+        LoadMessageList((program / "none.txt").string());
+    }
+    static const TTestCertificates& Certificates() {
+        static TemporaryFolder folder;
+        static const TTestCertificates certificates = MakeTestCertificates(folder / "pki");
+        return certificates;
+    }
+
+    TLocalTaxServer server_;
+    TServerAddresses saved_;
+};
+
+TEST_F(QueryCodeDownload, TheSecondPanelDownloadsWithTheQueryCode) {
+    server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+    server_.Queue(DownloadPath, TScriptedReply::Text("result_id=-3>"));
+    TStartUpHooks hooks;
+    hooks.ReopenRecordSets = [] {};
+    hooks.FirstAction = [](TfrmStartUp&, const QString& name) {
+        ASSERT_EQ(name, QStringLiteral("btnDownLoad"));
+        try {
+            TZVRServerExchange().DownloadByQueryCode();
+        } catch (const std::exception& error) {
+            ShowMsgError(error.what());
+        }
+    };
+    TStartUpLoginServices services;
+    services.ShowTerms = [] { return std::optional<bool>(true); };
+    hooks.LoginStep = ::StartUpLogin(services);
+    TfrmStartUp form(hooks);
+    form.show();
+    QApplication::processEvents();
+    SetLoginMode(LoginModeHousehold);
+    form.Steps.HouseholdStep = 0;
+    form.Steps.CodePanel = 0;
+    form.ShowPage();
+    TypeText(form.edIDN, QStringLiteral("F123456784"));
+    TypeText(form.edHould, QStringLiteral("F1234567"));
+    TypeText(form.edVcode, form.PictureCode());
+    Click(form.btnOk);
+    ASSERT_EQ(form.Steps.CodePanel, 1);
+    form.cbxBIRTH_TYPE->setCurrentIndex(1);
+    TypeText(form.jdbeBirDay, QStringLiteral("0010203"));
+    TypeText(form.edCode1, QStringLiteral("K3M7Q"));
+    TypeText(form.edCode2, QStringLiteral("8TZ2W"));
+    Click(form.btnOk);
+
+    const std::vector<TRecordedRequest> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Field("idn"), "F123456784");
+    EXPECT_EQ(requests[0].Field("houhldPfn"), "F1234567");
+    EXPECT_EQ(requests[1].Field("certTp"), "8");
+    EXPECT_EQ(requests[1].Field("inqBirth"), "-010203");
+    EXPECT_EQ(requests[1].Field("inqCode"), "K3M7Q8TZ2W");
+    EXPECT_EQ(requests[1].Field("houhldPfn"), "F1234567");
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.back().kind, MessageKindError) << "the refused download is shown";
+    EXPECT_EQ(form.result(), 0) << "the dialog stays open";
+    server_.Stop();
 }
 
 } // namespace
