@@ -73,6 +73,19 @@ TEST_F(SecurityClient, ThePINThatSignsStaysInCardPIN) {
     EXPECT_EQ(script_.signedContents[1], u"OVEX");
 }
 
+TEST_F(SecurityClient, AFileIsSignedWholeAsBytes) {
+    TestFolder folder;
+    const std::string file = folder.Write("upload.b64", std::string("AB\0C", 4));
+    script_.signCodes = {0x6982, 0};
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("1111"));
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("123456"));
+    EXPECT_EQ(SecClientSignFileAskPIN(file), "U0lHTkVE");
+    ASSERT_EQ(script_.signedContents.size(), 2u);
+    EXPECT_EQ(script_.signedContents[1], std::u16string(u"AB\0C", 4)) << "every byte, the zero too";
+    EXPECT_EQ(ui_->cardPrompts.at(0).language, 0) << "files are always signed in Chinese";
+    EXPECT_EQ(script_.liveObjects, 0);
+}
+
 TEST_F(SecurityClient, ErrorTextsComeFromTheOwnTableBeforeTheClient) {
     CardResultCode = 0xFFFF;
     EXPECT_EQ(SecClientErrorText(0), "使用者取消");

@@ -120,6 +120,29 @@ TEST_F(CertModules, SigningAFileStopsAtAZeroByte) {
     EXPECT_EQ(PelcaGetErrorMsg(), "憑證已過期");
 }
 
+TEST_F(CertModules, TheLoginSignerSignsWithTheModuleOfTheIssuer) {
+    TFrontEndSigner signer;
+    EXPECT_EQ(signer.CertSignText(8, "0B013", "A123456789", "A123456789"), "U0lHTkVE");
+    EXPECT_EQ(signer.CertSignText(51, "01", "A123456789", "A123456789"), "U0lHTkVE");
+    script_.ovex.codes = {7};
+    script_.ovex.messages[7] = u"找不到憑證";
+    EXPECT_EQ(signer.CertSignText(102, "MegaSecurities", "A123456789", "A123456789"), "");
+    EXPECT_EQ(signer.CertErrorText(102), "找不到憑證");
+    ASSERT_EQ(script_.ca.signs.size(), 1u);
+    EXPECT_EQ(script_.ca.signs[0], (std::vector<std::u16string>{u"A123456789", u"0B013", u"A123456789"}));
+    ASSERT_EQ(script_.p7.signs.size(), 1u);
+    EXPECT_EQ(script_.p7.signs[0], (std::vector<std::u16string>{u"A123456789", u"A123456789", u"01"}));
+    ASSERT_EQ(script_.ovex.signs.size(), 1u);
+    EXPECT_EQ(script_.ovex.signs[0][1], u"MegaSecurities");
+
+    // Without the card's client: no signature, and no crash.
+    UnregisterComClass(CLASS_SignedData, "");
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("1234"));
+    EXPECT_EQ(signer.SecClientSignTextAskPIN("A123456789"), "");
+    EXPECT_EQ(ui_->cardPrompts.size(), 1u);
+    EXPECT_TRUE(script_.pins.empty());
+}
+
 TEST(CertIssuerTable, IndexesCodesAndModules) {
     EXPECT_EQ(CertIssuerIndexOf(1, 1), 8);
     EXPECT_EQ(CertIssuerCodeOf(8), "0B013");
