@@ -215,7 +215,7 @@ TEST_F(LoginPress, ABlockedCardIsExplainedAndTheNextReadSucceeds) {
     script_.signCodes = {0x6983, 0};
     script_.clientMessages[0x6983] = u"卡片已鎖住";
     ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("111111"));
-    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("123456"));
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("975310"));
     Click(form.GradBtn4);
 
     EXPECT_EQ(LoginMode, LoginModeCitizenCard);
@@ -224,7 +224,7 @@ TEST_F(LoginPress, ABlockedCardIsExplainedAndTheNextReadSucceeds) {
     EXPECT_EQ(ui_->cardPrompts.size(), 2u);
     EXPECT_EQ(Cp950ToUtf8(TaxpayerName), "王小明");
     EXPECT_EQ(TaxpayerNameCode, "0x738B0x5C0F0x660E");
-    EXPECT_EQ(LoginPIN.View(), "123456");
+    EXPECT_EQ(LoginPIN.View(), "975310");
     EXPECT_EQ(LoginCardIDN, "6789");
     EXPECT_NE(LastText().find("Holder ID：6789"), std::string::npos) << "the certificate's description";
     EXPECT_EQ(script_.liveObjects, 0);
@@ -250,6 +250,7 @@ TEST_F(LoginPress, ABlockedCardIsExplainedAndTheNextReadSucceeds) {
     EXPECT_EQ(settings_["PactAgree-B123456789"], "Yes");
     EXPECT_NE(Log().find("使用者王小明登入成功"), std::string::npos);
     EXPECT_TRUE(form.btnDownLoad->isVisible());
+    EXPECT_EQ(Log().find("975310"), std::string::npos) << "the PIN is never logged";
     Shot(form, "card-action-page");
 }
 
