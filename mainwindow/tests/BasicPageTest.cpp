@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kUnit = "BasicPage";
@@ -411,6 +413,67 @@ TEST_F(BasicPageTest, LeavingThePageReadsItsEditors) {
     EXPECT_TRUE(form->SelectPage(pgPage1));
     EXPECT_EQ(form->pgcMain->ActivePageIndex(), pgPage1);
     EXPECT_EQ(Basic("SPOUS"), "陳美");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BasicPageTest, LeavingTheNameChecksTheSampleIdAndFollowsTheLogin) {
+    EnterCouple();
+    SetSingle(module->mpBasic, {{"ADDR", ""}});
+    Window();
+    QLineEdit* name = LineOf("teNM");
+    LineOf("teADDR")->setText(QStringLiteral("中山路"));
+    // A changed name becomes the login's name and the record's; the page
+    // shows the record again.
+    name->setFocus();
+    name->setText(QStringLiteral("王小明"));
+    LineOf("teSpousNM")->setFocus();
+    EXPECT_TRUE(Shown("申報人姓名變更"));
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王小明");
+    EXPECT_EQ(Basic("TAX_PAYER"), "王小明");
+    EXPECT_EQ(Basic("IDN"), payer);
+    // The Unicode address follows its Big5 edit, empty again.
+    EXPECT_EQ(EditOf("cedtBasic_ADDR")->Text(), "");
+    EXPECT_EQ(LineOf("teADDR")->text(), QString());
+
+    // The sample ID goes with its sample name only (the computation writes
+    // the login's ID and name into the record).
+    form.reset();
+    LoginHouseholdIDN = std::string(SampleIDN);
+    LoginTaxpayerName = SampleIDName();
+    Window();
+    EXPECT_EQ(EditOf("cedtBasic_IDN")->Text(), SampleIDN);
+
+    ui->messages.clear();
+    name = LineOf("teNM");
+    name->setFocus();
+    name->setText(QStringLiteral("李四"));
+    LineOf("teSpousNM")->setFocus();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"此姓名與身分證統一編號不符，請重新輸入"});
+    EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
+TEST_F(BasicPageTest, TabOrderAndHelpTexts) {
+    EnterCouple();
+    Window();
+    std::vector<std::string> chain;
+    for (const std::string& control : FocusChain(*form))
+        if (form->mpnlBasic->findChild<QWidget*>(QString::fromStdString(control)))
+            chain.push_back(control);
+    const std::vector<std::string> first(chain.begin(), chain.begin() + std::min<size_t>(chain.size(), 8));
+    EXPECT_EQ(first, (std::vector<std::string>{"teNM", "cedtBasic_IDN", "btBasicIDNInfo", "cbxBIRTH_TYPE",
+                                               "cedtBasic_BIRTH", "rbMarriedLastYR", "rbMarriedThisYR",
+                                               "teSpousNM"}));
+    for (const char* hidden :
+         {"cedtBasic_TAX_PAYER", "cedtBasic_SPOUS", "cedtBasic_ADDR", "cedtBasic_COMU_ADDR"})
+        EXPECT_EQ(std::find(chain.begin(), chain.end(), hidden), chain.end()) << hidden;
+
+    DialogAnswerer answer("我已經了解");
+    Click(*form, "btBasicIDNInfo");
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(answer.Shown().title, QString("說明"));
 }
 
 } // namespace
