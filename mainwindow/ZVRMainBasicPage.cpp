@@ -445,8 +445,9 @@ void TZVRMainBasicPage::teUnicodeTransformChange(QLineEdit* edit) {
                                                      bound != nullptr, symbols);
     const TUnicodeLimit& limit =
         edit == teADDR || edit == teCOMU_ADDR ? AddressUnicodeLimit : NameUnicodeLimit;
-    if (!FitsUnicodeLimit(result, limit)) {
-        // Longer than its fields hold: the input is refused, nothing cut.
+    if (edit->isModified() && !FitsUnicodeLimit(result, limit)) {
+        // Typed longer than its fields hold: the input is refused, nothing
+        // cut. A text the program shows (a loaded name) is never refused.
         const int caret = edit->cursorPosition();
         edit->setText(accepted_[edit]);
         edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));

@@ -186,8 +186,12 @@ TEST_F(BasicPageTest, NamesKeepWhatBig5CannotHold) {
     // A 21st character is refused as typed.
     const QString twenty(20, QChar(0x738B));
     name->setText(twenty);
-    name->setText(twenty + QChar(0x738B));
+    name->end(false);
+    TypeText(name, QString(QChar(0x738B)));
     EXPECT_EQ(name->text(), twenty);
+    // A longer name the program shows is shown whole.
+    name->setText(twenty + QChar(0x738B));
+    EXPECT_EQ(name->text(), twenty + QChar(0x738B));
     name->setText(rare);
 
     ASSERT_TRUE(form->mpnlBasic->UpdateRecord()) << ::testing::PrintToString(Messages());
