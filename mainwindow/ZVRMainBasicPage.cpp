@@ -9,6 +9,7 @@
 #include "mainwindow/ZVRMainBasicRules.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRMainSplitDate.h"
+#include "mainwindow/ZVRUnicodeEdit.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -21,7 +22,6 @@
 #include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -80,17 +80,6 @@ QComboBox* EraCombo(QWidget* parent, const char* name, const QRect& where, int t
     combo->addItems({QStringLiteral("民國"), QStringLiteral("民國前")});
     combo->setCurrentIndex(0);
     return combo;
-}
-
-// A Unicode edit over its read-only Big5 edit.
-QLineEdit* UnicodeEdit(QWidget* parent, const char* name, TJDBEdit* bound, int tab) {
-    auto* edit = Place<QLineEdit>(parent, name, bound->geometry(), {.font = PageFont(), .tab = tab});
-    edit->setProperty("JDBEditName", bound->objectName());
-    bound->setReadOnly(true);
-    bound->setFocusPolicy(Qt::NoFocus);
-    bound->SetUseBig5Type(cubOnly);
-    edit->raise();
-    return edit;
 }
 
 void Check(std::string& errorMsg, bool& hasError, const std::string& message) {
@@ -163,7 +152,7 @@ void TZVRMainBasicPage::BuildPayer(QWidget* p) {
     cedtBasic_TAX_PAYER =
         Edit(p, "cedtBasic_TAX_PAYER", {114, 10, 200, 22}, -1, "TAX_PAYER", TJDBValidTextType::All(), 60);
     cedtBasic_TAX_PAYER->CheckEmpty = true;
-    teNM = UnicodeEdit(p, "teNM", cedtBasic_TAX_PAYER, 0);
+    teNM = PlaceUnicodeEdit(p, "teNM", cedtBasic_TAX_PAYER, 0, PageFont());
     Caption(p, "labIDN", {320, 10, 130, 22}, "國民身分證統一編號");
     cedtBasic_IDN = Edit(p, "cedtBasic_IDN", {454, 10, 110, 22}, 1, "IDN", {ceftUpperCase, ceftNumber}, 10);
     cedtBasic_IDN->setReadOnly(true);
@@ -194,7 +183,7 @@ void TZVRMainBasicPage::BuildSpouse(QWidget* p) {
     Caption(p, "labSPOUS", {10, 142, 100, 22}, "配偶姓名");
     cedtBasic_SPOUS =
         Edit(p, "cedtBasic_SPOUS", {114, 142, 200, 22}, -1, "SPOUS", TJDBValidTextType::All(), 60);
-    teSpousNM = UnicodeEdit(p, "teSpousNM", cedtBasic_SPOUS, 7);
+    teSpousNM = PlaceUnicodeEdit(p, "teSpousNM", cedtBasic_SPOUS, 7, PageFont());
     Caption(p, "labSPOUS_IDN", {320, 142, 130, 22}, "國民身分證統一編號");
     cedtBasic_SPOUS_IDN =
         Edit(p, "cedtBasic_SPOUS_IDN", {454, 142, 110, 22}, 8, "SPOUS_IDN", {ceftUpperCase, ceftNumber}, 10);
@@ -233,7 +222,7 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
     Caption(p, "labADDR", {10, 262, 100, 22}, "地址");
     cedtBasic_ADDR = Edit(p, "cedtBasic_ADDR", {114, 262, 478, 22}, -1, "ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_ADDR->CheckEmpty = true;
-    teADDR = UnicodeEdit(p, "teADDR", cedtBasic_ADDR, 18);
+    teADDR = PlaceUnicodeEdit(p, "teADDR", cedtBasic_ADDR, 18, PageFont());
     Note(p, "labRENT", {602, 265, 150, 20}, "申報時戶籍地是否承租");
     crdoBasic_RENT = Place<TJDBRadioButton>(p, "crdoBasic_RENT", {756, 262, 50, 22},
                                             {.font = PageFont(), .caption = "是", .tab = 19});
@@ -264,7 +253,7 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
     cedtBasic_COMU_ADDR =
         Edit(p, "cedtBasic_COMU_ADDR", {114, 388, 478, 22}, -1, "COMU_ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_COMU_ADDR->CheckEmpty = true;
-    teCOMU_ADDR = UnicodeEdit(p, "teCOMU_ADDR", cedtBasic_COMU_ADDR, 26);
+    teCOMU_ADDR = PlaceUnicodeEdit(p, "teCOMU_ADDR", cedtBasic_COMU_ADDR, 26, PageFont());
 }
 
 void TZVRMainBasicPage::BuildContacts(QWidget* p) {
@@ -304,8 +293,9 @@ void TZVRMainBasicPage::BuildContacts(QWidget* p) {
 
 void TZVRMainBasicPage::BindHandlers() {
     for (QLineEdit* edit : {teNM, teSpousNM, teADDR, teCOMU_ADDR}) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { teUnicodeTransformChange(edit); });
-        accepted_[edit] = QString();
+        const bool address = edit == teADDR || edit == teCOMU_ADDR;
+        links_[edit] =
+            std::make_unique<TUnicodeEditLink>(form_, edit, address ? AddressUnicodeLimit : NameUnicodeLimit);
     }
     teNM->installEventFilter(this);
     cbxBIRTH_TYPE->installEventFilter(this);
@@ -430,45 +420,13 @@ void TZVRMainBasicPage::Focus(bool accessible) {
 
 // ---- Unicode edits ----
 
-TJDBEdit* TZVRMainBasicPage::BoundEditOf(QLineEdit* edit) const {
-    return qobject_cast<TJDBEdit*>(
-        form_.NamedControl(edit->property("JDBEditName").toString().toStdString()));
-}
-
 void TZVRMainBasicPage::teUnicodeTransformChange(QLineEdit* edit) {
-    if (transforming_)
-        return;
-    transforming_ = true;
-    TJDBEdit* bound = BoundEditOf(edit);
-    const std::string symbols = bound ? bound->ValidSymbols() : std::string();
-    const TUnicodeText result = TransformUnicodeText(edit->text().toStdU16String(), edit->cursorPosition(),
-                                                     bound != nullptr, symbols);
-    const TUnicodeLimit& limit =
-        edit == teADDR || edit == teCOMU_ADDR ? AddressUnicodeLimit : NameUnicodeLimit;
-    if (edit->isModified() && !FitsUnicodeLimit(result, limit)) {
-        // Typed longer than its fields hold: the input is refused, nothing
-        // cut. A text the program shows (a loaded name) is never refused.
-        const int caret = edit->cursorPosition();
-        edit->setText(accepted_[edit]);
-        edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
-        QApplication::beep();
-        transforming_ = false;
-        return;
-    }
-    const QString shown = QString::fromStdU16String(result.text);
-    if (shown != edit->text()) {
-        edit->setText(shown);
-        edit->setCursorPosition(result.caret);
-    }
-    accepted_[edit] = shown;
-    if (bound)
-        bound->SetText(result.big5);
-    transforming_ = false;
+    links_.at(edit)->teUnicodeTransformChange();
 }
 
-std::string TZVRMainBasicPage::NameCode(QLineEdit* edit) const {
-    return NameCodeOf(edit->text().trimmed().toStdU16String());
-}
+TJDBEdit* TZVRMainBasicPage::BoundEditOf(QLineEdit* edit) const { return links_.at(edit)->BoundEdit(); }
+
+std::string TZVRMainBasicPage::NameCode(QLineEdit* edit) const { return links_.at(edit)->NameCode(); }
 
 void TZVRMainBasicPage::cedtBasic_TAX_PAYERExit() {
     const std::string name = Trimmed(cedtBasic_TAX_PAYER->Text());

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -25,6 +26,7 @@ class TJDBCodeComboBox;
 class TJDBDateEdit;
 class TJDBEdit;
 class TJDBRadioButton;
+class TUnicodeEditLink;
 
 // The address lists of a code combo, both lists emptied first, then the name
 // of its current code selected; the deduction page uses them for its rented
@@ -114,9 +116,8 @@ private:
     TfrmZVRMain& form_;
     TdmZVRMain& dm_;
     TJDBMemoryParsingPanel* panel_;
-    // What each Unicode edit last held within its limits.
-    std::map<QLineEdit*, QString> accepted_;
-    bool transforming_ = false;
+    // The four Unicode edits and their Big5 edits.
+    std::map<QLineEdit*, std::unique_ptr<TUnicodeEditLink>> links_;
 };
 
 // Builds the page into the main window and plugs in its steps.
