@@ -48,14 +48,3 @@ void ReadOlderAccount(TdmZVRMain& dm, const TRecordParsing& r) {
         Put(dm.mpTmpUpload, name, Field(r, name));
     edit.Post();
 }
-
-void ReadOlderDependant(TdmZVRMain& dm, const TRecordParsing& r) {
-    AppendActionLog("讀取ZVR03資料");
-    TMemoryParsing& depnt = dm.mpDepnt;
-    TAppendedRecord added(depnt);
-    for (const char* name : {"NM", "NMCODE", "IDN", "TITLE", "SCHL", "RESD", "EXEMP"})
-        Put(depnt, name, Field(r, name));
-    PutInteger(depnt, "YR", r, "YR");
-    Put(depnt, "NOML", "");
-    added.Post();
-}

@@ -1,12 +1,10 @@
 // The downloaded deduction records of the older interchange format
 // (insurance, loans, tuition, donations, medical costs, disasters,
-// disabilities), the restriction notices, and the list of downloaded
-// deduction amounts built from the records.
+// disabilities) and the list of downloaded deduction amounts built from them.
 #include "exchange/ZVRIORead87.h"
 
 #include "exchange/ZVRIOReadFields.h"
 #include "exchange/ZVRIOWrite.h"
-#include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
@@ -119,21 +117,6 @@ void CopyOlderDeduction(const TRecordParsing& record, TMemoryParsing& target) {
     for (const char* name : entry->fields)
         Put(target, name, Field(record, name));
     added.Post();
-}
-
-void ShowOlderRestriction(TdmZVRMain& dm, const TRecordParsing& record) {
-    const std::string idn = Trimmed(record, "IDN");
-    const std::string kind = Trimmed(record, "type");
-    dm.mpBasic.First();
-    const bool payer = idn == TrimmedField(dm.mpBasic, "IDN");
-    const bool spouse = !payer && idn == TrimmedField(dm.mpBasic, "SPOUS_IDN");
-    const char* key = nullptr;
-    if (kind == "1")
-        key = payer || spouse ? "Hint_Startup_status" : "Hint_Startup_status2";
-    else if (kind == "5")
-        key = payer ? "Hint_Startup_status_Payer" : spouse ? "Hint_Startup_status_Spous" : "Hint_Startup_status_Depnt";
-    if (key)
-        ShowMsgInfo(key);
 }
 
 void AddInsuranceListRows(TdmZVRMain& dm, std::string_view dedTp, const std::string& insured,

@@ -367,6 +367,34 @@ TEST_F(OlderFormatFailureTest, AFailedReadLeavesTheReturnAsItWas) {
     EXPECT_EQ(ReturnSnapshot(), closed);
 }
 
+TEST_F(OlderFormatReadTest, IncomeCodesGiveTheKindTheCostAndTheTaxColumn) {
+    struct Case {
+        const char *cn, *fmt, *no, *tp;
+        const char* item; // the income item: kind, format, cost, income (as the file's without a rate)
+        const char* tax;  // the report row's tax columns
+    };
+    const Case cases[] = {
+        {"1", "54C", "", "", "INCM_CODE0=3 INCM_CODE1=1 COST=1 INCM_AMT=1000", "WH_TAX1=0 WH_TAX2=40"},
+        {"1", "540", "0", "", "INCM_CODE0=3 INCM_CODE1=2 COST=1 INCM_AMT=1000", "WH_TAX1=0 WH_TAX2=40"},
+        {"1", "541", "0", "", "INCM_CODE0=3 INCM_CODE1=3 COST=1 INCM_AMT=1000", "WH_TAX1=0 WH_TAX2=40"},
+        {"1", "548", "0", "", "INCM_CODE0=3 INCM_CODE1=10 COST=1 INCM_AMT=1000", "WH_TAX1=0 WH_TAX2=40"},
+        {"1", "54A", "0", "", "INCM_CODE0=3 INCM_CODE1=12 COST=1 INCM_AMT=1000", "WH_TAX1=0 WH_TAX2=40"},
+        {"1", "549", "0", "", "INCM_CODE0=3 INCM_CODE1=11 COST=1 INCM_AMT=1000", "WH_TAX1=40 WH_TAX2=0"},
+        // Practice income at the rates of its formats, the cost rounded up.
+        {"2", "9A", "", "10", "INCM_CODE0=7 INCM_CODE1=2 COST=601 INCM_AMT=1400", "WH_TAX1=40 WH_TAX2=0"},
+        {"2", "9A", "", "12", "INCM_CODE0=7 INCM_CODE1=5 COST=701 INCM_AMT=1300", "WH_TAX1=40 WH_TAX2=0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Read(Line({Basic(), Income({{"INCM_CN", c.cn}, {"INCM_FMT", c.fmt}, {"INCM_NO", c.no},
+                                                 {"INCM_TP", c.tp}, {"IDN", PayerIDN}, {"BAN", "12345678"},
+                                                 {"RVNU_AMT", "2001"}, {"COST", "1"}, {"INCM_AMT", "1000"},
+                                                 {"WH_TAX", "40"}})})))
+            << c.fmt;
+        EXPECT_EQ(Row(module->mpIncom, {"INCM_CODE0", "INCM_CODE1", "COST", "INCM_AMT"}), c.item) << c.fmt << c.tp;
+        EXPECT_EQ(Row(module->mpIncomRpt, {"WH_TAX1", "WH_TAX2"}), c.tax) << c.fmt << c.tp;
+    }
+}
+
 TEST_F(OlderFormatReadTest, RestrictionNoticesNameThePerson) {
     struct Case {
         const char *type, *idn;
