@@ -16,9 +16,9 @@ int ReadOlderBasicData(TdmZVRMain& dm, const TRecordParsing& r) {
     TMemoryParsing& basic = dm.mpBasic;
     {
         TRecordEdit edit(basic);
-        for (const char* name : {"TAX_PAYER", "IDN", "SPOUS", "SPOUS_IDN", "HSN", "TOWN", "VILL", "ADDR", "RENT",
-                                 "COMU_HSN", "COMU_TOWN", "COMU_VILL", "EMAIL", "NMCODE", "SPOUSCODE", "ADDRCODE",
-                                 "COMU_ADDRCODE"})
+        for (const char* name :
+             {"TAX_PAYER", "IDN", "SPOUS", "SPOUS_IDN", "HSN", "TOWN", "VILL", "ADDR", "RENT", "COMU_HSN",
+              "COMU_TOWN", "COMU_VILL", "EMAIL", "NMCODE", "SPOUSCODE", "ADDRCODE", "COMU_ADDRCODE"})
             Put(basic, name, Field(r, name));
         for (const char* name : {"BIRTH", "SPOUS_BIRTH", "LIN", "COMU_LIN"})
             PutInteger(basic, name, r, name);

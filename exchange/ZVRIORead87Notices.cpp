@@ -19,7 +19,9 @@ void ShowOlderRestriction(TdmZVRMain& dm, const TRecordParsing& record) {
     if (kind == "1")
         key = payer || spouse ? "Hint_Startup_status" : "Hint_Startup_status2";
     else if (kind == "5")
-        key = payer ? "Hint_Startup_status_Payer" : spouse ? "Hint_Startup_status_Spous" : "Hint_Startup_status_Depnt";
+        key = payer    ? "Hint_Startup_status_Payer"
+              : spouse ? "Hint_Startup_status_Spous"
+                       : "Hint_Startup_status_Depnt";
     if (key)
         ShowMsgInfo(key);
 }
