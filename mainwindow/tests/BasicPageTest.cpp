@@ -481,3 +481,25 @@ TEST_F(BasicPageTest, TabOrderAndHelpTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BasicPageTest, AYearBeforeTheRepublicIsConfirmed) {
+    EnterCouple();
+    Window();
+    auto* era = Find<QComboBox>("cbxBIRTH_TYPE");
+    TJDBEdit* birth = EditOf("cedtBasic_BIRTH");
+    era->setFocus();
+    era->setCurrentIndex(1);
+    ui->messageAnswers = {mrCancel};
+    EditOf("cedtBasic_SPOUS_IDN")->setFocus();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"輸入之出生年為[民國前]，請確認無誤"});
+    EXPECT_EQ(QApplication::focusWidget(), birth);
+
+    // Confirmed, the year is written with its "-".
+    birth->SetText("5");
+    ASSERT_TRUE(form->mpnlBasic->UpdateRecord()) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Basic("BIRTH"), "-5");
+}
+
+} // namespace
