@@ -385,6 +385,19 @@ TEST_F(CertificateLogin, TheCAModuleHandsOverToTheP7ClientAndTheFallBackIssuers)
     }
 }
 
+TEST_F(CertificateLogin, AnIssuerMustBeChosen) {
+    TfrmStartUp& form = Open();
+    ToMethodPage();
+    Click(form.GradBtn5);
+    Press();
+    EXPECT_EQ(LastText(), "請選擇憑證");
+    EXPECT_EQ(form.Steps.CertStep, 0);
+    form.cbCA3->setCurrentIndex(1);
+    Press();
+    EXPECT_EQ(CertIssuerIndex, 17);
+    EXPECT_EQ(form.Steps.CertStep, 2);
+}
+
 TEST_F(CertificateLogin, OtherCodesShowTheModulesText) {
     ToIDStep(&TfrmStartUp::cbCA1, 2);
     script_.ca.codes = {3005, 3017};
@@ -445,6 +458,19 @@ TEST_F(HealthCardLogin, TheTypedIDMustBeTheCards) {
     EXPECT_NE(Log().find("使用者A12345****登入成功"), std::string::npos);
     EXPECT_EQ(Log().find("A123456789"), std::string::npos) << "the log never holds the whole ID";
     Shot(form, "health-action-page");
+
+    // A new return (action page button 7): the name closes the dialog on an empty return.
+    // The card holds the sample ID, which goes only with the sample name.
+    form.Steps.HealthStep = 2;
+    form.ShowPage();
+    Type(form.edNM, QStringLiteral("王小明"));
+    Press();
+    EXPECT_EQ(LastText(), "此姓名與身分證統一編號不符，請重新輸入");
+    Type(form.edNM, QStringLiteral("王大明"));
+    Press();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王大明");
+    EXPECT_EQ(cleared_, 1);
 }
 
 TEST_F(HealthCardLogin, ACardErrorGoesBackToTheMethodPage) {
