@@ -56,6 +56,9 @@ extern int RequiredAcctLen;          // account length the filing page's bank as
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
+extern std::string TaxOfficeCode;    // county HSN + ORG of the household's village: the responsible office
+extern std::string TaxOfficeCtrlCode; // CTRL of that village
+extern std::string SaperTaxMode;     // "Y" separate assessment asked on the 2D road, "N" on the internet road
 
 // The return data file being worked on (saved, opened, imported).
 extern std::string FilePassword;        // the password of the current return data file; empty: none yet
@@ -85,3 +88,9 @@ void ClearLoginState();
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
 extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
+
+// The last download of a spouse's or dependant's data, and the statement of
+// supporting documents.
+extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
+extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
+extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
