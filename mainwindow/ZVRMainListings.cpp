@@ -32,7 +32,8 @@ private:
 
 } // namespace
 
-void btnPrintThisClick(TfrmZVRMain& form, TdmZVRMain& dm, TTextDevice& device) {
+void btnPrintThisClick(TfrmZVRMain& form, TTextDevice& device) {
+    TdmZVRMain& dm = form.DataModule();
     TPanelOff off(form.mpnlIncom);
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
     try {
@@ -52,10 +53,10 @@ void btnPrintThisClick(TfrmZVRMain& form, TdmZVRMain& dm, TTextDevice& device) {
     }
 }
 
-void InstallListingButtons(TfrmZVRMain& form, TdmZVRMain& dm) {
+void InstallListingButtons(TfrmZVRMain& form) {
     for (TGradBtn* button : {form.btnPrintThis, form.btnPrintThisOne})
-        QObject::connect(button, &TGradBtn::clicked, &form, [&form, &dm] {
+        QObject::connect(button, &TGradBtn::clicked, &form, [&form] {
             const std::unique_ptr<TTextDevice> device = MakePrinterTextDevice();
-            btnPrintThisClick(form, dm, *device);
+            btnPrintThisClick(form, *device);
         });
 }
