@@ -33,6 +33,9 @@ bool DataDownloaded = false;
 int RequiredAcctLen = 0;
 std::string DownloadDateTime;
 std::string PaymentNo;
+std::string TaxOfficeCode;
+std::string TaxOfficeCtrlCode;
+std::string SaperTaxMode;
 std::string FilePassword;
 std::string ExportPassword;
 std::string CurrentDataFile;
@@ -85,7 +88,8 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
+          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
