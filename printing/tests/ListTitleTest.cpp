@@ -4,6 +4,9 @@
 #include "printing/PaymentBarcodes.h"
 #include "printing/QRRpt2DBlank.h"
 #include "printing/QRRptListTitle.h"
+#include "printing/QRRptSaperTax.h"
+#include "printing/ReportOutput.h"
+#include "printing/tests/RunCommand.h"
 #include "returndata/BarcodePainter.h"
 
 using ::testing::Contains;
@@ -193,6 +196,24 @@ TEST_F(ListTitleTest, AFileNumberOfNoKnownOfficeLeavesTheOfficeEmpty) {
     EXPECT_FALSE(ShowsPiece(texts, "財政部"));
     EXPECT_THAT(texts, Contains("105102Z99"));
     EXPECT_THAT(texts, Contains("A")); // the service area keeps the county alone
+}
+
+// Every form of this share goes out as a PDF that only its password opens.
+TEST_F(ListTitleTest, TheFormsWriteProtectedPDFs) {
+    TQRRptListTitle cover(*module);
+    TQRRptSaperTax application(*module);
+    TQRRpt2DBlank blank;
+    TemporaryFolder folder;
+    for (TQuickRep* form : std::initializer_list<TQuickRep*>{&cover, &application, &blank}) {
+        form->Prepare();
+        const std::string pdf = (folder.path() / (form->Name + ".pdf")).string();
+        ASSERT_TRUE(SaveReportAsPDF(form->QRPrinter(), pdf, "Forms2017pw")) << form->Name;
+        EXPECT_EQ(RunCommand("qpdf --requires-password '" + pdf + "'").second, 0) << form->Name;
+        EXPECT_NE(RunCommand("pdfinfo '" + pdf + "'").second, 0) << form->Name;
+        auto [info, code] = RunCommand("pdfinfo -upw Forms2017pw '" + pdf + "'");
+        EXPECT_EQ(code, 0) << info;
+        EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    }
 }
 
 TEST(BlankPage, IsOnePageOfItsWordsAloneAndCountsNoPage) {

@@ -1,6 +1,7 @@
 #include "printing/tests/PrintedFormsFixture.h"
 
 #include "helpers/FileIO.h"
+#include "helpers/LogUtil.h"
 #include "helpers/PaymentNumber.h"
 #include "helpers/ZVREnvironment.h"
 #include "printing/FormTexts.h"
@@ -141,6 +142,7 @@ TEST_P(SlipTextTest, PrintsThePayerBlockAsTheReturnHasIt) {
         EXPECT_EQ(Count(texts, text), 2) << text;
     for (const std::string& piece : c.absent)
         EXPECT_FALSE(ShowsPiece(texts, piece)) << piece;
+    EXPECT_TRUE(ui->messages.empty()); // the slip itself shows nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +204,17 @@ TEST_F(PaymentSlipTest, SaveReportFileOverAFileThatStaysIsFalseWithoutPreparing)
     EXPECT_FALSE(slip.SaveReportFile(file.string()));
     EXPECT_FALSE(prepared);
     EXPECT_TRUE(std::filesystem::exists(file / "keep"));
+}
+
+TEST_F(PaymentSlipTest, APreparationErrorMakesSaveReportFileFalseAndIsLogged) {
+    TemporaryFolder folder;
+    const std::string file = (folder.path() / "Pay.QRP").string();
+    SetSingle(module->mpBasic, {{"NMCODE", "0x738B0xZZZZ"}}); // the name cannot be decoded
+    TQRRptPay1D2 slip(*module);
+    EXPECT_FALSE(slip.SaveReportFile(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::string log = ReadFileBytes(ActionLogPath());
+    EXPECT_NE(log.rfind("報表產生失敗"), std::string::npos);
 }
 
 TEST_F(PaymentSlipTest, ThePDFOpensOnlyWithItsPasswordAndItsBarcodesStillRead) {
