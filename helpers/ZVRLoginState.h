@@ -56,9 +56,11 @@ extern int RequiredAcctLen;          // account length the filing page's bank as
 extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
-extern std::string TaxOfficeCode;    // county HSN + ORG of the household's village: the responsible office
+
+// Set by the filing roads before the printed forms are prepared.
+extern std::string TaxOfficeCode;     // the responsible office: HSN + ORG of the household's village
 extern std::string TaxOfficeCtrlCode; // CTRL of that village
-extern std::string SaperTaxMode;     // "Y" separate assessment asked on the 2D road, "N" on the internet road
+extern std::string SaperTaxMode;      // separate assessment asked: "Y" by 2D filing, "N" by internet filing
 
 // The return data file being worked on (saved, opened, imported).
 extern std::string FilePassword;        // the password of the current return data file; empty: none yet

@@ -10,6 +10,9 @@
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 // decoded texts as UTF-8
+#endif
 #include <ZXing/ReadBarcode.h>
 #include <gmock/gmock.h>
 
@@ -71,7 +74,8 @@ protected:
     static std::vector<std::string> OnePage(TQuickRep& report) {
         report.Prepare();
         EXPECT_EQ(report.QRPrinter().PageCount(), 1);
-        return report.QRPrinter().PageCount() ? report.QRPrinter().pages[0].Texts() : std::vector<std::string>();
+        return report.QRPrinter().PageCount() ? report.QRPrinter().pages[0].Texts()
+                                              : std::vector<std::string>();
     }
 
     static bool Shows(const std::vector<std::string>& texts, const std::string& text) {
@@ -96,10 +100,10 @@ protected:
         hints.setFormats(ZXing::BarcodeFormat::Code39);
         hints.setValidateCode39CheckSum(true);
         hints.setTryHarder(true);
-        const ZXing::Result result = ZXing::ReadBarcode(
-            {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
-            hints);
-        return result.isValid() ? QString::fromStdWString(result.text()).toStdString() : std::string("<none>");
+        const ZXing::Result result = ZXing::ReadBarcode({grey.constBits(), grey.width(), grey.height(),
+                                                         ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
+                                                        hints);
+        return result.isValid() ? result.text() : std::string("<none>");
     }
 
     // Where an item of the band lies on the page, with `margin` mm around.
