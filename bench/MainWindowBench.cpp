@@ -7,6 +7,9 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainIncomePage.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/Household.h"
 
@@ -74,5 +77,47 @@ void BM_PageChangeLargeHousehold(benchmark::State& state) {
     dmZVRMain = nullptr;
 }
 BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+
+// A format change on the income page showing the large household: the
+// layout rules, the caption table and the amounts of a revenue typed after it.
+void BM_IncomeFormatChangeLargeHousehold(benchmark::State& state) {
+    Application();
+    TBenchProgramFolder folder("zvr-income-bench");
+    PrnDataDir = ExeDir + "reports/";
+    std::filesystem::create_directories(PrnDataDir);
+    ScopedScriptedUserInterface ui;
+    LoginMode = LoginModeHousehold;
+    auto dm = std::make_unique<TdmZVRMain>();
+    dmZVRMain = dm.get();
+    dm->ClearAllRecords();
+    THousehold(*dm).LargeHousehold();
+    CompleteBasicRecord(*dm);
+    {
+        TfrmZVRMain form(*dm);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.ShowPageSilently(pgPage2);
+        TZVRMainIncomePage& page = *IncomePage(form);
+        page.Enter();
+        TJDBCodeComboBox* formats = page.cjdbIncom_INCM_CODE1;
+        page.cjdbIncom_INCM_CODE0->SetCode("5");
+        page.FillIncomFormats();
+        formats->NamePart()->setFocus();
+        const int rental = formats->CodeIDList().indexOf("2");
+        const int deposit = formats->CodeIDList().indexOf("4");
+        bool second = false;
+        for (auto _ : state) {
+            const int index = second ? deposit : rental;
+            formats->NamePart()->setCurrentIndex(index);
+            emit formats->NamePart()->activated(index);
+            page.cedtIncom_RVNU_AMT->SetText("100001");
+            second = !second;
+        }
+        state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
+        state.counters["income shown"] = std::stod(page.cedtIncom_INCM_AMT->Text());
+    }
+    dmZVRMain = nullptr;
+}
+BENCHMARK(BM_IncomeFormatChangeLargeHousehold)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -97,6 +97,7 @@ TZVRMainIncomePage::~TZVRMainIncomePage() {
         edit->OnChange = nullptr;
         edit->OnCheckData = nullptr;
     }
+    cedDividPart->OnResetData = nullptr;
     for (int i = 0; i < static_cast<int>(jdbgIncom->ViewFields().size()); ++i)
         jdbgIncom->ViewField(i).OnResetData = nullptr;
 }
@@ -312,6 +313,9 @@ void TZVRMainIncomePage::BindEvents() {
     connect(TntIncom_IDN, &QComboBox::currentIndexChanged, this, [this] { TntIncom_IDNChange(); });
     cedtIncom_RVNU_AMT->OnChange = [this](TJDBEdit*) { cedtIncom_RVNU_AMTChange(); };
     cedDividPart->OnChange = [this](TJDBEdit*) { cedtIncom_RVNU_AMTChange(); };
+    cedDividPart->OnResetData = [this](QWidget*, const std::string&, std::string& value) {
+        cedDividPartResetData(value);
+    };
     cedtIncom_COST->OnChange = [this](TJDBEdit*) { cedtIncom_COSTChange(); };
     for (QRadioButton* rb : {rbCheckHouldALL, rbCheckHouldPart})
         connect(rb, &QRadioButton::clicked, this, [this] { rbCheckHouldALLClick(); });
@@ -756,8 +760,9 @@ void TZVRMainIncomePage::ApplyShareRule(bool recompute) {
 
 void TZVRMainIncomePage::rbCheckHouldALLClick() { ApplyShareRule(true); }
 
-void TZVRMainIncomePage::cedDividPartResetData() {
-    const bool part = !StrToAmount(TrimSpaces(cedDividPart->Text())).IsZero();
+void TZVRMainIncomePage::cedDividPartResetData(const std::string& share) {
+    TFlagGuard guard(computing_);
+    const bool part = !StrToAmount(TrimSpaces(share)).IsZero();
     (part ? rbCheckHouldPart : rbCheckHouldALL)->setChecked(true);
     ApplyShareRule(false);
 }
@@ -804,7 +809,6 @@ void TZVRMainIncomePage::mpnlIncomAfterResetData() {
     cjdbIncom_IDNChange();
     {
         TFlagGuard guard(computing_);
-        cedDividPartResetData();
         // Prices divided or not, as the shown item holds its house and land values.
         TMemoryParsing& incom = dm_.mpIncom;
         const bool values = incom.GetRecordCount() > 0 && GetIncomKindChar() == 'E' && GetIncomFormatNo() == 6 &&

@@ -67,7 +67,8 @@ public:
     void cedtIncom_COSTChange();
     void rbCheckHouldALLClick();
     void rbYesClick();
-    void cedDividPartResetData();
+    // The share is shown from a record.
+    void cedDividPartResetData(const std::string& share);
     void btnIncmCostItemsClick();
     void btnIncmDepositClick();
     void btnNotProofCostClick();

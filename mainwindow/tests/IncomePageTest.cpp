@@ -336,6 +336,86 @@ TEST_F(IncomePageTest, RoyaltyExplanationOpensTheInformationWindow) {
     EXPECT_EQ(shown, "稿費扣抵說明第一行\n第二行");
 }
 
+TEST_F(IncomePageTest, ShowingAStoredItemArrangesThePage) {
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "2"}, {"IDN", "B223456780"},
+                                   {"LOSN", "中山路１號"}, {"RVNU_AMT", "10000"}, {"INCM_AMT", "10000"}});
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "E"}, {"INCM_CODE1", "6"}, {"IDN", "A123456789"},
+                                   {"REPAIR", "1"}, {"LANO_TAX", "3"}, {"COL12", "40"}});
+    ASSERT_TRUE(module->mpIncom.Locate({"INCM_CODE0"}, {"5"}, true));
+    form->mpnlIncom->ResetData();
+    EXPECT_EQ(page->cjdbIncom_INCM_CODE1->GetCodeName(), "房屋租賃所得（列舉必要損耗及費用）");
+    EXPECT_FALSE(page->cedtIncom_COST->isHidden());
+    EXPECT_EQ(page->labIncom_LOSN->text(), "出租房屋稅籍編號與坐落");
+    const int spouse = page->cjdbIncom_IDN->CodeIDList().indexOf("B223456780");
+    ASSERT_GE(spouse, 0);
+    EXPECT_EQ(page->TntIncom_IDN->currentIndex(), spouse);
+    EXPECT_EQ(page->TntIncom_IDN->currentText(), "林美麗");
+    EXPECT_EQ(page->jdbgIncom->CellText(module->mpIncom.GetRecNo(), 2), "林美麗");
+
+    ASSERT_TRUE(module->mpIncom.Locate({"INCM_CODE0"}, {"E"}, true));
+    form->mpnlIncom->ResetData();
+    EXPECT_FALSE(page->plHouseLandDivid->isHidden());
+    EXPECT_TRUE(page->rbNo->isChecked());
+    EXPECT_TRUE(page->btnHouseLandValue->isEnabled());
+    EXPECT_TRUE(page->rbCheckHouldPart->isChecked());
+    EXPECT_FALSE(page->cedDividPart->isReadOnly());
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IncomePageTest, TenPersonsWithIncomeAreWarnedAndTheItemIsStored) {
+    module->ClearAllRecords();
+    std::vector<Person> children;
+    for (int i = 0; i < 8; ++i)
+        children.push_back({"3", "子女" + std::to_string(i), "A1000000" + std::to_string(10 + i), "095"});
+    const Person payer{"A", "王大明", "A123456789", "060"};
+    const Person spouse{"B", "林美麗", "B223456780", "062"};
+    EnterHousehold(*module, payer, &spouse, children);
+    for (const std::string idn : {"A123456789", "B223456780"})
+        AppendRecord(module->mpIncom, {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", idn}, {"INCM_AMT", "10"}});
+    for (const Person& child : children)
+        AppendRecord(module->mpIncom,
+                     {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", child.idn}, {"INCM_AMT", "10"}});
+    form->mpnlIncom->ResetData();
+    page->FillPersonLists();
+    page->Complete();
+    Choose("1", 2);
+    ChoosePerson(0);
+    Type(page->cedtIncom_LOSN, "台灣銀行");
+    Type(page->cedtIncom_INCM_AMT, "1000");
+    ui->messages.clear();
+    Click(page->cbtnIncom_Append);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Warning_Incom_TooManyIncomItem"});
+    EXPECT_EQ(module->mpIncom.GetRecordCount(), 11);
+}
+
+TEST_F(IncomePageTest, ExplanationButtonsOfHouseSales) {
+    Choose("9", 54);
+    ASSERT_FALSE(page->btnNotProofCost->isHidden());
+    DialogAnswerer answer("btnOk");
+    Click(page->btnNotProofCost);
+    EXPECT_EQ(answer.Shown().title, "說明");
+}
+
+TEST_F(IncomePageTest, TabOrderOfTheEditors) {
+    Choose("5", 2);
+    std::vector<std::string> chain;
+    const std::vector<std::string> mine = {"cjdbIncom_INCM_CODE0", "cjdbIncom_INCM_CODE1", "TntIncom_IDN",
+                                           "cedtIncom_LOSN",       "cedtIncom_BAN",        "cedtIncom_RVNU_AMT",
+                                           "cedtIncom_COST",       "cedtIncom_INCM_AMT",   "cedtIncom_WH_TAX",
+                                           "btnIncmCostItems",     "cbtnIncom_Append"};
+    // As FocusChain walks it; a code combo takes the focus in its parts.
+    for (QWidget* w = form->nextInFocusChain(); w != form.get(); w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w) || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isVisibleTo(form.get()))
+            continue;
+        QWidget* owner = qobject_cast<TJDBCodeComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
+        const std::string name = owner->objectName().toStdString();
+        if (std::find(mine.begin(), mine.end(), name) != mine.end() &&
+            std::find(chain.begin(), chain.end(), name) == chain.end())
+            chain.push_back(name);
+    }
+    EXPECT_EQ(chain, mine);
+}
+
 TEST_F(IncomePageTest, LayoutRoundTrip) {
     TIncomLayout layout;
     ApplyIncomCaptionTable('5', 2, layout);
