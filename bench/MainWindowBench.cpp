@@ -50,18 +50,33 @@ void CompleteBasicRecord(TdmZVRMain& dm) {
                                  {"TEL_D2", "23456789"}});
 }
 
-void BM_PageChangeLargeHousehold(benchmark::State& state) {
-    Application();
-    TBenchProgramFolder folder("zvr-window-bench");
-    PrnDataDir = ExeDir + "reports/";
-    std::filesystem::create_directories(PrnDataDir);
+// The large household in a data module of its own program folder, with
+// scripted messages; the module goes when the bench does.
+struct TLargeHouseholdBench {
+    explicit TLargeHouseholdBench(const std::string& name) : folder(name) {
+        PrnDataDir = ExeDir + "reports/";
+        std::filesystem::create_directories(PrnDataDir);
+        LoginMode = LoginModeHousehold;
+        dm = std::make_unique<TdmZVRMain>();
+        dmZVRMain = dm.get();
+        dm->ClearAllRecords();
+        THousehold(*dm).LargeHousehold();
+        CompleteBasicRecord(*dm);
+    }
+    ~TLargeHouseholdBench() {
+        dm.reset();
+        dmZVRMain = nullptr;
+    }
+    QApplication& app = Application();
+    TBenchProgramFolder folder;
     ScopedScriptedUserInterface ui;
-    LoginMode = LoginModeHousehold;
-    auto dm = std::make_unique<TdmZVRMain>();
-    dmZVRMain = dm.get();
-    dm->ClearAllRecords();
-    THousehold(*dm).LargeHousehold();
-    CompleteBasicRecord(*dm);
+    std::unique_ptr<TdmZVRMain> dm;
+};
+
+void BM_PageChangeLargeHousehold(benchmark::State& state) {
+    TLargeHouseholdBench bench("zvr-window-bench");
+    auto& ui = bench.ui;
+    auto& dm = bench.dm;
     {
         TfrmZVRMain form(*dm);
         form.show();
@@ -74,24 +89,14 @@ void BM_PageChangeLargeHousehold(benchmark::State& state) {
         state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
         state.counters["refused"] = refused;
     }
-    dmZVRMain = nullptr;
 }
 BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
 
 // A format change on the income page showing the large household: the
 // layout rules, the caption table and the amounts of a revenue typed after it.
 void BM_IncomeFormatChangeLargeHousehold(benchmark::State& state) {
-    Application();
-    TBenchProgramFolder folder("zvr-income-bench");
-    PrnDataDir = ExeDir + "reports/";
-    std::filesystem::create_directories(PrnDataDir);
-    ScopedScriptedUserInterface ui;
-    LoginMode = LoginModeHousehold;
-    auto dm = std::make_unique<TdmZVRMain>();
-    dmZVRMain = dm.get();
-    dm->ClearAllRecords();
-    THousehold(*dm).LargeHousehold();
-    CompleteBasicRecord(*dm);
+    TLargeHouseholdBench bench("zvr-income-bench");
+    auto& dm = bench.dm;
     {
         TfrmZVRMain form(*dm);
         form.show();
@@ -116,7 +121,6 @@ void BM_IncomeFormatChangeLargeHousehold(benchmark::State& state) {
         state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
         state.counters["income shown"] = std::stod(page.cedtIncom_INCM_AMT->Text());
     }
-    dmZVRMain = nullptr;
 }
 BENCHMARK(BM_IncomeFormatChangeLargeHousehold)->Unit(benchmark::kMicrosecond);
 
