@@ -2,9 +2,9 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
-#include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRCalcInfo.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -61,17 +61,6 @@ QLabel* HintLabel(QWidget* parent, const char* name, const QRect& geometry, cons
     label->setStyleSheet("color: #c00000;");
     label->hide();
     return label;
-}
-
-// The display name of a person: the name code when there is one, else the Big5 name.
-QString PersonName(const std::string& nameCode, const std::string& name) {
-    const std::string code = Trim(nameCode);
-    if (!code.empty()) {
-        const std::u16string wide = HexTextToWide(code);
-        if (!wide.empty())
-            return QString::fromStdU16String(wide);
-    }
-    return Cp950ToQString(Trim(name));
 }
 
 } // namespace
@@ -568,38 +557,9 @@ void TZVRMainIncomePage::ShowLayout(const TIncomLayout& layout) {
 }
 
 void TZVRMainIncomePage::FillPersonLists() {
-    // The person pick lists of the main window, filled as ResetAllDepntCode
-    // and ResetAllDepntSpeCode fill them: every person of mpAllDepnts in its
-    // order, IDs and Big5 names in the code combo, display names beside.
-    QStringList codes, names;
-    std::vector<QString> shown;
-    TMemoryParsing& persons = dm_.mpAllDepnts;
-    const std::string payer = FieldText(dm_.mpBasic, "IDN");
-    const std::string spouse = FieldText(dm_.mpBasic, "SPOUS_IDN");
-    for (int n = 0; n < persons.GetRecordCount(); ++n) {
-        persons.MoveTo(n);
-        const std::string idn = TrimmedField(persons, "IDN");
-        codes << Cp950ToQString(idn);
-        names << Cp950ToQString(TrimmedField(persons, "NM"));
-        QString display;
-        if (!idn.empty() && idn == Trim(payer))
-            display = PersonName(FieldText(dm_.mpBasic, "NMCODE"), FieldText(persons, "NM"));
-        else if (!idn.empty() && idn == Trim(spouse))
-            display = PersonName(FieldText(dm_.mpBasic, "SPOUSCODE"), FieldText(persons, "NM"));
-        else
-            display = PersonName(FieldText(persons, "NMCODE"), FieldText(persons, "NM"));
-        shown.push_back(display);
-    }
-    cjdbIncom_IDN->SetCodeIDList(codes);
-    cjdbIncom_IDN->SetCodeNameList(names);
-    cjdbIncom_IDN->SyncCodeName();
-    const int index = TntIncom_IDN->currentIndex();
+    ResetAllDepntCode(form_, cjdbIncom_IDN);
     QSignalBlocker block(TntIncom_IDN);
-    TntIncom_IDN->clear();
-    for (const QString& name : shown)
-        TntIncom_IDN->addItem(name);
-    if (index >= 0)
-        TntIncom_IDN->setCurrentIndex(index < TntIncom_IDN->count() ? index : -1);
+    ResetAllDepntSpeCode(form_, TntIncom_IDN);
 }
 
 TIncomCheckValues TZVRMainIncomePage::ReadCheckValues() {
