@@ -290,7 +290,7 @@ void TZVRMainIncomePage::BuildGrid(QWidget* panel) {
         text = idn.empty() ? std::string() : Trim(LookupField(dm_.mpAllDepnts, {"IDN"}, {idn}, "NM"));
     };
     jdbgIncom->SetViewFields(std::move(fields));
-    const int widths[] = {150, 170, 100, 170, 90, 80, 80, 80, 80};
+    const int widths[] = {120, 140, 80, 140, 96, 106, 106, 106, 106};
     for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
         jdbgIncom->setColumnWidth(column, widths[column]);
 }
@@ -514,6 +514,7 @@ void TZVRMainIncomePage::ShowLayout(const TIncomLayout& layout) {
         Caption(i)->setVisible(look.shown);
         if (look.shown) {
             Caption(i)->setText(Q(look.caption));
+            Editor(i)->setAccessibleName(Q(look.caption));
             panel_->SetFieldDisplayLabel(IncomEditorFields[static_cast<size_t>(i)], look.caption);
         }
     }
@@ -765,7 +766,10 @@ void TZVRMainIncomePage::btnSeniorResDesClick() { ShowInfo("說明", GetMessageT
 
 void TZVRMainIncomePage::mpnlIncomAfterResetData() {
     FillIncomFormats();
+    // The practice mark starts unchecked for a new item; a shown item keeps its own.
+    const Qt::CheckState accMK = JDBChkAccMK->checkState();
     ArrangeIncomEditors();
+    JDBChkAccMK->setCheckState(accMK);
     cjdbIncom_IDNChange();
     {
         TFlagGuard guard(computing_);

@@ -10,6 +10,7 @@
 #include "mainwindow/PageControl.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
+#include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBGrid.h"
@@ -351,6 +352,18 @@ TEST_F(IncomePageTest, ShowingAStoredItemArrangesThePage) {
     EXPECT_EQ(page->TntIncom_IDN->currentIndex(), spouse);
     EXPECT_EQ(page->TntIncom_IDN->currentText(), "林美麗");
     EXPECT_EQ(page->jdbgIncom->CellText(module->mpIncom.GetRecNo(), 2), "林美麗");
+
+    // A practice item keeps its mark when shown; a new one starts without it.
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "7"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
+                                   {"ACC_CASE_MK", "Y"}});
+    ASSERT_TRUE(module->mpIncom.Locate({"INCM_CODE0"}, {"7"}, true));
+    form->mpnlIncom->ResetData();
+    EXPECT_FALSE(page->JDBChkAccMK->isHidden());
+    EXPECT_TRUE(page->JDBChkAccMK->isChecked());
+    Pick(page->cjdbIncom_INCM_CODE1, "2");
+    Pick(page->cjdbIncom_INCM_CODE1, "1");
+    EXPECT_FALSE(page->JDBChkAccMK->isChecked());
+    ui->messages.clear();
 
     ASSERT_TRUE(module->mpIncom.Locate({"INCM_CODE0"}, {"E"}, true));
     form->mpnlIncom->ResetData();
