@@ -119,7 +119,6 @@ void TZVRMainIncomePage::BuildEditors(QWidget* panel) {
     TntIncom_IDN = Place<QComboBox>(panel, "TntIncom_IDN", {120, 64, 220, 24}, {.font = font, .tab = tab++});
     cjdbIncom_IDN = Place<TJDBCodeComboBox>(panel, "cjdbIncom_IDN", {344, 64, 180, 24}, {.font = font});
     cjdbIncom_IDN->SetJDBDataField("IDN");
-    cjdbIncom_IDN->MustInCodes = false;
     cjdbIncom_IDN->hide();
 
     auto edit = [&](const char* name, const char* field, const QRect& geometry) {

@@ -269,11 +269,32 @@ TEST_F(IncomePageTest, HouseSaleByShareAndValues) {
     Type(page->cedDividPart, "100.5");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Error_Incom_Per"});
     EXPECT_EQ(page->cedtIncom_INCM_AMT->Text(), "500000");
-    // Prices divided again: the values go.
+    // Prices divided again: the values go, and a land value increment tax among the costs too.
+    Type(page->cedDividPart, "50");
+    SetSingle(module->mpRentDeductTemp, {{"COL13", "500"}});
+    ui->messages.clear();
     Click(page->rbYes);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Hint_Incom_ClearnLandTax"});
     module->mpRentDeductTemp.First();
-    EXPECT_TRUE(StrToAmount(TrimSpaces(module->mpRentDeductTemp.GetFieldAsString("REPAIR"))).IsZero());
+    for (const char* field : {"REPAIR", "LANO_TAX", "COL13"})
+        EXPECT_TRUE(StrToAmount(TrimSpaces(module->mpRentDeductTemp.GetFieldAsString(field))).IsZero()) << field;
     EXPECT_FALSE(page->btnHouseLandValue->isEnabled());
+}
+
+TEST_F(IncomePageTest, AFormatChangeStartsTheItemAfresh) {
+    Choose("5", 2);
+    Type(page->cedtIncom_BAN, "04595257");
+    page->cedtIncom_RVNU_AMT->SetText("10000");
+    SetSingle(module->mpRentDeductTemp, {{"REPAIR", "300"}, {"TOTAL", "300"}});
+    Pick(page->cjdbIncom_INCM_CODE1, "10"); // no BAN editor
+    EXPECT_TRUE(page->cedtIncom_BAN->isHidden());
+    EXPECT_TRUE(page->cedtIncom_BAN->Text().empty());
+    for (TJDBEdit* amount : {page->cedtIncom_RVNU_AMT, page->cedtIncom_COST, page->cedtIncom_INCM_AMT,
+                             page->cedtIncom_WH_TAX})
+        EXPECT_EQ(amount->Text(), "0") << amount->objectName().toStdString();
+    module->mpRentDeductTemp.First();
+    for (const char* field : {"REPAIR", "TOTAL"})
+        EXPECT_TRUE(StrToAmount(TrimSpaces(module->mpRentDeductTemp.GetFieldAsString(field))).IsZero()) << field;
 }
 
 TEST_F(IncomePageTest, AppendChecksTheSalaryWithholding) {
