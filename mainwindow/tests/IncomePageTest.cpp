@@ -469,6 +469,8 @@ TEST_F(IncomePageTest, LayoutRoundTrip) {
     EXPECT_EQ(values.revenue, "1234");
     EXPECT_EQ(values.editors[ieLOSN].caption, "出租房屋稅籍編號與坐落");
     EXPECT_FALSE(values.whTaxFocused);
+    Type(page->cedtIncom_WH_TAX, "10");
+    EXPECT_TRUE(page->ReadCheckValues().whTaxFocused);
 }
 
 } // namespace
