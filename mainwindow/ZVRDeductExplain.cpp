@@ -204,7 +204,7 @@ std::string TExplainLines::FormatExplainLine(std::string_view name, Currency amo
 
 std::string FindPersonName(TdmZVRMain& dm, std::string_view idn) {
     TMemoryParsing& all = dm.mpAllDepnts;
-    if (!all.Locate({"IDN"}, {std::string(idn)}, false))
+    if (!all.Locate({"IDN"}, {std::string(idn)}, true))
         return {};
     return TrimmedField(all, "NM");
 }

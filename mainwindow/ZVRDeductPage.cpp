@@ -21,6 +21,7 @@
 #include "returndata/ZVRDataModule.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
@@ -230,9 +231,9 @@ void TDeductPage::BuildDeductPanel() {
     jdbeRENT_DAYS = Edit(p, "jdbeRENT_DAYS", {0, 0, 10, 10}, "RENT_DAYS", -1);
     jdbeRENT_DAYS->hide();
 
-    btnDeductAppend = Place<TJDBBitBtn>(p, "btnDeductAppend", {4, 334, 80, 28}, {.font = PageFont(), .tab = 7}, cbkAppend);
-    btnDeductUpdate = Place<TJDBBitBtn>(p, "btnDeductUpdate", {90, 334, 80, 28}, {.font = PageFont(), .tab = 8}, cbkUpdate);
-    btnDeductDelete = Place<TJDBBitBtn>(p, "btnDeductDelete", {176, 334, 80, 28}, {.font = PageFont(), .tab = 9}, cbkDelete);
+    btnDeductAppend = Place<TJDBBitBtn>(p, "btnDeductAppend", {4, 300, 80, 26}, {.font = PageFont(), .tab = 7}, cbkAppend);
+    btnDeductUpdate = Place<TJDBBitBtn>(p, "btnDeductUpdate", {90, 300, 80, 26}, {.font = PageFont(), .tab = 8}, cbkUpdate);
+    btnDeductDelete = Place<TJDBBitBtn>(p, "btnDeductDelete", {176, 300, 80, 26}, {.font = PageFont(), .tab = 9}, cbkDelete);
     btnDeductAppend->SetCaption(QStringLiteral("新增"));
     btnDeductUpdate->SetCaption(QStringLiteral("修改"));
     btnDeductDelete->SetCaption(QStringLiteral("刪除"));
@@ -240,7 +241,7 @@ void TDeductPage::BuildDeductPanel() {
 }
 
 void TDeductPage::BuildRentPanel() {
-    PanelRent = Place<QWidget>(form_.mpnlDeduct, "PanelRent", {4, 94, 592, 236}, {.tab = 5});
+    PanelRent = Place<QWidget>(form_.mpnlDeduct, "PanelRent", {4, 94, 592, 204}, {.tab = 5});
     QWidget* p = PanelRent;
     Label153 = Caption(p, "Label153", {4, 4, 133, 20}, "出租人姓名");
     cedtLandloadNM = Edit(p, "cedtLandloadNM", {139, 2, 200, 24}, "LANDLORD_NM", 0);
@@ -249,45 +250,45 @@ void TDeductPage::BuildRentPanel() {
     cjdbLandloadNM->SetTabStop(false);
     TntLandloadNM = Place<QComboBox>(p, "TntLandloadNM", {139, 2, 200, 24}, {.font = PageFont(), .tab = 1});
     TntLandloadNM->raise();
-    Label155 = Caption(p, "Label155", {4, 32, 133, 20}, "出租人身分證統一編號", 12);
-    cedtLandloadIDN = Edit(p, "cedtLandloadIDN", {139, 30, 120, 24}, "LANDLORD_IDN", 2);
+    Label155 = Caption(p, "Label155", {4, 30, 133, 20}, "出租人身分證統一編號", 12);
+    cedtLandloadIDN = Edit(p, "cedtLandloadIDN", {139, 28, 120, 24}, "LANDLORD_IDN", 2);
     SetRules(cedtLandloadIDN, 10, {ceftUpperCase, ceftNumber}, false);
-    Label154 = Caption(p, "Label154", {4, 60, 133, 20}, "承租房屋坐落地址", 12);
-    cjdbLand_HSN = CodeCombo(p, "cjdbLand_HSN", {139, 58, 72, 24}, "LAND_HSN", 16, 3);
-    cjdbLand_TOWN = CodeCombo(p, "cjdbLand_TOWN", {213, 58, 72, 24}, "LAND_TOWN", 22, 4);
-    cjdbLand_VILL = CodeCombo(p, "cjdbLand_VILL", {287, 58, 70, 24}, "LAND_VILL", 22, 5);
-    cedtLandlAdd = Edit(p, "cedtLandlAdd", {358, 58, 211, 24}, "LAND_ADD", 6);
+    Label154 = Caption(p, "Label154", {4, 56, 133, 20}, "承租房屋坐落地址", 12);
+    cjdbLand_HSN = CodeCombo(p, "cjdbLand_HSN", {139, 54, 72, 24}, "LAND_HSN", 16, 3);
+    cjdbLand_TOWN = CodeCombo(p, "cjdbLand_TOWN", {213, 54, 72, 24}, "LAND_TOWN", 22, 4);
+    cjdbLand_VILL = CodeCombo(p, "cjdbLand_VILL", {287, 54, 70, 24}, "LAND_VILL", 22, 5);
+    cedtLandlAdd = Edit(p, "cedtLandlAdd", {358, 54, 211, 24}, "LAND_ADD", 6);
     SetRules(cedtLandlAdd, 120, TJDBValidTextType::All(), false, cubAllow);
-    msgAddr = RedNote(p, "msgAddr", {4, 86, 410, 28}, "房屋坐落地址至少應輸入\"縣市、鄉鎮市區、街道名稱及號碼\"");
-    btnAddr = Button(p, "btnAddr", {418, 86, 84, 24}, "同通訊處地址", 7);
-    btnAddr2 = Button(p, "btnAddr2", {506, 86, 84, 24}, "同戶籍地址", 8);
-    Label127 = Caption(p, "Label127", {4, 118, 133, 20}, "承租房屋稅籍編號", 12);
-    cedtLandNO = Edit(p, "cedtLandNO", {139, 116, 120, 24}, "LAND_NO", 9);
-    jdbcLandReg = Place<TJDBCheckBox>(p, "jdbcLandReg", {265, 116, 160, 24},
+    msgAddr = RedNote(p, "msgAddr", {4, 80, 410, 28}, "房屋坐落地址至少應輸入\"縣市、鄉鎮市區、街道名稱及號碼\"");
+    btnAddr = Button(p, "btnAddr", {418, 80, 84, 24}, "同通訊處地址", 7);
+    btnAddr2 = Button(p, "btnAddr2", {506, 80, 84, 24}, "同戶籍地址", 8);
+    Label127 = Caption(p, "Label127", {4, 110, 133, 20}, "承租房屋稅籍編號", 12);
+    cedtLandNO = Edit(p, "cedtLandNO", {139, 108, 120, 24}, "LAND_NO", 9);
+    jdbcLandReg = Place<TJDBCheckBox>(p, "jdbcLandReg", {265, 108, 160, 24},
                                       {.font = PageFont(12), .caption = QStringLiteral("已辦理戶籍登記勾選"), .tab = 10});
     jdbcLandReg->SetStateCheckedValue("1");
     jdbcLandReg->SetStateUncheckedValue("0");
     jdbcLandReg->SetJDBDataField("LAND_REG");
-    btnDeb = Button(p, "btnDeb", {428, 116, 162, 24}, "選擇申報扣除之購屋借款利息", 11);
-    LabelRentDate = Caption(p, "LabelRentDate", {4, 146, 133, 20}, "承租期間：自");
+    btnDeb = Button(p, "btnDeb", {428, 108, 162, 24}, "選擇申報扣除之購屋借款利息", 11);
+    LabelRentDate = Caption(p, "LabelRentDate", {4, 136, 133, 20}, "承租期間：自");
     LabelRentDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    jdbeSdate = Edit(p, "jdbeSdate", {139, 144, 70, 24}, "RENTSDATE", 12);
+    jdbeSdate = Edit(p, "jdbeSdate", {139, 134, 70, 24}, "RENTSDATE", 12);
     SetRules(jdbeSdate, 7, {ceftNumber}, false);
-    LabelStart = Caption(p, "LabelStart", {212, 146, 20, 20}, "至");
-    jdbeEdate = Edit(p, "jdbeEdate", {234, 144, 70, 24}, "RENTEDATE", 13);
+    LabelStart = Caption(p, "LabelStart", {212, 136, 20, 20}, "至");
+    jdbeEdate = Edit(p, "jdbeEdate", {234, 134, 70, 24}, "RENTEDATE", 13);
     SetRules(jdbeEdate, 7, {ceftNumber}, false);
-    LabelEnd = Caption(p, "LabelEnd", {307, 146, 20, 20}, "止");
-    labLandNO = Caption(p, "labLandNO", {139, 174, 440, 20}, "", 12);
-    Label197 = Caption(p, "Label197", {4, 146, 133, 20}, "受贈人名稱");
-    cedtRecerNM = Edit(p, "cedtRecerNM", {139, 144, 300, 24}, "RECER_NM", 14);
+    LabelEnd = Caption(p, "LabelEnd", {307, 136, 20, 20}, "止");
+    labLandNO = Caption(p, "labLandNO", {139, 162, 440, 20}, "", 12);
+    Label197 = Caption(p, "Label197", {4, 136, 133, 20}, "受贈人名稱");
+    cedtRecerNM = Edit(p, "cedtRecerNM", {139, 134, 300, 24}, "RECER_NM", 14);
     SetRules(cedtRecerNM, 52, TJDBValidTextType::All(), false, cubAllow);
-    Label198 = Caption(p, "Label198", {4, 174, 133, 20}, "受贈人統一編號");
-    cedtRecerBan = Edit(p, "cedtRecerBan", {139, 172, 100, 24}, "RECER_BAN", 15);
+    Label198 = Caption(p, "Label198", {4, 162, 133, 20}, "受贈人統一編號");
+    cedtRecerBan = Edit(p, "cedtRecerBan", {139, 160, 100, 24}, "RECER_BAN", 15);
     SetRules(cedtRecerBan, 8, {ceftUpperCase, ceftNumber}, false);
 }
 
 void TDeductPage::BuildGrid() {
-    jdbgDeduct = Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, 366, 592, 122}, {.font = PageFont(), .tab = 10});
+    jdbgDeduct = Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, 330, 592, 126}, {.font = PageFont(), .tab = 10});
     auto column = [this](const char* caption, const char* field) {
         TJDBGridViewField f = jdbgDeduct->NewField();
         f.Caption = Q(caption);
@@ -316,6 +317,7 @@ void TDeductPage::BuildGrid() {
                Trimmed(form_.mpnlDeduct->GetRecordFieldText(recNo, "RENTEDATE"));
     };
     jdbgDeduct->SetViewFields(std::move(fields));
+    jdbgDeduct->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void TDeductPage::BuildCalcPanel() {
