@@ -120,6 +120,8 @@ void FillPersonPair(TJDBCodeComboBox* codes, QComboBox* names, const std::vector
 
 int CodeIndex(const TJDBCodeComboBox* combo) { return combo->NamePart()->currentIndex(); }
 
+template <class F> auto Guard(F handler) { return GuardedHandler(std::move(handler)); }
+
 } // namespace
 
 TDeductPageHooks& DeductPageHooks() {
@@ -370,13 +372,13 @@ void TDeductPage::BuildCalcPanel() {
             const std::string caption = row.caption, header = column;
             // r11 and s11 announce nothing.
             if (std::string_view(row.r) != "r11")
-                edit->OnEnter = [this, caption, header](QWidget*) { DeductCalcEnter(caption, header); };
+                edit->OnEnter = Guard([this, caption, header](QWidget*) { DeductCalcEnter(caption, header); });
         }
         if (row.button) {
             TGradBtn* button = Button(p, row.button, {386, y, 30, 22}, "說明", tab++);
             button->setToolTip(QStringLiteral("明細"));
             const std::string field = row.s;
-            QObject::connect(button, &QAbstractButton::clicked, p, [this, field] { btnDeductCalcClick(field); });
+            QObject::connect(button, &QAbstractButton::clicked, p, Guard([this, field] { btnDeductCalcClick(field); }));
         }
     }
     Caption(p, "Label20", {2, 366, 200, 20}, "*[小計說明]：");
@@ -387,7 +389,7 @@ void TDeductPage::BuildCalcPanel() {
 
 void TDeductPage::BindEvents() {
     QObject* context = form_.mpnlDeduct;
-    cjdbDeduct_DED_TP->OnChange = [this](QWidget*) { cjdbDeduct_DED_TPChange(); };
+    cjdbDeduct_DED_TP->OnChange = Guard([this](QWidget*) { cjdbDeduct_DED_TPChange(); });
     cjdbDeduct_DED_TP->OnCheckData = [this](QWidget*, const std::string&, const std::string& oldValue,
                                             const std::string& newValue, std::string& error, bool& failed) {
         const TCheckOutcome outcome =
@@ -415,13 +417,13 @@ void TDeductPage::BindEvents() {
     fieldCheck(cedtRecerBan, [this](const std::string& v) { return CheckLandlordIdn(CurrentType(), v, true); });
     fieldCheck(cedtLandloadNM, [this](const std::string& v) { return CheckLandlordName(cedtLandloadIDN->Text(), v); });
     fieldCheck(cedtLandNO, [this](const std::string& v) { return CheckLandNo(CurrentType(), v); });
-    cedtLandloadNM->OnExit = [this](QWidget*) {
+    cedtLandloadNM->OnExit = Guard([this](QWidget*) {
         const TCheckOutcome outcome = CheckLandlordName(cedtLandloadIDN->Text(), cedtLandloadNM->Text());
         if (outcome.failed)
             ShowMsgError(outcome.error);
-    };
+    });
     for (TJDBEdit* date : {jdbeSdate, jdbeEdate})
-        date->OnExit = [this, date](QWidget*) { PeriodDateExit(date); };
+        date->OnExit = Guard([this, date](QWidget*) { PeriodDateExit(date); });
 
     TJDBKernel* panel = form_.mpnlDeduct;
     panel->OnCheckAllData = [this](TJDBKernel*, std::string& error, bool& hasError) {
@@ -433,23 +435,23 @@ void TDeductPage::BindEvents() {
         mpnlDeductActionSuccess(sender, static_cast<int>(state));
     };
     panel->AfterResetData = [this](TJDBKernel*) { mpnlDeductAfterResetData(); };
-    QObject::connect(jdbgDeduct, &QAbstractItemView::clicked, context, [this] { jdbgDeductClick(); });
+    QObject::connect(jdbgDeduct, &QAbstractItemView::clicked, context, Guard([this] { jdbgDeductClick(); }));
     QObject::connect(TntDeduct_IDN, qOverload<int>(&QComboBox::activated), context,
-                     [this](int index) { TntDeduct_IDNChange(index); });
+                     Guard([this](int index) { TntDeduct_IDNChange(index); }));
     QObject::connect(TntLandloadNM, qOverload<int>(&QComboBox::activated), context,
-                     [this](int index) { TntLandloadNMChange(index); });
-    cjdbLandloadNM->OnChange = [this](QWidget*) { cjdbLandloadNMChange(); };
-    cjdbLand_HSN->OnChange = [this](QWidget*) { cjdbLand_HSNChange(); };
-    cjdbLand_TOWN->OnChange = [this](QWidget*) { cjdbLand_TOWNChange(); };
-    QObject::connect(btnAddr, &QAbstractButton::clicked, context, [this] { btnAddrClick(); });
-    QObject::connect(btnAddr2, &QAbstractButton::clicked, context, [this] { btnAddr2Click(); });
-    QObject::connect(btnDeb, &QAbstractButton::clicked, context, [this] { btnDebClick(); });
-    QObject::connect(btnDedMsg, &QAbstractButton::clicked, context, [this] { btnDedMsgClick(); });
-    QObject::connect(btnDldDeduct, &QAbstractButton::clicked, context, [] {
+                     Guard([this](int index) { TntLandloadNMChange(index); }));
+    cjdbLandloadNM->OnChange = Guard([this](QWidget*) { cjdbLandloadNMChange(); });
+    cjdbLand_HSN->OnChange = Guard([this](QWidget*) { cjdbLand_HSNChange(); });
+    cjdbLand_TOWN->OnChange = Guard([this](QWidget*) { cjdbLand_TOWNChange(); });
+    QObject::connect(btnAddr, &QAbstractButton::clicked, context, Guard([this] { btnAddrClick(); }));
+    QObject::connect(btnAddr2, &QAbstractButton::clicked, context, Guard([this] { btnAddr2Click(); }));
+    QObject::connect(btnDeb, &QAbstractButton::clicked, context, Guard([this] { btnDebClick(); }));
+    QObject::connect(btnDedMsg, &QAbstractButton::clicked, context, Guard([this] { btnDedMsgClick(); }));
+    QObject::connect(btnDldDeduct, &QAbstractButton::clicked, context, Guard([] {
         if (DeductPageHooks().PrintDownloadedDeductions)
             DeductPageHooks().PrintDownloadedDeductions();
-    });
-    RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
+    }));
+    RadioGroup1->OnClick = Guard([this] { RadioGroup1Click(); });
 }
 
 // ---- operations ----

@@ -5,10 +5,12 @@
 // calculation panel with the explanation of every deduction line.
 #include "mainwindow/ZVRDeductRules.h"
 #include "mainwindow/ZVRMain.h"
+#include "recordmodel/widgets/JDBKernel.h"
 
 #include <QGroupBox>
 
 #include <functional>
+#include <type_traits>
 #include <string>
 
 class QCheckBox;
@@ -37,6 +39,22 @@ struct TDeductPageHooks {
     std::function<void()> PrintDownloadedDeductions;
 };
 TDeductPageHooks& DeductPageHooks();
+
+// A handler of a control of the deduction pages: a failure is shown, never
+// let out of the event.
+template <class F> auto GuardedHandler(F handler) {
+    return [handler](auto&&... args) {
+        try {
+            // A signal's arguments the handler does not take (clicked's checked) are dropped.
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        } catch (const std::exception& e) {
+            JDBShowException(e);
+        }
+    };
+}
 
 // The two choices "使用標準扣除" and "使用列舉扣除"; ItemIndex is also a
 // property of the widget.

@@ -122,7 +122,7 @@ void TDeductTotalPage::BindEvents() {
         error = check.error;
     };
     auto connect = [context](TGradBtn* button, auto handler) {
-        QObject::connect(button, &QAbstractButton::clicked, context, handler);
+        QObject::connect(button, &QAbstractButton::clicked, context, GuardedHandler(handler));
     };
     connect(btnSelectDisab, [this] { btnSelectDisabClick(); });
     connect(btnSelectEdu, [this] { btnSelectEduClick(); });

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kPayer = "A123456789";
@@ -161,10 +163,12 @@ TEST_F(DeductionPageTest, EditorsFollowTheType) {
         EXPECT_EQ(Shown(page.jdbeSdate), c.period);
         EXPECT_EQ(Shown(page.cedtRecerNM), c.recipient);
         EXPECT_EQ(page.Label153->text().toStdString(), c.nameCaption);
-        if (c.id)
+        if (c.id) {
             EXPECT_EQ(page.Label155->text().toStdString(), c.idCaption);
-        if (*c.addressCaption)
+        }
+        if (*c.addressCaption) {
             EXPECT_EQ(page.Label154->text().toStdString(), c.addressCaption);
+        }
         EXPECT_EQ(page.Label127->text().toStdString(), c.landNoCaption);
         EXPECT_EQ(form->mpnlDeduct->GetFieldDisplayLabel("LAND_NO"), c.landNoCaption);
         EXPECT_EQ(form->mpnlDeduct->GetFieldDisplayLabel("LANDLORD_NM"), c.nameCaption);
@@ -188,8 +192,9 @@ TEST_F(DeductionPageTest, EditorsFollowTheType) {
             EXPECT_EQ(page.cjdbLandloadNM->GetJDBDataField(), "");
             EXPECT_EQ(page.cedtLandloadIDN->GetJDBDataField(), "LANDLORD_IDN");
         }
-        if (c.type == 7 || c.type == 6 || c.type == 14 || c.type == 4)
+        if (c.type == 7 || c.type == 6 || c.type == 14) {
             EXPECT_TRUE(HasContent(SaveScreenshot(*form, "DeductionPage", "type" + std::to_string(c.type))));
+        }
     }
     page.cjdbDeduct_DED_TP->SetCode("4");
     EXPECT_TRUE(HasContent(SaveScreenshot(*form, "DeductionPage", "type4")));
@@ -402,6 +407,22 @@ TEST_F(DeductionPageTest, TotalsPageKeepsTuitionInItsLimit) {
     }
     EXPECT_NE(text.find("醫藥及生育費: 1,000元"), std::string::npos) << text;
     EXPECT_NE(text.find("因為標準扣除額(90,000元)大於列舉扣除額,"), std::string::npos) << text;
+}
+
+TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
+    OpenPage();
+    Click(*form, "RadioGroup1_1");
+    const std::vector<std::string> chain = FocusChain(*form);
+    const auto first = std::find(chain.begin(), chain.end(), "RadioGroup1_0");
+    ASSERT_NE(first, chain.end());
+    // The type's code and name parts carry no names of their own.
+    const std::vector<std::string> expected = {"RadioGroup1_0",   "RadioGroup1_1",   "btnDldDeduct",
+                                               "",                "",                "TntDeduct_IDN",
+                                               "cedtDeduct_AMT",  "btnDeductAppend", "btnDeductUpdate",
+                                               "cedtDeductCalcDetail_r1", "cedtDeductCalcDetail_s1",
+                                               "btnDeductCalcS1"};
+    ASSERT_GE(static_cast<size_t>(chain.end() - first), expected.size());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(expected.size())), expected);
 }
 
 } // namespace
