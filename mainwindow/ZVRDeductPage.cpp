@@ -741,9 +741,9 @@ void TDeductPage::cjdbLand_TOWNChange() {
 
 void TDeductPage::btnAddrClick() {
     TMemoryParsing& basic = dm_.mpBasic;
+    // The one record of mpBasic is current; moving there would reload the basic page.
     if (basic.GetRecordCount() == 0)
         return;
-    basic.First();
     cjdbLand_HSN->SetCode(TrimmedField(basic, "COMU_HSN"));
     cjdbLand_TOWN->SetCode(TrimmedField(basic, "COMU_TOWN"));
     cjdbLand_VILL->SetCode(TrimmedField(basic, "COMU_VILL"));
@@ -752,9 +752,9 @@ void TDeductPage::btnAddrClick() {
 
 void TDeductPage::btnAddr2Click() {
     TMemoryParsing& basic = dm_.mpBasic;
+    // The one record of mpBasic is current; moving there would reload the basic page.
     if (basic.GetRecordCount() == 0)
         return;
-    basic.First();
     const std::string hsn = TrimmedField(basic, "HSN"), town = TrimmedField(basic, "TOWN"),
                       vill = TrimmedField(basic, "VILL"), lin = TrimmedField(basic, "LIN"),
                       addr = TrimmedField(basic, "ADDR");

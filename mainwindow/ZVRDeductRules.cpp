@@ -9,6 +9,7 @@
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
+#include "returndata/RecordRows.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QString>
@@ -71,20 +72,18 @@ struct TStoredPeriod {
     TDateTime start, end;
 };
 
-// The stored periods of one type with readable dates, except the record under edit.
+// The stored periods of one type with readable dates, except the record
+// under edit. Read without moving the set, so that no panel reloads.
 std::vector<TStoredPeriod> StoredPeriods(TMemoryParsing& deduct, int type, int except) {
+    const TRecordRows rows = TRecordRows::ReadQuietly(deduct, {"DED_TP", "RENTSDATE", "RENTEDATE"});
     std::vector<TStoredPeriod> periods;
-    TKeepRecNo keep(deduct);
-    for (int i = 0; i < deduct.GetRecordCount(); ++i) {
-        if (i == except)
+    for (size_t i = 0; i < rows.Count(); ++i) {
+        if (static_cast<int>(i) == except || TextToIntDef0(rows.Trimmed(i, 0)) != type)
             continue;
-        deduct.MoveTo(i);
-        if (FieldInteger(deduct, "DED_TP") != type)
-            continue;
-        auto start = DateTextToDate(TrimmedField(deduct, "RENTSDATE"));
-        auto end = DateTextToDate(TrimmedField(deduct, "RENTEDATE"));
+        auto start = DateTextToDate(rows.Trimmed(i, 1));
+        auto end = DateTextToDate(rows.Trimmed(i, 2));
         if (start && end)
-            periods.push_back({i, *start, *end});
+            periods.push_back({static_cast<int>(i), *start, *end});
     }
     return periods;
 }
@@ -97,11 +96,10 @@ bool AnyOverlap(const std::vector<TStoredPeriod>& periods, TDateTime start, TDat
 
 // The type stored in the record under edit, 0 on append.
 int StoredType(TMemoryParsing& deduct, int recNo) {
-    if (recNo < 0 || recNo >= deduct.GetRecordCount())
+    const TRecordRows rows = TRecordRows::ReadQuietly(deduct, {"DED_TP"});
+    if (recNo < 0 || static_cast<size_t>(recNo) >= rows.Count())
         return 0;
-    TKeepRecNo keep(deduct);
-    deduct.MoveTo(recNo);
-    return FieldInteger(deduct, "DED_TP");
+    return TextToIntDef0(rows.Trimmed(static_cast<size_t>(recNo), 0));
 }
 
 // Days of one kind with the edited period in place of the record under edit
@@ -118,15 +116,12 @@ int StoredDays(TdmZVRMain& dm, int kind, int editedRecNo) {
 }
 
 bool IsDependantOfTitle(TdmZVRMain& dm, std::string_view idn, std::initializer_list<const char*> titles) {
-    TMemoryParsing& depnt = dm.mpDepnt;
-    TKeepRecNo keep(depnt);
-    for (int i = 0; i < depnt.GetRecordCount(); ++i) {
-        depnt.MoveTo(i);
-        if (TrimmedField(depnt, "IDN") != idn)
+    const TRecordRows rows = TRecordRows::ReadQuietly(dm.mpDepnt, {"IDN", "TITLE"});
+    for (size_t i = 0; i < rows.Count(); ++i) {
+        if (rows.Trimmed(i, 0) != idn)
             continue;
-        const std::string title = TrimmedField(depnt, "TITLE");
         for (const char* t : titles)
-            if (title == t)
+            if (rows.Trimmed(i, 1) == t)
                 return true;
     }
     return false;
@@ -307,16 +302,13 @@ std::vector<TDeductPerson> AllPersons(TdmZVRMain& dm) { return PersonsBy(dm, TPe
 // ---- field checks ----
 
 bool DeductRecordExists(TdmZVRMain& dm, int type, std::string_view idn, int except) {
-    TMemoryParsing& deduct = dm.mpDeduct;
-    TKeepRecNo keep(deduct);
+    // Read without moving the set: a field check runs while the editors hold
+    // what the user typed, and a move would reload them.
+    const TRecordRows rows = TRecordRows::ReadQuietly(dm.mpDeduct, {"DED_TP", "IDN"});
     const std::string id = Trimmed(idn);
-    for (int i = 0; i < deduct.GetRecordCount(); ++i) {
-        if (i == except)
-            continue;
-        deduct.MoveTo(i);
-        if (FieldInteger(deduct, "DED_TP") == type && TrimmedField(deduct, "IDN") == id)
+    for (size_t i = 0; i < rows.Count(); ++i)
+        if (static_cast<int>(i) != except && TextToIntDef0(rows.Trimmed(i, 0)) == type && rows.Trimmed(i, 1) == id)
             return true;
-    }
     return false;
 }
 

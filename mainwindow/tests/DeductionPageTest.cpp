@@ -409,6 +409,26 @@ TEST_F(DeductionPageTest, TotalsPageKeepsTuitionInItsLimit) {
     EXPECT_NE(text.find("因為標準扣除額(90,000元)大於列舉扣除額,"), std::string::npos) << text;
 }
 
+TEST_F(DeductionPageTest, ATypeCheckOnLeavingKeepsWhatWasTyped) {
+    Item({{"DED_TP", "4"}, {"IDN", kPayer}, {"AMT", "1000"}, {"DEDUCT_AMT", "1000"}});
+    Item({{"DED_TP", "3"}, {"IDN", kChild}, {"AMT", "2000"}});
+    TDeductPage& page = OpenPage();
+    // The shown item is the child's insurance (items sort by type and ID).
+    module->mpDeduct.MoveTo(0);
+    form->mpnlDeduct->ResetData();
+    page.cedtDeduct_AMT->SetText("777");
+    // A type the person already has is refused by the check that leaving the
+    // type combo runs, and the editors keep what the user typed.
+    page.cjdbDeduct_IDN->SetCode(kPayer);
+    page.cjdbDeduct_DED_TP->SetCode("4");
+    page.cedtDeduct_AMT->SetText("777");
+    EXPECT_TRUE(page.cjdbDeduct_DED_TP->CheckData());
+    EXPECT_EQ(form->mpnlDeduct->ErrorText, "Error_Deduct_DED_TP2");
+    EXPECT_EQ(page.cjdbDeduct_DED_TP->GetCode(), "4");
+    EXPECT_EQ(page.cedtDeduct_AMT->Text(), "777");
+    EXPECT_EQ(module->mpDeduct.GetRecNo(), 0);
+}
+
 TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
     OpenPage();
     Click(*form, "RadioGroup1_1");
