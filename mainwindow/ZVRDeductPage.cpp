@@ -6,6 +6,7 @@
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRDeductExplain.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -100,17 +101,17 @@ void FillCodeList(TJDBCodeComboBox* combo, TMemoryParsing& table, const std::vec
     combo->SetCodeNameList(names);
 }
 
-// The person pair of a list: code combo (ID, Big5 name) and Unicode combo.
+// The person pair of a list: code combo (ID, Big5 name) and Unicode combo,
+// the Unicode combo's item index kept.
 void FillPersonPair(TJDBCodeComboBox* codes, QComboBox* names, const std::vector<TDeductPerson>& persons) {
     const int index = names->currentIndex();
-    QStringList ids, big5, shown;
+    std::vector<TCodeAndName> entries;
+    QStringList shown;
     for (const TDeductPerson& person : persons) {
-        ids << Cp950ToQString(person.idn);
-        big5 << Cp950ToQString(person.name);
+        entries.push_back({person.idn, person.name});
         shown << Q(person.display);
     }
-    codes->SetCodeIDList(ids);
-    codes->SetCodeNameList(big5);
+    SetCodeLists(codes, entries);
     const QSignalBlocker quiet(names);
     names->clear();
     names->addItems(shown);
@@ -585,9 +586,10 @@ void TDeductPage::ArrangeDeductEditors() {
 
 void TDeductPage::FillPersonList() { FillPersonPair(cjdbDeduct_IDN, TntDeduct_IDN, DeductPersons(dm_, CurrentType())); }
 
-// The owner lists hold every person of the return, as the pick lists of the
-// other pages do.
-void TDeductPage::FillOwnerLists() { FillPersonPair(cjdbLandloadNM, TntLandloadNM, AllPersons(dm_)); }
+void TDeductPage::FillOwnerLists() {
+    ResetAllDepntCode(form_, cjdbLandloadNM);
+    ResetAllDepntSpeCode(form_, TntLandloadNM);
+}
 
 void TDeductPage::SetDeductionChoice(int index) {
     auto handler = std::exchange(RadioGroup1->OnClick, nullptr);

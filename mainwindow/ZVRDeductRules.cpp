@@ -4,8 +4,8 @@
 #include "helpers/Cp950.h"
 #include "helpers/IdentityChecks.h"
 #include "helpers/TaxYear.h"
-#include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
@@ -27,19 +27,6 @@ bool IsOneOfTypes(int type, std::initializer_list<int> types) {
 bool IsDonationInKind(int type) { return IsOneOfTypes(type, {14, 15, 16}); }
 
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
-
-// A name code decoded; empty when it holds nothing.
-std::string DecodedNameCode(std::string_view code) {
-    const std::string trimmed = Trimmed(code);
-    if (trimmed.empty())
-        return {};
-    return QString::fromStdU16String(HexTextToWide(trimmed)).toStdString();
-}
-
-std::string NameOrCode(std::string_view code, std::string_view name) {
-    std::string decoded = DecodedNameCode(code);
-    return decoded.empty() ? Cp950ToUtf8(Trimmed(name)) : decoded;
-}
 
 // The duplicate keys of the types that take one record per person.
 std::optional<std::string> DuplicateKey(int type) {
@@ -220,36 +207,9 @@ std::string DeductTypeNote(int type) {
 
 // ---- persons ----
 
-std::string PersonDisplayName(TdmZVRMain& dm, std::string_view title, std::string_view name,
-                              std::string_view nameCode) {
-    TMemoryParsing& basic = dm.mpBasic;
-    std::string decoded;
-    if (title == "A" || title == "B") {
-        if (basic.GetRecordCount() > 0)
-            decoded = DecodedNameCode(basic.GetFieldAsString(title == "A" ? "NMCODE" : "SPOUSCODE"));
-    } else {
-        decoded = DecodedNameCode(nameCode);
-    }
-    // A person without a name code shows the name itself.
-    return decoded.empty() ? Cp950ToUtf8(Trimmed(name)) : decoded;
-}
-
-std::string SpeCodeDisplayName(TdmZVRMain& dm, std::string_view idn, std::string_view nameCode,
-                               std::string_view name) {
-    TMemoryParsing& basic = dm.mpBasic;
-    const std::string id = Trimmed(idn);
-    if (basic.GetRecordCount() > 0 && !id.empty()) {
-        if (id == Trimmed(basic.GetFieldAsString("IDN")))
-            return NameOrCode(basic.GetFieldAsString("NMCODE"), name);
-        if (id == Trimmed(basic.GetFieldAsString("SPOUS_IDN")))
-            return NameOrCode(basic.GetFieldAsString("SPOUSCODE"), name);
-    }
-    return NameOrCode(nameCode, name);
-}
-
 namespace {
 
-enum class TPersonRule { Insured, Everyone, Political, EveryoneById };
+enum class TPersonRule { Insured, Everyone, Political };
 
 TPersonRule PersonRuleOf(int type) {
     if (IsOneOfTypes(type, {3, 17, 7}))
@@ -258,7 +218,7 @@ TPersonRule PersonRuleOf(int type) {
         return TPersonRule::Everyone;
     if (IsOneOfTypes(type, {8, 9, 11}))
         return TPersonRule::Political;
-    return TPersonRule::EveryoneById;
+    return TPersonRule::Everyone;
 }
 
 bool PersonOffered(TPersonRule rule, std::string_view title, std::string_view idn, std::string_view yr) {
@@ -285,10 +245,10 @@ std::vector<TDeductPerson> PersonsBy(TdmZVRMain& dm, TPersonRule rule) {
         if (!PersonOffered(rule, title, idn, TrimmedField(all, "YR")))
             continue;
         const std::string name = FieldText(all, "NM");
-        const std::string code = FieldText(all, "NMCODE");
-        persons.push_back({idn, Trimmed(name),
-                           rule == TPersonRule::EveryoneById ? SpeCodeDisplayName(dm, idn, code, name)
-                                                             : PersonDisplayName(dm, title, name, code)});
+        // The taxpayer and the spouse show the name codes of mpBasic, which
+        // their titles A and B stand for.
+        const std::u16string shown = PersonDisplayName(dm, idn, FieldText(all, "NMCODE"), name);
+        persons.push_back({idn, Trimmed(name), QString::fromStdU16String(shown).toStdString()});
     }
     return persons;
 }
@@ -296,8 +256,6 @@ std::vector<TDeductPerson> PersonsBy(TdmZVRMain& dm, TPersonRule rule) {
 } // namespace
 
 std::vector<TDeductPerson> DeductPersons(TdmZVRMain& dm, int type) { return PersonsBy(dm, PersonRuleOf(type)); }
-
-std::vector<TDeductPerson> AllPersons(TdmZVRMain& dm) { return PersonsBy(dm, TPersonRule::EveryoneById); }
 
 // ---- field checks ----
 

@@ -68,19 +68,10 @@ struct TDeductPerson {
     std::string name;    // NM, CP950
     std::string display; // UTF-8
 };
-// The display name of a person of the persons list: the taxpayer's or the
-// spouse's name code of mpBasic for title "A" / "B", else the person's own
-// name code, else the name. UTF-8.
-std::string PersonDisplayName(TdmZVRMain& dm, std::string_view title, std::string_view name,
-                              std::string_view nameCode);
-// The same chosen by ID, as the pick lists of the other pages show persons.
-std::string SpeCodeDisplayName(TdmZVRMain& dm, std::string_view idn, std::string_view nameCode,
-                               std::string_view name);
-// The persons of the type's list in the order of mpAllDepnts; the record set
-// is left on its last record.
+// The persons of the type's list in the order of mpAllDepnts, with their
+// exact names as the pick lists show them (PersonDisplayName of
+// ZVRMainPersons.h); the record set is left on its last record.
 std::vector<TDeductPerson> DeductPersons(TdmZVRMain& dm, int type);
-// Every person, display names as the other pages' pick lists show them.
-std::vector<TDeductPerson> AllPersons(TdmZVRMain& dm);
 
 // ---- field checks ----
 

@@ -86,11 +86,11 @@ public:
     void Recalculate();
     void ApplySkin();
     bool Busy() const { return busy_; }
+    // The data module the window works on.
+    TdmZVRMain& DataModule() const { return dm_; }
     bool QuietUpdate() const { return quietUpdate_; }
     void SetQuietUpdate(bool value) { quietUpdate_ = value; }
 
-    // The data module the window edits.
-    TdmZVRMain& DataModule() const { return dm_; }
     // A page plugs in its steps (page index of TMainPage).
     void SetPage(int page, std::unique_ptr<IZVRMainPage> steps);
     IZVRMainPage* PageSteps(int page) const;
