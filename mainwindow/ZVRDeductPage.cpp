@@ -253,7 +253,7 @@ void TDeductPage::BuildRentPanel() {
     cjdbLandloadNM->SetTabStop(false);
     TntLandloadNM = Place<QComboBox>(p, "TntLandloadNM", {139, 2, 200, 24}, {.font = PageFont(), .tab = 1});
     TntLandloadNM->raise();
-    Label155 = Caption(p, "Label155", {4, 30, 133, 20}, "出租人身分證統一編號", 12);
+    Label155 = Caption(p, "Label155", {4, 30, 134, 20}, "出租人身分證統一編號", 11);
     cedtLandloadIDN = Edit(p, "cedtLandloadIDN", {139, 28, 120, 24}, "LANDLORD_IDN", 2);
     SetRules(cedtLandloadIDN, 10, {ceftUpperCase, ceftNumber}, false);
     Label154 = Caption(p, "Label154", {4, 56, 133, 20}, "承租房屋坐落地址", 12);
