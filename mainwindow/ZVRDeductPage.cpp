@@ -22,6 +22,7 @@
 #include "returndata/ZVRDataModule.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -122,6 +123,25 @@ void FillPersonPair(TJDBCodeComboBox* codes, QComboBox* names, const std::vector
 int CodeIndex(const TJDBCodeComboBox* combo) { return combo->NamePart()->currentIndex(); }
 
 template <class F> auto Guard(F handler) { return GuardedHandler(std::move(handler)); }
+
+// Runs a handler when a mouse button is released over a widget, after the
+// widget handled the press (the grid has made the clicked record current).
+class TReleaseHandler : public QObject {
+public:
+    TReleaseHandler(QWidget* target, std::function<void()> handler) : QObject(target), handler_(std::move(handler)) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && handler_)
+            handler_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> handler_;
+};
 
 } // namespace
 
@@ -436,7 +456,7 @@ void TDeductPage::BindEvents() {
         mpnlDeductActionSuccess(sender, static_cast<int>(state));
     };
     panel->AfterResetData = [this](TJDBKernel*) { mpnlDeductAfterResetData(); };
-    QObject::connect(jdbgDeduct, &QAbstractItemView::clicked, context, Guard([this] { jdbgDeductClick(); }));
+    new TReleaseHandler(jdbgDeduct->viewport(), Guard([this] { jdbgDeductClick(); }));
     QObject::connect(TntDeduct_IDN, qOverload<int>(&QComboBox::activated), context,
                      Guard([this](int index) { TntDeduct_IDNChange(index); }));
     QObject::connect(TntLandloadNM, qOverload<int>(&QComboBox::activated), context,

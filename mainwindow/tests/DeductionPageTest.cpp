@@ -272,6 +272,14 @@ TEST_F(DeductionPageTest, RentPeriodsOnThePage) {
     Click(*form, "btnDeductAppend");
     ASSERT_EQ(module->mpDeduct.GetRecordCount(), 2);
     EXPECT_EQ(Column(module->mpDeduct, "RENT_DAYS"), (std::vector<std::string>{"", "184"}));
+    // A click on the loan's row shows it with the mortgage editors and its owner picked.
+    TJDBGrid* grid = page.jdbgDeduct;
+    Click(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center());
+    EXPECT_EQ(module->mpDeduct.GetRecNo(), 0);
+    EXPECT_EQ(page.CurrentType(), 6);
+    EXPECT_TRUE(Shown(page.TntLandloadNM));
+    EXPECT_EQ(page.TntLandloadNM->currentText().toStdString(), "王大明");
+    EXPECT_EQ(page.jdbeSdate->Text(), "1050101");
 }
 
 TEST_F(DeductionPageTest, TheStandardChoiceAsksBeforeItEmptiesTheItems) {
