@@ -1,7 +1,7 @@
 #include "mainwindow/ZVRDeductExplain.h"
 
-#include "helpers/CusDialog.h"
 #include "helpers/Cp950.h"
+#include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
 #include "returndata/CalcDeductions.h"
 #include "returndata/CalcLookups.h"
@@ -37,7 +37,9 @@ std::string FirstRecordText(TMemoryParsing& set, std::string_view field) {
     return OnFirstRecord(set) ? TrimmedField(set, field) : std::string();
 }
 
-Currency Detail(TdmZVRMain& dm, std::string_view field) { return FirstRecordAmount(dm.mpDeductCalcDetail, field); }
+Currency Detail(TdmZVRMain& dm, std::string_view field) {
+    return FirstRecordAmount(dm.mpDeductCalcDetail, field);
+}
 
 // Walks mpDeduct in record order and calls `visit` for every record; the
 // current record comes back afterwards, also on failure.
@@ -67,7 +69,9 @@ TGroup ListGroup(TdmZVRMain& dm, const std::vector<std::pair<int, const char*>>&
             if (listed != type)
                 continue;
             const Currency amount = FieldAmount(deduct, "AMT");
-            group.lines += prefix + lines.FormatExplainLine(FindPersonName(dm, TrimmedField(deduct, "IDN")), amount) + CR;
+            group.lines += prefix +
+                           lines.FormatExplainLine(FindPersonName(dm, TrimmedField(deduct, "IDN")), amount) +
+                           CR;
             group.sum += amount;
             group.any = true;
         }
@@ -108,12 +112,13 @@ std::string DonationExplanation(TdmZVRMain& dm) {
                 Amount(Detail(dm, "s1_2") + Detail(dm, "s1_4")) + "元(可扣除金額)" + CR + CR;
     const TGroup institutions = ListGroup(dm, {{2, "(捐贈現金) "}, {16, "(捐贈實物) "}});
     if (institutions.any)
-        text += std::string(CR) + FormatMessageText("Hint_Deduct_InfoS11", {"20"}) + CR + CR + institutions.lines +
-                "  = " + Amount(Detail(dm, "s1_3") + Detail(dm, "s1_5")) + "元(可扣除金額)" + CR;
+        text += std::string(CR) + FormatMessageText("Hint_Deduct_InfoS11", {"20"}) + CR + CR +
+                institutions.lines + "  = " + Amount(Detail(dm, "s1_3") + Detail(dm, "s1_5")) +
+                "元(可扣除金額)" + CR;
     const TGroup land = ListGroup(dm, 14);
     if (land.any)
-        text += std::string(CR) + FormatMessageText("Hint_Deduct_InfoS13", {"20"}) + CR + CR + land.lines + "  = " +
-                Amount(land.sum) + "元(可扣除金額)" + CR;
+        text += std::string(CR) + FormatMessageText("Hint_Deduct_InfoS13", {"20"}) + CR + CR + land.lines +
+                "  = " + Amount(land.sum) + "元(可扣除金額)" + CR;
     return text + CR + "可扣除金額 = " + Amount(Detail(dm, "s1")) + "元";
 }
 
@@ -135,12 +140,13 @@ std::string SchoolDonationExplanation(TdmZVRMain& dm) {
     std::string text;
     if (firstKind.any) {
         const Currency half = TruncCurr(FirstRecordAmount(dm.mpTestCalc, "t1") * Currency::FromRaw(5000));
-        text += GetMessageText("Hint_Deduct_InfoS121") + CR + firstKind.lines + "  = " + Amount(firstKind.sum) + CR +
-                "可扣除金額:" + Amount(MinCurr(Detail(dm, "r12_1"), half)) + "元" + CR + CR;
+        text += GetMessageText("Hint_Deduct_InfoS121") + CR + firstKind.lines + "  = " +
+                Amount(firstKind.sum) + CR + "可扣除金額:" + Amount(MinCurr(Detail(dm, "r12_1"), half)) +
+                "元" + CR + CR;
     }
     if (secondKind.any)
-        text += GetMessageText("Hint_Deduct_InfoS123") + CR + secondKind.lines + "  = " + Amount(secondKind.sum) +
-                CR + "可扣除金額:" + Amount(Detail(dm, "r12_2")) + "元" + CR + CR;
+        text += GetMessageText("Hint_Deduct_InfoS123") + CR + secondKind.lines + "  = " +
+                Amount(secondKind.sum) + CR + "可扣除金額:" + Amount(Detail(dm, "r12_2")) + "元" + CR + CR;
     return text + CR + FormatMessageText("Hint_Deduct_InfoS122", {"50"}) + CR;
 }
 
@@ -153,17 +159,18 @@ std::string MortgageExplanation(TdmZVRMain& dm) {
     const Currency m = MaxCurr(Currency(), b - e);
     const std::string s5 = Amount(Detail(dm, "s5"));
     if (r5 > Currency() && r6 <= Currency())
-        return std::string(kRegisteredFirst) + CR + "(1)自用住宅購屋借款利息實際發生金額合計 " + Amount(b) + CR +
-               "   -  " + Amount(e) + " (儲蓄投資特別扣除金額)" + CR + " = " + Amount(m) + CR +
+        return std::string(kRegisteredFirst) + CR + "(1)自用住宅購屋借款利息實際發生金額合計 " + Amount(b) +
+               CR + "   -  " + Amount(e) + " (儲蓄投資特別扣除金額)" + CR + " = " + Amount(m) + CR +
                "(2)自用住宅購屋借款利息支出上限" + Units(kLoanInterestCap) + "元" + CR +
                "(3)自用住宅購屋借款利息可扣除金額" + s5 + "元";
     if (r5 > Currency() && r6 > Currency()) {
         const int n = CountLoanDays(dm, "", "", -1);
         const int d = GetDaysOfYear();
-        return std::string(kRegisteredFirst) + CR + "(1)自用住宅購屋借款利息 合計總天數 " + std::to_string(n) + " 天" +
-               CR + "(2)自用住宅購屋借款利息支出上限" + Units(kLoanInterestCap) + "元 X " + std::to_string(n) +
-               "天/" + std::to_string(d) + "天 = " + Amount(ProratedLimit(kLoanInterestCap, n)) + " 元" + CR +
-               "(3)  " + Amount(b) + " (自用住宅購屋借款利息實際發生總金額)" + CR + "   - " + Amount(e) +
+        return std::string(kRegisteredFirst) + CR + "(1)自用住宅購屋借款利息 合計總天數 " +
+               std::to_string(n) + " 天" + CR + "(2)自用住宅購屋借款利息支出上限" + Units(kLoanInterestCap) +
+               "元 X " + std::to_string(n) + "天/" + std::to_string(d) +
+               "天 = " + Amount(ProratedLimit(kLoanInterestCap, n)) + " 元" + CR + "(3)  " + Amount(b) +
+               " (自用住宅購屋借款利息實際發生總金額)" + CR + "   - " + Amount(e) +
                " (儲蓄投資特別扣除金額)" + CR + "   = " + Amount(m) + " 元" + CR +
                "(4)自用住宅購屋借款利息可扣除金額 " + s5 + "元";
     }
@@ -179,10 +186,10 @@ std::string RentExplanation(TdmZVRMain& dm) {
     if (r6 > Currency() && r5 > Currency()) {
         const int n = CountRentDays(dm, "", "", -1);
         const int d = GetDaysOfYear();
-        return std::string("(1)承租期間　合計總天數 ") + std::to_string(n) + "天" + CR + "(2)房屋租金支出上限" +
-               Units(kRentDeductionCap) + "元 X " + std::to_string(n) + "天/" + std::to_string(d) +
-               "天 = " + Amount(ProratedLimit(kRentDeductionCap, n)) + " 元" + CR + "(3)實際房屋租金支出 " +
-               Amount(r6) + "元" + CR + "(4)房屋租金支出可扣除金額 " + s6 + "元";
+        return std::string("(1)承租期間　合計總天數 ") + std::to_string(n) + "天" + CR +
+               "(2)房屋租金支出上限" + Units(kRentDeductionCap) + "元 X " + std::to_string(n) + "天/" +
+               std::to_string(d) + "天 = " + Amount(ProratedLimit(kRentDeductionCap, n)) + " 元" + CR +
+               "(3)實際房屋租金支出 " + Amount(r6) + "元" + CR + "(4)房屋租金支出可扣除金額 " + s6 + "元";
     }
     return {};
 }
@@ -252,8 +259,8 @@ std::string CommonDeductionCaption(TdmZVRMain& dm) {
 std::optional<std::string> StandardDeductionNote(TdmZVRMain& dm) {
     if (FirstRecordText(dm.mpDeductTotal, "STD_TP") != "Y" || dm.mpDeduct.GetRecordCount() == 0)
         return std::nullopt;
-    return "台端各項列舉扣除金額合計數少於標準扣除額" + Amount(FirstRecordAmount(dm.mpDeductTotal, "COMMON")) +
-           "元，系統自動改採標準扣除額";
+    return "台端各項列舉扣除金額合計數少於標準扣除額" +
+           Amount(FirstRecordAmount(dm.mpDeductTotal, "COMMON")) + "元，系統自動改採標準扣除額";
 }
 
 std::string DeductTotalSum(const TDeductTotalTexts& t) {
@@ -267,7 +274,8 @@ TTotalCheck CheckTuition(int students, std::string_view value) {
     const Currency cap = Currency::FromUnits(int64_t{students} * kStudentDeduction);
     if (StrToAmount(value) <= cap)
         return {};
-    return {true, FormatMessageText("Error_Deduct_Total_EDU", {Units(kStudentDeduction)}), FormatAmountPlain(cap)};
+    return {true, FormatMessageText("Error_Deduct_Total_EDU", {Units(kStudentDeduction)}),
+            FormatAmountPlain(cap)};
 }
 
 TTotalCheck CheckDisabilityCount(TdmZVRMain& dm, std::string_view value) {
@@ -339,10 +347,11 @@ Currency PersonPropAmount(TdmZVRMain& dm, const std::string& idn) {
 std::string SalaryDeductionExplanation(TdmZVRMain& dm) {
     std::string text;
     ForEachPerson(dm, [&](TMemoryParsing& person) {
-        const Currency salary = GetSUM(dm.mpIncom, {"IDN", "INCM_CODE0"}, "INCM_AMT",
-                                       {TrimmedField(person, "IDN"), "1"});
-        text += PersonName(person) + "的薪資扣除額: " +
-                Amount(MinCurr(Currency::FromUnits(kSalaryDeductionCap), salary)) + "元" + CR;
+        const Currency salary =
+            GetSUM(dm.mpIncom, {"IDN", "INCM_CODE0"}, "INCM_AMT", {TrimmedField(person, "IDN"), "1"});
+        text += PersonName(person) +
+                "的薪資扣除額: " + Amount(MinCurr(Currency::FromUnits(kSalaryDeductionCap), salary)) + "元" +
+                CR;
     });
     return text + CR + ">> 薪資特別扣除額為" + Amount(FirstRecordAmount(dm.mpDeductTotal, "INCOM")) + "元";
 }
@@ -371,11 +380,13 @@ std::string PropertyLossExplanation(TdmZVRMain& dm, std::string_view shownProp) 
                 return std::string("[目前採用本式]");
         return std::string();
     };
-    return text + "採合併及薪資所得分開計稅者之財產交易損失扣除額為：" + Amount(MinCurr(income, losses)) + "元" +
-           mark({"A", "B", "C"}) + CR + "採配偶各類所得分開計稅者之財產交易損失扣除額為：" +
-           Amount(MinCurr(income - spouseIncome, losses - spouseLoss) + FirstRecordAmount(dm.mpTestCalc, "d4")) +
+    return text + "採合併及薪資所得分開計稅者之財產交易損失扣除額為：" + Amount(MinCurr(income, losses)) +
+           "元" + mark({"A", "B", "C"}) + CR + "採配偶各類所得分開計稅者之財產交易損失扣除額為：" +
+           Amount(MinCurr(income - spouseIncome, losses - spouseLoss) +
+                  FirstRecordAmount(dm.mpTestCalc, "d4")) +
            "元" + mark({"D"}) + CR + "採本人各類所得分開計稅者之財產交易損失扣除額為：" +
-           Amount(MinCurr(income - payerIncome, losses - payerLoss) + FirstRecordAmount(dm.mpTestCalc, "e4")) +
+           Amount(MinCurr(income - payerIncome, losses - payerLoss) +
+                  FirstRecordAmount(dm.mpTestCalc, "e4")) +
            "元" + mark({"E"});
 }
 
@@ -383,15 +394,16 @@ std::string SavingDeductionExplanation(TdmZVRMain& dm) {
     auto sum = [&dm](const char* kind, const char* format) {
         return GetSUM(dm.mpIncom, {"INCM_CODE0", "INCM_CODE1"}, "INCM_AMT", {kind, format});
     };
-    const Currency a = sum("2", "1"), b = sum("2", "4"), c = sum("2", "7"), d = sum("3", "4"), e = sum("3", "11");
+    const Currency a = sum("2", "1"), b = sum("2", "4"), c = sum("2", "7"), d = sum("3", "4"),
+                   e = sum("3", "11");
     const Currency total = a + b + c + d + e;
-    std::string text = std::string("利息所得.") + CR + "5A金融機構: " + Amount(a) + "元" + CR + CR +
-                       "5A信託財產金融機構" + CR + Amount(b) + "元" + CR + CR +
-                       "5AP信託財產金融機構（有價證券借貸轉開憑單）" + CR + Amount(c) + "元" + CR + CR +
-                       "營利所得（含股利或盈餘）." + CR +
-                       "71M緩課股票轉讓所得申報憑單(87.12.31以前取得公司公開發行上市記名股票)" + CR + Amount(d) +
-                       "元" + CR + CR + "71M信託財產緩課股票轉讓所得憑單(87.12.31前取得公開發行上市記名股票)" + CR +
-                       Amount(e) + "元" + CR + CR + CR + "小計: " + Amount(total) + "元" + CR + CR;
+    std::string text =
+        std::string("利息所得.") + CR + "5A金融機構: " + Amount(a) + "元" + CR + CR + "5A信託財產金融機構" +
+        CR + Amount(b) + "元" + CR + CR + "5AP信託財產金融機構（有價證券借貸轉開憑單）" + CR + Amount(c) +
+        "元" + CR + CR + "營利所得（含股利或盈餘）." + CR +
+        "71M緩課股票轉讓所得申報憑單(87.12.31以前取得公司公開發行上市記名股票)" + CR + Amount(d) + "元" + CR +
+        CR + "71M信託財產緩課股票轉讓所得憑單(87.12.31前取得公開發行上市記名股票)" + CR + Amount(e) + "元" +
+        CR + CR + CR + "小計: " + Amount(total) + "元" + CR + CR;
     const TRecordRows incom = ReadIncomeRows(dm.mpIncom);
     ForEachPerson(dm, [&](TMemoryParsing& person) {
         const Currency own = GetSavingIncome(incom, TrimmedField(person, "IDN"));
@@ -401,8 +413,8 @@ std::string SavingDeductionExplanation(TdmZVRMain& dm) {
     if (total > Currency::FromUnits(kSavingDeductionCap))
         text += "由於加總大於" + Units(kSavingDeductionCap) + "元, 故儲蓄投資特別扣除額僅採" +
                 Units(kSavingDeductionCap) + "元" + CR + CR;
-    return text + ">> 儲蓄投資特別扣除額為: " + Amount(FirstRecordAmount(dm.mpDeductTotal, "SAVING")) + "元" + CR +
-           CR +
+    return text + ">> 儲蓄投資特別扣除額為: " + Amount(FirstRecordAmount(dm.mpDeductTotal, "SAVING")) + "元" +
+           CR + CR +
            "有利息所得或格式代號 71M 之營利所得者，納稅義務人、配偶及受扶養親屬，全年"
            "合計不超過 27 萬元者，得全數扣除，超過 27 萬元者，以扣除 27 萬元為限。選擇"
            "各類所得分開計算稅額者，如全戶利息所得超過27萬元，由分開計稅者之他方及受扶"
@@ -411,28 +423,38 @@ std::string SavingDeductionExplanation(TdmZVRMain& dm) {
 }
 
 std::string DisabilityExplanation() {
-    return "納稅義務人、配偶或申報受扶養親屬為領有身心障礙手冊者(須檢附該手冊影本)，或精神衛生法第三條第四款規定之病人"
+    return "納稅義務人、配偶或申報受扶養親屬為領有身心障礙手冊者(須檢附該手冊影本)"
+           "，或精神衛生法第三條第四款規定之病人"
            "(須檢附專科醫生的嚴重病人診斷證明書影本，不得以重大傷病卡代替)，每人可減除" +
            Units(kDisabilityDeduction) + "元。";
 }
 
 std::string TuitionExplanation() {
     const std::string cap = Units(kStudentDeduction);
-    return "納稅義務人申報扶養就讀大專以上院校子女的教育學費（須檢附繳費收據影本或其他足資證明文件）每人每年可扣除" + cap +
-           "元，不足" + cap + "元者，以實際發生數為限。" + "已接受政府補助者，應以扣除該補助的餘額在上述規定限額內列報。" +
+    return "納稅義務人申報扶養就讀大專以上院校子女的教育學費（須檢附繳費收據影本或其他足資證明文件）每人每年"
+           "可扣除" +
+           cap + "元，不足" + cap + "元者，以實際發生數為限。" +
+           "已接受政府補助者，應以扣除該補助的餘額在上述規定限額內列報。" +
            "但就讀空大、空中專校及五專前3年者不適用本項扣除額。" + "\r\n" +
-           "納稅義務人之子女在國外、香港、澳門或大陸地區就學，就讀下列學校，具有正式學籍，且其學籍在學年度內為有效者，"
+           "納稅義務人之子女在國外、香港、澳門或大陸地區就學，就讀下列學校，具有正式學籍，且其學籍在學年度內"
+           "為有效者，"
            "納稅義務人得檢附教育學費繳費收據影本或其他足資證明文件，列報教育學費特別扣除額：" +
            "\r\n" +
-           "1、教育部依大學辦理國外學歷採認辦法公告之參考名冊所列大專校院，或其他經當地國政府權責機關或外國專業團體認可之大專校院。" +
+           "1、教育部依大學辦理國外學歷採認辦法公告之參考名冊所列大專校院，或其他經當地國政府權責機關或外國專"
+           "業團體認可之大專校院。" +
            "\r\n" +
-           "2、教育部依香港澳門學歷檢覈及採認辦法公告之認可名冊所列高等院校，或其他經香港及澳門地區教育主管機關認可之高等院校。" +
-           "\r\n" + "3、大陸地區教育主管機關公布具有普通高等學歷教育招生資格之高等學校，或其他經大陸地區教育主管機關認可之高等學校。";
+           "2、教育部依香港澳門學歷檢覈及採認辦法公告之認可名冊所列高等院校，或其他經香港及澳門地區教育主管機"
+           "關認可之高等院校。" +
+           "\r\n" +
+           "3、大陸地區教育主管機關公布具有普通高等學歷教育招生資格之高等學校，或其他經大陸地區教育主管機關認"
+           "可之高等學校。";
 }
 
 std::string PreschoolExplanation() {
-    return std::string("納稅義務人申報扶養5歲以下〔民國100年（含該年）以後出生〕之子女，每人扣除25,000元。但有下列情形之一者，不得扣除：") +
+    return std::string("納稅義務人申報扶養5歲以下〔民國100年（含該年）以後出生〕之子女，每人扣除25,"
+                       "000元。但有下列情形之一者，不得扣除：") +
            CR +
-           "1.經減除本特別扣除額後，納稅義務人全年綜合所得稅適用稅率在20%以上，或採本人或配偶之薪資所得或各類所得分開計算稅額適用稅率在20%以上。" +
+           "1.經減除本特別扣除額後，納稅義務人全年綜合所得稅適用稅率在20%"
+           "以上，或採本人或配偶之薪資所得或各類所得分開計算稅額適用稅率在20%以上。" +
            CR + "2.納稅義務人依所得基本稅額條例規定計算之基本所得額超過同條例規定之扣除金額670萬元。";
 }

@@ -60,7 +60,8 @@ TJDBEdit* Edit(QWidget* parent, const char* name, const QRect& geometry, const s
     return edit;
 }
 
-void SetRules(TJDBEdit* edit, int maxLength, TJDBValidTextType types, bool money, TJDBUseBig5Type big5 = cubNo) {
+void SetRules(TJDBEdit* edit, int maxLength, TJDBValidTextType types, bool money,
+              TJDBUseBig5Type big5 = cubNo) {
     edit->SetMaxLength(maxLength);
     edit->SetValidTextType(types);
     edit->SetUseBig5Type(big5);
@@ -70,8 +71,8 @@ void SetRules(TJDBEdit* edit, int maxLength, TJDBValidTextType types, bool money
 
 void MoneyEdit(TJDBEdit* edit, int digits) { SetRules(edit, digits, {ceftNumber}, true); }
 
-TJDBCodeComboBox* CodeCombo(QWidget* parent, const char* name, const QRect& geometry, const std::string& field,
-                            int editWidth, int tab) {
+TJDBCodeComboBox* CodeCombo(QWidget* parent, const char* name, const QRect& geometry,
+                            const std::string& field, int editWidth, int tab) {
     auto* combo = Place<TJDBCodeComboBox>(parent, name, geometry, {.font = PageFont(), .tab = tab});
     combo->SetAutoEditWidth(false);
     combo->SetEditWidth(editWidth);
@@ -79,7 +80,8 @@ TJDBCodeComboBox* CodeCombo(QWidget* parent, const char* name, const QRect& geom
     return combo;
 }
 
-TGradBtn* Button(QWidget* parent, const char* name, const QRect& geometry, const char* caption, int tab = -1) {
+TGradBtn* Button(QWidget* parent, const char* name, const QRect& geometry, const char* caption,
+                 int tab = -1) {
     return Place<TGradBtn>(parent, name, geometry, {.font = PageFont(12), .caption = Q(caption), .tab = tab});
 }
 
@@ -128,7 +130,8 @@ template <class F> auto Guard(F handler) { return GuardedHandler(std::move(handl
 // widget handled the press (the grid has made the clicked record current).
 class TReleaseHandler : public QObject {
 public:
-    TReleaseHandler(QWidget* target, std::function<void()> handler) : QObject(target), handler_(std::move(handler)) {
+    TReleaseHandler(QWidget* target, std::function<void()> handler)
+        : QObject(target), handler_(std::move(handler)) {
         target->installEventFilter(this);
     }
 
@@ -239,9 +242,11 @@ void TDeductPage::BuildDeductPanel() {
     jdbcFLG_NOTPROVE->SetStateCheckedValue("Y");
     jdbcFLG_NOTPROVE->SetStateUncheckedValue("N");
     jdbcFLG_NOTPROVE->SetJDBDataField("FLG_NOTPROVE");
-    const char* notProve = "所列實際發生金額，含應另行檢附診斷證明者（例：因牙病所為鑲牙、假牙製作及齒列矯正之醫療費用支出）";
+    const char* notProve =
+        "所列實際發生金額，含應另行檢附診斷證明者（例：因牙病所為鑲牙、假牙製作及齒列矯正之醫療費用支出）";
     jdbcFLG_NOTPROVE->setAccessibleName(Q(notProve));
-    labFLG_NOTPROVE = Place<QLabel>(p, "labFLG_NOTPROVE", {26, 182, 566, 36}, {.font = PageFont(), .caption = Q(notProve)});
+    labFLG_NOTPROVE =
+        Place<QLabel>(p, "labFLG_NOTPROVE", {26, 182, 566, 36}, {.font = PageFont(), .caption = Q(notProve)});
     labFLG_NOTPROVE->setWordWrap(true);
     labFLG_NOTPROVE->setBuddy(jdbcFLG_NOTPROVE);
     msgInsure = RedNote(p, "msgInsure", {4, 94, 590, 20},
@@ -254,9 +259,12 @@ void TDeductPage::BuildDeductPanel() {
     jdbeRENT_DAYS = Edit(p, "jdbeRENT_DAYS", {0, 0, 10, 10}, "RENT_DAYS", -1);
     jdbeRENT_DAYS->hide();
 
-    btnDeductAppend = Place<TJDBBitBtn>(p, "btnDeductAppend", {4, 300, 80, 26}, {.font = PageFont(), .tab = 7}, cbkAppend);
-    btnDeductUpdate = Place<TJDBBitBtn>(p, "btnDeductUpdate", {90, 300, 80, 26}, {.font = PageFont(), .tab = 8}, cbkUpdate);
-    btnDeductDelete = Place<TJDBBitBtn>(p, "btnDeductDelete", {176, 300, 80, 26}, {.font = PageFont(), .tab = 9}, cbkDelete);
+    btnDeductAppend =
+        Place<TJDBBitBtn>(p, "btnDeductAppend", {4, 300, 80, 26}, {.font = PageFont(), .tab = 7}, cbkAppend);
+    btnDeductUpdate =
+        Place<TJDBBitBtn>(p, "btnDeductUpdate", {90, 300, 80, 26}, {.font = PageFont(), .tab = 8}, cbkUpdate);
+    btnDeductDelete = Place<TJDBBitBtn>(p, "btnDeductDelete", {176, 300, 80, 26},
+                                        {.font = PageFont(), .tab = 9}, cbkDelete);
     btnDeductAppend->SetCaption(QStringLiteral("新增"));
     btnDeductUpdate->SetCaption(QStringLiteral("修改"));
     btnDeductDelete->SetCaption(QStringLiteral("刪除"));
@@ -282,13 +290,15 @@ void TDeductPage::BuildRentPanel() {
     cjdbLand_VILL = CodeCombo(p, "cjdbLand_VILL", {287, 54, 70, 24}, "LAND_VILL", 22, 5);
     cedtLandlAdd = Edit(p, "cedtLandlAdd", {358, 54, 211, 24}, "LAND_ADD", 6);
     SetRules(cedtLandlAdd, 120, TJDBValidTextType::All(), false, cubAllow);
-    msgAddr = RedNote(p, "msgAddr", {4, 80, 410, 28}, "房屋坐落地址至少應輸入\"縣市、鄉鎮市區、街道名稱及號碼\"");
+    msgAddr =
+        RedNote(p, "msgAddr", {4, 80, 410, 28}, "房屋坐落地址至少應輸入\"縣市、鄉鎮市區、街道名稱及號碼\"");
     btnAddr = Button(p, "btnAddr", {418, 80, 84, 24}, "同通訊處地址", 7);
     btnAddr2 = Button(p, "btnAddr2", {506, 80, 84, 24}, "同戶籍地址", 8);
     Label127 = Caption(p, "Label127", {4, 110, 133, 20}, "承租房屋稅籍編號", 12);
     cedtLandNO = Edit(p, "cedtLandNO", {139, 108, 120, 24}, "LAND_NO", 9);
-    jdbcLandReg = Place<TJDBCheckBox>(p, "jdbcLandReg", {265, 108, 160, 24},
-                                      {.font = PageFont(12), .caption = QStringLiteral("已辦理戶籍登記勾選"), .tab = 10});
+    jdbcLandReg = Place<TJDBCheckBox>(
+        p, "jdbcLandReg", {265, 108, 160, 24},
+        {.font = PageFont(12), .caption = QStringLiteral("已辦理戶籍登記勾選"), .tab = 10});
     jdbcLandReg->SetStateCheckedValue("1");
     jdbcLandReg->SetStateUncheckedValue("0");
     jdbcLandReg->SetJDBDataField("LAND_REG");
@@ -311,7 +321,8 @@ void TDeductPage::BuildRentPanel() {
 }
 
 void TDeductPage::BuildGrid() {
-    jdbgDeduct = Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, 330, 592, 126}, {.font = PageFont(), .tab = 10});
+    jdbgDeduct =
+        Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, 330, 592, 126}, {.font = PageFont(), .tab = 10});
     auto column = [this](const char* caption, const char* field) {
         TJDBGridViewField f = jdbgDeduct->NewField();
         f.Caption = Q(caption);
@@ -381,7 +392,8 @@ void TDeductPage::BuildCalcPanel() {
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const TRow& row = kRows[i];
         const int y = 26 + static_cast<int>(i) * 24;
-        auto* label = Place<QLabel>(p, row.label, {2, y, 218, 22}, {.font = PageFont(11), .caption = Q(row.caption)});
+        auto* label =
+            Place<QLabel>(p, row.label, {2, y, 218, 22}, {.font = PageFont(11), .caption = Q(row.caption)});
         label->setFrameShape(QFrame::Panel);
         for (const auto& [field, x, column] :
              {std::tuple{row.r, 222, "實際發生金額"}, std::tuple{row.s, 304, "可扣除金額"}}) {
@@ -393,13 +405,15 @@ void TDeductPage::BuildCalcPanel() {
             const std::string caption = row.caption, header = column;
             // r11 and s11 announce nothing.
             if (std::string_view(row.r) != "r11")
-                edit->OnEnter = Guard([this, caption, header](QWidget*) { DeductCalcEnter(caption, header); });
+                edit->OnEnter =
+                    Guard([this, caption, header](QWidget*) { DeductCalcEnter(caption, header); });
         }
         if (row.button) {
             TGradBtn* button = Button(p, row.button, {386, y, 30, 22}, "說明", tab++);
             button->setToolTip(QStringLiteral("明細"));
             const std::string field = row.s;
-            QObject::connect(button, &QAbstractButton::clicked, p, Guard([this, field] { btnDeductCalcClick(field); }));
+            QObject::connect(button, &QAbstractButton::clicked, p,
+                             Guard([this, field] { btnDeductCalcClick(field); }));
         }
     }
     Caption(p, "Label20", {2, 366, 200, 20}, "*[小計說明]：");
@@ -425,8 +439,8 @@ void TDeductPage::BindEvents() {
         error = outcome.error;
     };
     auto fieldCheck = [](TJDBEdit* edit, std::function<TCheckOutcome(const std::string&)> check) {
-        edit->OnCheckData = [edit, check](QWidget*, const std::string&, const std::string&, const std::string& value,
-                                          std::string& error, bool& failed) {
+        edit->OnCheckData = [edit, check](QWidget*, const std::string&, const std::string&,
+                                          const std::string& value, std::string& error, bool& failed) {
             const TCheckOutcome outcome = check(value);
             failed = outcome.failed;
             error = outcome.error;
@@ -434,9 +448,12 @@ void TDeductPage::BindEvents() {
                 edit->setFocus(Qt::OtherFocusReason);
         };
     };
-    fieldCheck(cedtLandloadIDN, [this](const std::string& v) { return CheckLandlordIdn(CurrentType(), v, false); });
-    fieldCheck(cedtRecerBan, [this](const std::string& v) { return CheckLandlordIdn(CurrentType(), v, true); });
-    fieldCheck(cedtLandloadNM, [this](const std::string& v) { return CheckLandlordName(cedtLandloadIDN->Text(), v); });
+    fieldCheck(cedtLandloadIDN,
+               [this](const std::string& v) { return CheckLandlordIdn(CurrentType(), v, false); });
+    fieldCheck(cedtRecerBan,
+               [this](const std::string& v) { return CheckLandlordIdn(CurrentType(), v, true); });
+    fieldCheck(cedtLandloadNM,
+               [this](const std::string& v) { return CheckLandlordName(cedtLandloadIDN->Text(), v); });
     fieldCheck(cedtLandNO, [this](const std::string& v) { return CheckLandNo(CurrentType(), v); });
     cedtLandloadNM->OnExit = Guard([this](QWidget*) {
         const TCheckOutcome outcome = CheckLandlordName(cedtLandloadIDN->Text(), cedtLandloadNM->Text());
@@ -469,9 +486,9 @@ void TDeductPage::BindEvents() {
     QObject::connect(btnDeb, &QAbstractButton::clicked, context, Guard([this] { btnDebClick(); }));
     QObject::connect(btnDedMsg, &QAbstractButton::clicked, context, Guard([this] { btnDedMsgClick(); }));
     QObject::connect(btnDldDeduct, &QAbstractButton::clicked, context, Guard([] {
-        if (DeductPageHooks().PrintDownloadedDeductions)
-            DeductPageHooks().PrintDownloadedDeductions();
-    }));
+                         if (DeductPageHooks().PrintDownloadedDeductions)
+                             DeductPageHooks().PrintDownloadedDeductions();
+                     }));
     RadioGroup1->OnClick = Guard([this] { RadioGroup1Click(); });
 }
 
@@ -527,7 +544,8 @@ void TDeductPage::ApplyLandNoRules(TLandNoKind kind) {
 
 void TDeductPage::ArrangeDeductEditors() {
     const int type = CurrentType();
-    const TDeductLayout l = DeductLayout(type, dm_.mpDeb.GetRecordCount() > 0, dm_.mpInsure.GetRecordCount() > 0);
+    const TDeductLayout l =
+        DeductLayout(type, dm_.mpDeb.GetRecordCount() > 0, dm_.mpInsure.GetRecordCount() > 0);
     jdbcFLG_NOTPROVE->hide();
     labFLG_NOTPROVE->hide();
     SetRequired(cjdbLandloadNM, l.ownerRequired);
@@ -541,8 +559,8 @@ void TDeductPage::ArrangeDeductEditors() {
     TJDBKernel* panel = form_.mpnlDeduct;
     PanelRent->setVisible(l.panelRent);
     if (!l.panelRent) {
-        for (TJDBEdit* edit : {cedtLandloadNM, cedtLandloadIDN, cedtLandlAdd, cedtLandNO, jdbeSdate, jdbeEdate,
-                               cedtRecerNM, cedtRecerBan})
+        for (TJDBEdit* edit : {cedtLandloadNM, cedtLandloadIDN, cedtLandlAdd, cedtLandNO, jdbeSdate,
+                               jdbeEdate, cedtRecerNM, cedtRecerBan})
             edit->SetText({});
         for (TJDBCodeComboBox* combo : {cjdbLandloadNM, cjdbLand_HSN, cjdbLand_TOWN, cjdbLand_VILL})
             combo->SetCode({});
@@ -571,7 +589,8 @@ void TDeductPage::ArrangeDeductEditors() {
             combo->setVisible(l.countyShown);
         cedtLandlAdd->setVisible(l.addressShown);
         if (l.addressShown)
-            cedtLandlAdd->setGeometry(l.addressLeft, cedtLandlAdd->y(), l.addressWidth, cedtLandlAdd->height());
+            cedtLandlAdd->setGeometry(l.addressLeft, cedtLandlAdd->y(), l.addressWidth,
+                                      cedtLandlAdd->height());
         msgAddr->setVisible(l.addressShown);
         btnAddr->setVisible(l.btnAddrShown);
         btnAddr2->setVisible(l.btnAddr2Shown);
@@ -604,7 +623,9 @@ void TDeductPage::ArrangeDeductEditors() {
     DeductMsg->setText(Q(DeductTypeNote(type)));
 }
 
-void TDeductPage::FillPersonList() { FillPersonPair(cjdbDeduct_IDN, TntDeduct_IDN, DeductPersons(dm_, CurrentType())); }
+void TDeductPage::FillPersonList() {
+    FillPersonPair(cjdbDeduct_IDN, TntDeduct_IDN, DeductPersons(dm_, CurrentType()));
+}
 
 void TDeductPage::FillOwnerLists() {
     ResetAllDepntCode(form_, cjdbLandloadNM);
@@ -737,7 +758,9 @@ void TDeductPage::TntLandloadNMChange(int index) {
     cedtLandloadNM->SetText(QStringToCp950(cjdbLandloadNM->GetCodeName()));
 }
 
-void TDeductPage::cjdbLandloadNMChange() { cedtLandloadNM->SetText(QStringToCp950(cjdbLandloadNM->GetCodeName())); }
+void TDeductPage::cjdbLandloadNMChange() {
+    cedtLandloadNM->SetText(QStringToCp950(cjdbLandloadNM->GetCodeName()));
+}
 
 void TDeductPage::FillTownList() {
     FillCodeList(cjdbLand_TOWN, dm_.mpCodeAddr1, {"KIND"}, {cjdbLand_HSN->GetCode()});
@@ -788,9 +811,10 @@ void TDeductPage::btnAddr2Click() {
         return;
     }
     // The owned house has one address line.
-    std::string line = Trimmed(LookupField(dm_.mpCodeAddr0, {"ID"}, {hsn}, "NAME")) +
-                       Trimmed(LookupField(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "NAME")) +
-                       Trimmed(LookupField(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "NAME"));
+    std::string line =
+        Trimmed(LookupField(dm_.mpCodeAddr0, {"ID"}, {hsn}, "NAME")) +
+        Trimmed(LookupField(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "NAME")) +
+        Trimmed(LookupField(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "NAME"));
     if (!lin.empty())
         line += lin + Utf8ToCp950("鄰");
     cedtLandlAdd->SetText(line + addr);

@@ -10,8 +10,8 @@
 #include <QGroupBox>
 
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 class QCheckBox;
 class QComboBox;
@@ -34,7 +34,7 @@ struct TDeductPageHooks {
     // The notes window on downloaded deduction data.
     std::function<void()> ShowIdsMsg;
     // The three list dialogs of the totals page; `refresh` reloads the page.
-    std::function<void(const std::function<void()>& refresh)> ShowSelectDisab, ShowSelectEdu, ShowSelectProp;
+    std::function<void(const std::function<void()>&refresh)> ShowSelectDisab, ShowSelectEdu, ShowSelectProp;
     // Prints the list of downloaded deduction data.
     std::function<void()> PrintDownloadedDeductions;
 };

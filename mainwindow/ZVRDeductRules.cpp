@@ -1,7 +1,7 @@
 #include "mainwindow/ZVRDeductRules.h"
 
-#include "helpers/CusDialog.h"
 #include "helpers/Cp950.h"
+#include "helpers/CusDialog.h"
 #include "helpers/IdentityChecks.h"
 #include "helpers/TaxYear.h"
 #include "helpers/ZVRLib.h"
@@ -76,9 +76,8 @@ std::vector<TStoredPeriod> StoredPeriods(TMemoryParsing& deduct, int type, int e
 }
 
 bool AnyOverlap(const std::vector<TStoredPeriod>& periods, TDateTime start, TDateTime end) {
-    return std::any_of(periods.begin(), periods.end(), [&](const TStoredPeriod& p) {
-        return DateRangesOverlap(p.start, p.end, start, end);
-    });
+    return std::any_of(periods.begin(), periods.end(),
+                       [&](const TStoredPeriod& p) { return DateRangesOverlap(p.start, p.end, start, end); });
 }
 
 // The type stored in the record under edit, 0 on append.
@@ -169,12 +168,13 @@ TDeductLayout DeductLayout(int type, bool loanData, bool insureData) {
     } else if (type == 4 || type == 5) {
         l.deductibleShown = true;
         l.notProveShown = type == 4;
-        l.deductibleNote =
-            type == 4
-                ? "醫藥和生育費用，以給付與公立醫院、全民健康保險特約醫院及診所或經Vastel認定其會計紀錄完備正確的醫院為限，"
-                  "請以上方「實際發生金額」減除退費、受領保險給付及非屬醫療性質(例：醫學美容) "
-                  "部分後之餘額填列「可扣除金額」。"
-                : "如受有保險賠償或救濟金，請以上方之「實際發生金額」減除賠償或救濟金後之餘額填列「可扣除金額」";
+        l.deductibleNote = type == 4
+                               ? "醫藥和生育費用，以給付與公立醫院、全民健康保險特約醫院及診所或經Vastel認定"
+                                 "其會計紀錄完備正確的醫院為限，"
+                                 "請以上方「實際發生金額」減除退費、受領保險給付及非屬醫療性質(例：醫學美容) "
+                                 "部分後之餘額填列「可扣除金額」。"
+                               : "如受有保險賠償或救濟金，請以上方之「實際發生金額」減除賠償或救濟金後之餘額"
+                                 "填列「可扣除金額」";
     }
     return l;
 }
@@ -184,7 +184,8 @@ std::string DeductTypeNote(int type) {
     case 4:
         return "請以個人全年合計數填入「實際發生金額」欄項 。";
     case 1:
-        return "若有[對政府除土地外之捐贈、國防、勞軍、古蹟等(捐贈現金)]，請以個人全年合計數填入〔實際發生金額〕欄項。";
+        return "若有[對政府除土地外之捐贈、國防、勞軍、古蹟等(捐贈現金)]"
+               "，請以個人全年合計數填入〔實際發生金額〕欄項。";
     case 2:
         return "若有[對機關或團體(現金捐贈)]，請以個人全年合計數填入〔實際發生金額〕欄項。";
     case 3:
@@ -197,9 +198,12 @@ std::string DeductTypeNote(int type) {
     case 17:
         return "要保人與被保險人應在同一申報戶，同一人之人身保險費－健保之保費，請合計一筆申報";
     case 6:
-        return "自用住宅購屋借款利息因僅以1屋為限，如有同一屋之不同繳息清單金額，請加總後予以登錄，惟不同房屋者，請勿併入計算";
+        return "自用住宅購屋借款利息因僅以1屋為限，如有同一屋之不同繳息清單金額，請加總後予以登錄，惟不同房屋"
+               "者，請勿併入計算";
     case 7:
-        return "如符合同一課稅年度併同列自用住宅購屋借款利息列舉扣除要件，請注意各筆房屋租金支出之承租期間與各筆自用住宅購屋借款利息之繳息期間不得重複，並請按日換算房屋租金支出實際發生金額，以免重複扣除。";
+        return "如符合同一課稅年度併同列自用住宅購屋借款利息列舉扣除要件，請注意各筆房屋租金支出之承租期間與"
+               "各筆自用住宅購屋借款利息之繳息期間不得重複，並請按日換算房屋租金支出實際發生金額，以免重複扣"
+               "除。";
     default:
         return {};
     }
@@ -255,7 +259,9 @@ std::vector<TDeductPerson> PersonsBy(TdmZVRMain& dm, TPersonRule rule) {
 
 } // namespace
 
-std::vector<TDeductPerson> DeductPersons(TdmZVRMain& dm, int type) { return PersonsBy(dm, PersonRuleOf(type)); }
+std::vector<TDeductPerson> DeductPersons(TdmZVRMain& dm, int type) {
+    return PersonsBy(dm, PersonRuleOf(type));
+}
 
 // ---- field checks ----
 
@@ -265,7 +271,8 @@ bool DeductRecordExists(TdmZVRMain& dm, int type, std::string_view idn, int exce
     const TRecordRows rows = TRecordRows::ReadQuietly(dm.mpDeduct, {"DED_TP", "IDN"});
     const std::string id = Trimmed(idn);
     for (size_t i = 0; i < rows.Count(); ++i)
-        if (static_cast<int>(i) != except && TextToIntDef0(rows.Trimmed(i, 0)) == type && rows.Trimmed(i, 1) == id)
+        if (static_cast<int>(i) != except && TextToIntDef0(rows.Trimmed(i, 0)) == type &&
+            rows.Trimmed(i, 1) == id)
             return true;
     return false;
 }
@@ -331,7 +338,8 @@ TCheckOutcome CheckLandNo(int type, std::string_view value) {
         if (!IsAllDigits(text))
             return Failed("日期格式應為數字", true);
         const int year = TextToIntDef0(text.substr(0, 3));
-        if (!IsValidYMD(year + ROCYearOffset, TextToIntDef0(text.substr(3, 2)), TextToIntDef0(text.substr(5, 2))))
+        if (!IsValidYMD(year + ROCYearOffset, TextToIntDef0(text.substr(3, 2)),
+                        TextToIntDef0(text.substr(5, 2))))
             return Failed("日期格式有誤", true);
         if (year > TaxYear)
             return Failed("房屋所有權取得日應為" + kYear + "年12月31日（含）之前", true);
@@ -374,7 +382,8 @@ std::string PeriodError(int type, const std::string& start, const std::string& e
 
 } // namespace
 
-TDeductCheck CheckDeductRecord(TdmZVRMain& dm, const TDeductEntry& entry, int editedRecNo, bool& periodCheck) {
+TDeductCheck CheckDeductRecord(TdmZVRMain& dm, const TDeductEntry& entry, int editedRecNo,
+                               bool& periodCheck) {
     TDeductCheck check;
     auto fail = [&check](std::string error) {
         check.failed = true;

@@ -33,15 +33,15 @@ struct TDeductLayout {
     bool btnAddrShown = false, btnAddr2Shown = false;
     std::string landNoCaption; // Label127 and the display label of LAND_NO
     TLandNoKind landNoKind = TLandNoKind::None;
-    bool landRegShown = false;  // jdbcLandReg
-    bool debShown = false;      // btnDeb
-    bool periodShown = false;   // LabelRentDate, jdbeSdate, LabelStart, jdbeEdate, LabelEnd, labLandNO
-    std::string periodCaption;  // LabelRentDate
-    std::string landNoExample;  // labLandNO
-    bool recipientShown = false; // Label197, cedtRecerNM, Label198, cedtRecerBan
+    bool landRegShown = false;    // jdbcLandReg
+    bool debShown = false;        // btnDeb
+    bool periodShown = false;     // LabelRentDate, jdbeSdate, LabelStart, jdbeEdate, LabelEnd, labLandNO
+    std::string periodCaption;    // LabelRentDate
+    std::string landNoExample;    // labLandNO
+    bool recipientShown = false;  // Label197, cedtRecerNM, Label198, cedtRecerBan
     bool deductibleShown = false; // plDeduct_AMT_2, cedtDeduct_AMT_2, labMsgDeduct_AMT_2
     std::string deductibleNote;
-    bool notProveShown = false; // jdbcFLG_NOTPROVE
+    bool notProveShown = false;   // jdbcFLG_NOTPROVE
     bool insureNoteShown = false; // msgInsure
     // Required flags (check empty and check always).
     bool ownerRequired = false;        // cjdbLandloadNM

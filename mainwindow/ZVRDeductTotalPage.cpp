@@ -58,20 +58,23 @@ void TDeductTotalPage::Build() {
             labFee1 = label;
         const std::string name = std::string("cedtDeductTotal_") + line.field;
         const int x = line.field == std::string_view("DISAB") ? 380 : 276;
-        TJDBEdit* edit = Place<TJDBEdit>(p, name.c_str(), {x, y, 130, 24}, {.font = PageFont(), .tab = tab++});
+        TJDBEdit* edit =
+            Place<TJDBEdit>(p, name.c_str(), {x, y, 130, 24}, {.font = PageFont(), .tab = tab++});
         edit->SetJDBDataField(line.field);
         edit->SetIsMoney(true);
         edit->setReadOnly(true);
         *line.edit = edit;
         if (line.info) {
-            *line.info = Place<TGradBtn>(p, line.infoName, {x + 136, y, 44, 24},
-                                         {.font = PageFont(12), .caption = QStringLiteral("說明"), .tab = tab++});
+            *line.info =
+                Place<TGradBtn>(p, line.infoName, {x + 136, y, 44, 24},
+                                {.font = PageFont(12), .caption = QStringLiteral("說明"), .tab = tab++});
             (*line.info)->setToolTip(QStringLiteral("明細"));
         }
     }
     // The disability line: "共" count "人" before the amount.
     const int disabY = 20 + 4 * 40;
-    Place<QLabel>(p, "labDisabCount1", {276, disabY, 20, 24}, {.font = PageFont(), .caption = QStringLiteral("共")});
+    Place<QLabel>(p, "labDisabCount1", {276, disabY, 20, 24},
+                  {.font = PageFont(), .caption = QStringLiteral("共")});
     cedtDeductTotal_DISAB_NO = Place<TJDBEdit>(p, "cedtDeductTotal_DISAB_NO", {298, disabY, 50, 24},
                                                {.font = PageFont(), .tab = tab++});
     cedtDeductTotal_DISAB_NO->SetAutoSetFormat(false);
@@ -79,11 +82,13 @@ void TDeductTotalPage::Build() {
     cedtDeductTotal_DISAB_NO->SetMaxLength(3);
     cedtDeductTotal_DISAB_NO->SetValidTextType({ceftNumber});
     cedtDeductTotal_DISAB_NO->SetAlignment(Qt::AlignRight);
-    Place<QLabel>(p, "labDisabCount2", {352, disabY, 20, 24}, {.font = PageFont(), .caption = QStringLiteral("人")});
+    Place<QLabel>(p, "labDisabCount2", {352, disabY, 20, 24},
+                  {.font = PageFont(), .caption = QStringLiteral("人")});
     auto listButton = [&](const char* name, int line, const char* caption) {
         const int y = 20 + line * 40;
         const int x = line == 4 ? 380 + 186 : 276 + 186;
-        return Place<TGradBtn>(p, name, {x, y, 220, 24}, {.font = PageFont(12), .caption = Q(caption), .tab = tab++});
+        return Place<TGradBtn>(p, name, {x, y, 220, 24},
+                               {.font = PageFont(12), .caption = Q(caption), .tab = tab++});
     };
     btnSelectProp = listButton("btnSelectProp", 2, "增修財產交易損失明細資料");
     btnSelectDisab = listButton("btnSelectDisab", 4, "增刪身心障礙人士資料");
@@ -92,7 +97,8 @@ void TDeductTotalPage::Build() {
                             {.font = PageFont(), .caption = QStringLiteral("本案不適用幼兒學前特別扣除額")});
     Label21->setStyleSheet(QStringLiteral("color: red;"));
     Label21->hide();
-    mmFlgDeduct = Place<QPlainTextEdit>(p, "mmFlgDeduct", {40, 350, 560, 48}, {.font = PageFont(), .tab = tab++});
+    mmFlgDeduct =
+        Place<QPlainTextEdit>(p, "mmFlgDeduct", {40, 350, 560, 48}, {.font = PageFont(), .tab = tab++});
     mmFlgDeduct->setReadOnly(true);
     mmFlgDeduct->setStyleSheet(QStringLiteral("color: red;"));
     mmFlgDeduct->hide();
@@ -116,7 +122,8 @@ void TDeductTotalPage::BindEvents() {
         cedtDeductTotal_EDU->SetText(check.corrected);
     };
     cedtDeductTotal_DISAB_NO->OnCheckData = [this](QWidget*, const std::string&, const std::string&,
-                                                   const std::string& value, std::string& error, bool& failed) {
+                                                   const std::string& value, std::string& error,
+                                                   bool& failed) {
         const TTotalCheck check = CheckDisabilityCount(dm_, value);
         failed = check.failed;
         error = check.error;
@@ -161,9 +168,9 @@ void TDeductTotalPage::mpnlDeductTotalAfterResetData() {
 }
 
 void TDeductTotalPage::cedtDeductTotalChange() {
-    TDeductTotalTexts texts{cedtDeductTotal_COMMON->Text(), cedtDeductTotal_INCOM->Text(),
-                            cedtDeductTotal_PROP->Text(),   cedtDeductTotal_SAVING->Text(),
-                            cedtDeductTotal_DISAB->Text(),  cedtDeductTotal_EDU->Text(),
+    TDeductTotalTexts texts{cedtDeductTotal_COMMON->Text(),   cedtDeductTotal_INCOM->Text(),
+                            cedtDeductTotal_PROP->Text(),     cedtDeductTotal_SAVING->Text(),
+                            cedtDeductTotal_DISAB->Text(),    cedtDeductTotal_EDU->Text(),
                             cedtDeductTotal_CHILD_DED->Text()};
     cedtDeductTotal_TOTAL->SetText(DeductTotalSum(texts));
 }

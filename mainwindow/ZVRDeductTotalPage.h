@@ -36,12 +36,15 @@ public:
 
     // ---- components ----
     QLabel* labFee1 = nullptr;
-    TJDBEdit *cedtDeductTotal_COMMON = nullptr, *cedtDeductTotal_INCOM = nullptr, *cedtDeductTotal_PROP = nullptr,
-             *cedtDeductTotal_SAVING = nullptr, *cedtDeductTotal_DISAB_NO = nullptr, *cedtDeductTotal_DISAB = nullptr,
-             *cedtDeductTotal_EDU = nullptr, *cedtDeductTotal_CHILD_DED = nullptr, *cedtDeductTotal_TOTAL = nullptr;
+    TJDBEdit *cedtDeductTotal_COMMON = nullptr, *cedtDeductTotal_INCOM = nullptr,
+             *cedtDeductTotal_PROP = nullptr, *cedtDeductTotal_SAVING = nullptr,
+             *cedtDeductTotal_DISAB_NO = nullptr, *cedtDeductTotal_DISAB = nullptr,
+             *cedtDeductTotal_EDU = nullptr, *cedtDeductTotal_CHILD_DED = nullptr,
+             *cedtDeductTotal_TOTAL = nullptr;
     TGradBtn *btnSelectDisab = nullptr, *btnSelectEdu = nullptr, *btnSelectProp = nullptr;
-    TGradBtn *btnCommonInfo = nullptr, *btnIncomInfo = nullptr, *btnPropInfo = nullptr, *btnSavingInfo = nullptr,
-             *btnDisabInfo = nullptr, *btnEduInfo = nullptr, *btChildDedInfo = nullptr;
+    TGradBtn *btnCommonInfo = nullptr, *btnIncomInfo = nullptr, *btnPropInfo = nullptr,
+             *btnSavingInfo = nullptr, *btnDisabInfo = nullptr, *btnEduInfo = nullptr,
+             *btChildDedInfo = nullptr;
     QPlainTextEdit* mmFlgDeduct = nullptr;
     QLabel* Label21 = nullptr;
     QLabel* Label64 = nullptr;

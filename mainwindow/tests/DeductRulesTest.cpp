@@ -171,7 +171,8 @@ TEST_F(DeductRulesTest, AmountsOfTheItem) {
     entry.amt = "1000";
     entry.deductAmt = "1001";
     bool periodCheck = false;
-    EXPECT_EQ(CheckDeductRecord(*module, entry, -1, periodCheck).error, "〔可扣除金額〕不可大於〔實際發生金額〕");
+    EXPECT_EQ(CheckDeductRecord(*module, entry, -1, periodCheck).error,
+              "〔可扣除金額〕不可大於〔實際發生金額〕");
     entry.deductAmt = "1000";
     EXPECT_FALSE(CheckDeductRecord(*module, entry, -1, periodCheck).failed);
     entry.amt = "0";
@@ -231,7 +232,8 @@ TEST_F(DeductRulesTest, AmountLinesFillTwentyNineBytes) {
     TExplainLines lines;
     EXPECT_EQ(lines.FormatExplainLine(Utf8ToCp950("一二三四五六七八"), Currency::FromUnits(1234)),
               "    一二三四五六七八........1,234元");
-    EXPECT_EQ(lines.FormatExplainLine(Utf8ToCp950("王"), Currency::FromUnits(5)), "  + 王..........................5元");
+    EXPECT_EQ(lines.FormatExplainLine(Utf8ToCp950("王"), Currency::FromUnits(5)),
+              "  + 王..........................5元");
     // 24 bytes of name and 5 of amount: no dots.
     lines.NewGroup();
     EXPECT_EQ(lines.FormatExplainLine(Utf8ToCp950("一二三四五六七八九十壹貳"), Currency::FromUnits(1234)),
@@ -247,12 +249,11 @@ TEST_F(DeductRulesTest, DonationsInKindShowOneLineEach) {
     Item(16, kPayer, "3000");
     Item(16, kChild, "1500");
     Detail({{"s1", "4500"}, {"s1_3", "0"}, {"s1_5", "4500"}});
-    EXPECT_EQ(DeductCalcExplanation(*module, "s1"),
-              "\rHint_Deduct_InfoS11\r\r"
-              "(捐贈實物)     王大明..................3,000元\r"
-              "(捐贈實物)   + 王小明..................1,500元\r"
-              "  = 4,500元(可扣除金額)\r"
-              "\r可扣除金額 = 4,500元");
+    EXPECT_EQ(DeductCalcExplanation(*module, "s1"), "\rHint_Deduct_InfoS11\r\r"
+                                                    "(捐贈實物)     王大明..................3,000元\r"
+                                                    "(捐贈實物)   + 王小明..................1,500元\r"
+                                                    "  = 4,500元(可扣除金額)\r"
+                                                    "\r可扣除金額 = 4,500元");
 }
 
 TEST_F(DeductRulesTest, TheSecondGroupOfSchoolDonationsStartsWithBlanks) {
@@ -284,10 +285,11 @@ TEST_F(DeductRulesTest, MortgageTextSumsOnlyRegisteredHouses) {
     Item(6, kChild, "25000", "1050701", "1051231", "0");
     SetSingle(module->mpDeductTotal, {{"SAVING", "10000"}});
     Detail({{"r5", "65000"}, {"r6", "0"}, {"s5", "30000"}});
-    EXPECT_EQ(DeductCalcExplanation(*module, "s5"),
-              "需勾選(已辦理戶籍登記)項目，方可認列此筆自用住宅購屋借款利息支出。\r"
-              "(1)自用住宅購屋借款利息實際發生金額合計 40,000\r   -  10,000 (儲蓄投資特別扣除金額)\r = 30,000\r"
-              "(2)自用住宅購屋借款利息支出上限300,000元\r(3)自用住宅購屋借款利息可扣除金額30,000元");
+    EXPECT_EQ(
+        DeductCalcExplanation(*module, "s5"),
+        "需勾選(已辦理戶籍登記)項目，方可認列此筆自用住宅購屋借款利息支出。\r"
+        "(1)自用住宅購屋借款利息實際發生金額合計 40,000\r   -  10,000 (儲蓄投資特別扣除金額)\r = 30,000\r"
+        "(2)自用住宅購屋借款利息支出上限300,000元\r(3)自用住宅購屋借款利息可扣除金額30,000元");
 }
 
 TEST_F(DeductRulesTest, TheExplanationKeepsTheCurrentItem) {
@@ -297,9 +299,10 @@ TEST_F(DeductRulesTest, TheExplanationKeepsTheCurrentItem) {
     module->mpDeduct.MoveTo(1);
     const std::string before = module->mpDeduct.GetPlainText();
     Detail({{"s3", "1000"}});
-    EXPECT_EQ(DeductCalcExplanation(*module, "s3"),
-              "Hint_Deduct_InfoS3\r\r    王大明....................700元\r  + 王小明....................300元\r"
-              "  = 1,000\r\r可扣除金額 = 1,000元");
+    EXPECT_EQ(
+        DeductCalcExplanation(*module, "s3"),
+        "Hint_Deduct_InfoS3\r\r    王大明....................700元\r  + 王小明....................300元\r"
+        "  = 1,000\r\r可扣除金額 = 1,000元");
     EXPECT_EQ(module->mpDeduct.GetRecNo(), 1);
     EXPECT_EQ(module->mpDeduct.GetPlainText(), before);
 }
@@ -335,8 +338,10 @@ TEST_F(DeductRulesTest, StandardOrItemisedAtTheStandardAmount) {
 }
 
 TEST_F(DeductRulesTest, ACouplesPropertyLossMarksTheWayInUse) {
-    SetSingle(module->mpBasic, {{"SPOUS", "李美麗"}, {"SPOUS_IDN", "B234567890"}, {"SPOUS_PROC_INCM", "10000"}});
-    AppendRecord(module->mpAllDepnts, {{"TITLE", "B"}, {"NM", "李美麗"}, {"IDN", "B234567890"}, {"YR", "062"}});
+    SetSingle(module->mpBasic,
+              {{"SPOUS", "李美麗"}, {"SPOUS_IDN", "B234567890"}, {"SPOUS_PROC_INCM", "10000"}});
+    AppendRecord(module->mpAllDepnts,
+                 {{"TITLE", "B"}, {"NM", "李美麗"}, {"IDN", "B234567890"}, {"YR", "062"}});
     module->mpAllDepnts.First();
     module->mpAllDepnts.Edit();
     PutFields(module->mpAllDepnts, {{"PROP_AMT", "30000"}, {"PROC_INCM", "20000"}});
@@ -345,13 +350,16 @@ TEST_F(DeductRulesTest, ACouplesPropertyLossMarksTheWayInUse) {
         SetSingle(module->mpTestCalc, {{"CALC_TP", way}});
         const std::string text = PropertyLossExplanation(*module, "0");
         size_t marks = 0;
-        for (size_t at = text.find("[目前採用本式]"); at != std::string::npos; at = text.find("[目前採用本式]", at + 1))
+        for (size_t at = text.find("[目前採用本式]"); at != std::string::npos;
+             at = text.find("[目前採用本式]", at + 1))
             ++marks;
         EXPECT_EQ(marks, 1u) << way;
     }
     const std::string text = PropertyLossExplanation(*module, "0");
     EXPECT_NE(text.find("的財產交易損失：30,000元\r\r"), std::string::npos) << text;
-    EXPECT_NE(text.find("採本人各類所得分開計稅者之財產交易損失扣除額為：0元[目前採用本式]"), std::string::npos) << text;
+    EXPECT_NE(text.find("採本人各類所得分開計稅者之財產交易損失扣除額為：0元[目前採用本式]"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(DeductRulesTest, ASingleFilersPropertyLossShowsTheEditorsAmount) {
@@ -359,8 +367,10 @@ TEST_F(DeductRulesTest, ASingleFilersPropertyLossShowsTheEditorsAmount) {
 }
 
 TEST_F(DeductRulesTest, SalaryDeductionIsCappedPerPerson) {
-    AppendRecord(module->mpIncom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", kPayer}, {"INCM_AMT", "150000"}});
-    AppendRecord(module->mpIncom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", kChild}, {"INCM_AMT", "20000"}});
+    AppendRecord(module->mpIncom,
+                 {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", kPayer}, {"INCM_AMT", "150000"}});
+    AppendRecord(module->mpIncom,
+                 {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", kChild}, {"INCM_AMT", "20000"}});
     SetSingle(module->mpDeductTotal, {{"INCOM", "148000"}});
     const std::string text = SalaryDeductionExplanation(*module);
     EXPECT_NE(text.find("王大明的薪資扣除額: 128,000元\r"), std::string::npos) << text;
@@ -380,16 +390,11 @@ TEST(DeductMessagesTest, EveryKeyHasATextThatTakesItsArguments) {
         const char* key;
         FormatArgs args;
     } cases[] = {
-        {"Hint_Deduct_HouseFirst", {"105"}},
-        {"Error_DatePeriod", {"承租期間", "105", "承租期間"}},
-        {"Error_Deduct_TP67_OVERDAY", {366}},
-        {"Error_Deduct_Total_EDU", {"25,000"}},
-        {"Error_Deduct_Total_Disab", {3}},
-        {"Hint_Deduct_InfoS11", {"20"}},
-        {"Hint_Deduct_InfoS13", {"20"}},
-        {"Hint_Deduct_InfoS22", {"24,000"}},
-        {"Hint_Deduct_InfoS82", {"20", "200000"}},
-        {"Hint_Deduct_InfoS122", {"50"}},
+        {"Hint_Deduct_HouseFirst", {"105"}},       {"Error_DatePeriod", {"承租期間", "105", "承租期間"}},
+        {"Error_Deduct_TP67_OVERDAY", {366}},      {"Error_Deduct_Total_EDU", {"25,000"}},
+        {"Error_Deduct_Total_Disab", {3}},         {"Hint_Deduct_InfoS11", {"20"}},
+        {"Hint_Deduct_InfoS13", {"20"}},           {"Hint_Deduct_InfoS22", {"24,000"}},
+        {"Hint_Deduct_InfoS82", {"20", "200000"}}, {"Hint_Deduct_InfoS122", {"50"}},
     };
     for (const Case& c : cases) {
         const std::string text = FormatMessageText(c.key, c.args);
@@ -398,15 +403,38 @@ TEST(DeductMessagesTest, EveryKeyHasATextThatTakesItsArguments) {
         EXPECT_EQ(text.find("%d"), std::string::npos) << c.key << ": " << text;
     }
     EXPECT_NE(FormatMessageText("Hint_Deduct_InfoS82", {"20", "200000"}).find("20%"), std::string::npos);
-    for (const char* key :
-         {"Hint_Deduct_InfoS1_Download", "Hint_Deduct_InfoS3_Download", "Hint_Deduct_InfoS4_Download",
-          "Hint_Deduct_InfoS5_Download", "Hint_Deduct_InfoS73", "Hint_Deduct_NotCheck", "Hint_Deduct_ClearData",
-          "Error_DateFormat", "Error_Deduct_TP6_OVERLAP", "Error_Deduct_TP7_OVERLAP", "Error_Deduct_DED_TP2",
-          "Error_Deduct_DED_TP4", "Error_Deduct_DED_TP6", "Error_Deduct_DED_TP8", "Error_Deduct_DED_TP9",
-          "Error_Deduct_DED_TP10", "Error_Deduct_IDN", "Error_Deduct_IDN2", "Error_Deduct_IDN3", "Error_Deduct_IDN4",
-          "Hint_Deduct_InfoS12", "Hint_Deduct_InfoS21", "Hint_Deduct_InfoS3", "Hint_Deduct_InfoS4",
-          "Hint_Deduct_InfoS71", "Hint_Deduct_InfoS81", "Hint_Deduct_InfoS9", "Hint_Deduct_InfoS10",
-          "Hint_Deduct_InfoS111", "Hint_Deduct_InfoS121", "Hint_Deduct_InfoS123", "Hint_Deduct_InfoS131"})
+    for (const char* key : {"Hint_Deduct_InfoS1_Download",
+                            "Hint_Deduct_InfoS3_Download",
+                            "Hint_Deduct_InfoS4_Download",
+                            "Hint_Deduct_InfoS5_Download",
+                            "Hint_Deduct_InfoS73",
+                            "Hint_Deduct_NotCheck",
+                            "Hint_Deduct_ClearData",
+                            "Error_DateFormat",
+                            "Error_Deduct_TP6_OVERLAP",
+                            "Error_Deduct_TP7_OVERLAP",
+                            "Error_Deduct_DED_TP2",
+                            "Error_Deduct_DED_TP4",
+                            "Error_Deduct_DED_TP6",
+                            "Error_Deduct_DED_TP8",
+                            "Error_Deduct_DED_TP9",
+                            "Error_Deduct_DED_TP10",
+                            "Error_Deduct_IDN",
+                            "Error_Deduct_IDN2",
+                            "Error_Deduct_IDN3",
+                            "Error_Deduct_IDN4",
+                            "Hint_Deduct_InfoS12",
+                            "Hint_Deduct_InfoS21",
+                            "Hint_Deduct_InfoS3",
+                            "Hint_Deduct_InfoS4",
+                            "Hint_Deduct_InfoS71",
+                            "Hint_Deduct_InfoS81",
+                            "Hint_Deduct_InfoS9",
+                            "Hint_Deduct_InfoS10",
+                            "Hint_Deduct_InfoS111",
+                            "Hint_Deduct_InfoS121",
+                            "Hint_Deduct_InfoS123",
+                            "Hint_Deduct_InfoS131"})
         EXPECT_NE(GetMessageText(key), key);
     LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list");
 }

@@ -47,11 +47,20 @@ protected:
         hsn = Cp950ToUtf8(villages.GetFieldAsString("KIND1"));
         town = Cp950ToUtf8(villages.GetFieldAsString("KIND2"));
         vill = Cp950ToUtf8(villages.GetFieldAsString("ID"));
-        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"}, {"IDN", kPayer},   {"BIRTH", "060"},
-                                    {"HSN", hsn},          {"TOWN", town},      {"VILL", vill},
-                                    {"LIN", "12"},         {"ADDR", "中山路１號"}, {"COMU_HSN", hsn},
-                                    {"COMU_TOWN", town},   {"COMU_VILL", vill}, {"COMU_ADDR", "和平路２號"},
-                                    {"TEL_D1", "02"},      {"TEL_D2", "23456789"}});
+        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"},
+                                    {"IDN", kPayer},
+                                    {"BIRTH", "060"},
+                                    {"HSN", hsn},
+                                    {"TOWN", town},
+                                    {"VILL", vill},
+                                    {"LIN", "12"},
+                                    {"ADDR", "中山路１號"},
+                                    {"COMU_HSN", hsn},
+                                    {"COMU_TOWN", town},
+                                    {"COMU_VILL", vill},
+                                    {"COMU_ADDR", "和平路２號"},
+                                    {"TEL_D1", "02"},
+                                    {"TEL_D2", "23456789"}});
         AppendRecord(module->mpDepnt, {{"NM", "王小明"}, {"IDN", kChild}, {"TITLE", "3"}, {"YR", "090"}});
         AppendRecord(module->mpDepnt, {{"NM", "王老爸"}, {"IDN", kParent}, {"TITLE", "2"}, {"YR", "030"}});
     }
@@ -113,32 +122,125 @@ TEST_F(DeductionPageTest, EditorsFollowTheType) {
     const std::vector<std::string> insured = {"王大明", "王小明"};
     const std::vector<std::string> adults = {"王大明", "王老爸"};
     const Case cases[] = {
-        {7, true, true, false, true, true, true, true, false, true, false, false, false, "出租人姓名",
-         "出租人身分證統一編號", "承租房屋坐落地址", "承租房屋稅籍編號", "承租期間：自", insured,
-         "如符合同一課稅年度併同列自用住宅購屋借款利息列舉扣除要件，請注意各筆房屋租金支出之承租期間與各筆自用住宅購屋借款利息之繳息期間不得重複，並請按日換算房屋租金支出實際發生金額，以免重複扣除。"},
-        {6, true, false, true, false, false, false, true, true, true, false, false, false, "所有權人姓名", "",
-         "房屋坐落地址", "房屋取得日期", "繳息期間：自", everyone,
-         "自用住宅購屋借款利息因僅以1屋為限，如有同一屋之不同繳息清單金額，請加總後予以登錄，惟不同房屋者，請勿併入計算"},
-        {14, true, true, false, true, false, false, false, false, false, true, false, false, "出售人姓名",
-         "統一編號或身分證統一編號", "", "金額", "", everyone,
-         "若有[以土地對政府之捐贈]，且土地取得來源為買賣者，請填出售人資料"},
-        {15, true, true, false, true, false, false, false, false, false, true, false, false, "出售人姓名",
-         "統一編號或身分證統一編號", "", "金額", "", everyone, "捐贈實物取得來源為買入者，請輸入下列欄位："},
-        {16, true, true, false, true, false, false, false, false, false, true, false, false, "出售人姓名",
-         "統一編號或身分證統一編號", "", "金額", "", everyone, "捐贈實物取得來源為買入者，請輸入下列欄位："},
-        {4, false, false, false, false, false, false, false, false, false, false, true, true, "", "", "", "", "",
-         everyone, "請以個人全年合計數填入「實際發生金額」欄項 。"},
-        {5, false, false, false, false, false, false, false, false, false, false, true, false, "", "", "", "", "",
-         everyone, ""},
-        {3, false, false, false, false, false, false, false, false, false, false, false, false, "", "", "", "", "",
-         insured, "要保人與被保險人應在同一申報戶，同一人之人身保險費－非健保之保費，請合計一筆申報"},
-        {17, false, false, false, false, false, false, false, false, false, false, false, false, "", "", "", "", "",
-         insured, "要保人與被保險人應在同一申報戶，同一人之人身保險費－健保之保費，請合計一筆申報"},
-        {1, false, false, false, false, false, false, false, false, false, false, false, false, "", "", "", "", "",
+        {7,
+         true,
+         true,
+         false,
+         true,
+         true,
+         true,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         "出租人姓名",
+         "出租人身分證統一編號",
+         "承租房屋坐落地址",
+         "承租房屋稅籍編號",
+         "承租期間：自",
+         insured,
+         "如符合同一課稅年度併同列自用住宅購屋借款利息列舉扣除要件，請注意各筆房屋租金支出之承租期間與各筆自"
+         "用住宅購屋借款利息之繳息期間不得重複，並請按日換算房屋租金支出實際發生金額，以免重複扣除。"},
+        {6,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         true,
+         true,
+         true,
+         false,
+         false,
+         false,
+         "所有權人姓名",
+         "",
+         "房屋坐落地址",
+         "房屋取得日期",
+         "繳息期間：自",
          everyone,
-         "若有[對政府除土地外之捐贈、國防、勞軍、古蹟等(捐贈現金)]，請以個人全年合計數填入〔實際發生金額〕欄項。"},
-        {8, false, false, false, false, false, false, false, false, false, false, false, false, "", "", "", "", "",
-         adults, ""},
+         "自用住宅購屋借款利息因僅以1屋為限，如有同一屋之不同繳息清單金額，請加總後予以登錄，惟不同房屋者，請"
+         "勿併入計算"},
+        {14,
+         true,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false,
+         "出售人姓名",
+         "統一編號或身分證統一編號",
+         "",
+         "金額",
+         "",
+         everyone,
+         "若有[以土地對政府之捐贈]，且土地取得來源為買賣者，請填出售人資料"},
+        {15,    true,   true,  false,        true,
+         false, false,  false, false,        false,
+         true,  false,  false, "出售人姓名", "統一編號或身分證統一編號",
+         "",    "金額", "",    everyone,     "捐贈實物取得來源為買入者，請輸入下列欄位："},
+        {16,    true,   true,  false,        true,
+         false, false,  false, false,        false,
+         true,  false,  false, "出售人姓名", "統一編號或身分證統一編號",
+         "",    "金額", "",    everyone,     "捐贈實物取得來源為買入者，請輸入下列欄位："},
+        {4,     false, false, false,    false,
+         false, false, false, false,    false,
+         false, true,  true,  "",       "",
+         "",    "",    "",    everyone, "請以個人全年合計數填入「實際發生金額」欄項 。"},
+        {5,     false, false, false, false, false, false, false, false,    false,
+         false, true,  false, "",    "",    "",    "",    "",    everyone, ""},
+        {3,       false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   "",
+         "",      "",
+         "",      "",
+         insured, "要保人與被保險人應在同一申報戶，同一人之人身保險費－非健保之保費，請合計一筆申報"},
+        {17,      false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   false,
+         false,   "",
+         "",      "",
+         "",      "",
+         insured, "要保人與被保險人應在同一申報戶，同一人之人身保險費－健保之保費，請合計一筆申報"},
+        {1,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         "",
+         "",
+         "",
+         "",
+         "",
+         everyone,
+         "若有[對政府除土地外之捐贈、國防、勞軍、古蹟等(捐贈現金)]"
+         "，請以個人全年合計數填入〔實際發生金額〕欄項。"},
+        {8,     false, false, false, false, false, false, false, false,  false,
+         false, false, false, "",    "",    "",    "",    "",    adults, ""},
     };
     TDeductPage& page = OpenPage();
     Click(*form, "RadioGroup1_1");
@@ -248,9 +350,18 @@ TEST_F(DeductionPageTest, AppendChecksTheItemAndARefusalKeepsTheEditors) {
 }
 
 TEST_F(DeductionPageTest, RentPeriodsOnThePage) {
-    Item({{"DED_TP", "6"}, {"IDN", kPayer}, {"AMT", "1000"}, {"LANDLORD_IDN", kPayer}, {"LANDLORD_NM", "王大明"},
-          {"LAND_NO", "1000101"}, {"RENTSDATE", "1050101"}, {"RENTEDATE", "1050630"}, {"LAND_REG", "1"},
-          {"LAND_ADD", "台北市"}, {"LAND_HSN", hsn}, {"LAND_TOWN", town}});
+    Item({{"DED_TP", "6"},
+          {"IDN", kPayer},
+          {"AMT", "1000"},
+          {"LANDLORD_IDN", kPayer},
+          {"LANDLORD_NM", "王大明"},
+          {"LAND_NO", "1000101"},
+          {"RENTSDATE", "1050101"},
+          {"RENTEDATE", "1050630"},
+          {"LAND_REG", "1"},
+          {"LAND_ADD", "台北市"},
+          {"LAND_HSN", hsn},
+          {"LAND_TOWN", town}});
     TDeductPage& page = OpenPage();
     EXPECT_EQ(page.RadioGroup1->ItemIndex(), 1);
     EXPECT_EQ(page.jdbgDeduct->CellText(0, 6).toStdString(), "1050101至1050630");
@@ -322,7 +433,8 @@ TEST_F(DeductionPageTest, ALoanTakenOverFillsTheMortgageEditors) {
     ui->messages.clear();
     form->SelectPage(pgPage3);
     EXPECT_EQ(picked, 1);
-    EXPECT_NE(std::find(Messages().begin(), Messages().end(), "Hint_Deduct_InfoS5_Download"), Messages().end());
+    EXPECT_NE(std::find(Messages().begin(), Messages().end(), "Hint_Deduct_InfoS5_Download"),
+              Messages().end());
     EXPECT_EQ(page.RadioGroup1->ItemIndex(), 1);
     EXPECT_EQ(page.CurrentType(), 6);
     EXPECT_EQ(page.cjdbDeduct_IDN->GetCode(), kPayer);
@@ -356,8 +468,9 @@ TEST_F(DeductionPageTest, AnExplanationShowsDottedLinesAndKeepsTheShownItem) {
         Click(*form, "btnDeductCalcS3");
         EXPECT_EQ(answer.Shown().title, "試算資訊");
     }
-    EXPECT_NE(text.find("    歐陽一二三四五六........1,234元\n  + 王小明....................500元\n  = 1,734"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("    歐陽一二三四五六........1,234元\n  + 王小明....................500元\n  = 1,734"),
+        std::string::npos)
         << text;
     EXPECT_EQ(module->mpDeduct.GetRecNo(), 2);
     EXPECT_EQ(page.cedtDeduct_AMT->Text(), shown);
@@ -395,7 +508,8 @@ TEST_F(DeductionPageTest, TotalsPageKeepsTuitionInItsLimit) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Error_Deduct_Total_EDU"}));
     EXPECT_EQ(totals.cedtDeductTotal_EDU->Text(), "50000");
     // The total follows the shown amounts.
-    EXPECT_EQ(StrToAmount(totals.cedtDeductTotal_TOTAL->Text()) - StrToAmount(totals.cedtDeductTotal_EDU->Text()),
+    EXPECT_EQ(StrToAmount(totals.cedtDeductTotal_TOTAL->Text()) -
+                  StrToAmount(totals.cedtDeductTotal_EDU->Text()),
               StrToAmount(module->mpDeductTotal.GetFieldAsString("TOTAL")) -
                   StrToAmount(module->mpDeductTotal.GetFieldAsString("EDU")));
 
@@ -444,10 +558,17 @@ TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
     const auto first = std::find(chain.begin(), chain.end(), "RadioGroup1_0");
     ASSERT_NE(first, chain.end());
     // The type's code and name parts carry no names of their own.
-    const std::vector<std::string> expected = {"RadioGroup1_0",   "RadioGroup1_1",   "btnDldDeduct",
-                                               "",                "",                "TntDeduct_IDN",
-                                               "cedtDeduct_AMT",  "btnDeductAppend", "btnDeductUpdate",
-                                               "cedtDeductCalcDetail_r1", "cedtDeductCalcDetail_s1",
+    const std::vector<std::string> expected = {"RadioGroup1_0",
+                                               "RadioGroup1_1",
+                                               "btnDldDeduct",
+                                               "",
+                                               "",
+                                               "TntDeduct_IDN",
+                                               "cedtDeduct_AMT",
+                                               "btnDeductAppend",
+                                               "btnDeductUpdate",
+                                               "cedtDeductCalcDetail_r1",
+                                               "cedtDeductCalcDetail_s1",
                                                "btnDeductCalcS1"};
     ASSERT_GE(static_cast<size_t>(chain.end() - first), expected.size());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(expected.size())), expected);
