@@ -307,6 +307,37 @@ TEST_F(DeductRulesTest, TheExplanationKeepsTheCurrentItem) {
     EXPECT_EQ(module->mpDeduct.GetPlainText(), before);
 }
 
+TEST_F(DeductRulesTest, PoliticalDonationsEndWithTheirCommonSummary) {
+    Item(9, kPayer, "5000");
+    Detail({{"s7", "1000"}, {"s8", "5000"}, {"s10", "0"}});
+    EXPECT_EQ(
+        DeductCalcExplanation(*module, "s8"),
+        "Hint_Deduct_InfoS81\r\r    王大明..................5,000元\r  = 5,000\r\r可扣除金額 = 5,000元\r\r"
+        "  依政治獻金法對擬參選人之捐贈.........1,000元\r"
+        "+ 依政治獻金法對政黨之捐贈...........5,000元\r"
+        "+ 依政治獻金法對政治團體之捐贈...........0元\r"
+        "= 6,000元(對政黨、政治團體及擬參選人之捐贈可扣除金額)\r\rHint_Deduct_InfoS82\r");
+}
+
+TEST_F(DeductRulesTest, SavingsAboveTheCapNameTheCap) {
+    AppendRecord(module->mpIncom,
+                 {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", kPayer}, {"INCM_AMT", "200000"}});
+    AppendRecord(module->mpIncom,
+                 {{"INCM_CODE0", "3"}, {"INCM_CODE1", "4"}, {"IDN", kChild}, {"INCM_AMT", "100000"}});
+    SetSingle(module->mpDeductTotal, {{"SAVING", "270000"}});
+    const std::string text = SavingDeductionExplanation(*module);
+    EXPECT_NE(text.find("5A金融機構: 200,000元\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("小計: 300,000元\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("王大明的儲蓄投資扣除額：200,000元\r王小明的儲蓄投資扣除額：100,000元\r"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find(
+            "由於加總大於270,000元, 故儲蓄投資特別扣除額僅採270,000元\r\r>> 儲蓄投資特別扣除額為: 270,000元"),
+        std::string::npos)
+        << text;
+}
+
 // ---- the totals page ----
 
 TEST_F(DeductRulesTest, TuitionIsCappedByTheStudents) {
