@@ -148,6 +148,10 @@ void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
 }
 
 std::vector<QString> TJDBGrid::ReadRow(int recNo) {
+    struct Reading {
+        int& at;
+        ~Reading() { at = -1; }
+    } reading{readingRecNo_ = recNo};
     std::vector<QString> row;
     for (const TJDBGridViewField& field : viewFields_) {
         std::string text = kernel_->GetRecordFieldText(recNo, field.JDBDataField);

@@ -65,6 +65,8 @@ public:
     void RefreshRows();
     // The text of a cell as shown.
     QString CellText(int row, int column) const;
+    // While a row is read (inside OnResetData of a column): its record; else -1.
+    int ReadingRecNo() const { return readingRecNo_; }
 
     void JDBKernelMessage(TJDBKernelMessage& message) override;
     void SetKernel(TJDBKernel* kernel) override;
@@ -82,6 +84,7 @@ private:
     std::vector<TJDBGridViewField> viewFields_;
     bool readAllData_ = true;
     bool refreshing_ = false;
+    int readingRecNo_ = -1;
 };
 
 // A field text as an amount rounded to two decimals with thousands

@@ -1,0 +1,25 @@
+#pragma once
+// The person pick lists of the pages that offer a person (investment,
+// basic-tax income, securities income) and the split date edits of the
+// repurchase page: the shared steps they call, in one place.
+#include <string>
+
+class QComboBox;
+class QWidget;
+class TdmZVRMain;
+class TJDBCodeComboBox;
+class TfrmZVRMain;
+
+// Every person of mpAllDepnts into the code combo (IDs and Big5 names); the
+// combo then selects the name of its code.
+void FillPersonCodes(TdmZVRMain& dm, TJDBCodeComboBox* combo);
+// The same persons, in the same order, by their display names; the item
+// index held before is set again when it was 0 or more.
+void FillPersonNames(TdmZVRMain& dm, QComboBox* combo);
+
+// A year, month or day edit of a split date: its "Hint" property names the date
+// edit, its "Tag" property the part (1 year, 2 month, 3 day). A change sets
+// the part of the date edit and shows what it reads back (no leading zeros,
+// empty for 0); a reset shows the date edit's part the same way.
+void cedtYearMonthDayChange(TfrmZVRMain& form, QWidget* sender);
+void cedtYearMonthDayResetData(TfrmZVRMain& form, QWidget* sender, std::string& value);
