@@ -49,7 +49,7 @@ protected:
 
     TfrmZVRMain& Window() {
         form = std::make_unique<TfrmZVRMain>(*module, services);
-        form->show();
+        ShowActive(*form);
         ui->messages.clear();
         return *form;
     }
