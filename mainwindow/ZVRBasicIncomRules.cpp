@@ -5,10 +5,10 @@
 #include "helpers/IdentityChecks.h"
 #include "helpers/TaxYear.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/ZVRPageNumbers.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <charconv>
 
 namespace {
 
@@ -23,12 +23,8 @@ const char* const kLoss = "財產交易損失金額";
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 
 std::optional<int> NumberOf(std::string_view text) {
-    const std::string trimmed = Trimmed(text);
-    int value = 0;
-    auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
-        return std::nullopt;
-    return value;
+    const std::optional<long> value = WholeNumber(text);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
 Currency CostByRatio(Currency revenue, int ratio) {

@@ -4,11 +4,11 @@
 #include "helpers/IdentityChecks.h"
 #include "helpers/TaxYear.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/ZVRPageNumbers.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -24,14 +24,7 @@ const char* const kDuplicateInvest = "已有此筆資料，請勿重覆輸入!";
 
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 
-long NumberOf(std::string_view text) {
-    const std::string trimmed = Trimmed(text);
-    long value = 0;
-    auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (error != std::errc() || end != trimmed.data() + trimmed.size())
-        return 0;
-    return value;
-}
+long NumberOf(std::string_view text) { return WholeNumber(text).value_or(0); }
 
 int YearOf(std::string_view dateText) { return static_cast<int>(NumberOf(dateText.substr(0, 3))); }
 

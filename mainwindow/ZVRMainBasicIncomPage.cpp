@@ -32,11 +32,6 @@ constexpr int kEditLeft = 212;
 
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 
-bool HasFocus(const QWidget* control) {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == control || control->isAncestorOf(focus));
-}
-
 class TBasicIncomSteps : public IZVRMainPage {
 public:
     TBasicIncomSteps(TZVRBasicIncomPage& page, TdmZVRMain& dm, TJDBMemoryParsingPanel* panel)
@@ -54,9 +49,7 @@ public:
         panel_->ResetData();
     }
     void Focus(bool) override {
-        QWidget* list = page_.cjdbIncom_BASIC_CODE0->NamePart();
-        if (list->isEnabled() && list->isVisibleTo(list->window()))
-            list->setFocus(Qt::OtherFocusReason);
+        FocusIfPossible(page_.cjdbIncom_BASIC_CODE0->NamePart());
     }
     void Complete() override { page_.ClearBasicIncomEditors(); }
 
@@ -371,7 +364,7 @@ void TZVRBasicIncomPage::cjdbIncom_BASIC_CODE0Change() {
         cjdbIncom_BASIC_CODE0->SetCode({});
         return;
     }
-    if (!HasFocus(cjdbIncom_BASIC_CODE0) && !Kind().empty())
+    if (!HoldsFocus(cjdbIncom_BASIC_CODE0) && !Kind().empty())
         return;
     cjdbIncom_BASIC_CODE1->SetCode({});
     cjdbIncom_BASIC_CODE2->SetCode({});
@@ -389,7 +382,7 @@ void TZVRBasicIncomPage::cjdbIncom_BASIC_CODE0Change() {
 }
 
 void TZVRBasicIncomPage::cjdbIncom_BASIC_CODE1Change() {
-    if (!HasFocus(cjdbIncom_BASIC_CODE1))
+    if (!HoldsFocus(cjdbIncom_BASIC_CODE1))
         return;
     FillBasicIncomItems();
     ArrangeBasicIncomEditors();
@@ -409,9 +402,7 @@ void TZVRBasicIncomPage::cjdbIncom_BASIC_CODE2Change() {
 }
 
 void TZVRBasicIncomPage::TntIncom_BASIC_IDNChange() {
-    const int index = TntIncom_BASIC_IDN->currentIndex();
-    const QStringList& codes = cjdbIncom_BASIC_IDN->CodeIDList();
-    cjdbIncom_BASIC_IDN->SetCode(index >= 0 && index < codes.size() ? QStringToCp950(codes[index]) : std::string());
+    PickPersonCode(TntIncom_BASIC_IDN, cjdbIncom_BASIC_IDN);
 }
 
 void TZVRBasicIncomPage::cedtIncom_BASIC_RVNU_AMTChange(TJDBEdit* sender) {

@@ -63,9 +63,7 @@ public:
         FillPersonNames(dm_, pages_.TntInvest_IDN);
     }
     void Focus(bool accessible) override {
-        QWidget* target = accessible ? static_cast<QWidget*>(pages_.Label67) : pages_.TntInvest_IDN;
-        if (target->isEnabled() && target->isVisibleTo(target->window()))
-            target->setFocus(Qt::OtherFocusReason);
+        FocusIfPossible(accessible ? static_cast<QWidget*>(pages_.Label67) : pages_.TntInvest_IDN);
     }
     void Complete() override { pages_.ClearInvestEditors(); }
 
@@ -85,8 +83,7 @@ public:
     }
     void Focus(bool) override {
         // The sale date is typed into its year, month and day edits.
-        if (pages_.cedtRehouse_SALE_Y->isEnabled())
-            pages_.cedtRehouse_SALE_Y->setFocus(Qt::OtherFocusReason);
+        FocusIfPossible(pages_.cedtRehouse_SALE_Y);
     }
     void Complete() override { pages_.ClearRehouseFields(); }
 
@@ -98,9 +95,7 @@ class TMainlandSteps : public IZVRMainPage {
 public:
     explicit TMainlandSteps(TZVRCreditPages& pages) : pages_(pages) {}
     void Focus(bool accessible) override {
-        QWidget* target = accessible ? static_cast<QWidget*>(pages_.Label66) : pages_.btnYanToNTE;
-        if (target->isEnabled() && target->isVisibleTo(target->window()))
-            target->setFocus(Qt::OtherFocusReason);
+        FocusIfPossible(accessible ? static_cast<QWidget*>(pages_.Label66) : pages_.btnYanToNTE);
     }
 
 private:
@@ -282,9 +277,7 @@ void TZVRCreditPages::ShowInvestAmounts(const TInvestAmounts& a) {
 int TZVRCreditPages::InvestYearShown() const { return InvestYear(cdedInvest_GET_DATE->GetDateText()); }
 
 void TZVRCreditPages::TntInvest_IDNChange() {
-    const int index = TntInvest_IDN->currentIndex();
-    const QStringList& codes = cjdbInvest_IDN->CodeIDList();
-    cjdbInvest_IDN->SetCode(index >= 0 && index < codes.size() ? QStringToCp950(codes[index]) : std::string());
+    PickPersonCode(TntInvest_IDN, cjdbInvest_IDN);
 }
 
 void TZVRCreditPages::cdedInvest_GET_DATEChange() {

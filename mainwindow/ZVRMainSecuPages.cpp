@@ -35,11 +35,6 @@ const QColor kInfoColor{255, 255, 225};
 
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 
-bool HasFocus(const QWidget* control) {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == control || control->isAncestorOf(focus));
-}
-
 class TSecuSteps : public IZVRMainPage {
 public:
     explicit TSecuSteps(TZVRSecuPages& pages) : pages_(pages) {}
@@ -341,7 +336,7 @@ void TZVRSecuPages::ZeroAmounts() {
 void TZVRSecuPages::cjdb_SECU_CODE0Change() {
     if (Kind() == "1")
         ShowMsgInfo("Hint_SecuIncom_Code01");
-    if (!HasFocus(cjdb_SECU_CODE0) && !Kind().empty())
+    if (!HoldsFocus(cjdb_SECU_CODE0) && !Kind().empty())
         return;
     cjdb_SECU_CODE1->SetCode({});
     cjdb_SECU_CODE2->SetCode({});
@@ -352,7 +347,7 @@ void TZVRSecuPages::cjdb_SECU_CODE0Change() {
 }
 
 void TZVRSecuPages::EmptyCodesAfterFocusedChange(const TJDBCodeComboBox* combo) {
-    if (!HasFocus(combo))
+    if (!HoldsFocus(combo))
         return;
     if (!cedtSecu_BAN->isVisibleTo(form_.mpnlSecu))
         cedtSecu_BAN->SetText({});
@@ -375,9 +370,7 @@ void TZVRSecuPages::cjdb_SECU_CODE2Change() {
 }
 
 void TZVRSecuPages::TntSecu_IDNChange() {
-    const int index = TntSecu_IDN->currentIndex();
-    const QStringList& codes = cjdbSecu_IDN->CodeIDList();
-    cjdbSecu_IDN->SetCode(index >= 0 && index < codes.size() ? QStringToCp950(codes[index]) : std::string());
+    PickPersonCode(TntSecu_IDN, cjdbSecu_IDN);
 }
 
 void TZVRSecuPages::cedtSecu_COSTChange() {

@@ -9,6 +9,7 @@
 #include "recordmodel/widgets/Placement.h"
 #include "returndata/CalcSecurities.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QStyle>
@@ -129,3 +130,13 @@ void SetButtonAction(TJDBBitBtn* button, TJDBBitBtnKind kind, bool kept) {
     button->SetEnabled(kept);
 }
 
+
+bool HoldsFocus(const QWidget* control) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+void FocusIfPossible(QWidget* control) {
+    if (control->isEnabled() && control->isVisibleTo(control->window()))
+        control->setFocus(Qt::OtherFocusReason);
+}

@@ -58,3 +58,8 @@ TJDBGridViewField Column(TJDBGrid* grid, const char* field, const char* caption,
 void ConnectGridClick(TJDBGrid* grid, QObject* context, const std::function<void(bool)>& handler);
 // The person column of a grid: the name of the person with that ID.
 std::function<void(TJDBGrid*, const std::string&, std::string&)> PersonNameColumn(TdmZVRMain& dm);
+
+// The control, or a part of it, holds the focus.
+bool HoldsFocus(const QWidget* control);
+// Gives the control the focus when it can take it.
+void FocusIfPossible(QWidget* control);

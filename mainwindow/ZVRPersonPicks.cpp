@@ -88,6 +88,12 @@ void FillPersonNames(TdmZVRMain& dm, QComboBox* combo) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
+void PickPersonCode(const QComboBox* names, TJDBCodeComboBox* codes) {
+    const int index = names->currentIndex();
+    const QStringList& ids = codes->CodeIDList();
+    codes->SetCode(index >= 0 && index < ids.size() ? QStringToCp950(ids[index]) : std::string());
+}
+
 void cedtYearMonthDayChange(TfrmZVRMain& form, QWidget* sender) {
     auto* edit = qobject_cast<TJDBEdit*>(sender);
     TCustomDateEdit* date = edit ? NamedDateEdit(form, edit) : nullptr;

@@ -17,6 +17,10 @@ void FillPersonCodes(TdmZVRMain& dm, TJDBCodeComboBox* combo);
 // index held before is set again when it was 0 or more.
 void FillPersonNames(TdmZVRMain& dm, QComboBox* combo);
 
+// The person chosen in the Unicode combo into the code combo: the ID at the
+// same index, or none.
+void PickPersonCode(const QComboBox* names, TJDBCodeComboBox* codes);
+
 // A year, month or day edit of a split date: its "Hint" property names the date
 // edit, its "Tag" property the part (1 year, 2 month, 3 day). A change sets
 // the part of the date edit and shows what it reads back (no leading zeros,

@@ -4,13 +4,13 @@
 #include "helpers/CusDialog.h"
 #include "helpers/IdentityChecks.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/ZVRPageNumbers.h"
 #include "returndata/CalcSecurities.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <vector>
 
 namespace {
@@ -41,14 +41,7 @@ TSecuCodeRecord RowOf(TMemoryParsing& set, int table) {
 
 } // namespace
 
-int SecuCodeNumber(std::string_view text) {
-    const std::string trimmed = Trimmed(text);
-    int value = 0;
-    auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (error != std::errc() || end != trimmed.data() + trimmed.size())
-        return 0;
-    return value;
-}
+int SecuCodeNumber(std::string_view text) { return static_cast<int>(WholeNumber(text).value_or(0)); }
 
 int TSecuCodeRecord::Category() const { return SecuCodeNumber(ID); }
 
