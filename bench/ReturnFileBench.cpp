@@ -1,6 +1,7 @@
 // Loading a large household's return file into the return (every record
-// checked, read by its type's reader, then the return computed), and writing
-// it back as a return record file.
+// checked, read by its type's reader, then the return computed), writing it
+// back as a return record file, and reading a large download of the older
+// interchange format.
 #include "BenchProgramFolder.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
@@ -145,5 +146,63 @@ void BM_SaveLargeReturnFile(benchmark::State& state) {
     state.counters["records"] = b.io.WrittenRecordCount;
 }
 BENCHMARK(BM_SaveLargeReturnFile)->Unit(benchmark::kMillisecond);
+
+// A download of the older format: the taxpayer, a spouse, 10 dependants,
+// 600 income items of several kinds and 200 deduction records, on one line.
+std::string LargeDownload(TdmZVRIO_87& older) {
+    auto record = [&older](const char* layout, Fields fields) {
+        TRecordParsing& parser = *older.RecordParser(layout);
+        parser.ClearFields();
+        parser.SetFieldAsString("RecordID", std::string(layout).substr(0, 5));
+        for (const auto& [field, value] : fields)
+            parser.SetFieldAsString(field, value);
+        std::string text = parser.GetPlainText();
+        text.resize(parser.GetRecordLength(), ' ');
+        return text;
+    };
+    const std::string payer = "A100000001", spouse = "B200000002";
+    std::string file = record("ZVR01", {{"YR", "087"}, {"TAX_PAYER", Utf8ToCp950("王大明")}, {"IDN", payer},
+                                        {"SPOUS", Utf8ToCp950("林美麗")}, {"SPOUS_IDN", spouse},
+                                        {"TEL_D", "02-2345678#12"}});
+    std::vector<std::string> persons = {payer, spouse};
+    for (int d = 0; d < 10; ++d) {
+        persons.push_back(Id('C', d));
+        file += record("ZVR03", {{"NM", Utf8ToCp950("陳小") + std::to_string(d)}, {"IDN", persons.back()},
+                                 {"TITLE", "1"}, {"YR", "095"}});
+    }
+    struct Kind {
+        const char *cn, *fmt, *no, *tp;
+    };
+    const Kind kinds[] = {{"3", "500", "0", ""}, {"1", "54A", "", ""}, {"2", "9A", "", "10"},
+                          {"5", "512", "", ""},  {"3", "503", "0", ""}, {"1", "54X", "", ""}};
+    for (int i = 0; i < 600; ++i) {
+        const Kind& k = kinds[i % 6];
+        file += record("ZVR04", {{"INCM_CN", k.cn}, {"INCM_FMT", k.fmt}, {"INCM_NO", k.no}, {"INCM_TP", k.tp},
+                                 {"IDN", persons[static_cast<size_t>(i) % persons.size()]},
+                                 {"LOSN", Utf8ToCp950("公司") + std::to_string(i)}, {"BAN", "12345678"},
+                                 {"RVNU_AMT", std::to_string(20000 + i)}, {"INCM_AMT", std::to_string(10000 + i)},
+                                 {"WH_TAX", "100"}, {"EMPL_DIVD_FV", "10"}, {"EMPL_DIVD_STK_VOLUME", "100"},
+                                 {"EMPL_DIVD_TIME_PRC", "50"}, {"EMPL_DIVD_EXEC_DATE", "1050601"}});
+    }
+    for (int i = 0; i < 200; ++i)
+        file += record("ZVR05", {{"Holder_IDN", payer}, {"IDN", persons[static_cast<size_t>(i) % 4]},
+                                 {"AMT", "1200"}, {"INSURE_TP", i % 2 ? "1" : "2"}});
+    return file + "\r\n";
+}
+
+void BM_ReadLargeDownloadFile(benchmark::State& state) {
+    TBenchReturn b;
+    const std::string path = (b.folder.Path() / "download.dat").string();
+    WriteFileAtomically(path, LargeDownload(b.older));
+    for (auto _ : state) {
+        bool read = b.older.LoadDownloadFile(path);
+        benchmark::DoNotOptimize(read);
+        if (!read)
+            state.SkipWithError("the download was not read");
+    }
+    state.counters["income items"] = b.module.mpIncom.GetRecordCount();
+    state.counters["list rows"] = b.module.mpDedDlList.GetRecordCount();
+}
+BENCHMARK(BM_ReadLargeDownloadFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

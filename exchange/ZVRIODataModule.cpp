@@ -1,4 +1,5 @@
 #include "exchange/ZVRIO.h"
+#include "exchange/ZVRIODataModule_87.h"
 
 #include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIOFormats.h"
@@ -58,6 +59,8 @@ TdmZVRIO::TdmZVRIO(TdmZVRMain& main, TdmZVRIO_87& older) : main_(main), older_(o
         parsers_[static_cast<size_t>(type)] = std::move(parser);
     }
     fdmpMain.SetRecordParsing(RecordParser(1));
+    older_.SetMainModule(main);
+    ZVRIO87 = &older_;
     LoadServerAddresses([&main](const std::string& name) { return main.ReadSetting(name); });
 }
 

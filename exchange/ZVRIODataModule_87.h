@@ -3,7 +3,8 @@
 // every layout of the older interchange format and the reader over them,
 // which picks the layout of each record by its type. The return-file module
 // repairs files of this format with the layouts, and hands the repaired file
-// to the reader of the format into the return (TZVRIO87Services).
+// to the reader of the format into the return (TZVRIO87Services), which
+// this module is.
 #include "recordmodel/RecordParsing.h"
 
 #include <memory>
@@ -24,11 +25,16 @@ public:
     virtual bool ReadReDownloadFile(const std::string& path) = 0;
 };
 
-class TdmZVRIO_87 {
+class TdmZVRMain;
+
+// The SEQNO of the next securities item a download gives.
+extern int NextSecuSeqno;
+
+class TdmZVRIO_87 : public TZVRIO87Services {
 public:
     // Makes the parsers; the reader starts with "ZVR00".
     TdmZVRIO_87();
-    ~TdmZVRIO_87();
+    ~TdmZVRIO_87() override;
     TdmZVRIO_87(const TdmZVRIO_87&) = delete;
     TdmZVRIO_87& operator=(const TdmZVRIO_87&) = delete;
 
@@ -39,10 +45,32 @@ public:
     // layout, "ZVR14" the layout "ZVR97"; anything else leaves `redirect`.
     void rcpZVRParsingEvent(TRecordParsing& sender, TParsingFields& fields, TRecordParsing*& redirect);
 
+    // The return the reads fill (set by the return-file module).
+    void SetMainModule(TdmZVRMain& dm) { main_ = &dm; }
+
+    // Empties the return and reads the whole file into it: basic data,
+    // account, dependants, income items, downloaded deductions, restriction
+    // notices; then the list of downloaded deduction amounts and the
+    // computation. The file is checked whole before the return is emptied
+    // (a record of a type other than 00 to 07 and 10 to 14 gives
+    // "讀取資料失敗1"), and a failure while filling ("讀取資料失敗2") puts
+    // the return back as it was. True when read and computed.
+    bool LoadDownloadFile(const std::string& path) override;
+    // The merges of family downloads and re-downloads are not built here:
+    // they log that and give false.
+    bool ReadFamilyDownloadFile(const std::string& path) override;
+    bool ReadReDownloadFile(const std::string& path) override;
+
     TFileDynaMultiParsing fdmpMain;
 
 private:
+    void StartRead();
+    void ReadRecord(const TRecordParsing& record);
+    void FinishRead();
+
     std::vector<std::unique_ptr<TRecordParsing>> parsers_;
+    TdmZVRMain* main_ = nullptr;
+    int FDataYear = 105;
 };
 
 // The one instance, set by the program body when it creates the module.

@@ -1,4 +1,5 @@
 #include "exchange/ZVRIOLoad.h"
+#include "exchange/ZVRIOReadFields.h"
 
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
@@ -20,96 +21,16 @@
 #include <initializer_list>
 #include <optional>
 
+using namespace zvrio_read;
+
 namespace {
 
 const char* const FormatErrorText = "讀取資料失敗：檔案格式有誤!!";
 
 constexpr size_t PhoneNumberLimit = 50;
 constexpr size_t PhoneExtensionLimit = 20;
-constexpr size_t RentKeyDigits = 3;
-constexpr int UnknownRentKey = 999;
 constexpr int64_t DisabilityDeductionPerPerson = 128000;
 constexpr size_t SecuritiesNameSize = 60;
-
-// ---- reading fields ----
-
-std::string Field(const TRecordParsing& record, std::string_view name) {
-    return record.GetFieldAsString(name);
-}
-
-std::string Trimmed(const TRecordParsing& record, std::string_view name) {
-    return std::string(TrimBlanks(Field(record, name)));
-}
-
-// The first `size` bytes of a text, never half of a two-byte character.
-std::string Cp950Left(std::string_view text, size_t size) {
-    return std::string(text.substr(0, Cp950FittingLength(text, size)));
-}
-
-bool IsDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-bool Contains(std::initializer_list<std::string_view> names, std::string_view name) {
-    for (std::string_view n : names)
-        if (n == name)
-            return true;
-    return false;
-}
-
-// Copies every field of the record whose name the target has too (letter
-// case aside), except RecordID and the names given.
-void CopySameNamed(const TRecordParsing& record, TMemoryParsing& target,
-                   std::initializer_list<std::string_view> except = {}) {
-    TParsingFields& fields = const_cast<TRecordParsing&>(record).Fields();
-    for (int i = 0; i < fields.GetCount(); ++i) {
-        TParsingField& field = fields.GetField(i);
-        const std::string& name = field.GetFieldName();
-        if (name == "RecordID" || Contains(except, name))
-            continue;
-        if (TParsingField* to = target.FindField(name))
-            to->SetAsString(field.GetAsString());
-    }
-}
-
-void Put(TMemoryParsing& target, std::string_view name, std::string_view text) {
-    target.SetFieldAsString(name, text);
-}
-
-// An integer field: the number, or empty for a blank record field.
-void PutInteger(TMemoryParsing& target, std::string_view name, const TRecordParsing& record,
-                std::string_view from) {
-    std::string text = Trimmed(record, from);
-    if (text.empty())
-        Put(target, name, "");
-    else
-        target.FieldByName(name).SetAsInteger(TextToIntDef0(text));
-}
-
-// ---- editing records: each is posted also when an exception leaves ----
-
-class TAppendedRecord {
-public:
-    explicit TAppendedRecord(TMemoryParsing& set) : set_(set) { set_.Append(); }
-    ~TAppendedRecord() {
-        if (!posted_)
-            try {
-                set_.Post();
-            } catch (...) {
-                // The exception that is leaving matters more.
-            }
-    }
-    TAppendedRecord(const TAppendedRecord&) = delete;
-    TAppendedRecord& operator=(const TAppendedRecord&) = delete;
-    void Post() {
-        posted_ = true;
-        set_.Post();
-    }
-
-private:
-    TMemoryParsing& set_;
-    bool posted_ = false;
-};
 
 // ---- the record readers ----
 
@@ -158,12 +79,7 @@ void ReadZVR01(TLoad& l) {
         else
             PutInteger(basic, "COMU_LIN", r, "COMU_LIN");
         Put(basic, "COMU_ADDR", Field(r, "COMU"));
-        const std::string day = Field(r, "TEL_D");
-        Put(basic, "TEL_D1", PhoneAreaCode(day));
-        Put(basic, "TEL_D2", PhoneNumber(day));
-        Put(basic, "TEL_D3", PhoneExtension(day));
-        const std::string night = Field(r, "TEL_N");
-        Put(basic, "TEL_N", PhoneAreaCode(night) + PhoneNumber(night));
+        PutTelephones(basic, Field(r, "TEL_D"), Field(r, "TEL_N"));
         Put(basic, "PAYER_DEP_PROP", Field(r, "PAYER_PROC_DED"));
         Put(basic, "SPOUS_DEP_PROP", Field(r, "SPOUS_PROC_DED"));
         if (TrimmedField(basic, "SPOUS_IDN").empty()) {
@@ -243,15 +159,6 @@ void SplitRentKey(std::string& losn, int& key) {
         }
     }
     key = UnknownRentKey;
-}
-
-// The last three bytes of a rental item's name cut off as its key; 999 when
-// they are no number.
-void CutRentKey(std::string& losn, int& key) {
-    const size_t cut = std::min(losn.size(), RentKeyDigits);
-    const std::string digits = losn.substr(losn.size() - cut);
-    key = IsDigits(digits) && cut == RentKeyDigits ? TextToIntDef0(digits) : UnknownRentKey;
-    losn.resize(losn.size() - cut);
 }
 
 // An income item; `imported` by the rules of a family member's file: the
@@ -574,23 +481,6 @@ std::string UnknownTypeText(const TRecordParsing& record) {
     return "無法辨識的記錄型態: " + Cp950ToUtf8(ReplaceInvalidBig5(Field(record, "RecordID").substr(0, 5)));
 }
 
-// Automatic layout switching for the time of one load.
-class TAutoRedirect {
-public:
-    explicit TAutoRedirect(TFileDynaMultiParsing& file) : file_(file) { file_.SetAutoRedirect(true); }
-    ~TAutoRedirect() { file_.SetAutoRedirect(false); }
-    TAutoRedirect(const TAutoRedirect&) = delete;
-    TAutoRedirect& operator=(const TAutoRedirect&) = delete;
-
-private:
-    TFileDynaMultiParsing& file_;
-};
-
-void FirstOfEach(std::initializer_list<TMemoryParsing*> sets) {
-    for (TMemoryParsing* set : sets)
-        set->First();
-}
-
 } // namespace
 
 TReturnBackup::TReturnBackup(TdmZVRMain& dm)
@@ -638,11 +528,14 @@ void TReturnBackup::RestoreSet(const SetCopy& copy) {
 }
 
 // "讀取資料失敗：檔案格式有誤!!"; "詳細訊息" shows the record and its length.
-void ShowFormatError(std::string_view record) {
-    int answer = ShowMsgErrorButtons(FormatErrorText, {}, ButtonSet({mbYes, mbNo}), {"詳細訊息", "確定"});
+void ShowReadError(std::string_view text, std::string_view record, std::string_view detail) {
+    int answer = ShowMsgErrorButtons(std::string(text), {}, ButtonSet({mbYes, mbNo}), {"詳細訊息", "確定"});
     if (answer == mrYes)
-        ShowMsgInfo("資料內容：[" + Cp950ToUtf8(record) + "]\r資料長度：" + std::to_string(record.size()));
+        ShowMsgInfo("資料內容：[" + Cp950ToUtf8(record) + "]\r資料長度：" + std::to_string(record.size()) +
+                    std::string(detail));
 }
+
+void ShowFormatError(std::string_view record) { ShowReadError(FormatErrorText, record); }
 
 void SortAndRewindReturn(TdmZVRMain& dm) {
     dm.mpIncom.SetSortFields("RANK;IDN;INCM_CODE0;INCM_CODE1;BAN;INCM_AMT");
@@ -676,6 +569,13 @@ void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record) {
     TLoad load{io, io.MainModule(), record};
     if (reader)
         reader(load);
+}
+
+void PutTelephones(TMemoryParsing& basic, std::string_view day, std::string_view night) {
+    Put(basic, "TEL_D1", PhoneAreaCode(day));
+    Put(basic, "TEL_D2", PhoneNumber(day));
+    Put(basic, "TEL_D3", PhoneExtension(day));
+    Put(basic, "TEL_N", PhoneAreaCode(night) + PhoneNumber(night));
 }
 
 std::string PhoneAreaCode(std::string_view text) {

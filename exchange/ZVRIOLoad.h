@@ -38,6 +38,9 @@ private:
     int lastIncomSeqno_;
 };
 
+// The error text with the buttons "詳細訊息" and "確定"; "詳細訊息" shows the
+// record, its length and the detail that follows them.
+void ShowReadError(std::string_view text, std::string_view record, std::string_view detail = {});
 // "讀取資料失敗：檔案格式有誤!!"; "詳細訊息" shows the record and its length.
 void ShowFormatError(std::string_view record);
 // After a read into the return: income items sorted by person and kind,
@@ -58,6 +61,10 @@ void ReadDeduction(TdmZVRIO& io, const TRecordParsing& record);
 // A load reads every record of a file this way, then computes the return.
 // EParsingRecordError for a type that no return file holds.
 void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record);
+
+// The day telephone into TEL_D1 to TEL_D3 of the basic record, the night
+// telephone into TEL_N as area code and number.
+void PutTelephones(TMemoryParsing& basic, std::string_view day, std::string_view night);
 
 // The text before the first "-"; empty when there is none.
 std::string PhoneAreaCode(std::string_view text);

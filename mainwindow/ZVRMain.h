@@ -86,6 +86,8 @@ public:
     void Recalculate();
     void ApplySkin();
     bool Busy() const { return busy_; }
+    // The data module the window works on.
+    TdmZVRMain& DataModule() const { return dm_; }
     bool QuietUpdate() const { return quietUpdate_; }
     void SetQuietUpdate(bool value) { quietUpdate_ = value; }
 

@@ -1,12 +1,15 @@
 #include "ZVRIOFixture.h"
 #include "helpers/UploadChecks.h"
+#include "helpers/VerCtrls.h"
 #include "helpers/ZVRLoginState.h"
+#include "platform/OSInfo.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/ReturnFileOps.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -131,6 +134,72 @@ protected:
 
     }
 };
+
+// The golden file of the tests' data folder with the trailer of this build:
+// its version flags and parts, the program file's time and the system text.
+std::string Golden(const std::string& name, const TVersionControl& version) {
+    std::string bytes = ReadFileBytes(std::string(ZVR_TEST_DATA) + "/" + name);
+    constexpr size_t TrailerLength = 106;
+    EXPECT_GE(bytes.size(), TrailerLength);
+    if (bytes.size() < TrailerLength)
+        return bytes;
+    const size_t trailer = bytes.size() - TrailerLength;
+    std::string build;
+    for (int flag : {3, 0, 2, 1})
+        build += version.HasFileFlag(flag) ? 'Y' : 'N';
+    char parts[32];
+    std::snprintf(parts, sizeof parts, "%03d.%03d.%03d.%03d", version.GetVersionPart(0), version.GetVersionPart(1),
+                  version.GetVersionPart(2), version.GetVersionPart(3));
+    build += parts;
+    struct stat info {};
+    std::tm local{};
+    char time[16] = "";
+    if (::stat("/proc/self/exe", &info) == 0 && ::localtime_r(&info.st_mtime, &local))
+        std::strftime(time, sizeof time, "%Y%m%d%H%M%S", &local);
+    build += time;
+    build.resize(33, ' ');
+    bytes.replace(trailer + 10, build.size(), build);
+    std::string system = GetOSVersionText(0).substr(0, 15);
+    system.resize(15, ' ');
+    bytes.replace(trailer + 44, system.size(), system);
+    return bytes;
+}
+
+// The written file equals the golden file byte for byte; a difference is
+// shown record by record, and the written file is kept beside the tests.
+void ExpectGolden(const std::string& written, const std::string& name, const TVersionControl& version) {
+    const std::string golden = Golden(name, version);
+    if (written == golden)
+        return;
+    WriteFileAtomically((std::filesystem::current_path() / (name + ".written")).string(), written);
+    size_t at = 0;
+    while (at < golden.size() && at < written.size()) {
+        const int type = ReturnRecordType(golden.substr(at, 5));
+        const size_t length = type < 0 ? golden.size() - at : ReturnRecordLength(type);
+        EXPECT_EQ(Cp950ToUtf8(written.substr(at, length)), Cp950ToUtf8(golden.substr(at, length)))
+            << name << ": record at " << at;
+        at += length;
+    }
+    EXPECT_EQ(written.size(), golden.size()) << name;
+}
+
+TEST_F(SaveFileTest, AnEmptyReturnIsWrittenAsItsGoldenFile) {
+    RecalculateFully(*module);
+    ExpectGolden(Save(), "golden_empty.dat", module->verMain);
+}
+
+TEST_F(SaveFileTest, AHouseholdIsWrittenAsItsGoldenFiles) {
+    EnterFullHousehold();
+    SetSingle(module->mpCreditCard, {{"IDN", PayerIDN}, {"CARD_NO", "4311123412341234"}, {"VALID_DATE", "1228"},
+                                     {"TAX_NO", "T01"}, {"AMOUNT", "5000"}, {"AUTHORIZE", "123456"},
+                                     {"AUTH_DATE", "1060501"}, {"CityID", "A"}, {"TownID", "01"}, {"OrgID", "2"}});
+    SetSingle(module->mpFCard, {{"TxnNo", "T1"}, {"PaymentType", "1"}, {"LastStan", "000123"},
+                                {"TaxMonth", "10605"}, {"CityID", "A"}, {"OrgID", "2"}, {"TownID", "01"},
+                                {"IdnBan", PayerIDN}, {"PayedAmount", "5000"}, {"TxnAmount", "5000"},
+                                {"RCode", "0"}, {"PaymentDeadline", "1060531"}, {"VER", "1"}});
+    ExpectGolden(Save(), "golden_household.dat", module->verMain);
+    ExpectGolden(Save(true), "golden_household_upload.dat", module->verMain);
+}
 
 TEST_F(SaveFileTest, AnEmptyReturnWritesTheOneRecordTypesAndCountsThem) {
     RecalculateFully(*module);
@@ -325,6 +394,85 @@ TEST_F(SaveFileTest, ASavedFileLoadsBackAndSavesTheSameRecords) {
             EXPECT_EQ(Cp950ToUtf8(a[i].bytes), Cp950ToUtf8(b[i].bytes)) << "record " << i;
         }
     }
+}
+
+// Every field of the records of the sets, as "set[n] FIELD=value" (UTF-8).
+std::vector<std::string> FieldTexts(TdmZVRMain& dm, std::initializer_list<const char*> sets) {
+    std::vector<std::string> texts;
+    for (const char* name : sets) {
+        TMemoryParsing& set = *dm.FindRecordSet(name);
+        for (int i = 0; i < set.GetRecordCount(); ++i) {
+            set.MoveTo(i);
+            for (int f = 0; f < set.FieldDefs().Count(); ++f) {
+                const std::string& field = set.FieldDefs()[f].GetFieldName();
+                texts.push_back(std::string(name) + "[" + std::to_string(i) + "] " + field + "=" +
+                                Cp950ToUtf8(std::string(TrimBlanks(set.GetFieldAsString(field)))));
+            }
+        }
+    }
+    return texts;
+}
+
+// What differs between two lists of field texts: "before -> after".
+std::vector<std::string> Changes(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::vector<std::string> changes;
+    for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const std::string a = i < before.size() ? before[i] : "(none)", b = i < after.size() ? after[i] : "(none)";
+        if (a != b)
+            changes.push_back(a + " -> " + b.substr(b.find(' ') + 1));
+    }
+    return changes;
+}
+
+TEST_F(SaveFileTest, ASavedFileLoadsBackIntoTheSameRecordSets) {
+    EnterFullHousehold();
+    DownloadIncomeCount = 2;
+    const std::string file = Save();
+    const auto sets = {"mpBasic",    "mpDepnt",      "mpIncom",     "mpDeduct",    "mpInvest",
+                       "mpRehouse",  "mpRehouseSum", "mpMainland",  "mpBasicImcom", "mpSecuIncm",
+                       "mpDedDlList", "mpSurvey",    "mpAllDepnts", "mpDeductTotal"};
+    const std::vector<std::string> before = FieldTexts(*module, sets);
+    module->ClearAllRecords();
+    DownloadIncomeCount = 0;
+    TMemoryFile work(file);
+    ASSERT_TRUE(io->LoadFile(work.Path()));
+    // Only what the reading rules derive or normalise differs.
+    EXPECT_EQ(Changes(before, FieldTexts(*module, sets)),
+              (std::vector<std::string>{
+                  "mpBasic[0] BIRTH=065 -> BIRTH=65",
+                  "mpBasic[0] SPOUS_BIRTH=067 -> SPOUS_BIRTH=67",
+                  "mpDepnt[0] YR=095 -> YR=95",
+                  "mpDepnt[0] DEP_DISAB= -> DEP_DISAB=N",
+                  "mpDepnt[1] YR=098 -> YR=98",
+                  "mpDepnt[1] DEP_DISAB= -> DEP_DISAB=N",
+                  "mpIncom[0] RANK= -> RANK=1",
+                  "mpIncom[0] RebuyChk= -> RebuyChk=0",
+                  "mpIncom[1] RANK= -> RANK=1",
+                  "mpIncom[1] RebuyChk= -> RebuyChk=0",
+                  "mpIncom[2] RANK= -> RANK=2",
+                  "mpIncom[2] RebuyChk= -> RebuyChk=0",
+                  "mpIncom[3] RENT_DED_ID=0 -> RENT_DED_ID=1",
+                  "mpIncom[3] RANK= -> RANK=2",
+                  "mpIncom[3] RebuyChk= -> RebuyChk=0",
+                  "mpDeduct[0] FLG_NOTPROVE= -> FLG_NOTPROVE=N",
+                  "mpDeduct[1] FLG_NOTPROVE= -> FLG_NOTPROVE=N",
+                  "mpDeduct[2] RECER_BAN=1234 -> RECER_BAN=1234XXXX",
+                  "mpDeduct[2] FLG_NOTPROVE= -> FLG_NOTPROVE=N",
+                  "mpRehouse[0] PRE_HOUSE_AMT=0 -> PRE_HOUSE_AMT=500",
+                  "mpRehouse[0] PRE_AMT=0 -> PRE_AMT=300",
+                  "mpRehouse[0] AMT=0 -> AMT=200",
+                  // The file carries only the amounts of the year of sale.
+                  "mpRehouseSum[0] PRE_HOUSE_AMT=9 -> PRE_HOUSE_AMT=0",
+                  "mpSecuIncm[1] SEQNO=0 -> SEQNO=1",
+                  "mpSecuIncm[2] SEQNO=0 -> SEQNO=2",
+                  "mpAllDepnts[0] YR=065 -> YR=65",
+                  "mpAllDepnts[1] YR=095 -> YR=95",
+                  "mpAllDepnts[1] DEP_DISAB= -> DEP_DISAB=N",
+                  "mpAllDepnts[2] YR=098 -> YR=98",
+                  "mpAllDepnts[2] DEP_DISAB= -> DEP_DISAB=N",
+                  "mpAllDepnts[3] YR=067 -> YR=67",
+              }));
+    EXPECT_EQ(DownloadIncomeCount, 2);
 }
 
 TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFile) {
