@@ -6,6 +6,7 @@
 #include "mainwindow/ZVRBasicIncomRules.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRPersonPicks.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
@@ -34,8 +35,7 @@ std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)
 
 class TBasicIncomSteps : public IZVRMainPage {
 public:
-    TBasicIncomSteps(TZVRBasicIncomPage& page, TdmZVRMain& dm, TJDBMemoryParsingPanel* panel)
-        : page_(page), dm_(dm), panel_(panel) {}
+    TBasicIncomSteps(TZVRBasicIncomPage& page, TfrmZVRMain& form) : page_(page), form_(form) {}
     void FillLists() override {
         page_.FillBasicIncomKinds();
         page_.ArrangeBasicIncomEditors();
@@ -44,9 +44,9 @@ public:
         page_.jdbgBasicIncom->RefreshRows();
         page_.ArrangeBasicIncomEditors();
         UI().ProcessPendingEvents();
-        FillPersonCodes(dm_, page_.cjdbIncom_BASIC_IDN);
-        FillPersonNames(dm_, page_.TntIncom_BASIC_IDN);
-        panel_->ResetData();
+        ResetAllDepntCode(form_, page_.cjdbIncom_BASIC_IDN);
+        ResetAllDepntSpeCode(form_, page_.TntIncom_BASIC_IDN);
+        form_.mpnlBasicIncom->ResetData();
     }
     void Focus(bool) override {
         FocusIfPossible(page_.cjdbIncom_BASIC_CODE0->NamePart());
@@ -55,8 +55,7 @@ public:
 
 private:
     TZVRBasicIncomPage& page_;
-    TdmZVRMain& dm_;
-    TJDBMemoryParsingPanel* panel_;
+    TfrmZVRMain& form_;
 };
 
 } // namespace
@@ -495,8 +494,8 @@ void TZVRBasicIncomPage::jdbgBasicIncomClick(bool currentRow) {
         jdbgBasicIncom->viewport()->update();
         ArrangeBasicIncomEditors();
         UI().ProcessPendingEvents();
-        FillPersonCodes(dm_, cjdbIncom_BASIC_IDN);
-        FillPersonNames(dm_, TntIncom_BASIC_IDN);
+        ResetAllDepntCode(form_, cjdbIncom_BASIC_IDN);
+        ResetAllDepntSpeCode(form_, TntIncom_BASIC_IDN);
         form_.mpnlBasicIncom->ResetData();
     }
     TntIncom_BASIC_IDN->setCurrentIndex(cjdbIncom_BASIC_IDN->NamePart()->currentIndex());
@@ -513,8 +512,8 @@ void TZVRBasicIncomPage::ClearBasicIncomEditors() {
 }
 
 void InstallBasicIncomPage(TfrmZVRMain& form) {
-    auto* page = new TZVRBasicIncomPage(form, *dmZVRMain);
-    form.SetPage(pgPage13, std::make_unique<TBasicIncomSteps>(*page, *dmZVRMain, form.mpnlBasicIncom));
+    auto* page = new TZVRBasicIncomPage(form, form.DataModule());
+    form.SetPage(pgPage13, std::make_unique<TBasicIncomSteps>(*page, form));
 }
 
 TZVRBasicIncomPage* BasicIncomPageOf(TfrmZVRMain& form) {

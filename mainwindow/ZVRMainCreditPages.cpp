@@ -8,6 +8,7 @@
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRPersonPicks.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
@@ -55,12 +56,12 @@ void PutSideBySide(QWidget* page, QWidget* left, QWidget* right) {
 // The entry steps of each page.
 class TInvestSteps : public IZVRMainPage {
 public:
-    TInvestSteps(TZVRCreditPages& pages, TdmZVRMain& dm) : pages_(pages), dm_(dm) {}
+    TInvestSteps(TZVRCreditPages& pages, TfrmZVRMain& form) : pages_(pages), form_(form) {}
     void Enter() override {
         pages_.cgrdInvest->RefreshRows();
         UI().ProcessPendingEvents();
-        FillPersonCodes(dm_, pages_.cjdbInvest_IDN);
-        FillPersonNames(dm_, pages_.TntInvest_IDN);
+        ResetAllDepntCode(form_, pages_.cjdbInvest_IDN);
+        ResetAllDepntSpeCode(form_, pages_.TntInvest_IDN);
     }
     void Focus(bool accessible) override {
         FocusIfPossible(accessible ? static_cast<QWidget*>(pages_.Label67) : pages_.TntInvest_IDN);
@@ -69,7 +70,7 @@ public:
 
 private:
     TZVRCreditPages& pages_;
-    TdmZVRMain& dm_;
+    TfrmZVRMain& form_;
 };
 
 class TRehouseSteps : public IZVRMainPage {
@@ -695,8 +696,8 @@ void TZVRCreditPages::btnYanToNTEClick() {
 // ---- installing ----
 
 void InstallCreditPages(TfrmZVRMain& form) {
-    auto* pages = new TZVRCreditPages(form, *dmZVRMain);
-    form.SetPage(pgPage6, std::make_unique<TInvestSteps>(*pages, *dmZVRMain));
+    auto* pages = new TZVRCreditPages(form, form.DataModule());
+    form.SetPage(pgPage6, std::make_unique<TInvestSteps>(*pages, form));
     form.SetPage(pgPage7, std::make_unique<TRehouseSteps>(*pages));
     form.SetPage(pgPage8, std::make_unique<TMainlandSteps>(*pages));
 }

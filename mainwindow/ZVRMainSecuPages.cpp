@@ -7,6 +7,7 @@
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
+#include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRPersonPicks.h"
 #include "mainwindow/ZVRSecuRules.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -447,7 +448,7 @@ void TZVRSecuPages::jdbgSecuClick(bool currentRow) {
     jdbgSecu->viewport()->update();
     ArrangeSecuEditors();
     UI().ProcessPendingEvents();
-    FillPersonCodes(dm_, cjdbSecu_IDN);
+    ResetAllDepntCode(form_, cjdbSecu_IDN);
     form_.mpnlSecu->ResetData();
     cjdb_SECU_CODE1Change();
     TntSecu_IDN->setCurrentIndex(cjdbSecu_IDN->NamePart()->currentIndex());
@@ -476,7 +477,7 @@ void TZVRSecuPages::btnDesc_SecuCalcClick() {
 }
 
 void InstallSecuPages(TfrmZVRMain& form) {
-    auto* pages = new TZVRSecuPages(form, *dmZVRMain);
+    auto* pages = new TZVRSecuPages(form, form.DataModule());
     form.SetPage(TabSheet1, std::make_unique<TSecuSteps>(*pages));
 }
 

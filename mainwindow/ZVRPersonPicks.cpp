@@ -1,42 +1,15 @@
 #include "mainwindow/ZVRPersonPicks.h"
 
-#include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRMain.h"
 #include "recordmodel/widgets/DateEdit.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBText.h"
-#include "returndata/ZVRDataModule.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 
 namespace {
-
-std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
-
-QString Decoded(const std::string& code) {
-    const std::u16string wide = HexTextToWide(Trimmed(code));
-    return QString::fromStdU16String(wide);
-}
-
-QString DisplayName(TdmZVRMain& dm, TMemoryParsing& persons) {
-    const std::string idn = Trimmed(persons.GetFieldAsString("IDN"));
-    TMemoryParsing& basic = dm.mpBasic;
-    QString name;
-    if (basic.GetRecordCount() > 0 && !idn.empty()) {
-        if (idn == Trimmed(basic.GetFieldAsString("IDN")))
-            name = Decoded(basic.GetFieldAsString("NMCODE"));
-        else if (idn == Trimmed(basic.GetFieldAsString("SPOUS_IDN")))
-            name = Decoded(basic.GetFieldAsString("SPOUSCODE"));
-    }
-    if (name.isEmpty())
-        name = Decoded(persons.GetFieldAsString("NMCODE"));
-    if (name.isEmpty())
-        name = Cp950ToQString(Trimmed(persons.GetFieldAsString("NM")));
-    return name;
-}
 
 TCustomDateEdit* NamedDateEdit(TfrmZVRMain& form, QWidget* part) {
     return qobject_cast<TCustomDateEdit*>(form.NamedControl(part->property("Hint").toString().toStdString()));
@@ -58,35 +31,6 @@ int DatePart(const TCustomDateEdit& date, int part) {
 std::string PartText(int value) { return value > 0 ? std::to_string(value) : std::string(); }
 
 } // namespace
-
-void FillPersonCodes(TdmZVRMain& dm, TJDBCodeComboBox* combo) {
-    if (!combo)
-        return;
-    QStringList codes, names;
-    TMemoryParsing& persons = dm.mpAllDepnts;
-    for (int r = 0; r < persons.GetRecordCount(); ++r) {
-        persons.MoveTo(r);
-        codes << Cp950ToQString(Trimmed(persons.GetFieldAsString("IDN")));
-        names << Cp950ToQString(Trimmed(persons.GetFieldAsString("NM")));
-    }
-    combo->SetCodeIDList(codes);
-    combo->SetCodeNameList(names);
-    combo->SyncCodeName();
-}
-
-void FillPersonNames(TdmZVRMain& dm, QComboBox* combo) {
-    if (!combo)
-        return;
-    const int index = combo->currentIndex();
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    TMemoryParsing& persons = dm.mpAllDepnts;
-    for (int r = 0; r < persons.GetRecordCount(); ++r) {
-        persons.MoveTo(r);
-        combo->addItem(DisplayName(dm, persons));
-    }
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-}
 
 void PickPersonCode(const QComboBox* names, TJDBCodeComboBox* codes) {
     const int index = names->currentIndex();

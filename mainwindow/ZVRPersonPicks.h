@@ -1,21 +1,13 @@
 #pragma once
-// The person pick lists of the pages that offer a person (investment,
-// basic-tax income, securities income) and the split date edits of the
-// repurchase page: the shared steps they call, in one place.
+// The person choice of the pages that offer a person (investment, basic-tax
+// income, securities income) and the split date edits of the repurchase
+// page: the shared steps they call, in one place.
 #include <string>
 
 class QComboBox;
 class QWidget;
-class TdmZVRMain;
 class TJDBCodeComboBox;
 class TfrmZVRMain;
-
-// Every person of mpAllDepnts into the code combo (IDs and Big5 names); the
-// combo then selects the name of its code.
-void FillPersonCodes(TdmZVRMain& dm, TJDBCodeComboBox* combo);
-// The same persons, in the same order, by their display names; the item
-// index held before is set again when it was 0 or more.
-void FillPersonNames(TdmZVRMain& dm, QComboBox* combo);
 
 // The person chosen in the Unicode combo into the code combo: the ID at the
 // same index, or none.

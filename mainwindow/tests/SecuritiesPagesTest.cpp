@@ -219,12 +219,9 @@ protected:
     bool Shown(QWidget* w) { return w->isVisibleTo(form->mpnlSecu); }
     void ShowIncomeSheet() {
         form->ShowPageSilently(TabSheet1);
-        FillPersonCodes();
-        ui->messages.clear();
-    }
-    void FillPersonCodes() {
-        // The persons as the page's grid click fills them.
+        // A click on the grid's current row fills the person list.
         Pages().jdbgSecuClick(true);
+        ui->messages.clear();
     }
 };
 
