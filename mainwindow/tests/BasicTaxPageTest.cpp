@@ -301,6 +301,9 @@ TEST_F(BasicTaxPageTest, ItemRecordsStayAsTheyCame) {
 
 TEST_F(BasicTaxPageTest, StoredOverseasPropertyRecordsKeepTheirLoss) {
     Window();
+    // A record that sorts after the new ones: the corrections reach the stored record.
+    AppendRecord(module->mpBasicImcom, {{"INCM_CODE0", "6"}, {"INCM_CODE1", "9"}, {"IDN", "A123456789"},
+                                        {"LOSN", "美國獎金"}, {"INCM_AMT", "50"}});
     Enter(pgPage13);
     TZVRBasicIncomPage& p = Page();
     ChooseCode(p.cjdbIncom_BASIC_CODE0, "6");
@@ -311,6 +314,7 @@ TEST_F(BasicTaxPageTest, StoredOverseasPropertyRecordsKeepTheirLoss) {
     Retype("cedtIncom_BASIC_INCM_AMT", "0");
     p.cedtIncom_BASIC_WH_TAX->SetText("");
     ASSERT_TRUE(form->mpnlBasicIncom->AppendRecord());
+    ASSERT_TRUE(module->mpBasicImcom.Locate({"INCM_CODE2"}, {"F0"}, true));
     EXPECT_EQ(TrimSpaces(module->mpBasicImcom.GetFieldAsString("MEMO")), "0");
     EXPECT_TRUE(MessageShown("Hint_Incom_NeedBasicIncomDoc6"));
 
@@ -321,6 +325,8 @@ TEST_F(BasicTaxPageTest, StoredOverseasPropertyRecordsKeepTheirLoss) {
     ASSERT_TRUE(form->mpnlBasicIncom->AppendRecord());
     ASSERT_TRUE(module->mpBasicImcom.Locate({"INCM_CODE2"}, {"S1"}, true));
     EXPECT_EQ(TrimSpaces(module->mpBasicImcom.GetFieldAsString("MEMO")), "200");
+    ASSERT_TRUE(module->mpBasicImcom.Locate({"INCM_CODE1"}, {"9"}, true));
+    EXPECT_EQ(TrimSpaces(module->mpBasicImcom.GetFieldAsString("MEMO")), "");
 }
 
 TEST_F(BasicTaxPageTest, ASecondRecordOfEarlierLossesIsRefused) {
