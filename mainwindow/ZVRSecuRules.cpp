@@ -138,8 +138,19 @@ std::string SecuExplanationKey(TSecuExplanation button, std::string_view kindTex
     const std::string d = Trimmed(detailText);
     switch (button) {
     case TSecuExplanation::RvnuAmt:
-        if (k == "2" && (c == 2 || c == 4 || c == 6 || c == 8))
-            return "Hint_Secu_RvnuAmtDesc0" + std::to_string(c / 2);
+        if (k == "2")
+            switch (c) {
+            case 2:
+                return "Hint_Secu_RvnuAmtDesc01";
+            case 4:
+                return "Hint_Secu_RvnuAmtDesc02";
+            case 6:
+                return "Hint_Secu_RvnuAmtDesc03";
+            case 8:
+                return "Hint_Secu_RvnuAmtDesc04";
+            default:
+                break;
+            }
         return "Hint_Secu_RvnuAmtDesc00";
     case TSecuExplanation::IncmAmt:
         return "Hint_Secu_IncmAmtDesc01";
@@ -170,6 +181,16 @@ const std::array<std::array<const char*, 3>, 6> kFactors = {{
     {"", " * 10% =", " * 20% ="},
     {"", " * 37.5% =", " * 75% ="},
 }};
+
+// Keys of the trust sub-lines (details 1 to 3), of the kind-2 groups
+// (categories 1 to 6) and of their sub-lines (details 1 to 3).
+const std::array<const char*, 3> kTrustKeys = {"Info_Secu_CalcDesc_141", "Info_Secu_CalcDesc_142",
+                                               "Info_Secu_CalcDesc_143"};
+const std::array<const char*, 6> kGroupKeys = {"Info_Secu_CalcDesc_21", "Info_Secu_CalcDesc_22",
+                                               "Info_Secu_CalcDesc_23", "Info_Secu_CalcDesc_24",
+                                               "Info_Secu_CalcDesc_25", "Info_Secu_CalcDesc_26"};
+const std::array<const char*, 3> kDetailKeys = {"Info_Secu_CalcDesc_201", "Info_Secu_CalcDesc_202",
+                                                "Info_Secu_CalcDesc_203"};
 
 std::string Line(const std::string& key, const FormatArgs& args) { return FormatMessageText(key, args) + kCR; }
 
@@ -239,7 +260,7 @@ private:
         int subLine = 0;
         for (int detail = 1; detail <= 3; ++detail)
             if (Has("1", 4, detail, idn))
-                block += Line("Info_Secu_CalcDesc_14" + std::to_string(detail),
+                block += Line(kTrustKeys[detail - 1],
                               {SubPrefix(2, ++subLine), FormatAmount(Sum("INCM_AMT", "1", 4, detail, idn))});
         int item = 2;
         for (int category = 1; category <= 6; ++category)
@@ -258,13 +279,13 @@ private:
             const Currency revenue = Sum("RVNU_AMT", "2", category, detail, idn);
             const Currency value = Sum(detail < 3 ? "INCM_AMT_S" : "INCM_AMT", "2", category, detail, idn);
             groupSum += value;
-            lines.emplace_back("Info_Secu_CalcDesc_20" + std::to_string(detail),
+            lines.emplace_back(kDetailKeys[detail - 1],
                                FormatAmount(revenue) + factor + FormatAmount(value));
         }
         if (lines.empty())
             return {};
         ++item;
-        std::string text = Line("Info_Secu_CalcDesc_2" + std::to_string(category), {ItemPrefix(item), FormatAmount(groupSum)});
+        std::string text = Line(kGroupKeys[category - 1], {ItemPrefix(item), FormatAmount(groupSum)});
         int subLine = 0;
         for (const auto& [key, amounts] : lines)
             text += Line(key, {SubPrefix(item, ++subLine), amounts});
