@@ -209,12 +209,6 @@ class BasicTaxPageTest : public PageFixture {
 protected:
     TZVRBasicIncomPage& Page() { return *BasicIncomPageOf(*form); }
     void Shot(const std::string& state) { EXPECT_TRUE(HasContent(SaveScreenshot(*form, "BasicTaxPage", state))); }
-    // The user types a code into the code part of a code combo.
-    void ChooseCode(TJDBCodeComboBox* combo, const QString& code) {
-        combo->CodePart()->setFocus();
-        combo->CodePart()->selectAll();
-        TypeText(combo->CodePart(), code);
-    }
     bool Shown(QWidget* w) { return w->isVisibleTo(form->mpnlBasicIncom); }
 };
 

@@ -6,6 +6,7 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/tests/ModuleFixture.h"
@@ -72,6 +73,13 @@ protected:
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->selectAll();
         TypeText(control, text);
+    }
+
+    // The user types a code into the code part of a code combo.
+    void ChooseCode(TJDBCodeComboBox* combo, const QString& code) {
+        combo->CodePart()->setFocus();
+        combo->CodePart()->selectAll();
+        TypeText(combo->CodePart(), code);
     }
 
     bool MessageShown(const std::string& text) {

@@ -211,11 +211,6 @@ class SecuritiesPagesTest : public PageFixture {
 protected:
     TZVRSecuPages& Pages() { return *SecuPagesOf(*form); }
     void Shot(const std::string& state) { EXPECT_TRUE(HasContent(SaveScreenshot(*form, "SecuritiesPages", state))); }
-    void ChooseCode(TJDBCodeComboBox* combo, const QString& code) {
-        combo->CodePart()->setFocus();
-        combo->CodePart()->selectAll();
-        TypeText(combo->CodePart(), code);
-    }
     bool Shown(QWidget* w) { return w->isVisibleTo(form->mpnlSecu); }
     void ShowIncomeSheet() {
         form->ShowPageSilently(TabSheet1);
