@@ -354,3 +354,24 @@ TEST_F(CreditPagesTest, MainlandCreditFollowsTheAmounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreditPagesTest, TabVisitsTheInvestmentEditorsInTheirOrder) {
+    Window();
+    Enter(pgPage6);
+    // The year edit's own part takes the focus, and the checked button
+    // stands for its radio group.
+    const std::vector<std::string> expected = {"TntInvest_IDN",    "cedtInvest_DOCU_NO", "cedtInvest_CO",
+                                               "cedtInvest_BAN",   "cedtInvest_T_CTX",   "cedtInvest_PREV_CTX",
+                                               "rbNInvestN",       "cbtnInvest_Append",  "cbtnInvest_Update",
+                                               "cbtnInvest_Delete"};
+    std::vector<std::string> visited;
+    for (const std::string& name : FocusChain(*form))
+        if (std::find(expected.begin(), expected.end(), name) != expected.end() &&
+            std::find(visited.begin(), visited.end(), name) == visited.end())
+            visited.push_back(name);
+    EXPECT_EQ(visited, expected);
+}
+
+} // namespace
