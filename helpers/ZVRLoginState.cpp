@@ -29,6 +29,8 @@ bool FileLoaded = false;
 int DownloadIncomeCount = 0;
 int LastIncomSeqno = 0;
 bool HouseholdAddrEditable = false;
+std::string TaxOfficeCtrlCode;
+std::string TaxOfficeAtmCode;
 bool DataDownloaded = false;
 int RequiredAcctLen = 0;
 std::string DownloadDateTime;
@@ -85,7 +87,8 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
+          &TaxOfficeCtrlCode, &TaxOfficeAtmCode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

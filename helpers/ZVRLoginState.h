@@ -69,6 +69,9 @@ extern std::string DepntCardHolderID;   // holder ID read from the member's citi
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
 extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
 extern std::string CardPayKind;         // the card-payment method chosen on the filing page
+// The tax office of the household address, kept for the printed forms and the payment page.
+extern std::string TaxOfficeCtrlCode; // CTRL of the household village
+extern std::string TaxOfficeAtmCode;  // payment code of the household address
 
 // Sets LoginMode and, where the mode has one, DataFileExt with it: "NTY" for
 // 2D filing, "NTW" household, "NTX" citizen card and financial certificate,

@@ -7,7 +7,6 @@
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"
-#include "mainwindow/ZVRPersonPicks.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"

@@ -9,7 +9,7 @@
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"
-#include "mainwindow/ZVRPersonPicks.h"
+#include "mainwindow/ZVRMainSplitDate.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -360,7 +360,7 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
     for (TJDBDateEdit* date : {jdbdRehouse_SALE_YR, jdbdRehouse_REBUY_YR})
         date->hide();
 
-    auto split = [&](const char* prefix, const char* dateName, int r, TJDBEdit*& y, TJDBEdit*& m, TJDBEdit*& d) {
+    auto split = [&](const char* prefix, TJDBDateEdit* date, int r, TJDBEdit*& y, TJDBEdit*& m, TJDBEdit*& d) {
         const char* units[] = {"年", "月", "日"};
         TJDBEdit** parts[] = {&y, &m, &d};
         int x = 180;
@@ -368,8 +368,7 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
             const std::string name = std::string(prefix) + "YMD"[part];
             TJDBEdit* edit = PlaceEdit(p, name.c_str(), {x, row(r), part == 0 ? 40 : 30, kEditHeight}, nullptr,
                                        part == 0 ? 3 : 2, TEditInput::Digits, tab++);
-            edit->setProperty("Hint", QString::fromLatin1(dateName));
-            edit->setProperty("Tag", part + 1);
+            BindSplitDateEdit(edit, date, static_cast<TUseDateItem>(part));
             Place<QLabel>(p, (name + "Unit").c_str(), {x + edit->width() + 2, row(r), 16, kEditHeight},
                           {.caption = QString::fromUtf8(units[part])});
             x += edit->width() + 22;
@@ -377,7 +376,7 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
         }
     };
     PlaceCaption(p, "labRehouse_SALE_YR", {8, row(0), kCaptionWidth, kEditHeight}, "出售房屋完成移轉登記日");
-    split("cedtRehouse_SALE_", "jdbdRehouse_SALE_YR", 0, cedtRehouse_SALE_Y, cedtRehouse_SALE_M, cedtRehouse_SALE_D);
+    split("cedtRehouse_SALE_", jdbdRehouse_SALE_YR, 0, cedtRehouse_SALE_Y, cedtRehouse_SALE_M, cedtRehouse_SALE_D);
     PlaceCaption(p, "labRehouse_SALE_PRICE", {8, row(1), kCaptionWidth, kEditHeight}, "出售價格");
     cedtRehouse_SALE_PRICE = PlaceEdit(p, "cedtRehouse_SALE_PRICE", {180, row(1), 120, kEditHeight}, "SALE_PRICE",
                                        10, TEditInput::Digits, tab++);
@@ -388,7 +387,7 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
     cedtRehouse_SALE_ADDR = PlaceEdit(p, "cedtRehouse_SALE_ADDR", {180, row(3), 400, kEditHeight}, "SALE_ADDR", 60,
                                       TEditInput::Big5Only, tab++);
     PlaceCaption(p, "labRehouse_REBUY_YR", {8, row(4), kCaptionWidth, kEditHeight}, "重購房屋完成移轉登記日");
-    split("cedtRehouse_REBUY_", "jdbdRehouse_REBUY_YR", 4, cedtRehouse_REBUY_Y, cedtRehouse_REBUY_M,
+    split("cedtRehouse_REBUY_", jdbdRehouse_REBUY_YR, 4, cedtRehouse_REBUY_Y, cedtRehouse_REBUY_M,
           cedtRehouse_REBUY_D);
     PlaceCaption(p, "labRehouse_REBUY_PRICE", {8, row(5), kCaptionWidth, kEditHeight}, "重購價格");
     cedtRehouse_REBUY_PRICE = PlaceEdit(p, "cedtRehouse_REBUY_PRICE", {180, row(5), 120, kEditHeight},
@@ -465,13 +464,6 @@ void TZVRCreditPages::BuildRehouseSum(TJDBMemoryParsingPanel* sum) {
 }
 
 void TZVRCreditPages::BindRehouseEvents() {
-    for (TJDBEdit* part : {cedtRehouse_SALE_Y, cedtRehouse_SALE_M, cedtRehouse_SALE_D, cedtRehouse_REBUY_Y,
-                           cedtRehouse_REBUY_M, cedtRehouse_REBUY_D}) {
-        part->OnChange = [this](TJDBEdit* sender) { cedtYearMonthDayChange(form_, sender); };
-        part->OnResetData = [this](QWidget* sender, const std::string&, std::string& value) {
-            cedtYearMonthDayResetData(form_, sender, value);
-        };
-    }
     cedtRehouse_SALE_Y->OnChange = [this](TJDBEdit*) { cedtRehouse_SALE_YChange(); };
     TJDBMemoryParsingPanel* panel = form_.mpnlRehouse;
     panel->BeforeAppend = [this](TJDBKernel*, bool&) { mpnlRehouseBeforeAppend(); };
@@ -504,7 +496,7 @@ void TZVRCreditPages::BindRehouseEvents() {
 }
 
 void TZVRCreditPages::cedtRehouse_SALE_YChange() {
-    cedtYearMonthDayChange(form_, cedtRehouse_SALE_Y);
+    cedtYearMonthDayChange(cedtRehouse_SALE_Y, jdbdRehouse_SALE_YR, udiYear);
     UpdateRehouseButtons();
     if (form_.pgcMain->ActivePageIndex() == pgPage7 && jdbdRehouse_SALE_YR->DateYear() == TaxYear)
         ShowMsgInfo("Error_Rehouse_Income");

@@ -8,7 +8,6 @@
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"
-#include "mainwindow/ZVRPersonPicks.h"
 #include "mainwindow/ZVRSecuRules.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"

@@ -10,6 +10,7 @@
 #include "returndata/CalcSecurities.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QStyle>
@@ -139,4 +140,10 @@ bool HoldsFocus(const QWidget* control) {
 void FocusIfPossible(QWidget* control) {
     if (control->isEnabled() && control->isVisibleTo(control->window()))
         control->setFocus(Qt::OtherFocusReason);
+}
+
+void PickPersonCode(const QComboBox* names, TJDBCodeComboBox* codes) {
+    const int index = names->currentIndex();
+    const QStringList& ids = codes->CodeIDList();
+    codes->SetCode(index >= 0 && index < ids.size() ? QStringToCp950(ids[index]) : std::string());
 }

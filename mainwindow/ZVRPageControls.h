@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 class TdmZVRMain;
@@ -63,3 +64,7 @@ std::function<void(TJDBGrid*, const std::string&, std::string&)> PersonNameColum
 bool HoldsFocus(const QWidget* control);
 // Gives the control the focus when it can take it.
 void FocusIfPossible(QWidget* control);
+
+// The person chosen in the Unicode combo into the code combo: the ID at the
+// same index, or none.
+void PickPersonCode(const QComboBox* names, TJDBCodeComboBox* codes);
