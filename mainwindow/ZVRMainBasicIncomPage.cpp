@@ -159,20 +159,20 @@ void TZVRBasicIncomPage::Build(TJDBMemoryParsingPanel* p) {
         Column(jdbgBasicIncom, "BAN", nullptr),             Column(jdbgBasicIncom, "LOSN", nullptr),
         Column(jdbgBasicIncom, "RVNU_AMT", nullptr, true),  Column(jdbgBasicIncom, "COST", nullptr, true),
         Column(jdbgBasicIncom, "INCM_AMT", nullptr, true),  Column(jdbgBasicIncom, "MEMO", nullptr)};
-    auto field = [](TJDBGrid* grid, const char* name) -> std::string {
-        return Trimmed(grid->GetKernel()->GetRecordFieldText(grid->ReadingRecNo(), name));
+    auto field = [](TJDBGrid* grid, int recNo, const char* name) -> std::string {
+        return Trimmed(grid->GetKernel()->GetRecordFieldText(recNo, name));
     };
     columns[0].OnResetData = [this](TJDBGrid*, const std::string&, std::string& text) {
         text = LookupField(dm_.mpCodeBasicIncom0, {"KIND"}, {Trimmed(text)}, "NAME");
     };
-    columns[1].OnResetData = [this, field](TJDBGrid* grid, const std::string&, std::string& text) {
+    columns[1].OnRecordText = [this, field](TJDBGrid* grid, int recNo, std::string& text) {
         text = BasicIncomCategory(text) == 0
                    ? std::string()
-                   : LookupField(dm_.mpCodeBasicIncom1, {"KIND", "ID"}, {field(grid, "INCM_CODE0"), Trimmed(text)}, "NAME");
+                   : LookupField(dm_.mpCodeBasicIncom1, {"KIND", "ID"}, {field(grid, recNo, "INCM_CODE0"), Trimmed(text)}, "NAME");
     };
-    columns[2].OnResetData = [this, field](TJDBGrid* grid, const std::string&, std::string& text) {
+    columns[2].OnRecordText = [this, field](TJDBGrid* grid, int recNo, std::string& text) {
         text = LookupField(dm_.mpCodeBasicIncom2, {"KIND", "ID", "subID"},
-                           {field(grid, "INCM_CODE0"), field(grid, "INCM_CODE1"), Trimmed(text)}, "NAME");
+                           {field(grid, recNo, "INCM_CODE0"), field(grid, recNo, "INCM_CODE1"), Trimmed(text)}, "NAME");
     };
     columns[3].OnResetData = PersonNameColumn(dm_);
     columns[9].OnResetData = [](TJDBGrid*, const std::string&, std::string& text) { text = BasicIncomMemoText(text); };

@@ -188,9 +188,7 @@ void TZVRCreditPages::BuildInvestPage(TJDBMemoryParsingPanel* p) {
         Column(cgrdInvest, "T_CTX", nullptr, true),  Column(cgrdInvest, "PREV_CTX", nullptr, true),
         Column(cgrdInvest, "UN_CTX", nullptr, true), Column(cgrdInvest, "ZSY_CTX", nullptr, true),
         Column(cgrdInvest, "NEW_INVEST", nullptr)};
-    columns[0].OnResetData = [](TJDBGrid* grid, const std::string&, std::string& text) {
-        text = std::to_string(grid->ReadingRecNo() + 1);
-    };
+    columns[0].OnRecordText = [](TJDBGrid*, int recNo, std::string& text) { text = std::to_string(recNo + 1); };
     columns[1].OnResetData = PersonNameColumn(dm_);
     cgrdInvest->SetViewFields(std::move(columns));
 }

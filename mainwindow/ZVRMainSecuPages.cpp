@@ -134,28 +134,28 @@ void TZVRSecuPages::BuildIncomePage(TJDBMemoryParsingPanel* p) {
         Column(jdbgSecu, "LOSN", nullptr),       Column(jdbgSecu, "BAN", nullptr),
         Column(jdbgSecu, "RVNU_AMT", nullptr, true), Column(jdbgSecu, "COST", nullptr, true),
         Column(jdbgSecu, "INCM_AMT", nullptr, true), Column(jdbgSecu, "INCM_AMT_S", nullptr, true)};
-    auto field = [](TJDBGrid* grid, const char* name) -> std::string {
-        return Trimmed(grid->GetKernel()->GetRecordFieldText(grid->ReadingRecNo(), name));
+    auto field = [](TJDBGrid* grid, int recNo, const char* name) -> std::string {
+        return Trimmed(grid->GetKernel()->GetRecordFieldText(recNo, name));
     };
     columns[0].OnResetData = PersonNameColumn(dm_);
     columns[1].OnResetData = [this](TJDBGrid*, const std::string&, std::string& text) {
         text = LookupField(dm_.mpCodeIncomSecu0, {"KIND"}, {Trimmed(text)}, "NAME");
     };
-    columns[2].OnResetData = [this, field](TJDBGrid* grid, const std::string&, std::string& text) {
+    columns[2].OnRecordText = [this, field](TJDBGrid* grid, int recNo, std::string& text) {
         text = SecuCodeNumber(text) == 0
                    ? std::string()
-                   : LookupField(dm_.mpCodeIncomSecu1, {"KIND", "ID"}, {field(grid, "INCM_CODE0"), Trimmed(text)},
+                   : LookupField(dm_.mpCodeIncomSecu1, {"KIND", "ID"}, {field(grid, recNo, "INCM_CODE0"), Trimmed(text)},
                                  "NAME");
     };
-    columns[3].OnResetData = [this, field](TJDBGrid* grid, const std::string&, std::string& text) {
+    columns[3].OnRecordText = [this, field](TJDBGrid* grid, int recNo, std::string& text) {
         text = SecuCodeNumber(text) == 0
                    ? std::string()
                    : LookupField(dm_.mpCodeIncomSecu2, {"KIND", "ID", "DETAILS"},
-                                 {field(grid, "INCM_CODE0"), field(grid, "INCM_CODE1"), Trimmed(text)}, "NAME");
+                                 {field(grid, recNo, "INCM_CODE0"), field(grid, recNo, "INCM_CODE1"), Trimmed(text)}, "NAME");
     };
-    columns[9].OnResetData = [field](TJDBGrid* grid, const std::string&, std::string& text) {
-        const std::string detail = field(grid, "INCM_CODE2");
-        if (field(grid, "INCM_CODE0") != "2" || (detail != "1" && detail != "2"))
+    columns[9].OnRecordText = [field](TJDBGrid* grid, int recNo, std::string& text) {
+        const std::string detail = field(grid, recNo, "INCM_CODE2");
+        if (field(grid, recNo, "INCM_CODE0") != "2" || (detail != "1" && detail != "2"))
             text.clear();
     };
     jdbgSecu->SetViewFields(std::move(columns));

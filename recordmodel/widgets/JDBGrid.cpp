@@ -148,10 +148,6 @@ void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
 }
 
 std::vector<QString> TJDBGrid::ReadRow(int recNo) {
-    struct Reading {
-        int& at;
-        ~Reading() { at = -1; }
-    } reading{readingRecNo_ = recNo};
     std::vector<QString> row;
     for (const TJDBGridViewField& field : viewFields_) {
         std::string text = kernel_->GetRecordFieldText(recNo, field.JDBDataField);
@@ -159,6 +155,8 @@ std::vector<QString> TJDBGrid::ReadRow(int recNo) {
             text = GridAmountText(text);
         if (field.OnResetData)
             field.OnResetData(this, field.JDBDataField, text);
+        if (field.OnRecordText)
+            field.OnRecordText(this, recNo, text);
         row.push_back(Cp950ToQString(text));
     }
     return row;

@@ -26,6 +26,8 @@ struct TJDBGridViewField {
     QFont UnSelectFont, SelectFont, FixedFont;     // set by the grid at creation
     // May change a cell text after it was read (CP950 bytes).
     std::function<void(TJDBGrid* grid, const std::string& fieldName, std::string& text)> OnResetData;
+    // The same with the record the row shows, for a cell made of several fields.
+    std::function<void(TJDBGrid* grid, int recNo, std::string& text)> OnRecordText;
 };
 
 // The rows of the grid: the texts of every record, read at each refresh.
@@ -65,8 +67,6 @@ public:
     void RefreshRows();
     // The text of a cell as shown.
     QString CellText(int row, int column) const;
-    // While a row is read (inside OnResetData of a column): its record; else -1.
-    int ReadingRecNo() const { return readingRecNo_; }
 
     void JDBKernelMessage(TJDBKernelMessage& message) override;
     void SetKernel(TJDBKernel* kernel) override;
@@ -84,7 +84,6 @@ private:
     std::vector<TJDBGridViewField> viewFields_;
     bool readAllData_ = true;
     bool refreshing_ = false;
-    int readingRecNo_ = -1;
 };
 
 // A field text as an amount rounded to two decimals with thousands
