@@ -15,6 +15,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
     ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
     ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
+    ServerAddresses.ServiceHost = take(ServiceHostSetting, defaults.ServiceHost);
 }
 
 namespace {
@@ -34,3 +35,5 @@ std::string TaxServerURL(std::string_view path) {
 std::string TaxWebPage(std::string_view pathAndQuery) {
     return WithoutTrailingSlashes(ServerAddresses.TaxWebSite) + std::string(pathAndQuery);
 }
+
+std::string ServiceHostAddress() { return WithoutTrailingSlashes(ServerAddresses.ServiceHost); }

@@ -19,6 +19,9 @@ struct TServerAddresses {
     std::string TaxWebSite = "https://www.tax.example.tw";
     // The electronic filing site the security notice names as the right one.
     std::string FilingSite = "https://tax.example.tw";
+    // The tax authority's service host of the start-up dialog's trial
+    // computation links, "https://" and the host; no path.
+    std::string ServiceHost = "https://service.tax.example.tw";
 };
 
 // The settings names of the values.
@@ -27,6 +30,7 @@ inline constexpr const char* ConnectionHelpSetting = "ConnectionHelpURL";
 inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
+inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
 
 extern TServerAddresses ServerAddresses;
 
@@ -37,3 +41,5 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
 std::string TaxServerURL(std::string_view path);
 // The page of the tax authority's web site: the site followed by the path and query.
 std::string TaxWebPage(std::string_view pathAndQuery);
+// The service host without a final "/".
+std::string ServiceHostAddress();

@@ -1,5 +1,7 @@
 #include "mainwindow/ZVRMain.h"
 
+#include "exchange/ServerAddresses.h"
+
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/InputPassword.h"
@@ -177,7 +179,7 @@ void TfrmZVRMain::BuildTopBar(QWidget* parent) {
     labURL1->setCursor(Qt::PointingHandCursor);
     labURL1->setStyleSheet("color: #0000c0; text-decoration: underline;");
     labURL2 = Place<QLabel>(pnlLogo, "labURL2", {374, 104, 163, 18},
-                            {.font = small, .caption = "http://www.etax.nat.gov.tw"});
+                            {.font = small, .caption = Q(ServerAddresses.TaxWebSite)});
     labTel1 = Place<QLabel>(pnlLogo, "labTel1", {4, 104, 150, 18},
                             {.font = small, .caption = "客服專線：0800-000-321"});
     labTel2 = Place<QLabel>(pnlLogo, "labTel2", {166, 104, 200, 18},
@@ -1170,6 +1172,7 @@ bool TfrmZVRMain::ReturnToLogin() {
     LoginTaxpayerName.clear();
     TaxpayerNameCode.clear();
     LoginHouseholdIDN.clear();
+    CardPayKind.clear();
     const bool loggedIn = services_.RunStartUp && services_.RunStartUp();
     UI().ProcessPendingEvents();
     show();

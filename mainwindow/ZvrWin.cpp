@@ -2,7 +2,6 @@
 
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
-#include "exchange/ZVRServerExchange.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -12,29 +11,36 @@
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "identity/widgets/ZVRHouhld.h"
 #include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
+#include "mainwindow/PageControl.h"
+#include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "mainwindow/ZVRTLSMsg.h"
+#include "mainwindow/ZvrWinStartUp.h"
 #include "mainwindow/ZvrWinRules.h"
 #include "platform/SingleInstance.h"
+#include "printing/PrintSettings.h"
+#include "printing/ReportCopies.h"
+#include "printing/widgets/PrintingDialogs.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QEventLoop>
-#include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <filesystem>
 
 namespace {
 
 constexpr const char* ProgramTitle = "Nomira";
-constexpr const char* MainWindowCaption = "105年度Nomira";
 constexpr const char* SystemErrorLog = "System Error: ";
 constexpr const char* SystemErrorText = "系統錯誤：";
 
@@ -46,18 +52,16 @@ struct TProgramForms {
     std::unique_ptr<TdmZVRIO_87> io87;
     std::unique_ptr<QWidget> frmZVRMain;
     std::unique_ptr<TdmZVRIO> io;
-    std::unique_ptr<TZVRServerExchange> exchange; // the tax-server side of TdmZVRIO
     std::unique_ptr<TfrmNotBig5Msg> notBig5Msg;
     std::unique_ptr<TfrmTLSMsg> tlsMsg;
 
     ~TProgramForms() {
         tlsMsg.reset();
         notBig5Msg.reset();
-        exchange.reset();
         if (dm)
             dm->ZVRIO = nullptr;
         io.reset();
-        frmZVRMain.reset();
+        frmZVRMain.reset(); // the frame clears its global
         if (dmZVRIO_87 == io87.get())
             dmZVRIO_87 = nullptr;
         io87.reset();
@@ -104,9 +108,9 @@ TZvrWinServices WithProgramServices(TZvrWinServices services, TProgramForms& for
             forms.tlsMsg->exec();
         };
     if (!services.CheckVersion)
-        services.CheckVersion = [&forms] { return forms.exchange->CheckVersion(); };
+        services.CheckVersion = [] { return dmZVRMain->ZVRIO->CheckVersion(); };
     if (!services.ShowStartUp)
-        services.ShowStartUp = [] { return true; };
+        services.ShowStartUp = [openUrl = services.OpenUrl] { return ShowProgramStartUp(openUrl); };
     if (!services.CreateMainWindow)
         services.CreateMainWindow = CreateMainWindowFrame;
     if (!services.RunMessageLoop)
@@ -159,11 +163,10 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     dmZVRMain = forms.dm.get();
     forms.io87 = std::make_unique<TdmZVRIO_87>();
     dmZVRIO_87 = forms.io87.get();
-    forms.frmZVRMain = services.CreateMainWindow(*forms.dm);
+    forms.frmZVRMain = services.CreateMainWindow(*forms.dm, services);
     forms.io = std::make_unique<TdmZVRIO>(*forms.dm, *forms.io87);
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
-    forms.exchange = std::make_unique<TZVRServerExchange>();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();
@@ -237,6 +240,7 @@ int RunModules(const TZvrWinServices& services, TProgramForms& forms) {
             dmZVRMain->gcaMain.SetActive(false);
         UI().ProcessPendingEvents();
         AppendActionLog("系統結束.");
+        ClearLoginState();
     };
     try {
         QApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
@@ -293,10 +297,35 @@ bool RunStartUpDialog(const TZvrWinServices& services) {
 
 void WriteRunBat() { WriteFileAtomically(ExeDir + RunScriptName, RunScriptText(), 0600); }
 
-std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain&) {
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("frmZVRMain"));
-    window->setWindowTitle(QString::fromUtf8(MainWindowCaption));
+std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm, const TZvrWinServices& services) {
+    TZVRMainServices frame;
+    frame.RunStartUp = [&services] { return RunStartUpDialog(services); };
+    frame.ShowHouseholdCheck = [](bool entryOnly) { return ShowHouseholdCheck(entryOnly, frmZVRMain); };
+    frame.DeleteReportFiles = [&dm] {
+        const std::vector<std::string> kept = DeleteReportCopies(dm);
+        if (frmZVRMain) {
+            frmZVRMain->pgcMain->SetTabVisible(pgPage10, false);
+            frmZVRMain->UpdatePageButtons();
+        }
+        if (kept.empty())
+            ShowMsgInfo("檔案刪除成功");
+        else
+            ShowMsgError(ReportCopiesKeptText(kept));
+    };
+    frame.ApplyPrintSettings = [] { ApplyPrintSettings(); };
+    // Web pages through the program's link opener; the help file by the desktop's handler.
+    frame.OpenUrl = [&services](const std::string& target) {
+        if (std::filesystem::path(target).is_absolute())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target)));
+        else
+            services.OpenUrl(target);
+    };
+    frame.Today = [&services] {
+        const DateParts today = DecodeDate(services.Now());
+        return TMonthDay{today.month, today.day};
+    };
+    auto window = std::make_unique<TfrmZVRMain>(dm, std::move(frame));
+    frmZVRMain = window.get();
     return window;
 }
 
@@ -355,6 +384,7 @@ int ZvrWinMain(int argc, char** argv) {
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<QtUserInterface>());
         ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }
     } userInterface;
+    InstallPrintingDialogs();
     try {
         InitProgramFolders();
         TrimActionLog();

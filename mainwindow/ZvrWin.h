@@ -36,8 +36,9 @@ struct TZvrWinServices {
     std::function<std::string()> CheckVersion;
     // The start-up dialog, shown modally; true when it closed with OK.
     std::function<bool()> ShowStartUp;
-    // The main window, made among the long-lived forms.
-    std::function<std::unique_ptr<QWidget>(TdmZVRMain&)> CreateMainWindow;
+    // The main window, made among the long-lived forms; it reaches the
+    // start-up dialog again through the entry's services.
+    std::function<std::unique_ptr<QWidget>(TdmZVRMain&, const TZvrWinServices&)> CreateMainWindow;
     // Runs the application until the main window closes.
     std::function<void(QWidget& mainWindow)> RunMessageLoop;
     // The clock.
@@ -49,9 +50,6 @@ struct TZvrWinServices {
     // Opens a web page of the notices.
     std::function<void(const std::string& url)> OpenUrl;
 };
-
-// The services with every empty member set to the program's own.
-TZvrWinServices WithProgramServices(TZvrWinServices services);
 
 // The entry's steps, from the single-copy test to the exit steps; the
 // shared start-up (folders, message list, QApplication, user interface,
@@ -66,9 +64,10 @@ bool RunStartUpDialog(const TZvrWinServices& services);
 // Exception when it cannot be written.
 void WriteRunBat();
 
-// The main window until the real frame is plugged in: an empty window with
-// the program's caption.
-std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm);
+// The main window TfrmZVRMain (frmZVRMain) with the program's services: the
+// start-up dialog for the return to the login, the household dialog, the
+// deletion of the report copies and the print settings.
+std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm, const TZvrWinServices& services);
 
 // Runs the application's events until the window is closed; hiding it while
 // a modal dialog runs (the return to the login) does not end the run.

@@ -169,3 +169,61 @@ std::optional<std::string> OpenReportCopy(const std::string& fileName, const std
         return std::nullopt;
     }
 }
+
+namespace {
+
+// The kind in a copy's name after the masked identity: "-RptD" of
+// "-RptD-A123XXX789.Prx".
+std::string_view KindInName(std::string_view rest) {
+    size_t end = rest.find_first_of("-.", 1);
+    return rest.substr(0, end == std::string_view::npos ? rest.size() : end);
+}
+
+// The copy opens under the return's key of its kind.
+bool IsCopyOfReturn(TdmZVRMain& dm, const std::filesystem::path& file, std::string_view kind) {
+    try {
+        std::optional<std::string> stored = TryReadFileBytes(file.string());
+        if (!stored)
+            return false;
+        UnsealReportCopy(*stored, ReportCopyPassword(dm, kind));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> DeleteReportCopies(TdmZVRMain& dm) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> kept;
+    if (BasicField(dm, "IDN").empty())
+        return kept;
+    const std::string stem = MaskedIdentity(dm);
+    std::vector<fs::path> copies;
+    for (const fs::path& folder : {fs::path(PrnDataDir), fs::path(PrnDataDir) / "tmp"}) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            const size_t at = name.find(stem);
+            if (at != std::string::npos && name.ends_with(".Prx") && entry.is_regular_file(error) &&
+                IsCopyOfReturn(dm, entry.path(), KindInName(std::string_view(name).substr(at + stem.size()))))
+                copies.push_back(entry.path());
+        }
+    }
+    for (const fs::path& copy : copies) {
+        std::error_code error;
+        if (!fs::remove(copy, error) || error) {
+            AppendActionLog("報表檔 " + copy.string() + " 無法刪除: " + error.message());
+            kept.push_back(copy.string());
+        }
+    }
+    return kept;
+}
+
+std::string ReportCopiesKeptText(const std::vector<std::string>& kept) {
+    std::string text = "下列報表檔無法刪除：";
+    for (const std::string& name : kept)
+        text += "\r\n" + name;
+    return text;
+}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TdmZVRMain;
 class TQRReportBase;
@@ -80,3 +81,12 @@ bool SaveReportCopy(TQRReportBase& report, const TReportCopy& copy);
 // "Error_IO_password" and gives nullopt.
 std::optional<std::string> OpenReportCopy(const std::string& fileName, const std::string& password,
                                           bool requireOwner = true);
+
+// Deletes the saved copies of the return's taxpayer: every ".Prx" file in
+// PrnDataDir and in its folder "tmp" whose name holds the masked identity
+// and that opens under this return's key (another household with the same
+// masked identity keeps its copies). Nothing is deleted for a return without
+// an ID number. Returns the names of the copies that could not be deleted.
+std::vector<std::string> DeleteReportCopies(TdmZVRMain& dm);
+// The message that names the copies DeleteReportCopies could not delete.
+std::string ReportCopiesKeptText(const std::vector<std::string>& kept);

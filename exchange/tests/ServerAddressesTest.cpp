@@ -21,13 +21,15 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
           {"ConnectionHelpURL", "https://help.tw/tls"},
           {"TaxServerCAFile", "/etc/zvr/ca.pem"},
           {"TaxWebSiteURL", "https://www.tax.test/"},
-          {"FilingSiteURL", "https://filing.tax.test"}});
+          {"FilingSiteURL", "https://filing.tax.test"},
+          {"ServiceHostURL", "https://svc.tax.test//"}});
     EXPECT_EQ(ServerAddresses.TaxServer, "https://127.0.0.1:8443/");
     EXPECT_EQ(ServerAddresses.ConnectionHelpPage, "https://help.tw/tls");
     EXPECT_EQ(ServerAddresses.ExtraCAFile, "/etc/zvr/ca.pem");
     EXPECT_EQ(TaxServerURL("/zvr/zvrversion10"), "https://127.0.0.1:8443/zvr/zvrversion10");
     EXPECT_EQ(TaxWebPage("/info_qa.html?id=1"), "https://www.tax.test/info_qa.html?id=1");
     EXPECT_EQ(ServerAddresses.FilingSite, "https://filing.tax.test");
+    EXPECT_EQ(ServiceHostAddress(), "https://svc.tax.test");
 
     Load({{"TaxServerURL", "  "}});
     EXPECT_EQ(ServerAddresses.TaxServer, defaults.TaxServer);
@@ -35,6 +37,7 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
     EXPECT_EQ(ServerAddresses.ExtraCAFile, "");
     EXPECT_EQ(ServerAddresses.TaxWebSite, defaults.TaxWebSite);
     EXPECT_EQ(ServerAddresses.FilingSite, defaults.FilingSite);
+    EXPECT_EQ(ServerAddresses.ServiceHost, defaults.ServiceHost);
     EXPECT_EQ(TaxServerURL("/zvr/zvr_houhld"), defaults.TaxServer + "/zvr/zvr_houhld");
     EXPECT_EQ(defaults.TaxServer.rfind("https://", 0), 0u);
 }

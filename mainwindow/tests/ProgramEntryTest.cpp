@@ -9,6 +9,7 @@
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "mainwindow/ZVRMain.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -103,9 +104,12 @@ TEST_F(ProgramStart, TheNoticeChoiceSetsTheAccessibleMode) {
         SCOPED_TRACE(accessible);
         chooseAccessible = accessible;
         Answer({mrNo});
+        bool addressEditable = false;
+        duringStartUp = [&] { addressEditable = HouseholdAddrEditable; };
         Run();
         EXPECT_EQ(AccessibleMode, accessible ? "yes" : "no");
-        EXPECT_TRUE(HouseholdAddrEditable);
+        EXPECT_TRUE(addressEditable) << "set after the notice";
+        EXPECT_FALSE(HouseholdAddrEditable) << "the login state is emptied at the end";
     }
 }
 
@@ -114,8 +118,9 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
     startUpResult = false;
     QWidget* window = nullptr;
     TZvrWinServices services = Doubles();
-    services.CreateMainWindow = [&](TdmZVRMain& dm) {
-        auto made = CreateMainWindowFrame(dm);
+    services.CreateMainWindow = [&](TdmZVRMain& dm, const TZvrWinServices& given) {
+        EXPECT_EQ(QApplication::applicationDisplayName(), "Nomira") << "the program's title comes first";
+        auto made = CreateMainWindowFrame(dm, given);
         window = made.get();
         return made;
     };
@@ -124,6 +129,7 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
         EXPECT_NE(window, nullptr) << "the main window is made among the modules";
         EXPECT_EQ(dmZVRMain->ZVRIO, dmZVRIO) << "the return-file module serves the data module";
         EXPECT_NE(dmZVRIO_87, nullptr);
+        EXPECT_EQ(dmZVRIO->ZVRIO87, dmZVRIO_87) << "older-format files are read into the return";
         EXPECT_FALSE(window->isVisible());
         return false;
     };
@@ -137,14 +143,34 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
 }
 
 TEST_F(ProgramStart, AConfirmedStartUpDialogRunsTheMaximisedMainWindow) {
-    Answer({mrNo});
+    // No version check; at the close: not filed, go on; "不儲存直接離開".
+    Answer({mrNo, mrNo, mrNo});
     startUpResult = true;
-    EXPECT_EQ(Run(), 0);
+    duringStartUp = [] {
+        EXPECT_NE(frmZVRMain, nullptr) << "the frame is made among the modules";
+        SetLoginMode(LoginModeHousehold);
+        LoginTaxpayerName = Utf8ToCp950("王小明");
+    };
+    std::string caption;
+    TZvrWinServices services = Doubles();
+    services.RunMessageLoop = [&](QWidget& window) {
+        ++loopsRun;
+        maximisedInLoop = window.isVisible() && window.isMaximized();
+        caption = window.windowTitle().toStdString();
+        SaveScreenshot(window, "ZvrWin", "main-window");
+        EXPECT_TRUE(window.close());
+    };
+    EXPECT_EQ(RunProgramEntry(services), 0);
     EXPECT_EQ(loopsRun, 1);
     EXPECT_TRUE(maximisedInLoop);
+    EXPECT_EQ(caption, "105年度Nomira - 王小明");
+    EXPECT_EQ(QApplication::applicationDisplayName(), "105年度Nomira") << "the frame retitles the program";
+    EXPECT_THAT(Messages(), Contains("本案尚未完成網路申報，是否要上傳後再離開"));
     EXPECT_THAT(LogTexts(), ElementsAre("系統啟動.", "系統結束."));
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Nomira");
     EXPECT_EQ(ReturnFileType, 'I');
+    EXPECT_EQ(frmZVRMain, nullptr);
+    EXPECT_EQ(LoginMode, 0) << "the login state is emptied at the end";
+    EXPECT_TRUE(LoginTaxpayerName.empty());
 }
 
 TEST_F(ProgramStart, TheSettingsAreFilledInOnlyWhereTheyAreMissing) {

@@ -164,24 +164,71 @@ TEST_F(ReportCopiesTest, AReportThatFailsToPrepareLeavesNoCopy) {
     EXPECT_EQ(LoadPages(ReadFile(folder.Path("Receipt.Tmp"))).PageCount(), 1);
 }
 
-TEST_F(ReportCopiesTest, TheReturnsTaxpayerNamesAndKeysTheCopies) {
-    TemporaryFolder program, config;
-    ScopedEnvironment user("XDG_CONFIG_HOME", config.path().string());
-    const std::string savedExeDir = ExeDir;
-    ExeDir = program.path().string() + "/";
-    {
-        TdmZVRMain dm;
-        dm.mpBasic.First();
-        dm.mpBasic.Edit();
+// A main data module in a program folder of its own, whose return names the
+// taxpayer A123456789 of household A-01-03.
+class ReturnModule {
+public:
+    ReturnModule() {
+        ExeDir = program.path().string() + "/";
+        dm = std::make_unique<TdmZVRMain>();
+    }
+    ~ReturnModule() {
+        dm.reset();
+        ExeDir = savedExeDir;
+    }
+    TdmZVRMain& WithTaxpayer() {
+        dm->mpBasic.First();
+        dm->mpBasic.Edit();
         for (auto [field, text] :
              {std::pair{"IDN", "A123456789"}, {"BIRTH", "075"}, {"HSN", "A"}, {"TOWN", "01"}, {"VILL", "03"}})
-            dm.mpBasic.SetFieldAsString(field, text);
-        dm.mpBasic.Post();
+            dm->mpBasic.SetFieldAsString(field, text);
+        dm->mpBasic.Post();
+        return *dm;
+    }
+
+    TemporaryFolder program, config;
+    ScopedEnvironment user{"XDG_CONFIG_HOME", config.path().string()};
+    std::string savedExeDir = ExeDir;
+    std::unique_ptr<TdmZVRMain> dm;
+};
+
+TEST_F(ReportCopiesTest, TheReturnsTaxpayerNamesAndKeysTheCopies) {
+    ReturnModule module;
+    {
+        TdmZVRMain& dm = module.WithTaxpayer();
         EXPECT_EQ(ReportCopyFileName(dm, RptKindListPDF), folder.Dir() + "105-A123XXX789-075-RptCPDF.Prx");
         EXPECT_EQ(MaskedIdentity(dm), "A123XXX789-075");
         EXPECT_EQ(ReportCopyPassword(dm, RptKindReceipt), Household);
         for (const char* kind : {RptKindNotes, RptKindIncome, RptKindDeduction})
             EXPECT_EQ(ReportCopyPassword(dm, kind), "A123456789") << kind;
     }
-    ExeDir = savedExeDir;
+}
+
+TEST_F(ReportCopiesTest, DeletionTakesOnlyTheReturnsOwnCopiesInBothFolders) {
+    ReturnModule module;
+    {
+        EXPECT_TRUE(DeleteReportCopies(*module.dm).empty()) << "a return without an ID deletes nothing";
+        TdmZVRMain& dm = module.WithTaxpayer();
+
+        const std::string own = ReportCopyPassword(dm, RptKindReceipt);
+        const std::string otherHousehold = HouseholdCopyPassword("A123406789", "075", "B", "02", "04");
+        std::filesystem::create_directory(folder.Path("tmp"));
+        auto write = [&](const std::string& name, const std::string& password) {
+            folder.Write(name, SealReportCopy(std::string(64, 'p'), password, "王小明"));
+        };
+        write("105-A123XXX789-075-RptA.Prx", own);
+        write("105-A123XXX789-075-RptD-B223XXX780.Prx", "A123456789"); // a reference list: the ID is its key
+        write("tmp/105-A123XXX789-075-RptC.Prx", own);
+        // Same masked identity, another household's key.
+        write("105-A123XXX789-075-RptB.Prx", otherHousehold);
+        write("105-B223XXX780-066-RptA.Prx", own); // another stem
+        folder.Write("105-A123XXX789-075-的匯出資料tmp.NTW", "data"); // not a copy
+        folder.Write("tmp/notes.txt", "kept");
+
+        EXPECT_TRUE(DeleteReportCopies(dm).empty());
+        EXPECT_THAT(FilesIn(folder.Root()),
+                    ElementsAre("105-A123XXX789-075-RptB.Prx", "105-A123XXX789-075-的匯出資料tmp.NTW",
+                                "105-B223XXX780-066-RptA.Prx", "tmp"));
+        EXPECT_THAT(FilesIn(folder.Path("tmp")), ElementsAre("notes.txt"));
+    }
 }
