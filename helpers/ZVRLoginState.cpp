@@ -29,13 +29,14 @@ bool FileLoaded = false;
 int DownloadIncomeCount = 0;
 int LastIncomSeqno = 0;
 bool HouseholdAddrEditable = false;
+std::string TaxOfficeCode;
+std::string TaxOfficeCtrlCode;
+std::string TaxOfficeAtmCode;
+std::string SaperTaxMode;
 bool DataDownloaded = false;
 int RequiredAcctLen = 0;
 std::string DownloadDateTime;
 std::string PaymentNo;
-std::string TaxOfficeCode;
-std::string TaxOfficeCtrlCode;
-std::string SaperTaxMode;
 std::string FilePassword;
 std::string ExportPassword;
 std::string CurrentDataFile;
@@ -89,7 +90,7 @@ void ClearLoginState() {
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
           &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
-          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &SaperTaxMode})
+          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

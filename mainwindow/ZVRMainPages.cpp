@@ -1,8 +1,9 @@
 #include "mainwindow/ZVRMainPages.h"
 
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainBasicPage.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
-    (void)form;
+    InstallBasicPage(form);
 }
