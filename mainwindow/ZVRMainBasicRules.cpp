@@ -306,28 +306,6 @@ std::vector<TCodeAndName> VillageList(TdmZVRMain& dm, std::string_view county, s
     return GroupOf(dm.mpCodeAddr2, {"KIND1", "KIND2"}, {Trimmed(county), Trimmed(town)});
 }
 
-TTaxOffice FindTaxOffice(TdmZVRMain& dm, std::string_view county, std::string_view town,
-                         std::string_view village, bool withAtm) {
-    TTaxOffice office;
-    const std::string hsn = Trimmed(county), townCode = Trimmed(town), vill = Trimmed(village);
-    TMemoryParsing& villages = dm.mpCodeAddr2;
-    if (!hsn.empty() && villages.Locate({"KIND1", "KIND2", "ID"}, {hsn, townCode, vill}, true)) {
-        office.org = Trimmed(villages.GetFieldAsString("ORG"));
-        office.ctrl = Trimmed(villages.GetFieldAsString("CTRL"));
-    }
-    office.code = hsn + office.org;
-    if (withAtm) {
-        const std::string townKey = hsn == "A" || hsn == "E" ? std::string("00") : townCode;
-        office.atm = Trimmed(
-            LookupField(dm.mpATM, {"HSN_CD", "DST_CD", "TOWN_CD"}, {hsn, office.org, townKey}, "ATM"));
-    }
-    office.unit = GetTaxUnit(dm, "000000" + office.code);
-    office.label = office.unit[0];
-    if (!Trimmed(office.unit[0]).empty())
-        office.label = Trimmed(office.unit[0]) + "(" + office.code + office.ctrl + ")";
-    return office;
-}
-
 TAddressLock HouseholdAddressLock(bool editable, std::string_view pfn) {
     if (editable)
         return {true, false};

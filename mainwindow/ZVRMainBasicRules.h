@@ -93,26 +93,13 @@ std::string NameCodeOf(std::u16string_view text);
 // as none.
 std::u16string UnicodeOfNameCode(std::string_view code, std::string_view big5);
 
-// ---- address code lists and tax office ----
+// ---- address code lists (the tax office: FindTaxOffice of returndata/CalcLookups) ----
 
 std::vector<TCodeAndName> CountyList(TdmZVRMain& dm);
 // The towns of a county, the villages of a town (tables grouped by their
 // keys); an unknown or empty code gives none.
 std::vector<TCodeAndName> TownList(TdmZVRMain& dm, std::string_view county);
 std::vector<TCodeAndName> VillageList(TdmZVRMain& dm, std::string_view county, std::string_view town);
-
-struct TTaxOffice {
-    std::string org;  // ORG of the village, empty when none
-    std::string code; // county + ORG
-    std::string ctrl; // CTRL of the village
-    std::string atm;  // payment code, looked up only `withAtm`
-    TUnitArray unit{};
-    std::string label; // what labOrg shows (CP950)
-};
-// The tax office of a household address; the payment code's town key is
-// "00" for the counties "A" and "E".
-TTaxOffice FindTaxOffice(TdmZVRMain& dm, std::string_view county, std::string_view town,
-                         std::string_view village, bool withAtm);
 
 struct TAddressLock {
     bool enabled = true;    // the three household combos

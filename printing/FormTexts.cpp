@@ -61,18 +61,15 @@ std::string FormRegisteredAddress(TdmZVRMain& dm) { return Cp950ToUtf8(Registere
 
 std::string FormMailingAddress(TdmZVRMain& dm) { return Cp950ToUtf8(MailingAddressParts(dm).Joined()); }
 
-TVillageOffice VillageTaxOffice(TdmZVRMain& dm) {
-    const std::string county = FieldText(dm.mpBasic, "HSN");
-    const std::string town = FieldText(dm.mpBasic, "TOWN");
-    const std::string village = FieldText(dm.mpBasic, "VILL");
-    return {county + VillageField(dm, county, town, village, "ORG"),
-            VillageField(dm, county, town, village, "CTRL")};
+TTaxOffice HouseholdTaxOffice(TdmZVRMain& dm) {
+    return FindTaxOffice(dm, FieldText(dm.mpBasic, "HSN"), FieldText(dm.mpBasic, "TOWN"),
+                         FieldText(dm.mpBasic, "VILL"), false);
 }
 
 void SetTaxOfficeCodes(TdmZVRMain& dm) {
-    const TVillageOffice office = VillageTaxOffice(dm);
-    TaxOfficeCode = office.Code;
-    TaxOfficeCtrlCode = office.CtrlCode;
+    const TTaxOffice office = HouseholdTaxOffice(dm);
+    TaxOfficeCode = office.code;
+    TaxOfficeCtrlCode = office.ctrl;
 }
 
 std::string TaxOfficeTitle(std::string_view officeName) {

@@ -4,6 +4,7 @@
 // office of the household's village, the office's title and the masked ID.
 // Record texts are CP950; what a form prints is UTF-8.
 #include "helpers/Currency.h"
+#include "returndata/CalcLookups.h"
 
 #include <string>
 #include <string_view>
@@ -33,16 +34,11 @@ TAddressParts MailingAddressParts(TdmZVRMain& dm);
 std::string FormRegisteredAddress(TdmZVRMain& dm);
 std::string FormMailingAddress(TdmZVRMain& dm);
 
-// The responsible tax office of the registered address: HSN and the ORG of
-// the village record, and the village's CTRL; parts the code table lacks
-// are empty.
-struct TVillageOffice {
-    std::string Code;     // HSN + ORG
-    std::string CtrlCode; // CTRL
-};
-TVillageOffice VillageTaxOffice(TdmZVRMain& dm);
-// TaxOfficeCode and TaxOfficeCtrlCode from VillageTaxOffice: what the
-// filing roads do before the forms that print the office are prepared.
+// The responsible tax office of the registered address (HSN, TOWN, VILL of
+// mpBasic) by FindTaxOffice: its code (HSN + ORG) and CTRL.
+TTaxOffice HouseholdTaxOffice(TdmZVRMain& dm);
+// TaxOfficeCode and TaxOfficeCtrlCode from it: what the filing roads do
+// before the forms that print the office are prepared.
 void SetTaxOfficeCodes(TdmZVRMain& dm);
 
 // The office name (UTF-8) up to and with the first "國稅局" (a branch

@@ -58,7 +58,7 @@ TPaymentBarcodes MakePaymentBarcodes(TdmZVRMain& dm) {
     TPaymentBarcodes codes;
     codes.PaymentNo = MakePaymentNo(std::to_string(FilingYear), FormCode, FieldText(dm.mpBasic, "IDN"));
     codes.Code1 = TwoDigits(FilingYear) + "0603" + "6AE";
-    const std::string office = county == "A" ? "A05" : VillageTaxOffice(dm).Code;
+    const std::string office = county == "A" ? "A05" : HouseholdTaxOffice(dm).code;
     const std::string officePart = office + (ownPeriod ? "00" : FieldText(dm.mpBasic, "TOWN"));
     const std::string periodPart = TwoDigits(TaxYear) + (ownPeriod ? "00" : "01");
     codes.Code2 = officePart + codes.PaymentNo + periodPart;

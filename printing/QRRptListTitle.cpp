@@ -179,8 +179,8 @@ void TQRRptListTitle::BuildOfficePart() {
             [this] { return FileNumberTail(UploadField("PFN")); });
     AddText(band, {}, {130, 15, 25, 8}, Ming(14), "服務區：");
     Printed(AddText(band, "labORG", {155, 15, 35, 8}, Ming(14), "labORG"), [this] {
-        const TVillageOffice office = VillageTaxOffice(dm_);
-        return Cp950ToUtf8(office.Code + office.CtrlCode);
+        const TTaxOffice office = HouseholdTaxOffice(dm_);
+        return Cp950ToUtf8(office.code + office.ctrl);
     });
 
     AddText(band, {}, {0, 24, 34, 7}, caption, "身分證字號：");

@@ -135,7 +135,7 @@ void TQRRptPay1D2::BuildCopy(double top, const TCopyNames& names, bool receipt) 
     Printed(AddText(*v, names.tel, {24, row, 100, step}, text, "TEL"), &TQRRptPay1D2::qrlTEL_1Print);
     row += step;
     AddText(*v, {}, {0, row, 24, step}, text, "地　　　址：");
-    Printed(AddText(*v, names.address, {24, row, 110, step}, text, "BusinessAdd"),
+    Printed(AddText(*v, names.address, {24, row, PageWidth - 24, step}, text, "BusinessAdd"),
             &TQRRptPay1D2::qrlADD_1Print);
     row += step;
     AddText(*v, {}, {0, row, 24, step}, text, "繳 納期 間：");

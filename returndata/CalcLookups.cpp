@@ -22,6 +22,8 @@ constexpr TMainlandCodes kMainlandCodes[] = {
     {"A", {3, 4}}, {"B", {2, 2}},   {"C", {91, 92}}, {"D", {91, 92}}, {"E", {7, 8}}, {"F", {81, 82}},
 };
 
+std::string TrimmedText(std::string_view text) { return std::string(TrimSpaces(text)); }
+
 constexpr int kLoanKind = 6;
 constexpr int kRentKind = 7;
 
@@ -203,6 +205,28 @@ TUnitArray GetTaxUnit(TdmZVRMain& dm, std::string_view filingNumber) {
     }
     units.Close();
     return unit;
+}
+
+TTaxOffice FindTaxOffice(TdmZVRMain& dm, std::string_view county, std::string_view town,
+                         std::string_view village, bool withAtm) {
+    TTaxOffice office;
+    const std::string hsn = TrimmedText(county), townCode = TrimmedText(town), vill = TrimmedText(village);
+    TMemoryParsing& villages = dm.mpCodeAddr2;
+    if (!hsn.empty() && villages.Locate({"KIND1", "KIND2", "ID"}, {hsn, townCode, vill}, true)) {
+        office.org = TrimmedText(villages.GetFieldAsString("ORG"));
+        office.ctrl = TrimmedText(villages.GetFieldAsString("CTRL"));
+    }
+    office.code = hsn + office.org;
+    if (withAtm) {
+        const std::string townKey = hsn == "A" || hsn == "E" ? std::string("00") : townCode;
+        office.atm = TrimmedText(
+            LookupField(dm.mpATM, {"HSN_CD", "DST_CD", "TOWN_CD"}, {hsn, office.org, townKey}, "ATM"));
+    }
+    office.unit = GetTaxUnit(dm, "000000" + office.code);
+    office.label = office.unit[0];
+    if (!TrimmedText(office.unit[0]).empty())
+        office.label = TrimmedText(office.unit[0]) + "(" + office.code + office.ctrl + ")";
+    return office;
 }
 
 namespace {

@@ -28,6 +28,22 @@ using TUnitArray = std::array<std::string, 4>;
 // four empty texts when the office is not in the table.
 TUnitArray GetTaxUnit(TdmZVRMain& dm, std::string_view filingNumber);
 
+// The tax office of a household address: the village record's ORG and CTRL
+// (mpCodeAddr2), the office code (county + ORG), the office of that code
+// and the label the basic-data page shows (CP950). The payment code (mpATM)
+// is looked up only `withAtm`; its town key is "00" for the counties "A"
+// and "E". Parts the code tables lack are empty.
+struct TTaxOffice {
+    std::string org;  // ORG of the village, empty when none
+    std::string code; // county + ORG
+    std::string ctrl; // CTRL of the village
+    std::string atm;  // payment code, looked up only `withAtm`
+    TUnitArray unit{};
+    std::string label; // the office name with "(" code ctrl ")", or the empty name
+};
+TTaxOffice FindTaxOffice(TdmZVRMain& dm, std::string_view county, std::string_view town,
+                         std::string_view village, bool withAtm);
+
 // Days covered by the rent items (DED_TP 7), overlapping periods merged, and
 // by the loan-interest items (DED_TP 6), each period counted by itself.
 // `index` names the stored item that `start`-`end` replaces while it is

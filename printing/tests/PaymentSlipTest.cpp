@@ -126,6 +126,7 @@ struct SlipTextCase {
     const char* taxOffice;
     std::vector<std::string> shown; // each printed on both copies with a payer block
     std::vector<std::string> absent;
+    bool picture = false; // saved under build/screenshots/PrintedForms/
 };
 void PrintTo(const SlipTextCase& c, std::ostream* os) { *os << c.label; }
 
@@ -143,6 +144,8 @@ TEST_P(SlipTextTest, PrintsThePayerBlockAsTheReturnHasIt) {
     for (const std::string& piece : c.absent)
         EXPECT_FALSE(ShowsPiece(texts, piece)) << piece;
     EXPECT_TRUE(ui->messages.empty()); // the slip itself shows nothing
+    if (c.picture)
+        SavePage(slip, std::string("slip-") + c.label);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         SlipTextCase{
             "VillageNotInTheCodeTable", {{"VILL", "99"}}, "A03", {"臺北市松山區5鄰八德路三段49號"}, {}},
         SlipTextCase{"ShortID", {{"IDN", "A1234"}}, "A03", {"A1234****"}, {}},
+        SlipTextCase{
+            "LongAddress",
+            {{"ADDR", "八德路三段四十九巷一百二十三弄四十五號之六十七十八樓之九某某國際商業大樓東棟"}},
+            "A03",
+            {"臺北市松山區莊敬里5鄰八德路三段四十九巷一百二十三弄四十五號之六十七十八樓之九某某國際商業大樓東"
+             "棟"},
+            {},
+            true},
         SlipTextCase{"UnknownOffice", {}, "Z99", {}, {"財政部", "（稽徵機關全銜）"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
