@@ -43,6 +43,9 @@ std::string CurrentDataFile;
 std::string DataFile2DFlag;
 std::string FamilyMemberIDN;
 std::string AttachDocFlag;
+std::string DownloadPersonIDN;
+int DepDownloadMethod = 0;
+std::string DocListMode;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -105,4 +108,7 @@ void ClearLoginState() {
     HouseholdAddrEditable = false;
     LastIncomSeqno = 0;
     CreditCardPayAmount = Currency();
+    DownloadPersonIDN.clear();
+    DepDownloadMethod = 0;
+    DocListMode.clear();
 }

@@ -91,3 +91,9 @@ void ClearLoginState();
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
 extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
+
+// The last download of a spouse's or dependant's data, and the statement of
+// supporting documents.
+extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
+extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
+extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
