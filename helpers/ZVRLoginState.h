@@ -57,6 +57,11 @@ extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
 
+// Set by the filing roads before the printed forms are prepared.
+extern std::string TaxOfficeCode;     // the responsible office: HSN + ORG of the household's village
+extern std::string TaxOfficeCtrlCode; // CTRL of that village
+extern std::string SaperTaxMode;      // separate assessment asked: "Y" by 2D filing, "N" by internet filing
+
 // The return data file being worked on (saved, opened, imported).
 extern std::string FilePassword;        // the password of the current return data file; empty: none yet
 extern std::string ExportPassword;      // set by the export and upload copies; when not blank a save uses it
@@ -69,12 +74,7 @@ extern std::string DepntCardHolderID;   // holder ID read from the member's citi
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
 extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
 extern std::string CardPayKind;         // the card-payment method chosen on the filing page
-// The tax office of the household address, kept for the printed forms and the payment page.
-extern std::string TaxOfficeCode;     // HSN + ORG of the household village: the responsible office
-extern std::string TaxOfficeCtrlCode; // CTRL of the household village
-extern std::string TaxOfficeAtmCode;  // payment code of the household address
-// The separate assessment asked: "Y" by 2D filing, "N" by internet filing; the application reads it.
-extern std::string SaperTaxMode;
+extern std::string TaxOfficeAtmCode;    // payment code of the household address's tax office
 
 // Sets LoginMode and, where the mode has one, DataFileExt with it: "NTY" for
 // 2D filing, "NTW" household, "NTX" citizen card and financial certificate,

@@ -1,13 +1,19 @@
 #include "mainwindow/ZVRMainPages.h"
 
+#include "mainwindow/ZVRDeductPage.h"
+#include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainCalcPages.h"
+#include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
     InstallBasicPage(form);
-    InstallListingButtons(form);
+    InstallIncomePage(form);
+    InstallDeductPage(form, form.DataModule());
+    InstallDeductTotalPage(form, form.DataModule());
     InstallCalcPages(form);
+    InstallListingButtons(form);
 }
