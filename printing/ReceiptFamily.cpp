@@ -374,7 +374,7 @@ void TQRReceiptFamily::AddIncomeBands() {
     });
 
     TQRBand& totals = AddBand(TQRBandType::SubDetail, "QRSubDetail4", 34);
-    auto sums = AddRow(totals, "totIncome", 0, {92, 20, 20, 20, 20}, {kTotalCaption}, ReceiptFont(8), true);
+    auto sums = AddRow(totals, "totIncome", 0, {110, 20, 20, 20, 20}, {kTotalCaption}, ReceiptFont(8), true);
     AlignAmounts(sums, {1, 2, 3, 4});
     TQRLabel& note = totals.AddLabel("labDividendNote", {0, 7, Width, 12}, ReceiptFont(8),
                                      "＊「54E股利憑單營利所得（股利或盈餘）減項」之股利總額減項及可扣抵稅額減"
