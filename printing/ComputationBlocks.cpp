@@ -196,7 +196,7 @@ Currency CalcResultAmount(TdmZVRMain& dm) {
 }
 
 std::string CalcResultCaption(TdmZVRMain& dm) {
-    return dm.mpHint.FieldByName("Hint_7").Def().GetDisplayLabel();
+    return dm.mpHint.FieldByName(BalanceHintField).Def().GetDisplayLabel();
 }
 
 void AddCalcBlockBands(TQuickRep& report, TdmZVRMain& dm, TCalcSheetKind kind) {

@@ -27,6 +27,8 @@ inline constexpr int64_t BasicIncomeExemption = 6700000;
 bool BasicTaxCase(Currency baseIncom);
 
 inline constexpr const char* CalcResultKey = "Result";
+// The field of mpHint whose display label names the result (a field, not a message).
+inline constexpr const char* BalanceHintField = "Hint_" "7";
 
 using TCalcBlockLines = std::vector<std::vector<TFormulaTerm>>;
 

@@ -119,7 +119,7 @@ protected:
 
     // The label the computation gives Hint_7.
     void SetResultCaption(const std::string& caption) {
-        module->mpHint.FieldByName("Hint_7").Def().SetDisplayLabel(caption);
+        module->mpHint.FieldByName(BalanceHintField).Def().SetDisplayLabel(caption);
     }
 
     std::vector<std::string> Texts() {
