@@ -6,6 +6,7 @@
 #include "mainwindow/ZVRMainBasicIncomPage.h"
 #include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainCreditPages.h"
+#include "mainwindow/ZVRMainCalcPages.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 #include "mainwindow/ZVRMainSecuPages.h"
@@ -19,5 +20,6 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallCreditPages(form);
     InstallBasicIncomPage(form);
     InstallSecuPages(form);
+    InstallCalcPages(form);
     InstallListingButtons(form);
 }

@@ -132,20 +132,8 @@ std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
 }
 
-// The PDF path the user chose, ".pdf" added when it has no extension.
 std::optional<std::string> AskPDFName(const TReportOutputSettings& settings, const std::string& caption) {
-    FileRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = "儲存申報資料PDF檔";
-    request.folder = FolderOf(CurrentDataFile);
-    request.fileName = ProposedPDFName(settings.OwnerName, caption);
-    request.filter = "PDF (*.pdf)";
-    std::optional<std::string> chosen = UI().PromptFile(request);
-    if (!chosen || chosen->empty())
-        return std::nullopt;
-    if (std::filesystem::path(*chosen).extension().empty())
-        *chosen += ".pdf";
-    return chosen;
+    return AskPDFFileName("儲存申報資料PDF檔", ProposedPDFName(settings.OwnerName, caption));
 }
 
 void WriteLoadedAsPDF(const std::string& caption, const TReportOutputSettings& settings, bool withWaitBox) {
@@ -228,6 +216,21 @@ void PreviewReportBytes(std::string_view savedPages, const std::string& caption,
 void PrintReportBytes(std::string_view savedPages, const std::string& caption,
                       const TReportOutputSettings& settings) {
     Output(LoadReportBytes(savedPages, settings.DuplexPrint), caption, settings, false);
+}
+
+std::optional<std::string> AskPDFFileName(const std::string& title, const std::string& fileName) {
+    FileRequest request;
+    request.kind = FileDialogKind::Save;
+    request.title = title;
+    request.folder = FolderOf(CurrentDataFile);
+    request.fileName = fileName;
+    request.filter = "PDF (*.pdf)";
+    std::optional<std::string> chosen = UI().PromptFile(request);
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    if (std::filesystem::path(*chosen).extension().empty())
+        *chosen += ".pdf";
+    return chosen;
 }
 
 std::string ProposedPDFName(const std::string& ownerName, const std::string& caption) {

@@ -67,6 +67,11 @@ void PreviewReportBytes(std::string_view savedPages, const std::string& caption,
 void PrintReportBytes(std::string_view savedPages, const std::string& caption,
                       const TReportOutputSettings& settings);
 
+// The save dialog of a PDF file with the title, starting in the folder of
+// CurrentDataFile with the file name; ".pdf" is added to a chosen name
+// without extension. nullopt when no name was chosen.
+std::optional<std::string> AskPDFFileName(const std::string& title, const std::string& fileName);
+
 // The PDF name offered for a document.
 std::string ProposedPDFName(const std::string& ownerName, const std::string& caption);
 

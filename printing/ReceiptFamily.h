@@ -1,0 +1,99 @@
+#pragma once
+// The bands the receipt of a filed return and the trial sheet share: the
+// identity and addresses, the persons with their exemptions, the income
+// items, the deduction sections with their three per-person lists, the
+// itemised deductions and the basic-tax items. A form of the family adds
+// its page header, its computation blocks and its payment bands around them.
+//
+// Row bands share one pattern: the need-data test asks for more rows while
+// RowIndex is below the count of the band's list; the band moves the list to
+// record RowIndex, fills the row and counts RowIndex on. An empty list
+// prints no row.
+#include "helpers/Currency.h"
+#include "printing/QuickRep.h"
+#include "printing/ReferenceListBands.h"
+#include "recordmodel/DataParsing.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+class TdmZVRMain;
+
+// What the members of the family print differently.
+struct TReceiptLayout {
+    int addressWrap = 44;
+    int incomeKindWrap = 12;
+    int incomeItemWrap = 14;
+    int basicKindWrap = 16;
+    std::string separateNote; // FLG_YN_SEPARATE "Y"
+    std::string deductionNote;
+    std::string itemCampaign;  // "依公職人員選罷法規 定候選人之競選經費"
+    std::string itemHouseLoan; // "自用住宅購屋 借款利息"
+    std::string itemSchool;    // "私立學校法第62條 規定之捐贈"
+    std::string propertyRowsBand = "QRSubDetail20";
+    std::string basicRowsBand = "QRSubDetail12";
+    std::string basicTotalsBand = "QRSubDetail13";
+    // The basic-tax totals print their sums also without items (else "無申報資料").
+    bool basicTotalsAlways = false;
+};
+
+// The receipt's layout.
+TReceiptLayout ReceiptLayout();
+
+// "C", "9", ..., "A": the position of the title code as two digits.
+std::string TitleSortOrder(std::string_view title);
+
+class TQRReceiptFamily : public TQuickRep {
+public:
+    TQRReceiptFamily(TdmZVRMain& dm, TReceiptLayout layout);
+
+    // The form's own record sets.
+    TMemoryParsing mpDepntSort; // the dependants in print order
+    TMemoryParsing mpTmp;       // salary deduction per person
+    TMemoryParsing mpSavingTmp; // savings deduction per person
+    TMemoryParsing mpPropTmp;   // property-transaction loss per person
+    void OpenOwnSets();
+    void CloseOwnSets();
+
+    // The row the row band now printing has reached.
+    int RowIndex = 0;
+    // Revenue, cost, income and withholding summed by the income rows and,
+    // after a reset, by the basic-tax rows.
+    std::array<Currency, 4> RunningTotals{};
+
+    // Fills the three per-person lists of the deduction sections.
+    void BuildDeductionLists();
+
+protected:
+    // The bands in print order; the computation blocks go between the
+    // detail band and the persons.
+    void AddDetailBand(double height);
+    void AddPersonsBands();
+    void AddIncomeBands();
+    void AddDeductionBands();
+    void AddBasicTaxBands();
+
+    // Sorts the dependants into mpDepntSort.
+    void SortDependants();
+    std::string AddressText(const char* prefix, bool withEmptyVillage) const;
+    std::string HouseholdAddress() const;
+    std::string CommunicationAddress() const;
+    std::string TelephoneText() const;
+    std::string SeparationNote() const;
+
+    TdmZVRMain& dm_;
+    TReceiptLayout layout_;
+
+private:
+    enum class TPersonsStage { Taxpayer, Spouse, Dependants };
+    TPersonsStage personsStage_ = TPersonsStage::Taxpayer;
+    // A row band over the list: `build` lays its row out and gives what
+    // fills the row from the list's current record.
+    using TRowFill = std::function<void()>;
+    TQRBand& AddRowBand(const std::string& name, double height, TMemoryParsing& list,
+                        const std::function<TRowFill(TQRBand&)>& build);
+};
+
+// The font of the family's labels.
+inline QFont ReceiptFont(int points, bool bold = false) { return ListFont(points, bold); }
