@@ -64,8 +64,9 @@ protected:
     }
     ~CardDownloads() override {
         CardSteps = savedSteps;
-        for (std::string* value : {&LoginCardIDN, &LoginCertIDN, &LoginHealthCardIDN, &TaxpayerName, &CertLoginName,
-                                   &OSVersionText, &CertIssuerCode, &DownloadDateTime, &LoginTaxpayerName})
+        for (std::string* value :
+             {&LoginCardIDN, &LoginCertIDN, &LoginHealthCardIDN, &TaxpayerName, &CertLoginName,
+              &OSVersionText, &CertIssuerCode, &DownloadDateTime, &LoginTaxpayerName})
             value->clear();
         CardPIN.Clear();
         HealthCardPassword.Clear();
@@ -78,8 +79,9 @@ protected:
         return Base64Encode(Record(1, {{"YR", "105"}, {"TAX_PAYER", name}, {"IDN", PayerIDN}}) + Record(0));
     }
     void QueueReturn(const std::string& name, const std::string& code = "0") {
-        server.Queue(DownloadPath, TScriptedReply::Text("result_id=" + code + ">result_data=" + ReturnOf(name) +
-                                                        ">date_time=20170501093000>idn=6789>"));
+        server.Queue(DownloadPath,
+                     TScriptedReply::Text("result_id=" + code + ">result_data=" + ReturnOf(name) +
+                                          ">date_time=20170501093000>idn=6789>"));
     }
     // The message of the download's failure; empty when it succeeded.
     std::string Run(void (TZVRServerExchange::*download)()) {
@@ -198,8 +200,9 @@ TEST_F(CardDownloads, FailedProofsPostNothing) {
     card.loginCode = 0;
     card.steps.clear();
     signer.signedTexts.clear();
-    for (auto download : {&TZVRServerExchange::DownloadByCitizenCard, &TZVRServerExchange::DownloadByFinancialCert,
-                          &TZVRServerExchange::DownloadByHealthCard})
+    for (auto download :
+         {&TZVRServerExchange::DownloadByCitizenCard, &TZVRServerExchange::DownloadByFinancialCert,
+          &TZVRServerExchange::DownloadByHealthCard})
         EXPECT_EQ(Run(download), "下載失敗:暫存資料匣存取錯誤");
     EXPECT_THAT(signer.signedTexts, IsEmpty());
     EXPECT_THAT(card.pins, IsEmpty());
@@ -208,8 +211,8 @@ TEST_F(CardDownloads, FailedProofsPostNothing) {
 }
 
 TEST_F(CardDownloads, ARefusedHealthCardPasswordTurnsThePictureCodeOnUntilTheNextSuccess) {
-    server.Queue(DownloadPath, TScriptedReply::Text("result_id=-1>result_data=" +
-                                                    Utf8ToCp950("A8002 註冊密碼錯誤") + ">"));
+    server.Queue(DownloadPath,
+                 TScriptedReply::Text("result_id=-1>result_data=" + Utf8ToCp950("A8002 註冊密碼錯誤") + ">"));
     EXPECT_EQ(Run(&TZVRServerExchange::DownloadByHealthCard), "A8002 註冊密碼錯誤");
     EXPECT_TRUE(card.pictureCode);
     // Another refusal leaves it on.
@@ -221,6 +224,19 @@ TEST_F(CardDownloads, ARefusedHealthCardPasswordTurnsThePictureCodeOnUntilTheNex
     EXPECT_FALSE(card.pictureCode);
 }
 
+TEST_F(CardDownloads, AnOlderFormatReturnIsReadByTheOlderReader) {
+    io->ZVRIO87 = older.get();
+    const std::string received = ReadFileBytes(std::string(ZVR_TEST_DATA) + "/repair_received.dat");
+    server.Queue(DownloadPath,
+                 TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(received) + ">"));
+    EXPECT_EQ(Run(&TZVRServerExchange::DownloadByFinancialCert), "");
+    io->ZVRIO87 = nullptr;
+    EXPECT_EQ(LoadedFileYear, 87);
+    EXPECT_TRUE(DataDownloaded);
+    EXPECT_EQ(module->mpBasic.GetRecordCount(), 1);
+    EXPECT_FALSE(DownloadTempLeft());
+}
+
 // Every refused reply leaves the return and DataDownloaded as they were and
 // no working file; accepted codes load the return.
 TEST_F(CardDownloads, RepliesAndTheirMessages) {
@@ -228,8 +244,9 @@ TEST_F(CardDownloads, RepliesAndTheirMessages) {
     const auto before = ReturnSnapshot();
     const std::string data = ReturnOf("王大明");
     const std::string help = "https://help.example.tw/tls";
-    const std::string unreadable =
-        "下載失敗:與報稅主機連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，或洽貴單位資訊人員\n\r舊系統提示";
+    const std::string unreadable = "下載失敗:"
+                                   "與報稅主機連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，"
+                                   "或洽貴單位資訊人員\n\r舊系統提示";
     const std::string readData = "下載的申報資料無法讀取，請稍後重新執行下載作業。";
     const std::string exchangeFailed = "下載失敗:與報稅主機交換資料失敗：上傳檔案失敗.";
     const std::string serverText = Utf8ToCp950("主機忙碌中");
@@ -238,10 +255,12 @@ TEST_F(CardDownloads, RepliesAndTheirMessages) {
         std::string reply, message, logLine;
     };
     const Case cases[] = {
-        {"HTML page without result_id", "<html><head><TITLE>503</TITLE></head></html>", unreadable, "回傳訊息：<html>"},
+        {"HTML page without result_id", "<html><head><TITLE>503</TITLE></head></html>", unreadable,
+         "回傳訊息：<html>"},
         {"empty body", "", unreadable, ""},
         {"idn mismatch at code 0", "result_id=0>result_data=" + data + ">idn=6780>",
-         "下載失敗，可能為網路連線狀況異常所致，請重新執行下載作業!!", "下載資料與主機端傳回資訊一致性檢查失敗"},
+         "下載失敗，可能為網路連線狀況異常所致，請重新執行下載作業!!",
+         "下載資料與主機端傳回資訊一致性檢查失敗"},
         {"abc", "result_id=abc>", exchangeFailed, "下載失敗"},
         {"-5 without data", "result_id=-5>", exchangeFailed, "下載失敗"},
         {"-127", "result_id=-127>",
@@ -258,15 +277,16 @@ TEST_F(CardDownloads, RepliesAndTheirMessages) {
         {"-132 with text", "result_id=-132>result_data=" + serverText + ">", "主機忙碌中", ""},
         {"-113 with text", "result_id=-113>result_data=" + serverText + ">", "主機忙碌中", ""},
         {"TITLE with a negative code", "<html><TITLE>x</TITLE></html>result_id=-1>",
-         "下載失敗:網路連線失敗，請確認是否設有防火牆，或確認您的傳輸加密設定是否為TLS，細節說明請見報稅網站" + help +
-             "，或洽貴單位資訊人員。\n\r舊系統提示",
+         "下載失敗:"
+         "網路連線失敗，請確認是否設有防火牆，或確認您的傳輸加密設定是否為TLS，細節說明請見報稅網站" +
+             help + "，或洽貴單位資訊人員。\n\r舊系統提示",
          "下載失敗:網路連線失敗"},
         {"code 1 with text", "result_id=1>result_data=" + data + ">",
          "目前沒有您的申報資料可供下載，請確認輸入之資料是否正確。", "下載失敗:1"},
         {"code 0 with empty data", "result_id=0>result_data= >", readData, "下載失敗:下載資料錯誤"},
         {"undecodable Base64", "result_id=0>result_data=@@@@>", readData, "讀取下載資料失敗:下載資料錯誤"},
-        {"a file that does not load", "result_id=0>result_data=" + Base64Encode("ZVR01105 damaged") + ">", readData,
-         "讀取下載資料失敗:下載資料錯誤"},
+        {"a file that does not load", "result_id=0>result_data=" + Base64Encode("ZVR01105 damaged") + ">",
+         readData, "讀取下載資料失敗:下載資料錯誤"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(ActionLogPath());
