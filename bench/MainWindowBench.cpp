@@ -7,6 +7,9 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainIncomePage.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/Household.h"
 
@@ -47,18 +50,33 @@ void CompleteBasicRecord(TdmZVRMain& dm) {
                                  {"TEL_D2", "23456789"}});
 }
 
-void BM_PageChangeLargeHousehold(benchmark::State& state) {
-    Application();
-    TBenchProgramFolder folder("zvr-window-bench");
-    PrnDataDir = ExeDir + "reports/";
-    std::filesystem::create_directories(PrnDataDir);
+// The large household in a data module of its own program folder, with
+// scripted messages; the module goes when the bench does.
+struct TLargeHouseholdBench {
+    explicit TLargeHouseholdBench(const std::string& name) : folder(name) {
+        PrnDataDir = ExeDir + "reports/";
+        std::filesystem::create_directories(PrnDataDir);
+        LoginMode = LoginModeHousehold;
+        dm = std::make_unique<TdmZVRMain>();
+        dmZVRMain = dm.get();
+        dm->ClearAllRecords();
+        THousehold(*dm).LargeHousehold();
+        CompleteBasicRecord(*dm);
+    }
+    ~TLargeHouseholdBench() {
+        dm.reset();
+        dmZVRMain = nullptr;
+    }
+    QApplication& app = Application();
+    TBenchProgramFolder folder;
     ScopedScriptedUserInterface ui;
-    LoginMode = LoginModeHousehold;
-    auto dm = std::make_unique<TdmZVRMain>();
-    dmZVRMain = dm.get();
-    dm->ClearAllRecords();
-    THousehold(*dm).LargeHousehold();
-    CompleteBasicRecord(*dm);
+    std::unique_ptr<TdmZVRMain> dm;
+};
+
+void BM_PageChangeLargeHousehold(benchmark::State& state) {
+    TLargeHouseholdBench bench("zvr-window-bench");
+    auto& ui = bench.ui;
+    auto& dm = bench.dm;
     {
         TfrmZVRMain form(*dm);
         form.show();
@@ -71,8 +89,39 @@ void BM_PageChangeLargeHousehold(benchmark::State& state) {
         state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
         state.counters["refused"] = refused;
     }
-    dmZVRMain = nullptr;
 }
 BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+
+// A format change on the income page showing the large household: the
+// layout rules, the caption table and the amounts of a revenue typed after it.
+void BM_IncomeFormatChangeLargeHousehold(benchmark::State& state) {
+    TLargeHouseholdBench bench("zvr-income-bench");
+    auto& dm = bench.dm;
+    {
+        TfrmZVRMain form(*dm);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.ShowPageSilently(pgPage2);
+        TZVRMainIncomePage& page = *IncomePage(form);
+        page.Enter();
+        TJDBCodeComboBox* formats = page.cjdbIncom_INCM_CODE1;
+        page.cjdbIncom_INCM_CODE0->SetCode("5");
+        page.FillIncomFormats();
+        formats->NamePart()->setFocus();
+        const int rental = formats->CodeIDList().indexOf("2");
+        const int deposit = formats->CodeIDList().indexOf("4");
+        bool second = false;
+        for (auto _ : state) {
+            const int index = second ? deposit : rental;
+            formats->NamePart()->setCurrentIndex(index);
+            emit formats->NamePart()->activated(index);
+            page.cedtIncom_RVNU_AMT->SetText("100001");
+            second = !second;
+        }
+        state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
+        state.counters["income shown"] = std::stod(page.cedtIncom_INCM_AMT->Text());
+    }
+}
+BENCHMARK(BM_IncomeFormatChangeLargeHousehold)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -36,9 +36,9 @@ bool IsReadType(int type) { return (type >= 0 && type <= 7) || (type >= 10 && ty
 
 void CheckOlderRecord(const TRecordParsing& record) {
     if (!IsReadType(TypeOf(record)))
-        throw EOlderRecordType("記錄型態不是下載檔所有: [" +
-                               Cp950ToUtf8(ReplaceInvalidBig5(record.GetFieldAsString("RecordID").substr(0, 5))) +
-                               "]");
+        throw EOlderRecordType(
+            "記錄型態不是下載檔所有: [" +
+            Cp950ToUtf8(ReplaceInvalidBig5(record.GetFieldAsString("RecordID").substr(0, 5))) + "]");
 }
 
 // The records without the line end that follows the last one.

@@ -16,9 +16,9 @@ int ReadOlderBasicData(TdmZVRMain& dm, const TRecordParsing& r) {
     TMemoryParsing& basic = dm.mpBasic;
     {
         TRecordEdit edit(basic);
-        for (const char* name : {"TAX_PAYER", "IDN", "SPOUS", "SPOUS_IDN", "HSN", "TOWN", "VILL", "ADDR", "RENT",
-                                 "COMU_HSN", "COMU_TOWN", "COMU_VILL", "EMAIL", "NMCODE", "SPOUSCODE", "ADDRCODE",
-                                 "COMU_ADDRCODE"})
+        for (const char* name :
+             {"TAX_PAYER", "IDN", "SPOUS", "SPOUS_IDN", "HSN", "TOWN", "VILL", "ADDR", "RENT", "COMU_HSN",
+              "COMU_TOWN", "COMU_VILL", "EMAIL", "NMCODE", "SPOUSCODE", "ADDRCODE", "COMU_ADDRCODE"})
             Put(basic, name, Field(r, name));
         for (const char* name : {"BIRTH", "SPOUS_BIRTH", "LIN", "COMU_LIN"})
             PutInteger(basic, name, r, name);
@@ -47,15 +47,4 @@ void ReadOlderAccount(TdmZVRMain& dm, const TRecordParsing& r) {
     for (const char* name : {"IDN", "BANK_TP", "BANK", "ACCT_NO", "ACCT_TP"})
         Put(dm.mpTmpUpload, name, Field(r, name));
     edit.Post();
-}
-
-void ReadOlderDependant(TdmZVRMain& dm, const TRecordParsing& r) {
-    AppendActionLog("讀取ZVR03資料");
-    TMemoryParsing& depnt = dm.mpDepnt;
-    TAppendedRecord added(depnt);
-    for (const char* name : {"NM", "NMCODE", "IDN", "TITLE", "SCHL", "RESD", "EXEMP"})
-        Put(depnt, name, Field(r, name));
-    PutInteger(depnt, "YR", r, "YR");
-    Put(depnt, "NOML", "");
-    added.Post();
 }

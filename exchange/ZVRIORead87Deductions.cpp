@@ -1,12 +1,10 @@
 // The downloaded deduction records of the older interchange format
 // (insurance, loans, tuition, donations, medical costs, disasters,
-// disabilities), the restriction notices, and the list of downloaded
-// deduction amounts built from the records.
+// disabilities) and the list of downloaded deduction amounts built from them.
 #include "exchange/ZVRIORead87.h"
 
 #include "exchange/ZVRIOReadFields.h"
 #include "exchange/ZVRIOWrite.h"
-#include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
@@ -27,8 +25,13 @@ struct TDeductionType {
 };
 
 const TDeductionType kDeductionTypes[] = {
-    {5, &TdmZVRMain::mpInsure, &TdmZVRMain::mpInsure1, {"Holder_IDN", "IDN", "NAME", "AMT", "INSURE_TP", "INSURE_NM"}},
-    {6, &TdmZVRMain::mpDeb, &TdmZVRMain::mpDeb1,
+    {5,
+     &TdmZVRMain::mpInsure,
+     &TdmZVRMain::mpInsure1,
+     {"Holder_IDN", "IDN", "NAME", "AMT", "INSURE_TP", "INSURE_NM"}},
+    {6,
+     &TdmZVRMain::mpDeb,
+     &TdmZVRMain::mpDeb1,
      {"DEBTOR_IDN", "AMT", "DEBT_BANK", "DEBT_ACCOUNT", "HOLDER_IDN", "HOLDER_NM", "DATE", "ADDRESS"}},
     {7, &TdmZVRMain::mpEdu, &TdmZVRMain::mpEdu1, {"IDN", "AMT", "SHL_NM"}},
     {10, &TdmZVRMain::mpDonate, &TdmZVRMain::mpDonate1, {"DONATE_IDN", "IDN", "NAME", "AMT", "DONATE_TP"}},
@@ -77,9 +80,9 @@ void AppendListRow(TdmZVRMain& dm, std::string_view dedTp, const std::string& id
 }
 
 // One row per person whose sum of AMT (by the key field and kind) is positive.
-void AddSumRows(TdmZVRMain& dm, std::string_view dedTp, TMemoryParsing& source, const std::string& personField,
-                const std::vector<std::string>& persons, std::string_view kindField = {},
-                std::string_view kind = {}) {
+void AddSumRows(TdmZVRMain& dm, std::string_view dedTp, TMemoryParsing& source,
+                const std::string& personField, const std::vector<std::string>& persons,
+                std::string_view kindField = {}, std::string_view kind = {}) {
     std::vector<std::string> keys{personField};
     if (!kindField.empty())
         keys.emplace_back(kindField);
@@ -121,21 +124,6 @@ void CopyOlderDeduction(const TRecordParsing& record, TMemoryParsing& target) {
     added.Post();
 }
 
-void ShowOlderRestriction(TdmZVRMain& dm, const TRecordParsing& record) {
-    const std::string idn = Trimmed(record, "IDN");
-    const std::string kind = Trimmed(record, "type");
-    dm.mpBasic.First();
-    const bool payer = idn == TrimmedField(dm.mpBasic, "IDN");
-    const bool spouse = !payer && idn == TrimmedField(dm.mpBasic, "SPOUS_IDN");
-    const char* key = nullptr;
-    if (kind == "1")
-        key = payer || spouse ? "Hint_Startup_status" : "Hint_Startup_status2";
-    else if (kind == "5")
-        key = payer ? "Hint_Startup_status_Payer" : spouse ? "Hint_Startup_status_Spous" : "Hint_Startup_status_Depnt";
-    if (key)
-        ShowMsgInfo(key);
-}
-
 void AddInsuranceListRows(TdmZVRMain& dm, std::string_view dedTp, const std::string& insured,
                           TMemoryParsing& source) {
     if (insured.empty())
@@ -143,7 +131,8 @@ void AddInsuranceListRows(TdmZVRMain& dm, std::string_view dedTp, const std::str
     const std::string kind = dedTp == "17" ? "1" : "2";
     TMemoryParsing& list = dm.mpDedDlList;
     for (const std::string& holder : AllPersons(dm)) {
-        const Currency sum = GetSUM(source, {"Holder_IDN", "IDN", "INSURE_TP"}, "AMT", {holder, insured, kind});
+        const Currency sum =
+            GetSUM(source, {"Holder_IDN", "IDN", "INSURE_TP"}, "AMT", {holder, insured, kind});
         if (sum <= Currency())
             continue;
         if (list.Locate({"DED_TP", "INS_IDN", "IDN"}, {std::string(dedTp), holder, insured}, true)) {

@@ -98,7 +98,9 @@ TOlderKind FindOlderKind(TdmZVRMain& dm, const TSourceCodes& codes) {
     return GeneralKind(dm, codes);
 }
 
-Currency Amount(const TRecordParsing& r, std::string_view name) { return StrToAmountDef(Trimmed(r, name), {}); }
+Currency Amount(const TRecordParsing& r, std::string_view name) {
+    return StrToAmountDef(Trimmed(r, name), {});
+}
 
 // A product of two amounts of the record; the record is named when it leaves the range.
 Currency Product(const TRecordParsing& r, std::string_view a, std::string_view b) {
@@ -178,7 +180,8 @@ void AddIncomeItem(TdmZVRMain& dm, const TRecordParsing& r, const TSourceCodes& 
     Put(incom, "RVNU_AMT", Field(r, "RVNU_AMT"));
     const Currency revenue = Amount(r, "RVNU_AMT");
     if (kind.costRate > 0) {
-        const Currency cost = CeilCurr(MulDiv(revenue, Currency::FromUnits(kind.costRate), Currency::FromUnits(100)));
+        const Currency cost =
+            CeilCurr(MulDiv(revenue, Currency::FromUnits(kind.costRate), Currency::FromUnits(100)));
         PutAmount(incom, "COST", cost);
         PutAmount(incom, "INCM_AMT", CeilCurr(revenue - cost));
     } else if (IsPracticeIncome(codes)) {
@@ -236,8 +239,8 @@ void AddReportRow(TdmZVRMain& dm, const TRecordParsing& r, const TOlderKind& kin
     const std::string name = PersonName(dm, idn);
     const std::string rank = GetPersonRank(dm, idn);
     const int format = TextToIntDef0(kind.code1);
-    const bool creditable = kind.code0 == "3" && (format == 1 || format == 2 || format == 3 || format == 10 ||
-                                                  format == 12);
+    const bool creditable =
+        kind.code0 == "3" && (format == 1 || format == 2 || format == 3 || format == 10 || format == 12);
     const bool bonus = kind.code0 == "1" && kind.code1 == "4";
     TAppendedRecord added(rpt);
     Put(rpt, "INCM_CODE0", kindName);
@@ -255,7 +258,8 @@ void AddReportRow(TdmZVRMain& dm, const TRecordParsing& r, const TOlderKind& kin
                                   "EMPL_DIVD_TIME_PRC", "EMPL_DIVD_BASE_TAX"})
             Put(rpt, field, Trimmed(r, field));
     } else {
-        for (const char* field : {"EMPL_DIVD_FV", "EMPL_DIVD_STK_VOLUME", "EMPL_DIVD_TIME_PRC", "EMPL_DIVD_BASE_TAX"})
+        for (const char* field :
+             {"EMPL_DIVD_FV", "EMPL_DIVD_STK_VOLUME", "EMPL_DIVD_TIME_PRC", "EMPL_DIVD_BASE_TAX"})
             Put(rpt, field, "0");
         Put(rpt, "EMPL_DIVD_EXEC_DATE", "");
     }

@@ -5,11 +5,11 @@
 // for the time of one read.
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
-#include "returndata/CalcRecordAccess.h"
 #include "recordmodel/DataParsing.h"
 #include "recordmodel/ParsingFiles.h"
 #include "recordmodel/RecordParsing.h"
 #include "recordmodel/RecordText.h"
+#include "returndata/CalcRecordAccess.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -45,7 +45,7 @@ inline bool Contains(std::initializer_list<std::string_view> names, std::string_
 // Copies every field of the record whose name the target has too (letter
 // case aside), except RecordID and the names given.
 inline void CopySameNamed(const TRecordParsing& record, TMemoryParsing& target,
-                   std::initializer_list<std::string_view> except = {}) {
+                          std::initializer_list<std::string_view> except = {}) {
     TParsingFields& fields = const_cast<TRecordParsing&>(record).Fields();
     for (int i = 0; i < fields.GetCount(); ++i) {
         TParsingField& field = fields.GetField(i);
@@ -63,7 +63,7 @@ inline void Put(TMemoryParsing& target, std::string_view name, std::string_view 
 
 // An integer field: the number, or empty for a blank record field.
 inline void PutInteger(TMemoryParsing& target, std::string_view name, const TRecordParsing& record,
-                std::string_view from) {
+                       std::string_view from) {
     std::string text = Trimmed(record, from);
     if (text.empty())
         Put(target, name, "");
@@ -124,6 +124,5 @@ inline void FirstOfEach(std::initializer_list<TMemoryParsing*> sets) {
     for (TMemoryParsing* set : sets)
         set->First();
 }
-
 
 } // namespace zvrio_read

@@ -8,3 +8,5 @@ inline constexpr int TaxYear = 105;
 inline constexpr int FilingYear = TaxYear + 1;
 // Days of the data year, by which amounts are prorated over days (2016 is a leap year).
 inline constexpr int DaysOfDataYear = 366;
+// NT dollars to one renminbi in the data year, in 1/10000 (4.8357).
+inline constexpr long long RenminbiRateRaw = 48357;

@@ -148,6 +148,15 @@ Currency RoundCurr(Currency a) {
     return Currency::FromUnits(units);
 }
 
+Currency RoundCurrEven(Currency a) {
+    int64_t units = a.Raw() / Currency::Scale;
+    const int64_t rest = a.Raw() % Currency::Scale;
+    const int64_t twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > Currency::Scale || (twice == Currency::Scale && units % 2 != 0))
+        units += rest < 0 ? -1 : 1;
+    return Currency::FromUnits(units);
+}
+
 Currency TruncCurr(Currency a) {
     return Currency::FromRaw(a.Raw() / Currency::Scale * Currency::Scale);
 }

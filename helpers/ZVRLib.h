@@ -49,6 +49,8 @@ Currency MinCurr(Currency a, Currency b);
 Currency MaxCurr(Currency a, Currency b);
 // Whole units, halves away from zero.
 Currency RoundCurr(Currency a);
+// Whole units, halves to the even unit.
+Currency RoundCurrEven(Currency a);
 // Whole units toward zero.
 Currency TruncCurr(Currency a);
 // A positive amount with a fraction goes up to the next whole unit; every

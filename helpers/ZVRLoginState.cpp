@@ -29,16 +29,23 @@ bool FileLoaded = false;
 int DownloadIncomeCount = 0;
 int LastIncomSeqno = 0;
 bool HouseholdAddrEditable = false;
+std::string TaxOfficeAtmCode;
 bool DataDownloaded = false;
 int RequiredAcctLen = 0;
 std::string DownloadDateTime;
 std::string PaymentNo;
+std::string TaxOfficeCode;
+std::string TaxOfficeCtrlCode;
+std::string SaperTaxMode;
 std::string FilePassword;
 std::string ExportPassword;
 std::string CurrentDataFile;
 std::string DataFile2DFlag;
 std::string FamilyMemberIDN;
 std::string AttachDocFlag;
+std::string DownloadPersonIDN;
+int DepDownloadMethod = 0;
+std::string DocListMode;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -85,7 +92,8 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
+          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
@@ -100,4 +108,7 @@ void ClearLoginState() {
     HouseholdAddrEditable = false;
     LastIncomSeqno = 0;
     CreditCardPayAmount = Currency();
+    DownloadPersonIDN.clear();
+    DepDownloadMethod = 0;
+    DocListMode.clear();
 }

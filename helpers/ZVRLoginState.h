@@ -57,6 +57,11 @@ extern bool DataDownloaded;          // a download succeeded since the start
 extern std::string DownloadDateTime; // server date and time of the last download (ROC date text)
 extern std::string PaymentNo;        // payment number of the return
 
+// Set by the filing roads before the printed forms are prepared.
+extern std::string TaxOfficeCode;     // the responsible office: HSN + ORG of the household's village
+extern std::string TaxOfficeCtrlCode; // CTRL of that village
+extern std::string SaperTaxMode;      // separate assessment asked: "Y" by 2D filing, "N" by internet filing
+
 // The return data file being worked on (saved, opened, imported).
 extern std::string FilePassword;        // the password of the current return data file; empty: none yet
 extern std::string ExportPassword;      // set by the export and upload copies; when not blank a save uses it
@@ -69,6 +74,7 @@ extern std::string DepntCardHolderID;   // holder ID read from the member's citi
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
 extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
 extern std::string CardPayKind;         // the card-payment method chosen on the filing page
+extern std::string TaxOfficeAtmCode;    // payment code of the household address's tax office
 
 // Sets LoginMode and, where the mode has one, DataFileExt with it: "NTY" for
 // 2D filing, "NTW" household, "NTX" citizen card and financial certificate,
@@ -85,3 +91,9 @@ void ClearLoginState();
 extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
 extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
 extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
+
+// The last download of a spouse's or dependant's data, and the statement of
+// supporting documents.
+extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
+extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
+extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)

@@ -46,8 +46,13 @@ void TfrmZVRInfo::Build() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(ProgramFontPixels(kFontName, 19));
     QWidget* client = MakeScrolledClient(this, kClientSize, palette().color(QPalette::Window));
-    reInfo = Place<QPlainTextEdit>(client, "reInfo", {10, 8, 487, 297},
-                                   {.font = ProgramFontPixels(kFontName, 16), .tab = 0});
+    // 細明體 is a fixed-width face: explanation lines padded with dots line up
+    // only in a fixed-width CJK face, in which a CJK character takes two cells.
+    QFont memo = ProgramFontPixels(kFontName, 16);
+    memo.setFamilies({QString::fromUtf8(kFontName), QStringLiteral("Noto Sans Mono CJK TC"),
+                      QStringLiteral("AR PL UMing TW")});
+    memo.setStyleHint(QFont::Monospace);
+    reInfo = Place<QPlainTextEdit>(client, "reInfo", {10, 8, 487, 297}, {.font = memo, .tab = 0});
     reInfo->setReadOnly(true);
     reInfo->setTabChangesFocus(true);
     reInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

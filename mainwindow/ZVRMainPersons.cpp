@@ -198,7 +198,8 @@ std::u16string PersonDisplayName(TdmZVRMain& dm, std::string_view idn, std::stri
     return CodeOrName(nameCode, big5Name);
 }
 
-std::vector<TPersonEntry> PersonEntries(TdmZVRMain& dm, TPersonList list, const TBasicPersonEditors& editors) {
+std::vector<TPersonEntry> PersonEntries(TdmZVRMain& dm, TPersonList list,
+                                        const TBasicPersonEditors& editors) {
     std::vector<TPersonEntry> entries;
     if (list == TPersonList::PayerAndSpouse) {
         const std::string payer = Trimmed(editors.IDN);

@@ -9,6 +9,13 @@
 
 #include <string>
 
+// Whole days times amount, divided in floating point, to the nearest
+// 1/10000, then up to a whole unit.
+Currency ProratedLimit(int64_t amount, int days) {
+    const double product = static_cast<double>(amount * days);
+    return CeilCurr(Currency::FromDouble(product / GetDaysOfYear()));
+}
+
 namespace {
 
 Currency Units(int64_t units) { return Currency::FromUnits(units); }
@@ -19,8 +26,8 @@ const Currency kHalf = Currency::FromRaw(5000);
 constexpr int64_t kInsurancePerPerson = 24000;
 constexpr int64_t kPoliticalCap = 200000;
 constexpr int64_t kCampaignCap = 428464000;
-constexpr int64_t kRentCap = 120000;
-constexpr int64_t kLoanCap = 300000;
+constexpr int64_t kRentCap = kRentDeductionCap;
+constexpr int64_t kLoanCap = kLoanInterestCap;
 constexpr int64_t kStandardSingle = 90000;
 constexpr int64_t kStandardCouple = 180000;
 
@@ -78,12 +85,6 @@ Currency StandardDeduction(TdmZVRMain& dm) {
     return Units(KeyExists(dm.mpAllDepnts, {"TITLE"}, {"B"}) ? kStandardCouple : kStandardSingle);
 }
 
-// An amount over days of the year: whole days times amount, divided in
-// floating point, to the nearest 1/10000, then up to a whole unit.
-Currency ProratedLimit(int64_t amount, int days) {
-    const double product = static_cast<double>(amount * days);
-    return CeilCurr(Currency::FromDouble(product / GetDaysOfYear()));
-}
 
 // s5 and s6: the loan-interest and rent limits, prorated by days when both occur.
 void AllowLoanAndRent(TdmZVRMain& dm, const TRecordRows& deduct, TMemoryParsing& detail) {

@@ -5,6 +5,8 @@
 // disability, education, preschool) into mpDeductTotal.
 #include "helpers/Currency.h"
 
+#include <cstdint>
+
 class TdmZVRMain;
 class TRecordRows;
 
@@ -35,3 +37,9 @@ inline constexpr int kDisabilityDeduction = 128000;
 inline constexpr int kSavingDeductionCap = 270000;
 inline constexpr int kStudentDeduction = 25000;
 inline constexpr int kPreschoolDeduction = 25000;
+inline constexpr int kRentDeductionCap = 120000;
+inline constexpr int kLoanInterestCap = 300000;
+
+// An amount over the days of the year (the loan-interest and rent limits
+// when both occur), up to a whole unit.
+Currency ProratedLimit(int64_t amount, int days);

@@ -97,6 +97,15 @@ TEST(ZVRLib, RoundingToWholeUnits) {
     }
 }
 
+TEST(ZVRLib, RoundingHalvesToEvenUnits) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"2.5", "2"},   {"3.5", "4"},   {"-2.5", "-2"}, {"-3.5", "-4"}, {"4299.5", "4300"},
+        {"4300.5", "4300"}, {"2.5001", "3"}, {"-0.4999", "0"}, {"0.5", "0"}, {"1.5", "2"},
+    };
+    for (const auto &[amount, even] : cases)
+        EXPECT_EQ(RoundCurrEven(Amount(amount)), Amount(even)) << amount;
+}
+
 TEST(ZVRLib, MinAndMaxGiveTheSecondWhenEqual) {
     EXPECT_EQ(MinCurr(1_cur, 2_cur), 1_cur);
     EXPECT_EQ(MinCurr(2_cur, -2_cur), -2_cur);

@@ -218,15 +218,17 @@ TEST_F(PersonsTest, ListsOfferThePersonsEachMemberNames) {
 
 TEST_F(PersonsTest, ExactNamesComeFromTheNameCodes) {
     const std::u16string rare = u"王\U00020BB7明";
-    SetSingle(module->mpBasic, {{"TAX_PAYER", "王□明"}, {"IDN", payer}, {"SPOUS", "陳美麗"}, {"SPOUS_IDN", spouse}});
+    SetSingle(module->mpBasic,
+              {{"TAX_PAYER", "王□明"}, {"IDN", payer}, {"SPOUS", "陳美麗"}, {"SPOUS_IDN", spouse}});
     SetSingle(module->mpBasic, {{"NMCODE", WideToHexText(rare)}});
     Person("A", "王□明", payer, "060");
     Person("B", "陳美麗", spouse, "062");
-    AppendRecord(module->mpAllDepnts, {{"TITLE", "3"}, {"NM", "王小□"}, {"IDN", child},
-                                       {"NMCODE", WideToHexText(u"王小\U00020BB7")}});
+    AppendRecord(
+        module->mpAllDepnts,
+        {{"TITLE", "3"}, {"NM", "王小□"}, {"IDN", child}, {"NMCODE", WideToHexText(u"王小\U00020BB7")}});
     Person("3", "王小弟", ValidIDN("C14444444"), "095");
-    AppendRecord(module->mpAllDepnts, {{"TITLE", "3"}, {"NM", "王小妹"}, {"IDN", ValidIDN("C16666666")},
-                                       {"NMCODE", "0xZZZZ"}});
+    AppendRecord(module->mpAllDepnts,
+                 {{"TITLE", "3"}, {"NM", "王小妹"}, {"IDN", ValidIDN("C16666666")}, {"NMCODE", "0xZZZZ"}});
 
     std::map<std::string, std::u16string> shown;
     for (const TPersonEntry& e : PersonEntries(*module, TPersonList::All, {}))
@@ -239,7 +241,8 @@ TEST_F(PersonsTest, ExactNamesComeFromTheNameCodes) {
 }
 
 TEST_F(PersonsTest, PairedCombosMatchItemForItemAndKeepTheirIndex) {
-    SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"}, {"IDN", payer}, {"SPOUS", "陳美麗"}, {"SPOUS_IDN", spouse}});
+    SetSingle(module->mpBasic,
+              {{"TAX_PAYER", "王大明"}, {"IDN", payer}, {"SPOUS", "陳美麗"}, {"SPOUS_IDN", spouse}});
     Person("A", "王大明", payer, "060");
     Person("B", "陳美麗", spouse, "062");
     Person("3", "王小明", child, "088");
@@ -273,7 +276,8 @@ TEST_F(PersonsTest, PairedCombosMatchItemForItemAndKeepTheirIndex) {
 
     ResetAllDepntCode2(form, codes);
     ResetAllDepntSpeCode4(form, names);
-    EXPECT_EQ(codes->CodeIDList(), (QStringList{QString::fromStdString(payer), QString::fromStdString(spouse)}));
+    EXPECT_EQ(codes->CodeIDList(),
+              (QStringList{QString::fromStdString(payer), QString::fromStdString(spouse)}));
     EXPECT_EQ(names->count(), 2);
     InsertSpeCode(form, names, child, "", Utf8ToCp950("王小明"));
     EXPECT_EQ(names->itemText(2), QString("王小明"));

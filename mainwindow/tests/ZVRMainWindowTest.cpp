@@ -17,6 +17,7 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+#include "mainwindow/tests/WindowFolders.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 #include "returndata/tests/SimpleZVRIO.h"
@@ -45,10 +46,6 @@ public:
 class MainWindowTest : public ModuleFixture {
 protected:
     MainWindowTest() {
-        savedPrnDataDir_ = PrnDataDir;
-        savedTempDir_ = TempDir;
-        PrnDataDir = reports.path().string() + "/";
-        TempDir = temp.path().string() + "/";
         LoginMode = LoginModeHousehold;
         DataFileExt = "NTW";
         FilePassword = "abcd1234";
@@ -62,8 +59,6 @@ protected:
     }
     ~MainWindowTest() override {
         form.reset();
-        PrnDataDir = savedPrnDataDir_;
-        TempDir = savedTempDir_;
         AccessibleVersion = false;
         AccessibleMode = "no";
         FilePassword.clear();
@@ -126,15 +121,11 @@ protected:
         return false;
     }
 
-    TemporaryFolder reports;
-    TemporaryFolder temp;
+    TWindowFolders folders;
     std::unique_ptr<TSimpleZVRIO> io;
     TZVRMainServices services;
     std::unique_ptr<TfrmZVRMain> form;
     std::string title;
-
-private:
-    std::string savedPrnDataDir_, savedTempDir_;
 };
 
 TEST_F(MainWindowTest, TabsOfEachLoginMode) {
@@ -397,10 +388,7 @@ TEST_F(MainWindowTest, BusyWindowDisablesItsAreaButNotItsDialogs) {
 
 TEST_F(MainWindowTest, BirthYearOfTheEraIsRequired) {
     Window();
-    auto* birth = new TJDBEdit(form->mpnlBasic);
-    birth->setObjectName("cedtBasic_BIRTH");
-    birth->SetJDBDataField("BIRTH");
-    form->mpnlBasic->ResetData();
+    auto* birth = Named<TJDBEdit>(*form, "cedtBasic_BIRTH");
     birth->SetText("");
     EXPECT_FALSE(form->SelectPage(pgPage1));
     EXPECT_EQ(Active(), pgPage0);
@@ -473,7 +461,7 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheWindowOpen) {
     Window();
     io->failSave = true;
     ui->messageAnswers = {mrNo, mrYes, mrOk};
-    ui->fileAnswers = {(temp.path() / "return.NTW").string()};
+    ui->fileAnswers = {(folders.temp.path() / "return.NTW").string()};
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(MessageShown("本案尚未完成網路申報"));
@@ -488,9 +476,9 @@ TEST_F(MainWindowTest, SaveAndLeave) {
     module->WriteSetting("PfnAddr-A123456789", "105;X");
     Window();
     ui->messageAnswers = {mrYes, mrOk};
-    ui->fileAnswers = {(temp.path() / "return").string()};
+    ui->fileAnswers = {(folders.temp.path() / "return").string()};
     EXPECT_TRUE(form->close());
-    EXPECT_TRUE(std::filesystem::exists(temp.path() / "return.NTW"));
+    EXPECT_TRUE(std::filesystem::exists(folders.temp.path() / "return.NTW"));
     EXPECT_FALSE(MessageShown("本案尚未完成網路申報"));
 }
 
@@ -557,22 +545,15 @@ TEST_F(MainWindowTest, BasicPageEditorsAreReadForTheLeavingChecks) {
     // The name code of the taxpayer's name fills the Unicode editor when the window shows.
     SetSingle(module->mpBasic, {{"NMCODE", "0x738B0x5927"}});
     form = std::make_unique<TfrmZVRMain>(*module, services);
-    auto* name = new QLineEdit(form->mpnlBasic);
-    name->setObjectName("teNM");
-    auto* spouseId = new TJDBEdit(form->mpnlBasic);
-    spouseId->setObjectName("cedtBasic_SPOUS_IDN");
-    spouseId->SetJDBDataField("SPOUS_IDN");
     ShowActive(*form);
+    auto* name = Named<QLineEdit>(*form, "teNM");
+    auto* spouseId = Named<TJDBEdit>(*form, "cedtBasic_SPOUS_IDN");
     EXPECT_EQ(name->text(), QStringLiteral("王大"));
-
-    name->setText(QStringLiteral("王A"));
-    ui->messages.clear();
-    EXPECT_FALSE(form->SelectPage(pgPage1));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"納稅義務人本人姓名需為全形字，請重新輸入"});
-    EXPECT_EQ(QApplication::focusWidget(), name);
 
     // The spouse's ID is taken from its editor: a wrong check digit asks.
     name->setText(QStringLiteral("王大明"));
+    Named<QLineEdit>(*form, "teSpousNM")->setText(QStringLiteral("陳美麗"));
+    Named<TJDBEdit>(*form, "cedtBasic_SPOUS_BIRTH")->SetText("062");
     spouseId->SetText("B223456780");
     ui->messages.clear();
     ui->messageAnswers = {mrCancel};

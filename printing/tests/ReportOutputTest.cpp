@@ -8,6 +8,7 @@
 #include "printing/QuickRep.h"
 #include "printing/ReportCopies.h"
 #include "printing/ReportOutput.h"
+#include "printing/tests/RunCommand.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
 #include <QPrinter>
@@ -25,18 +26,6 @@
 using ::testing::ElementsAre;
 
 namespace {
-
-// Runs a command and returns its output and exit code.
-std::pair<std::string, int> RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    return {out, WEXITSTATUS(status)};
-}
 
 std::vector<std::string> MessageTexts(const ScriptedUserInterface& ui) {
     std::vector<std::string> texts;

@@ -155,6 +155,8 @@ std::vector<QString> TJDBGrid::ReadRow(int recNo) {
             text = GridAmountText(text);
         if (field.OnResetData)
             field.OnResetData(this, field.JDBDataField, text);
+        if (field.OnRecordText)
+            field.OnRecordText(this, recNo, text);
         row.push_back(Cp950ToQString(text));
     }
     return row;

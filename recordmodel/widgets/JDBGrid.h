@@ -26,6 +26,8 @@ struct TJDBGridViewField {
     QFont UnSelectFont, SelectFont, FixedFont;     // set by the grid at creation
     // May change a cell text after it was read (CP950 bytes).
     std::function<void(TJDBGrid* grid, const std::string& fieldName, std::string& text)> OnResetData;
+    // The same with the record the row shows, for a cell made of several fields.
+    std::function<void(TJDBGrid* grid, int recNo, std::string& text)> OnRecordText;
 };
 
 // The rows of the grid: the texts of every record, read at each refresh.

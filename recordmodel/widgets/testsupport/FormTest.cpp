@@ -161,10 +161,13 @@ void DialogAnswerer::Poll() {
 }
 
 std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& unit, const std::string& state) {
+    return SaveScreenshot(widget.grab().toImage(), unit, state);
+}
+
+std::filesystem::path SaveScreenshot(const QImage& image, const std::string& unit, const std::string& state) {
     const std::filesystem::path folder = std::filesystem::path(ZVR_SCREENSHOT_DIR) / unit;
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / (state + ".png");
-    const QImage image = widget.grab().toImage();
     EXPECT_FALSE(image.isNull()) << unit << "/" << state;
     EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
     return file;

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QImage;
 class QTimer;
 
 // Failure messages show texts as text.
@@ -130,6 +131,8 @@ private:
 // Saves the widget as build/screenshots/<unit>/<state>.png and gives the
 // file; fails the test when it cannot.
 std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& unit, const std::string& state);
+// The same of a picture drawn without a window (a printed page).
+std::filesystem::path SaveScreenshot(const QImage& image, const std::string& unit, const std::string& state);
 // The picture holds more than one colour (something was drawn).
 bool HasContent(const std::filesystem::path& file);
 
