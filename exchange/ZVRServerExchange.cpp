@@ -372,14 +372,17 @@ namespace {
 // The citizen card's signature over the Base64 of the ID: with the login's
 // PIN first, then in the PIN dialog after the card's error was shown.
 std::string CitizenCardSeal(const std::string& idn) {
-    if (LoginSigner == nullptr || CardSteps == nullptr)
+    if (LoginSigner == nullptr)
         FailCardSignature();
     std::string signature;
     try {
         const std::string text = B64Value(idn);
-        signature = CardSteps->SecClientSignText(text, CardPIN.View());
-        if (CardResultCode != 0 || TrimBlanks(signature).empty()) {
-            ShowMsgInfo(LoginSigner->SecClientErrorText());
+        // Without the card's PIN step the PIN dialog signs at once.
+        if (CardSteps != nullptr)
+            signature = CardSteps->SecClientSignText(text, CardPIN.View());
+        if (CardSteps == nullptr || CardResultCode != 0 || TrimBlanks(signature).empty()) {
+            if (CardSteps != nullptr)
+                ShowMsgInfo(LoginSigner->SecClientErrorText());
             signature = LoginSigner->SecClientSignTextAskPIN(text);
         }
     } catch (const std::exception&) {

@@ -70,7 +70,7 @@ public:
     // card: the login ID proven by the card's signature, the certificate's
     // signature or the health card's login, posted, the reply judged and
     // the return it brings loaded (ReadDownloadReply). The card and
-    // certificate sign through LoginSigner, the card's PIN step and the
+    // certificate sign through LoginSigner, the card's PIN step (when installed) and the
     // health card through CardSteps (identity/). The health card's download
     // also sets LoginTaxpayerName from the card and turns the password
     // dialog's picture code on when the server refused the password, off

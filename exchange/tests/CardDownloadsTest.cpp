@@ -179,6 +179,15 @@ TEST_F(CardDownloads, TheCitizenCardAsksForThePINAgainAndABlankNameGoesAsOneBlan
     signer.refuse = true;
     EXPECT_EQ(Run(&TZVRServerExchange::DownloadByCitizenCard), "下載失敗:憑證簽章失敗(使用者取消輸入PIN碼)");
     EXPECT_EQ(server.Requests().size(), 1u);
+
+    // Without the card's PIN step the PIN dialog signs at once, no error shown.
+    CardSteps = nullptr;
+    signer.refuse = false;
+    ui->messages.clear();
+    QueueReturn("王大明");
+    EXPECT_EQ(Run(&TZVRServerExchange::DownloadByCitizenCard), "");
+    EXPECT_THAT(ui->messages, IsEmpty());
+    EXPECT_THAT(server.Requests().back().check.problems, IsEmpty());
 }
 
 TEST_F(CardDownloads, FailedProofsPostNothing) {
