@@ -12,6 +12,7 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRWait.h"
+#include "identity/CardSteps.h"
 #include "identity/LoginSigner.h"
 #include "returndata/CalcRecordAccess.h"
 #include "recordmodel/RecordText.h"
@@ -79,6 +80,17 @@ bool IsVersionReply(std::string_view reply) {
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// The opening of an own download: no working file left from before (else
+// ENetError), the log's start line, the method and the login ID.
+TDownloadRequest OpenOwnDownload(TZVRServerExchange& exchange, int method, const std::string& idn) {
+    exchange.RemoveDownloadTemp();
+    AppendActionLog("下載資料起始");
+    TDownloadRequest request;
+    request.method = method;
+    request.idn = idn;
+    return request;
 }
 
 } // namespace
@@ -238,7 +250,6 @@ void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::
     }
     gca.Base64DecodeBuffer.Clear();
     AppendActionLog("下載資料成功");
-    DataDownloaded = true;
     bool loaded = false;
     try {
         loaded = LoadFile(path);
@@ -247,6 +258,7 @@ void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::
     }
     if (!loaded)
         Fail("讀取下載資料失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
+    DataDownloaded = true;
 }
 
 TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, const std::string& basicIDN) {
@@ -276,18 +288,7 @@ TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, con
     return outcome;
 }
 
-void TZVRServerExchange::DownloadByQueryCode() {
-    RemoveDownloadTemp();
-    AppendActionLog("下載資料起始");
-    TRequestContext context = CurrentRequestContext();
-    TDownloadRequest request;
-    request.method = dlmQueryCode;
-    request.entrance = 0;
-    request.idn = LoginHouseholdIDN;
-    request.name = "查詢碼";
-    request.queryCode = QueryCode1 + QueryCode2;
-    request.queryBirth = QueryBirth;
-    request.householdNo = HouseholdNo;
+std::string TZVRServerExchange::PostOwnDownload(const TRequestContext& context, const TDownloadRequest& request) {
     std::string body;
     try {
         body = DownloadBody(context, request);
@@ -304,7 +305,17 @@ void TZVRServerExchange::DownloadByQueryCode() {
         throw ENetError("下載失敗:" + std::string(e.what()));
     }
     HideWait();
-    ReadDownloadReply(reply, LoginHouseholdIDN, true);
+    return reply;
+}
+
+void TZVRServerExchange::DownloadByQueryCode() {
+    TDownloadRequest request = OpenOwnDownload(*this, dlmQueryCode, LoginHouseholdIDN);
+    TRequestContext context = CurrentRequestContext();
+    request.name = "查詢碼";
+    request.queryCode = QueryCode1 + QueryCode2;
+    request.queryBirth = QueryBirth;
+    request.householdNo = HouseholdNo;
+    ReadDownloadReply(PostOwnDownload(context, request), LoginHouseholdIDN, true);
     LoginTaxpayerName = Cp950ToUtf8(TrimmedField(dmZVRMain->mpBasic, "TAX_PAYER"));
 }
 
@@ -348,4 +359,129 @@ void TZVRServerExchange::CheckSignValid(std::string& result) {
         AppendActionLog(SignCheckFailure);
         result = SignCheckFailure;
     }
+}
+
+namespace {
+
+// The card's failure to sign: "下載失敗:憑證簽章失敗(" + the card's text + ")".
+[[noreturn]] void FailCardSignature() {
+    const std::string text = LoginSigner != nullptr ? LoginSigner->SecClientErrorText() : std::string();
+    throw ENetError("下載失敗:憑證簽章失敗(" + text + ")");
+}
+
+// The citizen card's signature over the Base64 of the ID: with the login's
+// PIN first, then in the PIN dialog after the card's error was shown.
+std::string CitizenCardSeal(const std::string& idn) {
+    if (LoginSigner == nullptr)
+        FailCardSignature();
+    std::string signature;
+    try {
+        const std::string text = B64Value(idn);
+        // Without the card's PIN step the PIN dialog signs at once.
+        if (CardSteps != nullptr)
+            signature = CardSteps->SecClientSignText(text, CardPIN.View());
+        if (CardSteps == nullptr || CardResultCode != 0 || TrimBlanks(signature).empty()) {
+            if (CardSteps != nullptr)
+                ShowMsgInfo(LoginSigner->SecClientErrorText());
+            signature = LoginSigner->SecClientSignTextAskPIN(text);
+        }
+    } catch (const std::exception&) {
+        FailCardSignature();
+    }
+    if (CardResultCode != 0 || TrimBlanks(signature).empty())
+        FailCardSignature();
+    return signature;
+}
+
+// The items of a text separated by commas.
+std::vector<std::string> CommaItems(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(',', start);
+        items.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return items;
+        start = end + 1;
+    }
+}
+
+// The health card's login and the fields of the request; LoginTaxpayerName
+// is the card holder's name.
+THealthCardFields HealthCardProof() {
+    struct CardFailure {};
+    if (CardSteps == nullptr)
+        throw ENetError("健保IC卡驗證失敗:");
+    TCardSteps& card = *CardSteps;
+    auto check = [&card] {
+        if (card.HealthCardResultCode() != 0)
+            throw CardFailure{};
+    };
+    THealthCardFields fields;
+    try {
+        card.HealthCardCreate(true);
+        std::string basic = card.HealthCardGetBasicData();
+        card.HealthCardGetRandom();
+        fields.loginSignature = card.HealthCardLogin();
+        check();
+        if (TrimBlanks(fields.loginSignature).empty())
+            throw CardFailure{};
+        const std::vector<std::string> items = CommaItems(basic);
+        if (items.size() < 3)
+            throw CardFailure{};
+        LoginTaxpayerName = items[2];
+        fields.encryptedPassword = card.HealthCardEncrypt(HealthCardPassword.View());
+        check();
+        fields.versionAndRandom = card.HealthCardVersion() + card.HealthCardRandom();
+        fields.encryptedBaseData = card.HealthCardBasicEncrypt(basic);
+        check();
+    } catch (...) {
+        std::string text;
+        try {
+            text = card.HealthCardErrorText();
+        } catch (const std::exception&) {
+        }
+        throw ENetError("健保IC卡驗證失敗:" + text);
+    }
+    return fields;
+}
+
+} // namespace
+
+void TZVRServerExchange::DownloadByCitizenCard() {
+    TRequestContext context = CurrentRequestContext();
+    TDownloadRequest request = OpenOwnDownload(*this, dlmCitizenCard, LoginCardIDN);
+    request.signature = CitizenCardSeal(LoginCardIDN);
+    request.name = TaxpayerName;
+    ReadDownloadReply(PostOwnDownload(context, request), LoginCardIDN, false);
+}
+
+void TZVRServerExchange::DownloadByFinancialCert() {
+    TRequestContext context = CurrentRequestContext();
+    TDownloadRequest request = OpenOwnDownload(*this, dlmFinancialCert, LoginCertIDN);
+    request.certTp = FinancialCertTp(CertIssuerIndex);
+    if (LoginSigner == nullptr)
+        throw ENetError("下載失敗:憑證簽章失敗()");
+    request.signature = LoginSigner->CertSignText(CertIssuerIndex, CertIssuerCode, LoginCertIDN, LoginCertIDN);
+    if (TrimBlanks(request.signature).empty())
+        throw ENetError(LoginSigner->CertErrorText(CertIssuerIndex));
+    request.name = CertLoginName;
+    ReadDownloadReply(PostOwnDownload(context, request), LoginCertIDN, false);
+}
+
+void TZVRServerExchange::DownloadByHealthCard() {
+    TRequestContext context = CurrentRequestContext();
+    TDownloadRequest request = OpenOwnDownload(*this, dlmHealthCard, LoginHealthCardIDN);
+    request.card = HealthCardProof();
+    request.name = LoginTaxpayerName;
+    const std::string reply = PostOwnDownload(context, request);
+    HealthCardPasswordRefused = false;
+    try {
+        ReadDownloadReply(reply, LoginHealthCardIDN, false);
+    } catch (const ENetError&) {
+        if (HealthCardPasswordRefused)
+            CardSteps->SetPasswordNeedsPictureCode(true);
+        throw;
+    }
+    CardSteps->SetPasswordNeedsPictureCode(false);
 }

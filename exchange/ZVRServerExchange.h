@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+struct TRequestContext;
+struct TDownloadRequest;
+
 // The form-body value as it is sent: "%", "&", "=" and control bytes
 // percent-encoded, every other byte as it stands, so a typed value cannot
 // add fields of its own.
@@ -63,6 +66,20 @@ public:
     // raises ENetError with the message to show.
     void DownloadByQueryCode();
 
+    // The own downloads by citizen card, financial certificate and health
+    // card: the login ID proven by the card's signature, the certificate's
+    // signature or the health card's login, posted, the reply judged and
+    // the return it brings loaded (ReadDownloadReply). The card and
+    // certificate sign through LoginSigner, the card's PIN step (when installed) and the
+    // health card through CardSteps (identity/). The health card's download
+    // also sets LoginTaxpayerName from the card and turns the password
+    // dialog's picture code on when the server refused the password, off
+    // after a success. Every failure raises ENetError with the message to
+    // show; the return then stays as it was.
+    void DownloadByCitizenCard();
+    void DownloadByFinancialCert();
+    void DownloadByHealthCard();
+
     // Signs the login ID with the login's card or certificate and asks the
     // tax server whether it accepts the signature: empty when it does, else
     // the message to show. Never raises.
@@ -82,6 +99,11 @@ public:
     // Judges an upload reply against the IDN of mpBasic; raises ENetError
     // with the message to show.
     TUploadOutcome ReadUploadReply(const std::string& reply, const std::string& basicIDN);
+
+    // Builds the body of an own download and posts it inside the wait box;
+    // the reply as it came. ENetError "下載失敗:" + the reason when the body
+    // cannot be built or the post fails.
+    std::string PostOwnDownload(const TRequestContext& context, const TDownloadRequest& request);
 
     // Set by the reply readers when the server refused the health card's
     // registration password ("A8002" in result_data).

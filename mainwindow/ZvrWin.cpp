@@ -2,6 +2,7 @@
 
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
+#include "exchange/widgets/ZVRSelectDepnts.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -167,6 +168,7 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     forms.io = std::make_unique<TdmZVRIO>(*forms.dm, *forms.io87);
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
+    forms.io->SelectDepnts = &SelectDepntsDialog();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

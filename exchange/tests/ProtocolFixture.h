@@ -11,6 +11,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/ZVRLoginState.h"
 #include "identity/LoginSigner.h"
 #include "ZVRIOFixture.h"
 #include "tools/taxserver/LocalTaxServer.h"
@@ -42,7 +43,11 @@ inline const TestPki& Pki() {
 // the identity, or no signature with the module's error text.
 class TestSigner : public TLoginSigner {
 public:
-    std::string SecClientSignTextAskPIN(const std::string& text) override { return Sign(text); }
+    // The PIN dialog's result goes to CardResultCode as the card's does.
+    std::string SecClientSignTextAskPIN(const std::string& text) override {
+        CardResultCode = refuse ? 0x8010006E : 0;
+        return Sign(text);
+    }
     std::string SecClientErrorText() override { return "使用者取消輸入PIN碼"; }
     std::string CertSignText(int issuerIndex, const std::string& issuerCode, const std::string& subject,
                              const std::string& text) override {

@@ -52,16 +52,8 @@ TfrmHouHld::TfrmHouHld(bool entryOnly, QWidget* parent) : QDialog(parent), entry
 TfrmHouHld::~TfrmHouHld() { HouseholdDialogText = nullptr; }
 
 void TfrmHouHld::Build() {
-    setObjectName(QStringLiteral("frmHouHld"));
-    setWindowTitle(QStringLiteral("戶號檢核"));
-    setFixedSize(497, 313);
-    setFont(ProgramFontPixels(kFontName, 16));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    if (QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceForm(*this, {"frmHouHld", QStringLiteral("戶號檢核"), QSize(497, 313),
+                      ProgramFontPixels(kFontName, 16), true});
 
     labHouhldCheck = Text(this, "labHouhldCheck", QRect(24, 16, 449, 52), QString(), QColor(0, 0, 128));
     labHouhldCheck->setFont(ProgramFontPixels(kFontName, 19));

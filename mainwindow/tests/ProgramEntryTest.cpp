@@ -1,5 +1,6 @@
 // The program entry over a table of starts, on the real data module and
 // registry layer with scripted notices and dialogs.
+#include "exchange/widgets/ZVRSelectDepnts.h"
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "tools/taxserver/LocalTaxServer.h"
@@ -130,6 +131,7 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
         EXPECT_EQ(dmZVRMain->ZVRIO, dmZVRIO) << "the return-file module serves the data module";
         EXPECT_NE(dmZVRIO_87, nullptr);
         EXPECT_EQ(dmZVRIO->ZVRIO87, dmZVRIO_87) << "older-format files are read into the return";
+        EXPECT_EQ(dmZVRIO->SelectDepnts, &SelectDepntsDialog()) << "an import asks which persons to take over";
         EXPECT_FALSE(window->isVisible());
         return false;
     };

@@ -1,5 +1,9 @@
 #include "recordmodel/widgets/Placement.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -73,4 +77,19 @@ void SetTabPosition(QWidget* control, int position) {
     window->setFocusPolicy(windowPolicy);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void PlaceForm(QWidget& form, const FormFrame& frame) {
+    form.setObjectName(QString::fromLatin1(frame.name));
+    form.setWindowTitle(frame.caption);
+    form.setFixedSize(frame.size);
+    form.setFont(frame.font);
+    if (frame.white) {
+        form.setAutoFillBackground(true);
+        QPalette white = form.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        form.setPalette(white);
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        form.move(screen->availableGeometry().center() - form.rect().center());
 }

@@ -12,6 +12,7 @@
 // it; children without a position follow, in their present order.
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -53,3 +54,14 @@ W* Place(QWidget* parent, const char* name, const QRect& geometry, const Placeme
         SetTabPosition(control, how.tab);
     return control;
 }
+
+// The frame of a form in its Build routine: object name, caption, fixed
+// client size, font, a white background when asked, centred on the screen.
+struct FormFrame {
+    const char* name;
+    QString caption;
+    QSize size;
+    QFont font;
+    bool white = false;
+};
+void PlaceForm(QWidget& form, const FormFrame& frame);

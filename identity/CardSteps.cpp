@@ -1,0 +1,3 @@
+#include "identity/CardSteps.h"
+
+TCardSteps* CardSteps = nullptr;
