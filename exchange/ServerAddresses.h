@@ -22,6 +22,8 @@ struct TServerAddresses {
     // The tax authority's service host of the start-up dialog's trial
     // computation links, "https://" and the host; no path.
     std::string ServiceHost = "https://service.tax.example.tw";
+    // The tax authority's page on the query service of deduction data.
+    std::string DeductionQueryPage = "https://www.tax.example.tw/ids/query.html";
 };
 
 // The settings names of the values.
@@ -31,6 +33,7 @@ inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
+inline constexpr const char* DeductionQuerySetting = "DeductionQueryURL";
 
 extern TServerAddresses ServerAddresses;
 

@@ -4,12 +4,14 @@
 #include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRMainBasicPage.h"
+#include "mainwindow/ZVRMainDepntPage.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
     InstallBasicPage(form);
+    InstallDepntPage(form);
     InstallIncomePage(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());
