@@ -94,19 +94,7 @@ TZVRMainBasicPage::TZVRMainBasicPage(TfrmZVRMain& form)
 }
 
 TZVRMainBasicPage::~TZVRMainBasicPage() {
-    for (TJDBEdit* edit : panel_->findChildren<TJDBEdit*>()) {
-        edit->OnChange = nullptr;
-        edit->OnExit = nullptr;
-        edit->OnCheckData = nullptr;
-        edit->OnResetData = nullptr;
-        edit->OnRewriteData = nullptr;
-    }
-    for (TJDBCodeComboBox* combo : panel_->findChildren<TJDBCodeComboBox*>()) {
-        combo->OnChange = nullptr;
-        combo->OnResetData = nullptr;
-    }
-    for (TJDBCheckBox* box : panel_->findChildren<TJDBCheckBox*>())
-        box->OnClick = nullptr;
+    DetachBoundHandlers(panel_);
     panel_->AfterResetData = nullptr;
     panel_->BeforeUpdate = nullptr;
     panel_->OnActionSuccess = nullptr;

@@ -53,15 +53,7 @@ TZVRMainDepntPage::TZVRMainDepntPage(TfrmZVRMain& form)
 }
 
 TZVRMainDepntPage::~TZVRMainDepntPage() {
-    for (TJDBEdit* edit : panel_->findChildren<TJDBEdit*>()) {
-        edit->OnChange = nullptr;
-        edit->OnExit = nullptr;
-        edit->OnCheckData = nullptr;
-        edit->OnResetData = nullptr;
-        edit->OnRewriteData = nullptr;
-    }
-    cjdbDepnt_TITLE->OnChange = nullptr;
-    cckbDepnt_NOML->OnRewriteData = nullptr;
+    DetachBoundHandlers(panel_);
     for (size_t column = 0; column < jdbgDepnt->ViewFields().size(); ++column)
         jdbgDepnt->ViewField(static_cast<int>(column)).OnResetData = nullptr;
     panel_->OnCheckAllData = nullptr;

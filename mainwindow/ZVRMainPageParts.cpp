@@ -1,6 +1,8 @@
 #include "mainwindow/ZVRMainPageParts.h"
 
 #include "helpers/CusDialog.h"
+#include "recordmodel/widgets/JDBCheckBox.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
@@ -35,4 +37,22 @@ QComboBox* EraCombo(QWidget* parent, const char* name, const QRect& where, int t
 void EraComboExit(QComboBox* era, QWidget* year) {
     if (era->currentIndex() == 1 && !ShowMsgConfirm("輸入之出生年為[民國前]，請確認無誤"))
         year->setFocus(Qt::OtherFocusReason);
+}
+
+void DetachBoundHandlers(QWidget* panel) {
+    for (TJDBEdit* edit : panel->findChildren<TJDBEdit*>()) {
+        edit->OnChange = nullptr;
+        edit->OnExit = nullptr;
+        edit->OnCheckData = nullptr;
+        edit->OnResetData = nullptr;
+        edit->OnRewriteData = nullptr;
+    }
+    for (TJDBCodeComboBox* combo : panel->findChildren<TJDBCodeComboBox*>()) {
+        combo->OnChange = nullptr;
+        combo->OnResetData = nullptr;
+    }
+    for (TJDBCheckBox* box : panel->findChildren<TJDBCheckBox*>()) {
+        box->OnClick = nullptr;
+        box->OnRewriteData = nullptr;
+    }
 }

@@ -20,3 +20,6 @@ TJDBEdit* PageEdit(QWidget* parent, const char* name, const QRect& where, int ta
 QComboBox* EraCombo(QWidget* parent, const char* name, const QRect& where, int tab);
 // Leaving the era combo: "民國前" is confirmed, else the focus goes back to the year.
 void EraComboExit(QComboBox* era, QWidget* year);
+// The handlers of the bound edits, code combos and check boxes inside a
+// panel let go, for a page whose controls outlive it inside the window.
+void DetachBoundHandlers(QWidget* panel);
