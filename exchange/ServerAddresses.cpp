@@ -17,6 +17,8 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
     ServerAddresses.ServiceHost = take(ServiceHostSetting, defaults.ServiceHost);
     ServerAddresses.DeductionQueryPage = take(DeductionQuerySetting, defaults.DeductionQueryPage);
+    ServerAddresses.CitizenCertAuthority = take(CitizenCertAuthoritySetting, defaults.CitizenCertAuthority);
+    ServerAddresses.HealthCardService = take(HealthCardServiceSetting, defaults.HealthCardService);
 }
 
 namespace {

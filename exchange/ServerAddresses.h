@@ -24,6 +24,10 @@ struct TServerAddresses {
     std::string ServiceHost = "https://service.tax.example.tw";
     // The tax authority's page on the query service of deduction data.
     std::string DeductionQueryPage = "https://www.tax.example.tw/ids/query.html";
+    // The citizen certificate authority's site and the health-insurance card
+    // service, "https://" and the host; no path.
+    std::string CitizenCertAuthority = "https://moica.example.tw";
+    std::string HealthCardService = "https://cloudicweb.nhi.example.tw";
 };
 
 // The settings names of the values.
@@ -34,6 +38,8 @@ inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
 inline constexpr const char* DeductionQuerySetting = "DeductionQueryURL";
+inline constexpr const char* CitizenCertAuthoritySetting = "CitizenCAURL";
+inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 
 extern TServerAddresses ServerAddresses;
 
