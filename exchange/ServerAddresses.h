@@ -22,6 +22,8 @@ struct TServerAddresses {
     // The tax authority's service host of the start-up dialog's trial
     // computation links, "https://" and the host; no path.
     std::string ServiceHost = "https://service.tax.example.tw";
+    // The tax authority's page on the query service of deduction data.
+    std::string DeductionQueryPage = "https://www.tax.example.tw/ids/query.html";
     // The citizen certificate authority's site and the health-insurance card
     // service, "https://" and the host; no path.
     std::string CitizenCertAuthority = "https://moica.example.tw";
@@ -35,6 +37,7 @@ inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
+inline constexpr const char* DeductionQuerySetting = "DeductionQueryURL";
 inline constexpr const char* CitizenCertAuthoritySetting = "CitizenCAURL";
 inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 

@@ -7,6 +7,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRMainBasicRules.h"
+#include "mainwindow/ZVRMainPageParts.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRMainSplitDate.h"
 #include "mainwindow/ZVRUnicodeEdit.h"
@@ -38,29 +39,11 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 bool Blank(const std::string& text) { return Trimmed(text).empty(); }
 
-QFont PageFont() { return ProgramFontPixels(QStringLiteral("新細明體"), 13); }
-
-QLabel* Caption(QWidget* parent, const char* name, const QRect& where, const char* text) {
-    auto* label = Place<QLabel>(parent, name, where, {.font = PageFont(), .caption = text});
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLabel* Note(QWidget* parent, const char* name, const QRect& where, const char* text = "") {
     auto* label = Place<QLabel>(parent, name, where, {.font = PageFont(), .caption = text});
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
-}
-
-TJDBEdit* Edit(QWidget* parent, const char* name, const QRect& where, int tab, const char* field,
-               TJDBValidTextType valid, int maxLength) {
-    auto* edit = Place<TJDBEdit>(parent, name, where, {.font = PageFont(), .tab = tab});
-    edit->SetAutoSetFormat(false);
-    edit->SetJDBDataField(field);
-    edit->SetValidTextType(valid);
-    edit->SetMaxLength(maxLength);
-    return edit;
 }
 
 constexpr TJDBValidTextType kDigits{ceftNumber};
@@ -72,13 +55,6 @@ TJDBCodeComboBox* CodeCombo(QWidget* parent, const char* name, const QRect& wher
     combo->SetEditWidth(28);
     combo->SetJDBDataField(field);
     combo->CheckEmpty = required;
-    return combo;
-}
-
-QComboBox* EraCombo(QWidget* parent, const char* name, const QRect& where, int tab) {
-    auto* combo = Place<QComboBox>(parent, name, where, {.font = PageFont(), .tab = tab});
-    combo->addItems({QStringLiteral("民國"), QStringLiteral("民國前")});
-    combo->setCurrentIndex(0);
     return combo;
 }
 
@@ -118,19 +94,7 @@ TZVRMainBasicPage::TZVRMainBasicPage(TfrmZVRMain& form)
 }
 
 TZVRMainBasicPage::~TZVRMainBasicPage() {
-    for (TJDBEdit* edit : panel_->findChildren<TJDBEdit*>()) {
-        edit->OnChange = nullptr;
-        edit->OnExit = nullptr;
-        edit->OnCheckData = nullptr;
-        edit->OnResetData = nullptr;
-        edit->OnRewriteData = nullptr;
-    }
-    for (TJDBCodeComboBox* combo : panel_->findChildren<TJDBCodeComboBox*>()) {
-        combo->OnChange = nullptr;
-        combo->OnResetData = nullptr;
-    }
-    for (TJDBCheckBox* box : panel_->findChildren<TJDBCheckBox*>())
-        box->OnClick = nullptr;
+    DetachBoundHandlers(panel_);
     panel_->AfterResetData = nullptr;
     panel_->BeforeUpdate = nullptr;
     panel_->OnActionSuccess = nullptr;
@@ -148,20 +112,20 @@ void TZVRMainBasicPage::Build(QWidget* panel) {
 }
 
 void TZVRMainBasicPage::BuildPayer(QWidget* p) {
-    Caption(p, "labTAX_PAYER", {10, 10, 100, 22}, "本人姓名");
+    PageCaption(p, "labTAX_PAYER", {10, 10, 100, 22}, "本人姓名");
     cedtBasic_TAX_PAYER =
-        Edit(p, "cedtBasic_TAX_PAYER", {114, 10, 200, 22}, -1, "TAX_PAYER", TJDBValidTextType::All(), 60);
+        PageEdit(p, "cedtBasic_TAX_PAYER", {114, 10, 200, 22}, -1, "TAX_PAYER", TJDBValidTextType::All(), 60);
     cedtBasic_TAX_PAYER->CheckEmpty = true;
     teNM = PlaceUnicodeEdit(p, "teNM", cedtBasic_TAX_PAYER, 0, PageFont());
-    Caption(p, "labIDN", {320, 10, 130, 22}, "國民身分證統一編號");
-    cedtBasic_IDN = Edit(p, "cedtBasic_IDN", {454, 10, 110, 22}, 1, "IDN", {ceftUpperCase, ceftNumber}, 10);
+    PageCaption(p, "labIDN", {320, 10, 130, 22}, "國民身分證統一編號");
+    cedtBasic_IDN = PageEdit(p, "cedtBasic_IDN", {454, 10, 110, 22}, 1, "IDN", {ceftUpperCase, ceftNumber}, 10);
     cedtBasic_IDN->setReadOnly(true);
     btBasicIDNInfo =
         Place<TGradBtn>(p, "btBasicIDNInfo", {574, 8, 250, 26},
                         {.font = PageFont(), .caption = "身分證統一編（證）號填寫說明", .tab = 2});
-    Caption(p, "labBIRTH", {10, 40, 100, 22}, "出生年");
+    PageCaption(p, "labBIRTH", {10, 40, 100, 22}, "出生年");
     cbxBIRTH_TYPE = EraCombo(p, "cbxBIRTH_TYPE", {114, 40, 76, 22}, 3);
-    cedtBasic_BIRTH = Edit(p, "cedtBasic_BIRTH", {194, 40, 44, 22}, 4, "BIRTH", kDigits, 3);
+    cedtBasic_BIRTH = PageEdit(p, "cedtBasic_BIRTH", {194, 40, 44, 22}, 4, "BIRTH", kDigits, 3);
     cedtBasic_BIRTH->CheckEmpty = true;
     Note(p, "labBIRTHYear", {242, 43, 20, 20}, "年");
     momoMsg1 = Note(p, "momoMsg1", {574, 38, 430, 36},
@@ -180,17 +144,17 @@ void TZVRMainBasicPage::BuildSpouse(QWidget* p) {
     momoMsg3 = Note(p, "momoMsg3", {384, 70, 620, 68});
     momoMsg3->setStyleSheet("color: #0000a0;");
 
-    Caption(p, "labSPOUS", {10, 142, 100, 22}, "配偶姓名");
+    PageCaption(p, "labSPOUS", {10, 142, 100, 22}, "配偶姓名");
     cedtBasic_SPOUS =
-        Edit(p, "cedtBasic_SPOUS", {114, 142, 200, 22}, -1, "SPOUS", TJDBValidTextType::All(), 60);
+        PageEdit(p, "cedtBasic_SPOUS", {114, 142, 200, 22}, -1, "SPOUS", TJDBValidTextType::All(), 60);
     teSpousNM = PlaceUnicodeEdit(p, "teSpousNM", cedtBasic_SPOUS, 7, PageFont());
-    Caption(p, "labSPOUS_IDN", {320, 142, 130, 22}, "國民身分證統一編號");
+    PageCaption(p, "labSPOUS_IDN", {320, 142, 130, 22}, "國民身分證統一編號");
     cedtBasic_SPOUS_IDN =
-        Edit(p, "cedtBasic_SPOUS_IDN", {454, 142, 110, 22}, 8, "SPOUS_IDN", {ceftUpperCase, ceftNumber}, 10);
-    Caption(p, "labSPOUS_BIRTH", {570, 142, 60, 22}, "出生年");
+        PageEdit(p, "cedtBasic_SPOUS_IDN", {454, 142, 110, 22}, 8, "SPOUS_IDN", {ceftUpperCase, ceftNumber}, 10);
+    PageCaption(p, "labSPOUS_BIRTH", {570, 142, 60, 22}, "出生年");
     cbxSPOUS_BIRTH_TYPE = EraCombo(p, "cbxSPOUS_BIRTH_TYPE", {634, 142, 76, 22}, 9);
     cedtBasic_SPOUS_BIRTH =
-        Edit(p, "cedtBasic_SPOUS_BIRTH", {714, 142, 44, 22}, 10, "SPOUS_BIRTH", kDigits, 3);
+        PageEdit(p, "cedtBasic_SPOUS_BIRTH", {714, 142, 44, 22}, 10, "SPOUS_BIRTH", kDigits, 3);
     Note(p, "labSPOUS_BIRTHYear", {762, 145, 20, 20}, "年");
 
     jdbcFLG_LAW_SEPARATE = Place<TJDBCheckBox>(
@@ -212,15 +176,15 @@ void TZVRMainBasicPage::BuildSpouse(QWidget* p) {
 }
 
 void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
-    Caption(p, "labHSN", {10, 232, 100, 24}, "申報時戶籍地");
+    PageCaption(p, "labHSN", {10, 232, 100, 24}, "申報時戶籍地");
     cjdbBasic_HSN = CodeCombo(p, "cjdbBasic_HSN", {114, 232, 150, 24}, 14, "HSN", true);
     cjdbBasic_TOWN = CodeCombo(p, "cjdbBasic_TOWN", {268, 232, 160, 24}, 15, "TOWN", true);
     cjdbBasic_VILL = CodeCombo(p, "cjdbBasic_VILL", {432, 232, 160, 24}, 16, "VILL", true);
-    cedtBasic_LIN = Edit(p, "cedtBasic_LIN", {598, 232, 40, 22}, 17, "LIN", kDigits, 3);
+    cedtBasic_LIN = PageEdit(p, "cedtBasic_LIN", {598, 232, 40, 22}, 17, "LIN", kDigits, 3);
     Note(p, "labLIN", {642, 235, 20, 20}, "鄰");
     labOrg = Note(p, "labOrg", {668, 235, 336, 20});
-    Caption(p, "labADDR", {10, 262, 100, 22}, "地址");
-    cedtBasic_ADDR = Edit(p, "cedtBasic_ADDR", {114, 262, 478, 22}, -1, "ADDR", TJDBValidTextType::All(), 80);
+    PageCaption(p, "labADDR", {10, 262, 100, 22}, "地址");
+    cedtBasic_ADDR = PageEdit(p, "cedtBasic_ADDR", {114, 262, 478, 22}, -1, "ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_ADDR->CheckEmpty = true;
     teADDR = PlaceUnicodeEdit(p, "teADDR", cedtBasic_ADDR, 18, PageFont());
     Note(p, "labRENT", {602, 265, 150, 20}, "申報時戶籍地是否承租");
@@ -241,34 +205,34 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
                     "申報成功後如須變更申報時戶籍地，請向戶籍所在地之國稅局洽詢辦理。");
     momoMsg2->setStyleSheet("color: #c00000;");
 
-    Caption(p, "labCOMU_HSN", {10, 330, 100, 24}, "通訊處/住居所");
+    PageCaption(p, "labCOMU_HSN", {10, 330, 100, 24}, "通訊處/住居所");
     btnBasic_ComuCopy = Place<TGradBtn>(p, "btnBasic_ComuCopy", {114, 326, 170, 26},
                                         {.font = PageFont(), .caption = "通訊處/住居所同上", .tab = 21});
     cjdbBasic_COMU_HSN = CodeCombo(p, "cjdbBasic_COMU_HSN", {114, 358, 150, 24}, 22, "COMU_HSN", true);
     cjdbBasic_COMU_TOWN = CodeCombo(p, "cjdbBasic_COMU_TOWN", {268, 358, 160, 24}, 23, "COMU_TOWN", true);
     cjdbBasic_COMU_VILL = CodeCombo(p, "cjdbBasic_COMU_VILL", {432, 358, 160, 24}, 24, "COMU_VILL", false);
-    cedtBasic_COMU_LIN = Edit(p, "cedtBasic_COMU_LIN", {598, 358, 40, 22}, 25, "COMU_LIN", kDigits, 3);
+    cedtBasic_COMU_LIN = PageEdit(p, "cedtBasic_COMU_LIN", {598, 358, 40, 22}, 25, "COMU_LIN", kDigits, 3);
     Note(p, "labCOMU_LIN", {642, 361, 20, 20}, "鄰");
-    Caption(p, "labCOMU_ADDR", {10, 388, 100, 22}, "地址");
+    PageCaption(p, "labCOMU_ADDR", {10, 388, 100, 22}, "地址");
     cedtBasic_COMU_ADDR =
-        Edit(p, "cedtBasic_COMU_ADDR", {114, 388, 478, 22}, -1, "COMU_ADDR", TJDBValidTextType::All(), 80);
+        PageEdit(p, "cedtBasic_COMU_ADDR", {114, 388, 478, 22}, -1, "COMU_ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_COMU_ADDR->CheckEmpty = true;
     teCOMU_ADDR = PlaceUnicodeEdit(p, "teCOMU_ADDR", cedtBasic_COMU_ADDR, 26, PageFont());
 }
 
 void TZVRMainBasicPage::BuildContacts(QWidget* p) {
-    Caption(p, "labTEL_D", {10, 420, 100, 22}, "日間電話");
+    PageCaption(p, "labTEL_D", {10, 420, 100, 22}, "日間電話");
     Note(p, "labTEL_D1Open", {114, 423, 10, 20}, "(");
-    cedtBasic_TEL_D1 = Edit(p, "cedtBasic_TEL_D1", {124, 420, 44, 22}, 27, "TEL_D1", kDigits, 4);
+    cedtBasic_TEL_D1 = PageEdit(p, "cedtBasic_TEL_D1", {124, 420, 44, 22}, 27, "TEL_D1", kDigits, 4);
     Note(p, "labTEL_D1Close", {170, 423, 10, 20}, ")");
-    cedtBasic_TEL_D2 = Edit(p, "cedtBasic_TEL_D2", {182, 420, 90, 22}, 28, "TEL_D2", kDigits, 8);
+    cedtBasic_TEL_D2 = PageEdit(p, "cedtBasic_TEL_D2", {182, 420, 90, 22}, 28, "TEL_D2", kDigits, 8);
     Note(p, "labTEL_D3", {276, 423, 34, 20}, "分機");
-    cedtBasic_TEL_D3 = Edit(p, "cedtBasic_TEL_D3", {310, 420, 60, 22}, 29, "TEL_D3", kDigits, 6);
-    Caption(p, "labTEL_N", {376, 420, 70, 22}, "行動電話");
-    cedtBasic_TEL_N1 = Edit(p, "cedtBasic_TEL_N1", {450, 420, 100, 22}, 30, "TEL_N", kDigits, 10);
+    cedtBasic_TEL_D3 = PageEdit(p, "cedtBasic_TEL_D3", {310, 420, 60, 22}, 29, "TEL_D3", kDigits, 6);
+    PageCaption(p, "labTEL_N", {376, 420, 70, 22}, "行動電話");
+    cedtBasic_TEL_N1 = PageEdit(p, "cedtBasic_TEL_N1", {450, 420, 100, 22}, 30, "TEL_N", kDigits, 10);
     Label109 = Note(p, "Label109", {556, 423, 300, 20}, "請依以下格式輸入，格式：09XXXXXXXX");
-    Caption(p, "labEMAIL", {10, 450, 100, 22}, "電子郵件信箱");
-    cedtBasic_EMAIL = Edit(p, "cedtBasic_EMAIL", {114, 450, 340, 22}, 31, "EMAIL",
+    PageCaption(p, "labEMAIL", {10, 450, 100, 22}, "電子郵件信箱");
+    cedtBasic_EMAIL = PageEdit(p, "cedtBasic_EMAIL", {114, 450, 340, 22}, 31, "EMAIL",
                            {ceftLowerCase, ceftNumber, ceftSymbol}, 40);
 
     cbUpdate = Place<QCheckBox>(p, "cbUpdate", {20, 480, 210, 22},
@@ -279,9 +243,9 @@ void TZVRMainBasicPage::BuildContacts(QWidget* p) {
     // The month and day are typed in edits of their own that lie over it.
     plUpdateDate = Place<QFrame>(p, "plUpdateDate", {234, 480, 110, 22}, {.tab = 33});
     plUpdateDate->setAutoFillBackground(true);
-    cedtUpdateDate_M = Edit(plUpdateDate, "cedtUpdateDate_M", {0, 0, 32, 22}, 0, "", kDigits, 2);
+    cedtUpdateDate_M = PageEdit(plUpdateDate, "cedtUpdateDate_M", {0, 0, 32, 22}, 0, "", kDigits, 2);
     Note(plUpdateDate, "labUpdateDate_M", {34, 3, 18, 18}, "月");
-    cedtUpdateDate_D = Edit(plUpdateDate, "cedtUpdateDate_D", {54, 0, 32, 22}, 1, "", kDigits, 2);
+    cedtUpdateDate_D = PageEdit(plUpdateDate, "cedtUpdateDate_D", {54, 0, 32, 22}, 1, "", kDigits, 2);
     Note(plUpdateDate, "labUpdateDate_D", {88, 3, 18, 18}, "日");
     plUpdateDate->raise();
     labUpdateDate = Note(p, "labUpdateDate", {350, 483, 300, 20}, "應介於5/1~6/1且須小於本次申報日");
@@ -507,8 +471,7 @@ void TZVRMainBasicPage::btnBasic_ComuCopyClick() {
 // ---- birth years ----
 
 void TZVRMainBasicPage::cbxBIRTH_TYPEExit(QComboBox* era, TJDBEdit* year) {
-    if (era->currentIndex() == 1 && !ShowMsgConfirm("輸入之出生年為[民國前]，請確認無誤"))
-        year->setFocus(Qt::OtherFocusReason);
+    EraComboExit(era, year);
 }
 
 void TZVRMainBasicPage::cedtBasic_BIRTHExit() {

@@ -7,6 +7,7 @@
 #include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainCalcPages.h"
+#include "mainwindow/ZVRMainDepntPage.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 #include "mainwindow/ZVRMainSecuPages.h"
@@ -14,6 +15,7 @@
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
     InstallBasicPage(form);
+    InstallDepntPage(form);
     InstallIncomePage(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());

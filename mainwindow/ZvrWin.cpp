@@ -21,6 +21,7 @@
 #include "mainwindow/ZVRTLSMsg.h"
 #include "mainwindow/ZvrWinStartUp.h"
 #include "mainwindow/ZvrWinRules.h"
+#include "mainwindow/ZVRSelectSpecial.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReportCopies.h"
@@ -328,6 +329,7 @@ std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm, const TZvrWinServ
     };
     auto window = std::make_unique<TfrmZVRMain>(dm, std::move(frame));
     frmZVRMain = window.get();
+    InstallDeductionDialogs(*window);
     return window;
 }
 

@@ -6,6 +6,7 @@
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
+#include "helpers/widgets/RtfDocument.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
@@ -19,25 +20,6 @@
 namespace {
 
 const char* const kFontName = "細明體";
-
-// The statement's paragraphs as the text box shows them.
-void FillDocument(QTextEdit& box, const std::vector<TRtfParagraph>& paragraphs) {
-    box.clear();
-    QTextCursor cursor(box.document());
-    for (size_t i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        for (const TRtfRun& run : paragraphs[i].runs) {
-            QTextCharFormat format;
-            format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-            format.setFontPointSize(run.halfPoints / 2.0);
-            QString text = QString::fromStdString(run.text);
-            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            cursor.insertText(text, format);
-        }
-    }
-    box.moveCursor(QTextCursor::Start);
-}
 
 } // namespace
 
@@ -91,7 +73,7 @@ void TfrmStartDoc::FormShow() {
     const std::string path = ProgramDir() + "StartDoc.RTF";
     const std::string rtf = ReadFileBytes(path);
     try {
-        FillDocument(*redStartDoc, ReadRtfText(rtf));
+        FillRtfDocument(*redStartDoc, ReadRtfText(rtf));
     } catch (const ERtfFormatError& error) {
         throw EFOpenError("Cannot open file \"" + path + "\". " + error.what(), 0);
     }
