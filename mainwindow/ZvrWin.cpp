@@ -12,6 +12,8 @@
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "identity/FrontEndSigner.h"
+#include "identity/widgets/CardDialogs.h"
 #include "identity/widgets/ZVRHouhld.h"
 #include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
@@ -243,6 +245,7 @@ int RunModules(const TZvrWinServices& services, TProgramForms& forms) {
             dmZVRMain->gcaMain.SetActive(false);
         UI().ProcessPendingEvents();
         AppendActionLog("系統結束.");
+        FinalizeFrontEnds();
         ClearLoginState();
     };
     try {
@@ -389,6 +392,8 @@ int ZvrWinMain(int argc, char** argv) {
         ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }
     } userInterface;
     InstallPrintingDialogs();
+    InstallCardDialogs();
+    InstallFrontEndSigner();
     try {
         InitProgramFolders();
         TrimActionLog();
