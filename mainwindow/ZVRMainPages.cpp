@@ -4,6 +4,7 @@
 #include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRMainBasicPage.h"
+#include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 
@@ -11,6 +12,7 @@ void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
     InstallBasicPage(form);
     InstallIncomePage(form);
+    InstallIncomeDialogs(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());
     InstallListingButtons(form);
