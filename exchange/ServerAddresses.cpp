@@ -16,6 +16,8 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
     ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
     ServerAddresses.ServiceHost = take(ServiceHostSetting, defaults.ServiceHost);
+    ServerAddresses.CitizenCertAuthority = take(CitizenCertAuthoritySetting, defaults.CitizenCertAuthority);
+    ServerAddresses.HealthCardService = take(HealthCardServiceSetting, defaults.HealthCardService);
 }
 
 namespace {

@@ -22,6 +22,10 @@ struct TServerAddresses {
     // The tax authority's service host of the start-up dialog's trial
     // computation links, "https://" and the host; no path.
     std::string ServiceHost = "https://service.tax.example.tw";
+    // The citizen certificate authority's site and the health-insurance card
+    // service, "https://" and the host; no path.
+    std::string CitizenCertAuthority = "https://moica.example.tw";
+    std::string HealthCardService = "https://cloudicweb.nhi.example.tw";
 };
 
 // The settings names of the values.
@@ -31,6 +35,8 @@ inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
+inline constexpr const char* CitizenCertAuthoritySetting = "CitizenCAURL";
+inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 
 extern TServerAddresses ServerAddresses;
 

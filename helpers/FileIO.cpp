@@ -136,3 +136,9 @@ TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork",
 }
 
 TMemoryFile::~TMemoryFile() { ::close(fd_); }
+
+void CreateFileWhenMissing(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}

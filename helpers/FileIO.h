@@ -26,6 +26,8 @@ ZVR_DECLARE_EXCEPTION(EFCreateError, EFileError);
 std::string ReadFileBytes(const std::string& path);
 // As ReadFileBytes, but nullopt when the file does not exist.
 std::optional<std::string> TryReadFileBytes(const std::string& path);
+// Creates the file empty (mode 0644) unless something of that name exists.
+void CreateFileWhenMissing(const std::string& path);
 
 // Makes a rename in the folder ("" is the current one) durable; a folder
 // that cannot be synced keeps the rename all the same.

@@ -43,6 +43,19 @@ std::optional<std::string> ScriptedUserInterface::PromptFile(const FileRequest& 
     return answer;
 }
 
+CardPromptAnswer ScriptedUserInterface::PromptCard(const CardPromptRequest& request) {
+    cardPrompts.push_back(request);
+    CardPromptAnswer answer;
+    if (cardAnswers.empty())
+        return answer;
+    const CardAnswer& scripted = cardAnswers.front();
+    answer.confirmed = scripted.confirmed;
+    answer.secret = TSecretText(scripted.secret);
+    answer.pictureCodeResult = scripted.pictureCodeResult;
+    cardAnswers.pop_front();
+    return answer;
+}
+
 ScopedScriptedUserInterface::ScopedScriptedUserInterface() {
     auto ui = std::make_unique<ScriptedUserInterface>();
     ui_ = ui.get();

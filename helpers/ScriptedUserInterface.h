@@ -23,6 +23,18 @@ public:
     std::deque<std::optional<std::string>> passwordAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
 
+    // The card dialogs asked, and their answers (an empty queue cancels).
+    struct CardAnswer {
+        bool confirmed = true;
+        std::string secret;
+        int pictureCodeResult = 0;
+
+        static CardAnswer Typed(std::string text, int pictureCode = 0) { return {true, std::move(text), pictureCode}; }
+        static CardAnswer Cancel() { return {false, {}, 0}; }
+    };
+    std::vector<CardPromptRequest> cardPrompts;
+    std::deque<CardAnswer> cardAnswers;
+
     int ShowMessage(const MessageRequest& request) override;
     void ShowWait(const std::string& text) override;
     void ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) override;
@@ -30,6 +42,7 @@ public:
     std::optional<std::string> PromptPassword(int mode) override;
     std::optional<std::string> PromptFile(const FileRequest& request) override;
     void ProcessPendingEvents() override { ++pendingEventRuns; }
+    CardPromptAnswer PromptCard(const CardPromptRequest& request) override;
 };
 
 // Installs a ScriptedUserInterface for the lifetime of the guard.

@@ -27,6 +27,10 @@ void UTF8ToWide(std::u16string &out, std::string_view bytes, size_t maxLength);
 // sequence decoded as U+FFFD; NUL bytes are kept. Never raises.
 std::u16string Utf8ToUtf16Replacing(std::string_view bytes);
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t code);
+// The UTF-8 text of UTF-16 units; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
 // Each UTF-16 unit as "0x" and four upper-case hex digits ("0x4E2D").
 std::string WideToHexText(std::u16string_view text);
 // The inverse: one unit a six-character group (the count is length / 6,

@@ -3,6 +3,8 @@
 // password and file prompts, and letting pending events run. The program
 // installs the Qt implementation at start; tests install a
 // ScriptedUserInterface. Texts are UTF-8 and already looked up and formatted.
+#include "helpers/SecretText.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -69,6 +71,28 @@ struct FileRequest {
     std::string filter; // "Description (*.ext)"
 };
 
+// The card dialogs of the identity front-ends: the citizen card's PIN, the
+// health card's registration password (with or without a picture code) and
+// the window of a refused health-card password.
+enum class CardPromptKind { PIN, HealthCardPassword, HealthCardPasswordError };
+
+struct CardPromptRequest {
+    CardPromptKind kind = CardPromptKind::PIN;
+    int language = 0;              // PIN: 0 Chinese, 1 English
+    bool needsPictureCode = false; // password: the picture code is asked too
+    std::string text;              // password error: the server's text
+};
+
+// Picture-code results of the password dialog.
+inline constexpr int PictureCodeWrong = 999997;
+inline constexpr int PictureCodeEmpty = 999998;
+
+struct CardPromptAnswer {
+    bool confirmed = false;    // false: Cancel (or the window closed)
+    TSecretText secret;        // the PIN or password typed
+    int pictureCodeResult = 0; // 0, PictureCodeWrong or PictureCodeEmpty
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -87,6 +111,11 @@ public:
     virtual std::optional<std::string> PromptFile(const FileRequest& request) = 0;
     // Lets pending window events run once.
     virtual void ProcessPendingEvents() = 0;
+    // Shows a card dialog modally; without one it answers Cancel.
+    virtual CardPromptAnswer PromptCard(const CardPromptRequest& request) {
+        (void)request;
+        return {};
+    }
 };
 
 // The installed implementation; a quiet one that answers with the first

@@ -3,10 +3,13 @@
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainBasicIncomPage.h"
 #include "mainwindow/ZVRMainBasicPage.h"
+#include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
+#include "mainwindow/ZVRMainSecuPages.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
@@ -15,5 +18,8 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallIncomeDialogs(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());
+    InstallCreditPages(form);
+    InstallBasicIncomPage(form);
+    InstallSecuPages(form);
     InstallListingButtons(form);
 }

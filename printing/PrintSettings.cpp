@@ -1,10 +1,8 @@
 #include "printing/PrintSettings.h"
 
+#include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
 #include "platform/IniFile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 bool DuplexPrint = false;
 bool MakePDF = false;
@@ -16,13 +14,6 @@ namespace {
 const char* const kFileName = "SetPath.ini";
 
 bool HasNonBlank(const std::string& text) { return text.find_first_not_of(" \t") != std::string::npos; }
-
-// Creates the file empty unless something of that name exists already.
-void CreateWhenMissing(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
-}
 
 } // namespace
 
@@ -41,7 +32,7 @@ TPrintSettingsChoice ReadPrintSettingsChoice(const std::string& printType, const
 
 TPrintSettingsChoice ReadPrintSettingsFile() {
     const std::string path = PrintSettingsPath();
-    CreateWhenMissing(path);
+    CreateFileWhenMissing(path);
     TIniFile ini(path);
     return ReadPrintSettingsChoice(ini.ReadString("SetPrint", "PrintType", ""),
                                    ini.ReadString("SetPDF", "GenPDF", ""));

@@ -22,7 +22,9 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
           {"TaxServerCAFile", "/etc/zvr/ca.pem"},
           {"TaxWebSiteURL", "https://www.tax.test/"},
           {"FilingSiteURL", "https://filing.tax.test"},
-          {"ServiceHostURL", "https://svc.tax.test//"}});
+          {"ServiceHostURL", "https://svc.tax.test//"},
+          {"CitizenCAURL", "https://ca.test"},
+          {"HealthCardServiceURL", "https://card.test"}});
     EXPECT_EQ(ServerAddresses.TaxServer, "https://127.0.0.1:8443/");
     EXPECT_EQ(ServerAddresses.ConnectionHelpPage, "https://help.tw/tls");
     EXPECT_EQ(ServerAddresses.ExtraCAFile, "/etc/zvr/ca.pem");
@@ -30,6 +32,8 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
     EXPECT_EQ(TaxWebPage("/info_qa.html?id=1"), "https://www.tax.test/info_qa.html?id=1");
     EXPECT_EQ(ServerAddresses.FilingSite, "https://filing.tax.test");
     EXPECT_EQ(ServiceHostAddress(), "https://svc.tax.test");
+    EXPECT_EQ(ServerAddresses.CitizenCertAuthority, "https://ca.test");
+    EXPECT_EQ(ServerAddresses.HealthCardService, "https://card.test");
 
     Load({{"TaxServerURL", "  "}});
     EXPECT_EQ(ServerAddresses.TaxServer, defaults.TaxServer);
@@ -38,6 +42,7 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
     EXPECT_EQ(ServerAddresses.TaxWebSite, defaults.TaxWebSite);
     EXPECT_EQ(ServerAddresses.FilingSite, defaults.FilingSite);
     EXPECT_EQ(ServerAddresses.ServiceHost, defaults.ServiceHost);
+    EXPECT_EQ(ServerAddresses.HealthCardService, defaults.HealthCardService);
     EXPECT_EQ(TaxServerURL("/zvr/zvr_houhld"), defaults.TaxServer + "/zvr/zvr_houhld");
     EXPECT_EQ(defaults.TaxServer.rfind("https://", 0), 0u);
 }

@@ -232,6 +232,22 @@ void QtUserInterface::HideWait() {
 
 void QtUserInterface::SetPasswordPrompt(PasswordPrompt prompt) { InstalledPasswordPrompt() = std::move(prompt); }
 
+namespace {
+QtUserInterface::CardPrompt& InstalledCardPrompt() {
+    static QtUserInterface::CardPrompt prompt;
+    return prompt;
+}
+} // namespace
+
+void QtUserInterface::SetCardPrompt(CardPrompt prompt) { InstalledCardPrompt() = std::move(prompt); }
+
+CardPromptAnswer QtUserInterface::PromptCard(const CardPromptRequest& request) {
+    InputAllowed allowed(guard_.get());
+    if (InstalledCardPrompt())
+        return InstalledCardPrompt()(request);
+    return {};
+}
+
 std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
     InputAllowed allowed(guard_.get());
     if (InstalledPasswordPrompt())

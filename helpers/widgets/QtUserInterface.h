@@ -35,6 +35,12 @@ public:
     using PasswordPrompt = std::function<std::optional<std::string>(int mode)>;
     static void SetPasswordPrompt(PasswordPrompt prompt);
 
+    // The card dialogs PromptCard shows (installed by the identity forms);
+    // without them the prompt answers Cancel.
+    CardPromptAnswer PromptCard(const CardPromptRequest& request) override;
+    using CardPrompt = std::function<CardPromptAnswer(const CardPromptRequest& request)>;
+    static void SetCardPrompt(CardPrompt prompt);
+
     // The wait box, once it was first shown.
     TfrmWait* WaitForm() const { return wait_.get(); }
 

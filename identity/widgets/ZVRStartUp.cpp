@@ -532,10 +532,11 @@ void TfrmStartUp::edNMEnter() {
         ShowMsgInfo(labStepHint->text().toStdString());
 }
 
-void TfrmStartUp::NewPictureCode() {
-    const std::array<TPictureChar, 4> drawn = DrawPictureCode(random_);
-    QLabel* const panels[] = {pnlVd1, pnlVd2, pnlVd3, pnlVd4};
-    pictureCode_.clear();
+void TfrmStartUp::NewPictureCode() { pictureCode_ = PaintPictureCode({pnlVd1, pnlVd2, pnlVd3, pnlVd4}, random_); }
+
+QString PaintPictureCode(const std::array<QLabel*, 4>& panels, QRandomGenerator& random) {
+    const std::array<TPictureChar, 4> drawn = DrawPictureCode(random);
+    QString code;
     for (int i = 0; i < 4; ++i) {
         const TPictureChar& c = drawn[i];
         QFont font = ProgramFont(kFontName, c.pointSize);
@@ -549,9 +550,10 @@ void TfrmStartUp::NewPictureCode() {
         palette.setColor(QPalette::WindowText, QColor(c.color));
         panels[i]->setPalette(palette);
         panels[i]->setText(QString(c.character));
-        pictureCode_ += c.character;
+        code += c.character;
         UI().ProcessPendingEvents();
     }
+    return code;
 }
 
 void TfrmStartUp::AdvanceStep() {

@@ -68,6 +68,8 @@ struct TPictureChar {
 // Four characters drawn independently and uniformly from the picture-code
 // alphabet, with their looks.
 std::array<TPictureChar, 4> DrawPictureCode(QRandomGenerator& random);
+// Draws a picture code and paints it into the four panels; the code.
+QString PaintPictureCode(const std::array<QLabel*, 4>& panels, QRandomGenerator& random);
 
 class TfrmStartUp : public QDialog {
     Q_OBJECT
@@ -86,6 +88,8 @@ public:
     void ShowPage();
     // Draws and paints a new picture code.
     void NewPictureCode();
+    // The services the dialog was made with.
+    const TStartUpHooks& Hooks() const { return hooks_; }
 
     // ---- handlers ----
     void FormCreate();

@@ -423,6 +423,7 @@ TEST_F(MainWindowTest, RepurchasePageCarriesTheLastYearsAmounts) {
 }
 
 TEST_F(MainWindowTest, StoringADependantOfTitleFourDeletesThatPersonsDeductions) {
+    SetSingle(module->mpMainland, {{"Mainland_C", "0"}});
     Window();
     module->mpDepnt.MoveTo(0);
     const std::string idn = module->mpDepnt.GetFieldAsString("IDN");
@@ -433,8 +434,8 @@ TEST_F(MainWindowTest, StoringADependantOfTitleFourDeletesThatPersonsDeductions)
         AppendRecord(module->mpDeduct, {{"DED_TP", kind}, {"IDN", Cp950ToUtf8(idn)}, {"AMT", "1000"}});
     // The set keeps its order by title: find the person again.
     ASSERT_TRUE(module->mpDepnt.Locate({"IDN"}, {idn}, true));
-    // An action of the investment page deletes nothing.
-    ASSERT_TRUE(form->mpnlInvest->AppendRecord());
+    // An action of another page deletes nothing.
+    ASSERT_TRUE(form->mpnlMainland->UpdateRecord());
     EXPECT_EQ(module->mpDeduct.GetRecordCount(), 4);
     ASSERT_TRUE(module->mpDepnt.Locate({"IDN"}, {idn}, true));
     ASSERT_TRUE(form->mpnlDepnt->UpdateRecord());

@@ -1,0 +1,65 @@
+#include "identity/FrontEndSigner.h"
+
+#include "identity/CertIssuers.h"
+#include "identity/P7Interface.h"
+#include "identity/PelcaInterFace.h"
+#include "identity/TAXNHICCLib.h"
+#include "identity/TAXWLKOVEXCOM.h"
+#include "identity/TAXWLKSECURITYCLIENTLib.h"
+
+std::string TFrontEndSigner::SecClientSignTextAskPIN(const std::string& text) {
+    try {
+        return ::SecClientSignTextAskPIN(text, 0);
+    } catch (const std::exception&) {
+        return {}; // the client could not be created
+    }
+}
+
+std::string TFrontEndSigner::SecClientErrorText() {
+    try {
+        return ::SecClientErrorText(0);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+std::string TFrontEndSigner::CertSignText(int issuerIndex, const std::string& issuerCode,
+                                          const std::string& subject, const std::string& text) {
+    try {
+        switch (CertModuleOf(issuerIndex)) {
+        case TCertModule::CertAuthority: PelcaCreate(); return PelcaSignText(text, issuerCode, subject);
+        case TCertModule::P7Client: P7Create(); return P7SignText(text, issuerCode, subject);
+        case TCertModule::ETax: OvexCreate(); return OvexSignText(text, issuerCode, subject, "");
+        case TCertModule::None: break;
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+std::string TFrontEndSigner::CertErrorText(int issuerIndex) {
+    try {
+        switch (CertModuleOf(issuerIndex)) {
+        case TCertModule::CertAuthority: return PelcaGetErrorMsg();
+        case TCertModule::P7Client: return P7GetErrorMsg();
+        case TCertModule::ETax: return OvexGetErrorMsg();
+        case TCertModule::None: break;
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+void InstallFrontEndSigner() {
+    static TFrontEndSigner signer;
+    LoginSigner = &signer;
+}
+
+void FinalizeFrontEnds() {
+    SecClientFinalize();
+    HealthCardFinalize();
+    PelcaRelease();
+    P7Release();
+    OvexRelease();
+}

@@ -1,0 +1,144 @@
+#include "platform/ComObj.h"
+
+#include "platform/Registry.h"
+#include "platform/SharedModule.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::string ClassKey(const CLSID& clsid) { return "\\CLSID\\" + GUIDToString(clsid); }
+
+// The default value of a key under HKEY_CLASSES_ROOT; empty when it is missing.
+std::string DefaultValue(const std::string& key) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    if (!registry.OpenKeyReadOnly(key))
+        return {};
+    return registry.ReadString("");
+}
+
+void WriteDefault(TRegistry& registry, const std::string& key, const std::string& value) {
+    if (!registry.OpenKey(key, true))
+        throw EOleSysError(E_FAIL, "無法寫入元件登錄 " + key + ": " + registry.LastErrorText());
+    registry.WriteString("", value);
+    registry.CloseKey();
+}
+
+// Modules stay loaded for the run: their objects may be held until exit.
+struct LoadedModules {
+    std::mutex lock;
+    std::map<std::string, std::unique_ptr<TSharedModule>> byPath;
+};
+LoadedModules& Modules() {
+    static auto* modules = new LoadedModules;
+    return *modules;
+}
+
+DllGetClassObjectProc ClassObjectProc(const std::string& path) {
+    LoadedModules& modules = Modules();
+    std::lock_guard guard(modules.lock);
+    auto& module = modules.byPath[path];
+    if (!module) {
+        auto loading = std::make_unique<TSharedModule>();
+        if (!loading->Load(path))
+            throw EOleSysError(CO_E_DLLNOTFOUND, OleErrorText(CO_E_DLLNOTFOUND) + ": " + loading->LastError());
+        module = std::move(loading);
+    }
+    DllGetClassObjectProc proc = nullptr;
+    if (!module->Bind("DllGetClassObject", proc))
+        throw EOleSysError(CO_E_ERRORINDLL, OleErrorText(CO_E_ERRORINDLL) + ": " + path);
+    return proc;
+}
+
+} // namespace
+
+std::string GUIDToString(const GUID& guid) {
+    char text[39];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1,
+                  guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                  guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    return text;
+}
+
+bool StringToGUID(std::string_view text, GUID& guid) {
+    try {
+        guid = MakeGUID(text);
+        return true;
+    } catch (const char*) {
+        return false;
+    }
+}
+
+std::string OleErrorText(HRESULT hr) {
+    const char* text = "元件呼叫失敗";
+    switch (hr) {
+    case E_NOTIMPL: text = "未實作"; break;
+    case E_NOINTERFACE: text = "不支援此介面"; break;
+    case E_POINTER: text = "無效的指標"; break;
+    case E_INVALIDARG: text = "參數錯誤"; break;
+    case CLASS_E_NOAGGREGATION: text = "類別不支援彙總"; break;
+    case CLASS_E_CLASSNOTAVAILABLE: text = "元件不提供此類別"; break;
+    case REGDB_E_CLASSNOTREG: text = "類別未登錄"; break;
+    case CO_E_DLLNOTFOUND: text = "找不到元件模組"; break;
+    case CO_E_ERRORINDLL: text = "元件模組錯誤"; break;
+    default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(hr));
+    return std::string(text) + " (0x" + code + ")";
+}
+
+void OleCheck(HRESULT hr) {
+    if (Failed(hr))
+        throw EOleSysError(hr, OleErrorText(hr));
+}
+
+bool ProgIDRegistered(const std::string& progID) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    return registry.KeyExists("\\" + progID);
+}
+
+void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::string& modulePath) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    WriteDefault(registry, ClassKey(clsid) + "\\InprocServer32", modulePath);
+    if (progID.empty())
+        return;
+    WriteDefault(registry, ClassKey(clsid) + "\\ProgID", progID);
+    WriteDefault(registry, "\\" + progID + "\\CLSID", GUIDToString(clsid));
+}
+
+void UnregisterComClass(const CLSID& clsid, const std::string& progID) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    registry.DeleteKey(ClassKey(clsid));
+    if (!progID.empty())
+        registry.DeleteKey("\\" + progID);
+}
+
+bool CLSIDFromProgID(const std::string& progID, CLSID& clsid) {
+    return StringToGUID(DefaultValue("\\" + progID + "\\CLSID"), clsid);
+}
+
+void* CreateComObjectRaw(const CLSID& clsid, const IID& iid) {
+    std::string path;
+    try {
+        path = DefaultValue(ClassKey(clsid) + "\\InprocServer32");
+    } catch (const ERegistryException& e) {
+        throw EOleSysError(REGDB_E_CLASSNOTREG, OleErrorText(REGDB_E_CLASSNOTREG) + ": " + e.what());
+    }
+    if (path.empty())
+        throw EOleSysError(REGDB_E_CLASSNOTREG, OleErrorText(REGDB_E_CLASSNOTREG) + " " + GUIDToString(clsid));
+    DllGetClassObjectProc getClassObject = ClassObjectProc(path);
+
+    ComPtr<IClassFactory> factory;
+    OleCheck(getClassObject(clsid, IClassFactory::IID_, factory.PutVoid()));
+    if (!factory)
+        throw EOleSysError(E_POINTER, OleErrorText(E_POINTER));
+    void* object = nullptr;
+    OleCheck(factory->CreateInstance(nullptr, iid, &object));
+    if (!object)
+        throw EOleSysError(E_NOINTERFACE, OleErrorText(E_NOINTERFACE));
+    return object;
+}
