@@ -185,7 +185,11 @@ TEST_F(IncomePageTest, HouseSaleByShareAndValues) {
     EXPECT_TRUE(page->rbCheckHouldALL->isChecked());
     EXPECT_TRUE(page->cedDividPart->isReadOnly());
     // The house and land values that the values dialog leaves in the scratch record.
-    Click(page->rbNo);
+    {
+        DialogAnswerer values("btnCancel");
+        Click(page->rbNo);
+    }
+    ui->messages.clear();
     EXPECT_TRUE(page->btnHouseLandValue->isEnabled());
     SetSingle(module->mpRentDeductTemp, {{"REPAIR", "1"}, {"LANO_TAX", "3"}});
     page->cedtIncom_RVNU_AMT->SetText("10000000");
