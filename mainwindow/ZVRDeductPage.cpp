@@ -6,6 +6,7 @@
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRDeductExplain.h"
+#include "mainwindow/ZVRMainBasicRules.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
@@ -801,8 +802,7 @@ void TDeductPage::btnAddr2Click() {
     if (basic.GetRecordCount() == 0)
         return;
     const std::string hsn = TrimmedField(basic, "HSN"), town = TrimmedField(basic, "TOWN"),
-                      vill = TrimmedField(basic, "VILL"), lin = TrimmedField(basic, "LIN"),
-                      addr = TrimmedField(basic, "ADDR");
+                      vill = TrimmedField(basic, "VILL"), addr = TrimmedField(basic, "ADDR");
     if (CurrentType() != 6) {
         cjdbLand_HSN->SetCode(hsn);
         cjdbLand_TOWN->SetCode(town);
@@ -811,13 +811,7 @@ void TDeductPage::btnAddr2Click() {
         return;
     }
     // The owned house has one address line.
-    std::string line =
-        Trimmed(LookupField(dm_.mpCodeAddr0, {"ID"}, {hsn}, "NAME")) +
-        Trimmed(LookupField(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "NAME")) +
-        Trimmed(LookupField(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "NAME"));
-    if (!lin.empty())
-        line += lin + Utf8ToCp950("鄰");
-    cedtLandlAdd->SetText(line + addr);
+    cedtLandlAdd->SetText(HouseholdAddressLine(dm_));
 }
 
 void TDeductPage::PeriodDateExit(TJDBEdit* date) {

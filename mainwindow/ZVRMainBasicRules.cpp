@@ -8,6 +8,7 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
+#include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <algorithm>
@@ -366,4 +367,22 @@ std::string* ModeLoginName(int loginMode) {
     default:
         return nullptr;
     }
+}
+
+std::string HouseholdAddressLine(TdmZVRMain& dm) {
+    TMemoryParsing& basic = dm.mpBasic;
+    if (basic.GetRecordCount() == 0)
+        return {};
+    const std::string hsn = TrimmedField(basic, "HSN"), town = TrimmedField(basic, "TOWN"),
+                      vill = TrimmedField(basic, "VILL"), lin = TrimmedField(basic, "LIN"),
+                      addr = TrimmedField(basic, "ADDR");
+    auto name = [](TMemoryParsing& table, const std::vector<std::string>& keys,
+                   const std::vector<std::string>& values) {
+        return std::string(TrimSpaces(LookupField(table, keys, values, "NAME")));
+    };
+    std::string line = name(dm.mpCodeAddr0, {"ID"}, {hsn}) + name(dm.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}) +
+                       name(dm.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill});
+    if (!lin.empty())
+        line += lin + Utf8ToCp950("鄰");
+    return line + addr;
 }

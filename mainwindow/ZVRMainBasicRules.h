@@ -127,3 +127,10 @@ void ClearSpouseAmounts(TdmZVRMain& dm);
 // The login name of the mode (LoginTaxpayerName, TaxpayerName or
 // CertLoginName); none for a mode without one.
 std::string* ModeLoginName(int loginMode);
+
+// ---- household address as one line ----
+
+// The household address of mpBasic in one CP950 line: county, township and
+// village names, the neighbourhood with "鄰" when it is given, then ADDR; a
+// name not found counts as empty. Empty when mpBasic has no record.
+std::string HouseholdAddressLine(TdmZVRMain& dm);

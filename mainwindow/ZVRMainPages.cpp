@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainCalcPages.h"
 #include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
 #include "mainwindow/ZVRMainSecuPages.h"
@@ -17,6 +18,7 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallBasicPage(form);
     InstallDepntPage(form);
     InstallIncomePage(form);
+    InstallIncomeDialogs(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());
     InstallCreditPages(form);

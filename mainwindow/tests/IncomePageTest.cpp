@@ -3,6 +3,7 @@
 // amounts worked out while typing, the checks before an item is stored,
 // and pictures of the states that matter.
 #include "mainwindow/ZVRMainIncomePage.h"
+#include "mainwindow/tests/IncomeFixture.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
@@ -35,74 +36,8 @@ const QColor kAqua(0, 255, 255);
 
 std::string Trim(std::string_view text) { return std::string(TrimSpaces(text)); }
 
-class IncomePageTest : public ModuleFixture {
-protected:
-    IncomePageTest() {
-        CreateModule();
-        module->ClearAllRecords();
-        const Person payer{"A", "王大明", "A123456789", "060"};
-        const Person spouse{"B", "林美麗", "B223456780", "062"};
-        EnterHousehold(*module, payer, &spouse, {{"3", "王小明", "A134567890", "090"}});
-        form = std::make_unique<TfrmZVRMain>(*module);
-        ShowActive(*form);
-        page = IncomePage(*form);
-        form->ShowPageSilently(pgPage2);
-        page->Enter();
-        page->Focus(false);
-        page->Complete();
-        ui->messages.clear();
-    }
-    ~IncomePageTest() override { form.reset(); }
+using IncomePageTest = IncomeFixture;
 
-    // Writes a field of a code-table row, as a fixture table would hold it.
-    void SetCodeRow(const std::string& kind, const std::string& id, const char* field, const std::string& value) {
-        TMemoryParsing& codes = module->mpCodeIncom1;
-        ASSERT_TRUE(codes.Locate({"KIND", "ID"}, {kind, id}, true)) << kind << "/" << id;
-        codes.Edit();
-        codes.SetFieldAsString(field, value);
-        codes.Post();
-    }
-
-    // Picks the entry of a code combo as a user does, with the focus in it.
-    void Pick(TJDBCodeComboBox* combo, const std::string& code) {
-        const int index = combo->CodeIDList().indexOf(QString::fromStdString(code));
-        ASSERT_GE(index, 0) << code;
-        combo->NamePart()->setFocus(Qt::OtherFocusReason);
-        combo->NamePart()->setCurrentIndex(index);
-        emit combo->NamePart()->activated(index); // what a choice from the list sends
-    }
-    void Choose(const std::string& kind, int format) {
-        Pick(page->cjdbIncom_INCM_CODE0, kind);
-        if (format)
-            Pick(page->cjdbIncom_INCM_CODE1, std::to_string(format));
-    }
-    // The person at that place of the list.
-    void ChoosePerson(int index) {
-        page->TntIncom_IDN->setFocus(Qt::OtherFocusReason);
-        page->TntIncom_IDN->setCurrentIndex(index);
-    }
-    void Type(TJDBEdit* edit, const std::string& utf8) {
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->SetText(Utf8ToCp950(utf8));
-    }
-    std::string TextOf(TJDBEdit* edit) { return Cp950ToUtf8(edit->Text()); }
-
-    void Screenshot(const std::string& state) {
-        EXPECT_TRUE(HasContent(SaveScreenshot(*form->PageWidget(pgPage2), "IncomePage", state)));
-    }
-
-    std::vector<QWidget*> Editors() const {
-        return {page->TntIncom_IDN,   page->cedtIncom_LOSN, page->cedtIncom_BAN,     page->cedtIncom_RVNU_AMT,
-                page->cedtIncom_COST, page->cedtIncom_INCM_AMT, page->cedtIncom_WH_TAX};
-    }
-    std::vector<QLabel*> Captions() const {
-        return {page->labIncom_IDN,  page->labIncom_LOSN,     page->labIncom_BAN,   page->labIncom_RVNU_AMT,
-                page->labIncom_COST, page->labIncom_INCM_AMT, page->labIncom_WH_TAX};
-    }
-
-    std::unique_ptr<TfrmZVRMain> form;
-    TZVRMainIncomePage* page = nullptr;
-};
 
 // The formats a row names: each end of each range, two for "any".
 std::vector<std::pair<int, int>> Ranges(std::string_view list) {
@@ -250,7 +185,11 @@ TEST_F(IncomePageTest, HouseSaleByShareAndValues) {
     EXPECT_TRUE(page->rbCheckHouldALL->isChecked());
     EXPECT_TRUE(page->cedDividPart->isReadOnly());
     // The house and land values that the values dialog leaves in the scratch record.
-    Click(page->rbNo);
+    {
+        DialogAnswerer values("btnCancel");
+        Click(page->rbNo);
+    }
+    ui->messages.clear();
     EXPECT_TRUE(page->btnHouseLandValue->isEnabled());
     SetSingle(module->mpRentDeductTemp, {{"REPAIR", "1"}, {"LANO_TAX", "3"}});
     page->cedtIncom_RVNU_AMT->SetText("10000000");

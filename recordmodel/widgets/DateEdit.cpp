@@ -51,7 +51,7 @@ TDateMemberEdit::TDateMemberEdit(TCustomDateEdit* owner, TUseDateItem kind)
         QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kMaxLength[kind])), this));
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textChanged, owner_, [this] {
-        if (owner_->OnChange)
+        if (owner_ && owner_->OnChange)
             owner_->OnChange(owner_);
     });
 }
@@ -78,14 +78,16 @@ void TDateMemberEdit::keyPressEvent(QKeyEvent* event) {
 void TDateMemberEdit::focusInEvent(QFocusEvent* event) {
     setAlignment(Qt::AlignLeft);
     QLineEdit::focusInEvent(event);
-    owner_->MemberFocusIn();
+    if (owner_)
+        owner_->MemberFocusIn();
 }
 
 void TDateMemberEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     Normalise();
     setAlignment(Qt::AlignRight);
-    owner_->MemberFocusOut();
+    if (owner_)
+        owner_->MemberFocusOut();
 }
 
 void TDateMemberEdit::Normalise() {
@@ -97,6 +99,12 @@ void TDateMemberEdit::Normalise() {
 }
 
 // --- TCustomDateEdit ---
+
+TCustomDateEdit::~TCustomDateEdit() {
+    for (TDateMemberEdit* member : members_)
+        if (member)
+            member->DetachOwner();
+}
 
 TCustomDateEdit::TCustomDateEdit(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

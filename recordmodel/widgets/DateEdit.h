@@ -36,6 +36,7 @@ class TDateMemberEdit : public QLineEdit {
     Q_OBJECT
 public:
     TDateMemberEdit(TCustomDateEdit* owner, TUseDateItem kind);
+    void DetachOwner() { owner_ = nullptr; }
     TUseDateItem Kind() const { return kind_; }
     // The part as a number; -1 when empty or no number.
     int Value() const;
@@ -57,6 +58,9 @@ class TCustomDateEdit : public QFrame {
     Q_OBJECT
 public:
     explicit TCustomDateEdit(QWidget* parent = nullptr);
+    // The parts outlive this object's own part while Qt deletes them, and a
+    // focused part still reports its focus-out then: they are cut off first.
+    ~TCustomDateEdit() override;
 
     int DateYear() const;
     void SetDateYear(int value);
