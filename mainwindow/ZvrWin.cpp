@@ -23,7 +23,7 @@
 #include "mainwindow/ZVRTLSMsg.h"
 #include "mainwindow/ZvrWinStartUp.h"
 #include "mainwindow/ZvrWinRules.h"
-#include "mainwindow/ZVRSelectSpecial.h"
+#include "mainwindow/ZVRDeductPersonLists.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReportCopies.h"

@@ -8,6 +8,7 @@
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "printing/PersonNames.h"
+#include "printing/QRRptListTitle.h"
 #include "recordmodel/DataParsing.h"
 #include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcLookups.h"
@@ -95,23 +96,6 @@ namespace {
 constexpr double ItemX = 30, DocX = 120;
 } // namespace
 
-std::string LoginWayText(int loginMode) {
-    switch (loginMode) {
-    case LoginModeInternet:
-        return "(使用GCA 憑證登入)";
-    case LoginModeHousehold:
-        return "(使用<身分證統一編號＋戶號>登入)";
-    case LoginModeCitizenCard:
-        return "(使用自然人憑證IC卡登入)";
-    case LoginModeFinancialCert:
-        return "(使用金融憑證登入)";
-    case LoginModeHealthCard:
-        return "(使用健保IC卡登入)";
-    default:
-        return {};
-    }
-}
-
 TQRRptList::TQRRptList(TdmZVRMain& dm) : dm_(dm) {
     ReportTitle = "應檢送各項證明文件單據申報表";
     Font = Ming(12);
@@ -184,7 +168,7 @@ void TQRRptList::BuildPageHeader() {
     auto& way = header.AddLabel("QRLabel268", {0, 16, PageWidth, 5}, Ming(10));
     way.Alignment = Qt::AlignHCenter;
     way.OnPrint = [](TQRLabel&, std::string& value) {
-        if (std::string text = LoginWayText(LoginMode); !text.empty())
+        if (std::string text = LoginSelectText(LoginMode); !text.empty())
             value = text;
     };
     auto& page = header.Add<TQRSysData>("QRSysData1", QRectF(150, 22, 40, 5), Ming(10), TQRSysData::PageNumber);

@@ -49,7 +49,3 @@ private:
     std::map<std::string, TQRLabel*> labels_;
     std::map<std::string, TQRImage*> images_;
 };
-
-// The text of a login mode after the headings ("(使用自然人憑證IC卡登入)" ...);
-// empty for a mode that has none.
-std::string LoginWayText(int loginMode);

@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRSelectSpecialRules.h"
+#include "mainwindow/ZVRDeductPersonListsRules.h"
 
 #include "helpers/ZVRLib.h"
 #include "returndata/ZVRDataModule.h"

@@ -5,7 +5,7 @@
 // user adds persons, changes their amounts and removes them; the records
 // are written at once, and closing writes the totals (or recomputes the
 // return) and calls the opener's refresh.
-#include "mainwindow/ZVRSelectSpecialRules.h"
+#include "mainwindow/ZVRDeductPersonListsRules.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The lists of disabled persons, children's tuition and property losses:
 // the rows and the records written, on the real data module, and the dialog
 // in the real main window.
-#include "mainwindow/ZVRSelectSpecial.h"
+#include "mainwindow/ZVRDeductPersonLists.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
@@ -28,9 +28,9 @@
 
 namespace {
 
-class SelectSpecialTest : public ModuleFixture {
+class DeductPersonListsTest : public ModuleFixture {
 protected:
-    SelectSpecialTest() {
+    DeductPersonListsTest() {
         LoginMode = LoginModeHousehold;
         DataFileExt = "NTW";
         CreateModule();
@@ -40,7 +40,7 @@ protected:
                        {{"3", "王小明", son, "085"}, {"C", "王小華", daughter, "086"}, {"1", "王老先生", father, "030"}});
         AppendRecord(module->mpDeductTotal, {{"DISAB_NO", "0"}});
     }
-    ~SelectSpecialTest() override {
+    ~DeductPersonListsTest() override {
         form.reset();
         LoginTaxpayerName.clear();
         LoginHouseholdIDN.clear();
@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<TfrmZVRMain> form;
 };
 
-TEST_F(SelectSpecialTest, DisabledPersonsGiveTheirCountAndDeduction) {
+TEST_F(DeductPersonListsTest, DisabledPersonsGiveTheirCountAndDeduction) {
     TSpecialListRows rows(*module, TSpecialList::Disab);
     EXPECT_EQ(Ids(rows), std::vector<std::string>{""});
     EXPECT_FALSE(rows.Remove(0)); // only the blank row
@@ -126,7 +126,7 @@ TEST_F(SelectSpecialTest, DisabledPersonsGiveTheirCountAndDeduction) {
     EXPECT_EQ(again, (std::vector<std::string>{"", son, spouse}));
 }
 
-TEST_F(SelectSpecialTest, TuitionIsCappedPerPersonAndChangedInPlace) {
+TEST_F(DeductPersonListsTest, TuitionIsCappedPerPersonAndChangedInPlace) {
     TSpecialListRows rows(*module, TSpecialList::Edu);
     EXPECT_EQ(rows.Add(son, " "), "教育學費實際發生金額不可為空白");
     EXPECT_EQ(rows.Add(son, "30000"), "");
@@ -151,7 +151,7 @@ TEST_F(SelectSpecialTest, TuitionIsCappedPerPersonAndChangedInPlace) {
     EXPECT_EQ(Ids(TSpecialListRows(*module, TSpecialList::Edu)), (std::vector<std::string>{son, ""}));
 }
 
-TEST_F(SelectSpecialTest, PropertyLossesGoToThePersonsAndBack) {
+TEST_F(DeductPersonListsTest, PropertyLossesGoToThePersonsAndBack) {
     TSpecialListRows rows(*module, TSpecialList::Prop);
     EXPECT_EQ(rows.Add("", "1"), "請選擇財產交易損失姓名");
     EXPECT_EQ(rows.Add(spouse, ""), "財產交易損失金額不可為空白");
@@ -167,7 +167,7 @@ TEST_F(SelectSpecialTest, PropertyLossesGoToThePersonsAndBack) {
     EXPECT_EQ(Ids(rows), (std::vector<std::string>{father, ""}));
 }
 
-TEST_F(SelectSpecialTest, DialogsShowTheirListsAndCloseWithTheirTotals) {
+TEST_F(DeductPersonListsTest, DialogsShowTheirListsAndCloseWithTheirTotals) {
     OpenWindow();
     int refreshed = 0;
     TfrmSelectSpecial* disab = ShowSelectSpecial(*form, TSpecialList::Disab, [&] { ++refreshed; });
@@ -220,7 +220,7 @@ TEST_F(SelectSpecialTest, DialogsShowTheirListsAndCloseWithTheirTotals) {
     EXPECT_EQ(refreshed, 2);
 }
 
-TEST_F(SelectSpecialTest, PropertyLossCloseRecomputesAndPanelsFollowAgainAfterAFailure) {
+TEST_F(DeductPersonListsTest, PropertyLossCloseRecomputesAndPanelsFollowAgainAfterAFailure) {
     OpenWindow();
     int refreshed = 0;
     TfrmSelectSpecial* prop = ShowSelectSpecial(*form, TSpecialList::Prop, [&] { ++refreshed; });

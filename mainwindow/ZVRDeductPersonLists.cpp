@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRSelectSpecial.h"
+#include "mainwindow/ZVRDeductPersonLists.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
