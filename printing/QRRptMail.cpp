@@ -3,6 +3,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/VerCtrls.h"
 #include "helpers/ZVRLoginState.h"
+#include "printing/FormTexts.h"
 #include "printing/PersonNames.h"
 #include "recordmodel/DataParsing.h"
 #include "recordmodel/widgets/ProgramFont.h"
@@ -131,26 +132,13 @@ void TQRRptMail::QRRptMailBeforePrint() {
 }
 
 std::string TQRRptMail::MailingAddress(std::string& zip) {
-    const std::string hsn = Basic(dm_, "COMU_HSN"), town = Basic(dm_, "COMU_TOWN");
-    const std::string vill = Basic(dm_, "COMU_VILL"), lin = Basic(dm_, "COMU_LIN");
-    std::string address = Lookup(dm_.mpCodeAddr0, {"ID"}, {hsn}, "NAME");
-    address += Lookup(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "NAME");
-    zip = Lookup(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "ZIP");
-    if (!vill.empty())
-        address += Lookup(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "NAME");
-    if (!lin.empty())
-        address += lin + Utf8ToCp950("鄰");
-    address += Basic(dm_, "COMU_ADDR");
-    return Cp950ToUtf8(address);
+    zip = Lookup(dm_.mpCodeAddr1, {"KIND", "ID"}, {Basic(dm_, "COMU_HSN"), Basic(dm_, "COMU_TOWN")}, "ZIP");
+    return FormMailingAddress(dm_);
 }
 
 std::string TQRRptMail::ServiceArea() {
-    const std::string hsn = Basic(dm_, "HSN"), town = Basic(dm_, "TOWN"), vill = Basic(dm_, "VILL");
-    const std::string org = Lookup(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "ORG");
-    const std::string ctrl = Lookup(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, vill}, "CTRL");
-    TaxOfficeCode = hsn + org;
-    TaxOfficeCtrlCode = ctrl;
-    return Cp950ToUtf8(hsn + org + ctrl);
+    SetTaxOfficeCodes(dm_);
+    return Cp950ToUtf8(TaxOfficeCode + TaxOfficeCtrlCode);
 }
 
 void TQRRptMail::QRBand1BeforePrint() {
