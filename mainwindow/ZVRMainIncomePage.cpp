@@ -298,7 +298,7 @@ void TZVRMainIncomePage::BuildGrid(QWidget* panel) {
         text = idn.empty() ? std::string() : Trim(LookupField(dm_.mpAllDepnts, {"IDN"}, {idn}, "NM"));
     };
     jdbgIncom->SetViewFields(std::move(fields));
-    const int widths[] = {120, 140, 80, 140, 96, 106, 106, 106, 106};
+    const int widths[] = {120, 140, 80, 126, 110, 106, 106, 106, 106};
     for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
         jdbgIncom->setColumnWidth(column, widths[column]);
 }

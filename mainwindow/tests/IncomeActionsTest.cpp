@@ -209,6 +209,8 @@ TEST_F(IncomeActionsTest, DrugItemBringsItsServiceItemAlongThroughUpdateAndDelet
         ui->messageAnswers = {mrOk};
         Click(page->cbtnIncom_Append);
         EXPECT_EQ(page->cjdbIncom_INCM_Seqno->Text(), seqno) << "the drug item is shown again";
+        if (last > 1000)
+            Screenshot("drug_item_with_service_item");
         ASSERT_TRUE(Item("7", "72", seqno));
         ASSERT_TRUE(Item("7", "73", service));
         EXPECT_EQ(Field(Incom(), "IDN"), "A123456789");
@@ -222,7 +224,6 @@ TEST_F(IncomeActionsTest, DrugItemBringsItsServiceItemAlongThroughUpdateAndDelet
         EXPECT_EQ(DrugServiceIncome, 0);
     }
     EXPECT_EQ(Incom().GetRecordCount(), 4);
-    Screenshot("drug_and_service_items");
 
     // An update without a new split keeps the service item.
     Show("12");
