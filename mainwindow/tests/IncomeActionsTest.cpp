@@ -17,6 +17,7 @@
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/ReturnFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,19 @@ TEST(IncomeActionRules, ServiceNumbersAndHouseSales) {
                                                  {'E', 5, false}, {'7', 72, false}};
     for (auto [kind, format, sale] : codes)
         EXPECT_EQ(IsHouseSaleCode(kind, format), sale) << kind << format;
+}
+
+TEST(IncomeActionRules, ARecordThatFailsMidwayIsNotKept) {
+    // A set with ImcomSeqno but none of the repurchase fields.
+    TMemoryParsing other(kBasicImcomFormat);
+    other.Open();
+    const std::string data = EncodeRebuyData({"1050315", "5000000", "B", "4000000", "A", "L", "1050101", "21"});
+    EXPECT_THROW(StoreRehouseRecord(other, data, "21"), std::exception);
+    EXPECT_EQ(other.GetRecordCount(), 0);
+    // Nothing of it is stored later either.
+    other.Append();
+    other.Post();
+    EXPECT_EQ(other.GetRecordCount(), 1);
 }
 
 class IncomeActionsTest : public IncomeFixture {
