@@ -828,7 +828,6 @@ void TZVRMainIncomePage::mpnlIncomCheckAllData(std::string& errorMsg, bool& hasE
     }
 }
 
-
 // ---- the record actions ----
 
 namespace {
