@@ -798,6 +798,9 @@ std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view s
 }
 
 bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
+    // Number 0 marks the records entered on the repurchase page itself.
+    if (TextToIntDef0(imcomSeqno) == 0)
+        return false;
     return rehouse.Locate({"ImcomSeqno"}, {Trim(imcomSeqno)}, true);
 }
 
@@ -820,7 +823,7 @@ void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std
 }
 
 bool DeleteRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
-    if (Trim(imcomSeqno).empty() || !LocateRehouseRecord(rehouse, imcomSeqno))
+    if (!LocateRehouseRecord(rehouse, imcomSeqno))
         return false;
     rehouse.Delete();
     return true;

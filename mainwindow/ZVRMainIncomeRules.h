@@ -234,7 +234,8 @@ void AppendServiceItem(TdmZVRMain& dm, const TServiceItemSource& source, Currenc
 
 // RebuyData of the current mpRehouse record, with that Seqno.
 std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view seqno);
-// The mpRehouse record of the sale item becomes current; false without one.
+// The mpRehouse record of the sale item becomes current; false without one
+// (and for number 0 or none, which no sale item has).
 bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno);
 // Writes the pieces of RebuyData into the sale item's mpRehouse record,
 // made when there is none. A failure drops the half-written record and

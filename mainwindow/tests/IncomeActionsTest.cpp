@@ -48,6 +48,21 @@ TEST(IncomeActionRules, ARecordThatFailsMidwayIsNotKept) {
     EXPECT_EQ(other.GetRecordCount(), 1);
 }
 
+TEST(IncomeActionRules, RecordsOfTheRepurchasePageBelongToNoSale) {
+    TMemoryParsing rehouse(kRehouseFormat);
+    rehouse.Open();
+    AppendRecord(rehouse, {{"SALE_YR", "1040101"}, {"ImcomSeqno", "0"}});
+    AppendRecord(rehouse, {{"SALE_YR", "1050101"}, {"ImcomSeqno", "21"}});
+    for (const char* none : {"", " ", "0", "0000"}) {
+        EXPECT_FALSE(LocateRehouseRecord(rehouse, none)) << "[" << none << "]";
+        EXPECT_FALSE(DeleteRehouseRecord(rehouse, none)) << "[" << none << "]";
+    }
+    ASSERT_TRUE(LocateRehouseRecord(rehouse, "21"));
+    EXPECT_EQ(TrimmedField(rehouse, "SALE_YR"), "1050101");
+    EXPECT_TRUE(DeleteRehouseRecord(rehouse, "21"));
+    EXPECT_EQ(rehouse.GetRecordCount(), 1);
+}
+
 class IncomeActionsTest : public IncomeFixture {
 protected:
     IncomeActionsTest() {
