@@ -42,7 +42,6 @@ private:
 class FamilyReadTest : public ZVRIOFixture {
 protected:
     FamilyReadTest() : choice(*module) {
-        older->SetMainModule(*module);
         older->SelectDepnts = &choice;
         LoginMode = LoginModeHousehold;
         DownloadIncomeCount = 0;
@@ -72,10 +71,12 @@ protected:
                                        {"BAN", "11111111"}});
     }
 
-    std::string Rec(const std::string& layout, Fields fields) {
+    // A record of the read shape (texts in Big5), or as the tax server sends
+    // it (`received`: texts in UTF-8).
+    std::string Rec(const std::string& layout, Fields fields, bool received = false) {
         std::vector<std::pair<const char*, std::string>> big5;
         for (const auto& [field, value] : fields)
-            big5.emplace_back(field, Utf8ToCp950(value));
+            big5.emplace_back(field, received ? value : Utf8ToCp950(value));
         TRecordParsing& parser = *older->RecordParser(layout);
         parser.ClearFields();
         parser.SetFieldAsString("RecordID", layout == "ZVR97" ? "ZVR14" : layout.substr(0, 5));
@@ -268,6 +269,28 @@ TEST_F(FamilyReadTest, ADamagedFileLeavesTheReturnAsItWas) {
     older->SelectDepnts = nullptr;
     EXPECT_FALSE(ReadFamily(SpouseFile()));
     EXPECT_EQ(ReturnSnapshot(), before);
+}
+
+TEST_F(FamilyReadTest, TheReplyOfAFamilyDownloadReachesTheReaderThroughTheReturnFileModule) {
+    io->ZVRIO87 = older.get();
+    const std::string reply =
+        Rec("ZVR01DL", {{"YR", "87"}, {"TAX_PAYER", "林美麗"}, {"IDN", SpouseIDN}}, true) +
+        Rec("ZVR03DL", {{"NM", "王小明"}, {"IDN", ChildIDN}, {"TITLE", "3"}, {"YR", "088"}}, true) +
+        Rec("ZVR04",
+            {{"INCM_CN", "3"},
+             {"INCM_FMT", "500"},
+             {"INCM_NO", "0"},
+             {"IDN", SpouseIDN},
+             {"LOSN", "公司甲"},
+             {"INCM_AMT", "320000"}},
+            true) +
+        Rec("ZVR07", {{"IDN", ChildIDN}, {"AMT", "10000"}, {"SHL_NM", "大學"}}, true);
+    ASSERT_TRUE(io->LoadDependantsFile(WriteFile("reply.dat", reply))) << ActionLog();
+    std::sort(choice.offered.begin(), choice.offered.end());
+    EXPECT_EQ(choice.offered, (std::vector<std::string>{SpouseIDN, ChildIDN}));
+    ASSERT_TRUE(module->mpIncom.Locate({"IDN", "INCM_AMT"}, {SpouseIDN, "320000"}, true));
+    EXPECT_EQ(Utf8Field(module->mpIncom, "LOSN").substr(0, 9), "公司甲");
+    EXPECT_EQ(Column(module->mpEdu1, "SHL_NM"), (std::vector<std::string>{"大學"}));
 }
 
 TEST_F(FamilyReadTest, AReDownloadFillsOnlyTheTwinSetsAndTheIncomeList) {
