@@ -46,6 +46,17 @@ std::string AttachDocFlag;
 std::string DownloadPersonIDN;
 int DepDownloadMethod = 0;
 std::string DocListMode;
+TSecretText DepPIN;
+std::string DepPersonName;
+int DepCertIssuerIndex = 0;
+std::string DepCertIssuerCode;
+std::string DepHealthCardIDN;
+std::string DepHealthCardName;
+std::string DepHouseholdNo;
+std::string DepQueryBirth;
+std::string DepQueryCode1;
+std::string DepQueryCode2;
+std::string DepQueryName;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -81,6 +92,7 @@ void WipeLoginSecrets() {
     HealthCardPassword.Clear();
     CardPIN.Clear();
     LoginPIN.Clear();
+    DepPIN.Clear();
 }
 
 void ClearLoginState() {
@@ -111,4 +123,8 @@ void ClearLoginState() {
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
+    for (std::string* text : {&DepPersonName, &DepCertIssuerCode, &DepHealthCardIDN, &DepHealthCardName,
+                              &DepHouseholdNo, &DepQueryBirth, &DepQueryCode1, &DepQueryCode2, &DepQueryName})
+        text->clear();
+    DepCertIssuerIndex = 0;
 }

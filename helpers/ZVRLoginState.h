@@ -97,3 +97,17 @@ extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" s
 extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
 extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
 extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
+
+// The identity data of the spouse's or dependant's download, set by the
+// family download dialogs before they call the download (UTF-8 texts).
+extern TSecretText DepPIN;            // the person's citizen-card PIN; wiped once the card signed
+extern std::string DepPersonName;     // the person's name as chosen in the dialog
+extern int DepCertIssuerIndex;        // issuer of the person's financial certificate (as CertIssuerIndex)
+extern std::string DepCertIssuerCode; // and its issuer code
+extern std::string DepHealthCardIDN;  // ID read from the person's health card
+extern std::string DepHealthCardName; // the person's name for the health-card download
+extern std::string DepHouseholdNo;    // query code: household number
+extern std::string DepQueryBirth;     // query code: birth date, "-" in front before the ROC era
+extern std::string DepQueryCode1;     // query code: the two five-character halves
+extern std::string DepQueryCode2;
+extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
