@@ -230,7 +230,13 @@ bool TdmZVRIO::FamilyDownload(const std::string& idn, bool family) {
 
     DownloadPersonIDN = idn;
     wait.Hide();
-    if (FamilyReferenceLists)
-        FamilyReferenceLists(idn, family, !family || HasRecords(main_));
+    // The lists never fail the download: each reports its own failure.
+    if (FamilyReferenceLists) {
+        try {
+            FamilyReferenceLists(idn, family, !family || HasRecords(main_));
+        } catch (const std::exception& e) {
+            AppendActionLog("所得資料清單產生失敗:" + std::string(e.what()));
+        }
+    }
     return true;
 }
