@@ -94,7 +94,7 @@ bool HasRecords(TdmZVRMain& dm) {
 
 } // namespace
 
-TFamilyMergeFlags TdmZVRIO::FamilyMergeFlags() { return {}; }
+TFamilyMergeFlags TdmZVRIO::FamilyMergeFlags() { return {DownloadTuitionOn, DownloadInsuranceOn}; }
 
 bool TdmZVRIO::DownloadFamilyData(const std::string& idn) { return FamilyDownload(idn, true); }
 

@@ -173,6 +173,7 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
     forms.io->SelectDepnts = &SelectDepntsDialog();
+    forms.io87->SelectDepnts = &SelectDepntsDialog();
     forms.io->FamilyReferenceLists = [dm = forms.dm.get()](const std::string& idn, bool show, bool withDeductions) {
         WriteFamilyReferenceListCopies(*dm, idn, show, withDeductions);
     };
