@@ -146,6 +146,22 @@ TEST_F(PrintPageWindowTest, TheChoicesAreStoredAsTheyAreClicked) {
     EXPECT_EQ(Setting("SetPrint", "PrintType"), "Single");
     EXPECT_FALSE(DuplexPrint);
 
+    {
+        // The settings dialog stores its choice; the page shows it when shown again.
+        DialogAnswerer answer("btnOK", [](QWidget& dialog) {
+            Click(Named(dialog, "rdPrintDouble"));
+            Named<QCheckBox>(dialog, "chkPDF")->setChecked(true);
+        });
+        Click(form->gbtnPrintSetting);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(answer.Shown().title.toStdString(), "列印設定");
+    }
+    EXPECT_EQ(Setting("SetPrint", "PrintType"), "Double");
+    EXPECT_EQ(page.RadioGroup2->ItemIndex(), 0) << "not refreshed until the page is shown again";
+    page.pgPage10Show();
+    EXPECT_EQ(page.RadioGroup2->ItemIndex(), 1);
+    EXPECT_EQ(page.rgPDFPrint->ItemIndex(), 0);
+
     Click(page.cboxPrintMail);
     EXPECT_TRUE(page.cboxPrintMail->isChecked());
     EXPECT_EQ(Messages(), std::vector<std::string>{"Hint_check_PrintMail"});

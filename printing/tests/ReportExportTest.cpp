@@ -123,9 +123,12 @@ TEST_F(ReportExportTest, TheBundleHoldsTheCopiesInOrderAndTheUploadedReturn) {
 TEST_F(ReportExportTest, APaymentSlipAloneGoesWithTheReturnAsItStands) {
     WriteCopy(RptKindPayment, "copy");
     FilePassword = "abc12345";
+    CurrentDataFile = LastOpenPath = (output.path() / "王大明.NTW").string();
     ui->fileAnswers.push_back(BundlePath());
     ExportRpt(*module);
     EXPECT_THAT(Messages().back(), HasSubstr("共將申報檔及1個報表檔"));
+    EXPECT_EQ(LastOpenPath, CurrentDataFile) << "the bundle's data file is not the user's file";
+    LastOpenPath.clear();
     Unpack(BundlePath());
     EXPECT_THAT(FilesIn(unpacked.path()), ElementsAre("105-A123XXX789-060-RptE.Prx", Stem + ".NTW"));
     ExpectOnlyCopiesLeft();
