@@ -6,7 +6,8 @@
 
 #include <string>
 
-TTwoItemGroup::TTwoItemGroup(QWidget* parent, const char* name, const char* first, const char* second, int pitch)
+TTwoItemGroup::TTwoItemGroup(QWidget* parent, const char* name, const char* first, const char* second,
+                             int pitch)
     : QGroupBox(parent) {
     setObjectName(QString::fromLatin1(name));
     const char* captions[] = {first, second};

@@ -70,7 +70,8 @@ TPrintPage::TPrintPage(TfrmZVRMain& form) : form_(form) {
 
 void TPrintPage::BuildPage() {
     QWidget* panel = form_.mpnlUploadDataPrnt;
-    labPFN = Place<QLabel>(panel, "labPFN", {20, 8, 90, 24}, {.font = PageFont(15, true), .caption = "檔案編號："});
+    labPFN = Place<QLabel>(panel, "labPFN", {20, 8, 90, 24},
+                           {.font = PageFont(15, true), .caption = "檔案編號："});
     JDBLabel1 = Place<TJDBLabel>(panel, "JDBLabel1", {110, 8, 300, 24}, {.font = PageFont(15, true)});
     JDBLabel1->SetJDBDataField("PFN");
 
@@ -103,15 +104,19 @@ void TPrintPage::BuildPage() {
             *row.box = Place<QCheckBox>(panel, row.boxName, {20, y + 8, 22, 22}, {.tab = tab++});
             (*row.box)->setToolTip(QString::fromUtf8(row.hint));
         }
-        *row.button = Place<TGradBtn>(panel, row.buttonName, {46, y, 360, 36}, {.font = PageFont(16), .tab = tab++});
+        *row.button =
+            Place<TGradBtn>(panel, row.buttonName, {46, y, 360, 36}, {.font = PageFont(16), .tab = tab++});
         y += 44;
     }
     cboxPrintBack->setChecked(true);
-    bbPrintFLG_YN_Doc = Place<TGradBtn>(panel, "bbPrintFLG_YN_Doc", {46, y, 360, 36},
-                                        {.font = PageFont(16), .caption = "列印分別開單計稅申請書", .tab = tab++});
-    btnPrint = Place<TGradBtn>(panel, "btnPrint", {420, 94, 210, 124}, {.font = PageFont(18, true), .tab = tab++});
-    btnExport = Place<TGradBtn>(panel, "btnExport", {420, 226, 210, 80},
-                                {.font = PageFont(16, true), .caption = "匯出收執聯並儲存檔案", .tab = tab++});
+    bbPrintFLG_YN_Doc =
+        Place<TGradBtn>(panel, "bbPrintFLG_YN_Doc", {46, y, 360, 36},
+                        {.font = PageFont(16), .caption = "列印分別開單計稅申請書", .tab = tab++});
+    btnPrint =
+        Place<TGradBtn>(panel, "btnPrint", {420, 94, 210, 124}, {.font = PageFont(18, true), .tab = tab++});
+    btnExport =
+        Place<TGradBtn>(panel, "btnExport", {420, 226, 210, 80},
+                        {.font = PageFont(16, true), .caption = "匯出收執聯並儲存檔案", .tab = tab++});
     BuildNotes(panel);
     GradBtn5 = Place<TGradBtn>(panel, "GradBtn5", {46, 420, 360, 36},
                                {.font = PageFont(16), .caption = "訂閱政府通知服務", .tab = tab++});
@@ -142,7 +147,8 @@ void TPrintPage::BuildNotes(QWidget* panel) {
 
 void TPrintPage::BindEvents() {
     auto connectClick = [this](TGradBtn* button, void (TPrintPage::*handler)()) {
-        QObject::connect(button, &TGradBtn::clicked, &form_, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+        QObject::connect(button, &TGradBtn::clicked, &form_,
+                         [this, handler] { Run([this, handler] { (this->*handler)(); }); });
     };
     connectClick(bbPrintBack, &TPrintPage::bbPrintBackClick);
     connectClick(bbPrintMail, &TPrintPage::bbPrintMailClick);
@@ -155,7 +161,8 @@ void TPrintPage::BindEvents() {
     connectClick(form_.gbtnPrintSetting, &TPrintPage::gbtnPrintSettingClick);
     QObject::connect(Panel378, &TNoticePanel::clicked, &form_, [this] { Run([this] { Panel378Click(); }); });
     QObject::connect(Panel379, &TNoticePanel::clicked, &form_, [this] { Run([this] { Panel379Click(); }); });
-    QObject::connect(cboxPrintMail, &QCheckBox::clicked, &form_, [this] { Run([this] { cboxPrintMailClick(); }); });
+    QObject::connect(cboxPrintMail, &QCheckBox::clicked, &form_,
+                     [this] { Run([this] { cboxPrintMailClick(); }); });
     RadioGroup2->OnClick = [this] { Run([this] { RadioGroup2Click(); }); };
     rgPDFPrint->OnClick = [this] { Run([this] { chkPDFClick(); }); };
 }

@@ -58,8 +58,8 @@ TPrintPageEnabling PrintPageEnabling(const TPrintPageCopies& copies, std::string
 
 TPrintPageCaptions PrintPageCaptions(bool pdf) {
     const std::string way = pdf ? " - 另存為PDF" : " - 預覽列印";
-    return {pdf ? "執行轉存PDF" : "執行書面列印", ReceiptTitle + way, MailCoverTitle + way, StatementTitle + way,
-            PaymentSlipTitle + way};
+    return {pdf ? "執行轉存PDF" : "執行書面列印", ReceiptTitle + way, MailCoverTitle + way,
+            StatementTitle + way, PaymentSlipTitle + way};
 }
 
 TPrintPageChoices ReadPrintPageChoices() {

@@ -24,8 +24,9 @@
 
 namespace {
 
-const char* const CurrentScreenDataText = "請注意：當您日後匯入此檔案時，所帶入的申報資料為目前建檔畫面的資料狀態。"
-                                          "申報上傳的資料內容，以收執聯之內容為主。";
+const char* const CurrentScreenDataText =
+    "請注意：當您日後匯入此檔案時，所帶入的申報資料為目前建檔畫面的資料狀態。"
+    "申報上傳的資料內容，以收執聯之內容為主。";
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -106,9 +107,13 @@ std::string ExportBundleStem(TdmZVRMain& dm) {
     return std::to_string(TaxYear) + "-" + MaskedIdentity(dm) + "-的匯出資料";
 }
 
-std::string UploadDataCopyName(TdmZVRMain& dm) { return PrnDataDir + ExportBundleStem(dm) + "tmp." + DataFileExt; }
+std::string UploadDataCopyName(TdmZVRMain& dm) {
+    return PrnDataDir + ExportBundleStem(dm) + "tmp." + DataFileExt;
+}
 
-std::string ExportedDataFileName(TdmZVRMain& dm) { return PrnDataDir + ExportBundleStem(dm) + "." + DataFileExt; }
+std::string ExportedDataFileName(TdmZVRMain& dm) {
+    return PrnDataDir + ExportBundleStem(dm) + "." + DataFileExt;
+}
 
 void ExportRpt(TdmZVRMain& dm) {
     if (LoginMode == LoginModeCitizenCard || LoginMode == LoginModeFinancialCert ||

@@ -17,8 +17,9 @@
 class TdmZVRMain;
 
 // The kinds of copies an export gathers, in the bundle's order.
-inline constexpr const char* ExportedKinds[] = {RptKindReceipt, RptKindMail,      RptKindList,   RptKindListPDF,
-                                                RptKindIncome,  RptKindDeduction, RptKindPayment};
+inline constexpr const char* ExportedKinds[] = {RptKindReceipt, RptKindMail,   RptKindList,
+                                                RptKindListPDF, RptKindIncome, RptKindDeduction,
+                                                RptKindPayment};
 
 // "105-" + the copy stem + "-的匯出資料": the name offered for the bundle,
 // without its extension ".Prn".

@@ -34,7 +34,8 @@ protected:
         DuplexPrint = MakePDF = PrintTypeStored = false;
         SetSingle(module->mpUploadData, {{"PFN", "105102A03010012345"}});
         services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
-        SetReportPreviewer([this](const TQRPreparedPages&, const std::string& caption) { previewed.push_back(caption); });
+        SetReportPreviewer(
+            [this](const TQRPreparedPages&, const std::string& caption) { previewed.push_back(caption); });
     }
     ~PrintPageWindowTest() override {
         SetReportPreviewer({});
@@ -46,8 +47,9 @@ protected:
         TQuickRep report;
         report.AddBand(TQRBandType::Title, "QRBand1", 30)
             .AddLabel("QRLabel1", {10, 10, 150, 10}, ProgramFont(QStringLiteral("細明體"), 14), kind);
-        WriteFileAtomically(ReportCopyFileName(*module, kind),
-                            SealReportCopy(report.PreparedReportBytes(), ReportCopyPassword(*module, kind), "王大明"));
+        WriteFileAtomically(
+            ReportCopyFileName(*module, kind),
+            SealReportCopy(report.PreparedReportBytes(), ReportCopyPassword(*module, kind), "王大明"));
     }
     void WriteSettings(const char* printType, const char* genPDF) {
         TIniFile ini(PrintSettingsPath());
@@ -73,8 +75,9 @@ protected:
     // The enabled state of the page's document controls, in the order
     // back box, back, mail box, mail, list box, list, pay, separate assessment.
     static std::vector<bool> Enabled(const TPrintPage& page) {
-        return {page.cboxPrintBack->isEnabled(), page.bbPrintBack->isEnabled(),   page.cboxPrintMail->isEnabled(),
-                page.bbPrintMail->isEnabled(),   page.cboxPrintList->isEnabled(), page.bbPrintList->isEnabled(),
+        return {page.cboxPrintBack->isEnabled(), page.bbPrintBack->isEnabled(),
+                page.cboxPrintMail->isEnabled(), page.bbPrintMail->isEnabled(),
+                page.cboxPrintList->isEnabled(), page.bbPrintList->isEnabled(),
                 page.bbPrintPay->isEnabled(),    page.bbPrintFLG_YN_Doc->isEnabled()};
     }
 
@@ -177,7 +180,8 @@ TEST_F(PrintPageWindowTest, LinksPreviewsAndTheBatchPrint) {
     Click(page.GradBtn5);
     Click(page.Panel378);
     Click(page.Panel379);
-    EXPECT_EQ(opened, (std::vector<std::string>{ServerAddresses.NoticeSubscribePage, ServerAddresses.CitizenPortalPage,
+    EXPECT_EQ(opened, (std::vector<std::string>{ServerAddresses.NoticeSubscribePage,
+                                                ServerAddresses.CitizenPortalPage,
                                                 ServerAddresses.NoticeTutorialPage}));
 
     Click(page.bbPrintBack);
@@ -189,7 +193,8 @@ TEST_F(PrintPageWindowTest, LinksPreviewsAndTheBatchPrint) {
     SetReportPrinterFactory([&] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString((printed.path() / std::to_string(++jobs)).string()));
+        printer->setOutputFileName(
+            QString::fromStdString((printed.path() / std::to_string(++jobs)).string()));
         return printer;
     });
     Click(page.btnPrint);

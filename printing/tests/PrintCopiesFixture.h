@@ -62,7 +62,8 @@ protected:
 
     // The key of the household's copies.
     static std::string OwnPassword() { return HouseholdCopyPassword("A123456789", "060", "A", "01", "03"); }
-    static inline const std::string OtherHousehold = HouseholdCopyPassword("A123406789", "060", "B", "02", "04");
+    static inline const std::string OtherHousehold =
+        HouseholdCopyPassword("A123406789", "060", "B", "02", "04");
 
     // Saved pages of a one-page report that prints the text.
     static std::string SavedPages(const std::string& text) {
@@ -73,7 +74,8 @@ protected:
     }
     // The return's copy of the kind, as the filing page saves it.
     void WriteCopy(const char* kind, const std::string& text, const std::string& password = OwnPassword()) {
-        WriteFileAtomically(ReportCopyFileName(*module, kind), SealReportCopy(SavedPages(text), password, "王大明"));
+        WriteFileAtomically(ReportCopyFileName(*module, kind),
+                            SealReportCopy(SavedPages(text), password, "王大明"));
     }
 
     static std::vector<std::string> FilesIn(const std::filesystem::path& folder) {

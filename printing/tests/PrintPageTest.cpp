@@ -1,10 +1,10 @@
 // The print page's logic: which copies it offers, its captions and stored
 // choices, opening copies for preview, print and PDF, the batch print on a
 // recording printer, and the composite statement reports.
+#include "printing/PrintPage.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
 #include "platform/IniFile.h"
-#include "printing/PrintPage.h"
 #include "printing/PrintSettings.h"
 #include "printing/QRRpt2DBlank.h"
 #include "printing/QRRptList.h"
@@ -34,7 +34,9 @@ public:
     }
     ~RecordingPrinter() { SetReportPrinterFactory({}); }
 
-    std::string JobFile(int job) const { return (folder.path() / ("job-" + std::to_string(job) + ".pdf")).string(); }
+    std::string JobFile(int job) const {
+        return (folder.path() / ("job-" + std::to_string(job) + ".pdf")).string();
+    }
     // The text of each printed job, in order.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -61,7 +63,10 @@ TEST_F(PrintPageTest, EnablingFollowsTheCopiesAndTheSeparateAssessmentFlag) {
         {"no copies", {}, "N", {false, false, false, false, false}},
         {"receipt", {.receipt = true}, "", {true, false, false, false, false}},
         {"statement", {.list = true}, "N", {false, true, false, false, false}},
-        {"mail cover with the statement", {.mail = true, .list = true}, "N", {false, true, true, false, false}},
+        {"mail cover with the statement",
+         {.mail = true, .list = true},
+         "N",
+         {false, true, true, false, false}},
         {"mail cover alone", {.receipt = true, .mail = true}, "N", {true, false, false, false, false}},
         {"payment slip", {.payment = true}, "N", {false, false, false, true, false}},
         {"separate assessment without its copy", {}, "Y", {false, false, false, false, true}},
@@ -140,7 +145,8 @@ TEST_F(PrintPageTest, TheStoredChoicesAreReadAndWrittenBack) {
         EXPECT_EQ(MakePDF, c.pdf) << what;
         // The page stores the shown output again: "pdf" becomes empty.
         StorePrintOutput(shown.output);
-        EXPECT_EQ(TIniFile(PrintSettingsPath()).ReadString("SetPDF", "GenPDF", "?"), c.pdf ? "PDF" : "") << what;
+        EXPECT_EQ(TIniFile(PrintSettingsPath()).ReadString("SetPDF", "GenPDF", "?"), c.pdf ? "PDF" : "")
+            << what;
     }
 }
 
@@ -197,8 +203,9 @@ TEST_F(PrintPageTest, CopiesThatDoNotOpenAreRefusedOnce) {
         const char* kind;
         std::vector<std::string> messages;
     };
-    for (const Case& c : {Case{RptKindReceipt, {"Error_IO_password"}}, Case{RptKindMail, {"報表檔解壓縮失敗"}},
-                          Case{RptKindPayment, {"Error_IO_password"}}}) {
+    for (const Case& c :
+         {Case{RptKindReceipt, {"Error_IO_password"}}, Case{RptKindMail, {"報表檔解壓縮失敗"}},
+          Case{RptKindPayment, {"Error_IO_password"}}}) {
         ui->messages.clear();
         EXPECT_EQ(PreviewReportCopy(*module, c.kind), TCopyOpen::Failed) << c.kind;
         EXPECT_EQ(Messages(), c.messages) << c.kind;
@@ -276,8 +283,8 @@ TEST_F(PrintPageTest, TheStatementTakesItsPDFCopyWithPDFOrDuplexAndPrintsWithPDF
         bool pdf, duplex;
         const char* shown; // previewed; nullptr: written as PDF
     };
-    for (const Case& c : {Case{false, false, "Statement copy"}, Case{false, true, "Statement with blank page"},
-                          Case{true, false, nullptr}}) {
+    for (const Case& c : {Case{false, false, "Statement copy"},
+                          Case{false, true, "Statement with blank page"}, Case{true, false, nullptr}}) {
         previewed.clear();
         ui->fileRequests.clear();
         MakePDF = c.pdf;

@@ -1,11 +1,11 @@
 // The export bundle: the copies and the data file packed in order with the
 // owner trailer, the data file under the export password, the password
 // ladder, and what is left behind.
+#include "printing/ReportExport.h"
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/MsgList.h"
 #include "helpers/ZLibTool.h"
-#include "printing/ReportExport.h"
 #include "printing/tests/PrintCopiesFixture.h"
 #include "returndata/ReturnFileOps.h"
 #include "returndata/tests/SimpleZVRIO.h"
@@ -99,17 +99,18 @@ TEST_F(ReportExportTest, TheBundleHoldsTheCopiesInOrderAndTheUploadedReturn) {
     EXPECT_EQ(ui->fileRequests[0].title, "儲存申報資料檔");
     EXPECT_EQ(ui->fileRequests[0].fileName, Stem + ".Prn");
 
-    const std::vector<std::string> names = {
-        "105-A123XXX789-060-RptA.Prx", "105-A123XXX789-060-RptB.Prx", "105-A123XXX789-060-RptC.Prx",
-        "105-A123XXX789-060-RptCPDF.Prx", "105-A123XXX789-060-RptE.Prx", Stem + ".NTW"};
+    const std::vector<std::string> names = {"105-A123XXX789-060-RptA.Prx", "105-A123XXX789-060-RptB.Prx",
+                                            "105-A123XXX789-060-RptC.Prx", "105-A123XXX789-060-RptCPDF.Prx",
+                                            "105-A123XXX789-060-RptE.Prx", Stem + ".NTW"};
     EXPECT_EQ(Unpack(BundlePath()), OwnerTrailer("王大明"));
     EXPECT_EQ(OwnerTrailer("王大明"), " Owner:" + Utf8ToCp950("王大明") + std::string(14, ' '));
-    EXPECT_EQ(FilesIn(unpacked.path()), (std::vector<std::string>{names[0], names[1], names[2], names[3],
-                                                                  names[4], Stem + ".NTW"}));
+    EXPECT_EQ(FilesIn(unpacked.path()),
+              (std::vector<std::string>{names[0], names[1], names[2], names[3], names[4], Stem + ".NTW"}));
     EXPECT_EQ(NamesInOrder(BundlePath(), names), names);
     for (const char* kind : {RptKindReceipt, RptKindListPDF})
-        EXPECT_EQ(ReadFileBytes((unpacked.path() / ("105-A123XXX789-060" + std::string(kind) + ".Prx")).string()),
-                  ReadFileBytes(ReportCopyFileName(*module, kind)))
+        EXPECT_EQ(
+            ReadFileBytes((unpacked.path() / ("105-A123XXX789-060" + std::string(kind) + ".Prx")).string()),
+            ReadFileBytes(ReportCopyFileName(*module, kind)))
             << "copies go in as they are stored";
 
     // The data file opens with the export password and holds the uploaded return.
@@ -146,8 +147,9 @@ TEST_F(ReportExportTest, ADamagedUploadCopyGivesTheCurrentReturnWithANote) {
 
     ExportRpt(*module);
 
-    EXPECT_THAT(Messages(), ::testing::Contains("請注意：當您日後匯入此檔案時，所帶入的申報資料為目前建檔畫面的資料狀態。"
-                                                "申報上傳的資料內容，以收執聯之內容為主。"));
+    EXPECT_THAT(Messages(),
+                ::testing::Contains("請注意：當您日後匯入此檔案時，所帶入的申報資料為目前建檔畫面的資料狀態。"
+                                    "申報上傳的資料內容，以收執聯之內容為主。"));
     Unpack(BundlePath());
     module->mpDeduct.ClearRecords();
     ui->passwordAnswers = {std::string("abc12345"), std::string("A123456789")};
@@ -165,11 +167,11 @@ TEST_F(ReportExportTest, ThePasswordLadder) {
     struct Case {
         const char* what;
         std::string idn, stored;
-        std::vector<int> answers;                         // Yes/No
-        std::vector<std::optional<std::string>> typed;    // password dialog
-        std::vector<int> modes;                           // dialogs asked
-        std::string password;                             // FilePassword after
-        std::string told;                                 // shown in "Hint_password_IDN"
+        std::vector<int> answers;                      // Yes/No
+        std::vector<std::optional<std::string>> typed; // password dialog
+        std::vector<int> modes;                        // dialogs asked
+        std::string password;                          // FilePassword after
+        std::string told;                              // shown in "Hint_password_IDN"
     };
     const Case cases[] = {
         {"8 mixed characters", "A123456789", "abc12345", {}, {}, {}, "abc12345", ""},
@@ -196,13 +198,14 @@ TEST_F(ReportExportTest, ThePasswordLadder) {
         EXPECT_EQ(FilePassword, c.password) << c.what;
         const std::vector<std::string> shown = Messages();
         const bool told = std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
-            return text.find("身分證統一編號") != std::string::npos && text.find("容易被猜中") != std::string::npos;
+            return text.find("身分證統一編號") != std::string::npos &&
+                   text.find("容易被猜中") != std::string::npos;
         });
         EXPECT_EQ(told, !c.told.empty()) << c.what;
         if (!c.told.empty()) {
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                    [&](const std::string& text) { return text.find(c.told) != std::string::npos; }))
-                << c.what;
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+                return text.find(c.told) != std::string::npos;
+            })) << c.what;
         }
         EXPECT_FALSE(std::filesystem::exists(BundlePath())) << c.what;
         ExpectOnlyCopiesLeft();
