@@ -19,6 +19,9 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.DeductionQueryPage = take(DeductionQuerySetting, defaults.DeductionQueryPage);
     ServerAddresses.CitizenCertAuthority = take(CitizenCertAuthoritySetting, defaults.CitizenCertAuthority);
     ServerAddresses.HealthCardService = take(HealthCardServiceSetting, defaults.HealthCardService);
+    ServerAddresses.NoticeSubscribePage = take(NoticeSubscribeSetting, defaults.NoticeSubscribePage);
+    ServerAddresses.CitizenPortalPage = take(CitizenPortalSetting, defaults.CitizenPortalPage);
+    ServerAddresses.NoticeTutorialPage = take(NoticeTutorialSetting, defaults.NoticeTutorialPage);
 }
 
 namespace {

@@ -28,6 +28,12 @@ struct TServerAddresses {
     // service, "https://" and the host; no path.
     std::string CitizenCertAuthority = "https://moica.example.tw";
     std::string HealthCardService = "https://cloudicweb.nhi.example.tw";
+    // The pages the print page opens: the subscription page of the
+    // government's notification service, the citizen portal's home page and
+    // the tutorial on subscribing to that service.
+    std::string NoticeSubscribePage = "https://notice.gov.example.tw/subscribe";
+    std::string CitizenPortalPage = "https://www.gov.example.tw";
+    std::string NoticeTutorialPage = "https://notice.gov.example.tw/tutorial.html";
 };
 
 // The settings names of the values.
@@ -40,6 +46,9 @@ inline constexpr const char* ServiceHostSetting = "ServiceHostURL";
 inline constexpr const char* DeductionQuerySetting = "DeductionQueryURL";
 inline constexpr const char* CitizenCertAuthoritySetting = "CitizenCAURL";
 inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
+inline constexpr const char* NoticeSubscribeSetting = "NoticeSubscribeURL";
+inline constexpr const char* CitizenPortalSetting = "CitizenPortalURL";
+inline constexpr const char* NoticeTutorialSetting = "NoticeTutorialURL";
 
 extern TServerAddresses ServerAddresses;
 

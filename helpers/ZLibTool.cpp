@@ -264,7 +264,7 @@ std::string FileNameOfEntry(std::string_view cp950) {
 
 } // namespace
 
-void PackFiles(const std::vector<std::string>& files, const std::string& target) {
+std::string PackedFiles(const std::vector<std::string>& files) {
     std::string bundle;
     for (const std::string& path : files) {
         AppendStringValue(bundle, BundleNameOf(path));
@@ -272,7 +272,11 @@ void PackFiles(const std::vector<std::string>& files, const std::string& target)
         AppendIntegerValue(bundle, static_cast<int64_t>(bytes.size()));
         bundle += bytes;
     }
-    WriteFileAtomically(target, bundle);
+    return bundle;
+}
+
+void PackFiles(const std::vector<std::string>& files, const std::string& target) {
+    WriteFileAtomically(target, PackedFiles(files));
 }
 
 void UnpackFiles(const std::string& bundle, const std::string& folder) {

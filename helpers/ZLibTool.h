@@ -36,6 +36,8 @@ void DecompressStream(std::string& stream, size_t limit = MaxInflatedSize);
 // unpacked safely (see UnpackFiles), raises EZipFunctionError. Nothing is
 // written to target then.
 void PackFiles(const std::vector<std::string>& files, const std::string& target);
+// The bytes PackFiles writes, with the same exceptions.
+std::string PackedFiles(const std::vector<std::string>& files);
 
 // Writes every entry of a bundle as a file in folder, replacing existing
 // files (each atomically), in the order of the bundle. The first entry that

@@ -154,35 +154,6 @@ TDeductPageHooks& DeductPageHooks() {
     return hooks;
 }
 
-// ---- the choice ----
-
-TDeductChoice::TDeductChoice(QWidget* parent) : QGroupBox(parent) {
-    const char* captions[] = {"使用標準扣除", "使用列舉扣除"};
-    for (int i = 0; i < 2; ++i) {
-        items_[i] = Place<QRadioButton>(this, i == 0 ? "RadioGroup1_0" : "RadioGroup1_1",
-                                        {12 + i * 150, 16, 140, 22}, {.caption = Q(captions[i]), .tab = i});
-        connect(items_[i], &QRadioButton::clicked, this, [this] {
-            setProperty("ItemIndex", ItemIndex());
-            if (OnClick)
-                OnClick();
-        });
-    }
-    setProperty("ItemIndex", -1);
-}
-
-int TDeductChoice::ItemIndex() const {
-    for (int i = 0; i < 2; ++i)
-        if (items_[i]->isChecked())
-            return i;
-    return -1;
-}
-
-void TDeductChoice::SetItemIndex(int index) {
-    if (index >= 0 && index < 2)
-        items_[index]->setChecked(true);
-    setProperty("ItemIndex", ItemIndex());
-}
-
 // ---- building ----
 
 TDeductPage::TDeductPage(TfrmZVRMain& form, TdmZVRMain& dm) : form_(form), dm_(dm) {
@@ -205,8 +176,7 @@ void TDeductPage::BuildPage() {
 }
 
 void TDeductPage::BuildChoice(QWidget* page) {
-    RadioGroup1 = new TDeductChoice(page);
-    RadioGroup1->setObjectName("RadioGroup1");
+    RadioGroup1 = new TTwoItemGroup(page, "RadioGroup1", "使用標準扣除", "使用列舉扣除");
     RadioGroup1->setFont(PageFont());
     RadioGroup1->setGeometry(2, 0, 310, 44);
     SetTabPosition(RadioGroup1, 0);

@@ -3,6 +3,7 @@
 // the standard and the itemised deduction, the data panel of the deduction
 // items whose editors follow the chosen type, the grid of the items and the
 // calculation panel with the explanation of every deduction line.
+#include "mainwindow/TwoItemGroup.h"
 #include "mainwindow/ZVRDeductRules.h"
 #include "mainwindow/ZVRMain.h"
 #include "recordmodel/widgets/JDBKernel.h"
@@ -56,21 +57,6 @@ template <class F> auto GuardedHandler(F handler) {
     };
 }
 
-// The two choices "使用標準扣除" and "使用列舉扣除"; ItemIndex is also a
-// property of the widget.
-class TDeductChoice : public QGroupBox {
-public:
-    explicit TDeductChoice(QWidget* parent);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    // A click of the user on a choice.
-    std::function<void()> OnClick;
-    QRadioButton* Item(int index) const { return items_[index]; }
-
-private:
-    QRadioButton* items_[2];
-};
-
 class TDeductPage : public IZVRMainPage {
 public:
     TDeductPage(TfrmZVRMain& form, TdmZVRMain& dm);
@@ -114,7 +100,7 @@ public:
     void DeductCalcEnter(const std::string& rowCaption, const std::string& columnCaption);
 
     // ---- components ----
-    TDeductChoice* RadioGroup1 = nullptr;
+    TTwoItemGroup* RadioGroup1 = nullptr; // "使用標準扣除" or "使用列舉扣除"
     QLabel* Label128 = nullptr;
     TGradBtn* btnDldDeduct = nullptr;
     TGradBtn* btnDedMsg = nullptr;

@@ -100,6 +100,8 @@ public:
     int LeftTabIndex() const { return leftTabIndex_; }
     // The control of ControlNameList, none when its page lacks it.
     QWidget* NamedControl(const std::string& name) const;
+    // Opens a web address or a file through the program's link opener.
+    void OpenUrl(const std::string& target) { services_.OpenUrl(target); }
 
     // Makes a page active as a click on its tab does (leave, then enter).
     bool SelectPage(int page);

@@ -11,6 +11,7 @@
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
+#include "mainwindow/ZVRMainPrintPage.h"
 #include "mainwindow/ZVRMainSecuPages.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
@@ -26,4 +27,5 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallSecuPages(form);
     InstallCalcPages(form);
     InstallListingButtons(form);
+    InstallPrintPage(form);
 }

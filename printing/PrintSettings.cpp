@@ -38,16 +38,26 @@ TPrintSettingsChoice ReadPrintSettingsFile() {
                                    ini.ReadString("SetPDF", "GenPDF", ""));
 }
 
-void ApplyPrintSettings() {
+TPrintSettingsChoice ApplyPrintSettings() {
     const TPrintSettingsChoice choice = ReadPrintSettingsFile();
     PrintTypeStored = choice.stored;
     if (choice.stored && choice.duplex)
         DuplexPrint = *choice.duplex;
     MakePDF = choice.pdf;
+    return choice;
+}
+
+void WritePrintType(bool duplex) {
+    TIniFile ini(PrintSettingsPath());
+    ini.WriteString("SetPrint", "PrintType", duplex ? "Double" : "Single");
+}
+
+void WriteGenPDF(bool pdf) {
+    TIniFile ini(PrintSettingsPath());
+    ini.WriteString("SetPDF", "GenPDF", pdf ? "PDF" : "");
 }
 
 void WritePrintSettings(bool duplex, bool pdf) {
-    TIniFile ini(PrintSettingsPath());
-    ini.WriteString("SetPrint", "PrintType", duplex ? "Double" : "Single");
-    ini.WriteString("SetPDF", "GenPDF", pdf ? "PDF" : "");
+    WritePrintType(duplex);
+    WriteGenPDF(pdf);
 }

@@ -29,10 +29,13 @@ TPrintSettingsChoice ReadPrintSettingsChoice(const std::string& printType, const
 // read count as blank.
 TPrintSettingsChoice ReadPrintSettingsFile();
 
-// Applies the file to PrintTypeStored, DuplexPrint and MakePDF (every reader
-// that shows its own controls instead applies ReadPrintSettingsFile itself).
-void ApplyPrintSettings();
+// Applies the file to PrintTypeStored, DuplexPrint and MakePDF and returns
+// what it said, for the readers that show the choice in controls of their own.
+TPrintSettingsChoice ApplyPrintSettings();
 
 // Writes PrintType "Double" or "Single" and GenPDF "PDF" or an empty value
 // (the key stays). Raises EIniFileException when the file cannot be written.
 void WritePrintSettings(bool duplex, bool pdf);
+// The same of one key each.
+void WritePrintType(bool duplex);
+void WriteGenPDF(bool pdf);

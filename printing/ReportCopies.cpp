@@ -162,9 +162,10 @@ std::optional<std::string> OpenReportCopy(const std::string& fileName, const std
         return std::nullopt;
     try {
         return UnsealReportCopy(*stored, password, requireOwner);
-    } catch (const EReportCopyError& e) {
-        if (dynamic_cast<const EReportCopyInflateError*>(&e))
-            ShowMsgError("報表檔解壓縮失敗");
+    } catch (const EReportCopyInflateError&) {
+        ShowMsgError("報表檔解壓縮失敗");
+        return std::nullopt;
+    } catch (const EReportCopyError&) {
         ShowMsgInfo("Error_IO_password");
         return std::nullopt;
     }

@@ -76,9 +76,9 @@ struct TReportCopy {
 // False on any failure (logged), with no file left under the name.
 bool SaveReportCopy(TQRReportBase& report, const TReportCopy& copy);
 // The saved pages of a copy: nullopt without a message when the file does
-// not exist; a copy that does not inflate shows "報表檔解壓縮失敗", and one
-// that does not open with the password or lacks its trailer shows
-// "Error_IO_password" and gives nullopt.
+// not exist; a copy that does not inflate shows only "報表檔解壓縮失敗", and
+// one that does not open with the password or lacks its trailer shows
+// "Error_IO_password"; both give nullopt.
 std::optional<std::string> OpenReportCopy(const std::string& fileName, const std::string& password,
                                           bool requireOwner = true);
 

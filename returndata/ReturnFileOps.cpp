@@ -98,9 +98,12 @@ bool SaveSteps(TdmZVRMain& dm, const std::string& path) {
     RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string(), kAtomicTempPrefix);
     KeepBackup(path);
     WriteFileAtomically(path, file);
-    if (TrimBlanks(ExportPassword).empty())
+    // A copy under the export password (the upload's data copy, an export
+    // bundle's data file) is no file of the user's to open again.
+    if (TrimBlanks(ExportPassword).empty()) {
         CurrentDataFile = path;
-    RememberPath(path);
+        RememberPath(path);
+    }
     return true;
 }
 

@@ -132,7 +132,7 @@ TEST_F(ReportCopiesTest, AWrongPasswordNoTrailerOrDamageIsRefused) {
     const std::vector<Case> cases = {
         {"wrong password", good, "A123456789", {"Error_IO_password"}},
         {"no trailer", bare, Household, {"Error_IO_password"}},
-        {"not deflated", flat, Household, {"報表檔解壓縮失敗", "Error_IO_password"}},
+        {"not deflated", flat, Household, {"報表檔解壓縮失敗"}},
     };
     for (const Case& c : cases) {
         ui->messages.clear();

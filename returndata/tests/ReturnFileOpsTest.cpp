@@ -252,11 +252,14 @@ TEST_F(ReturnFileOpsTest, WithoutAPasswordTheIDNumberIsUsedAndTold) {
 TEST_F(ReturnFileOpsTest, ExportPasswordLeavesFilePasswordAndCurrentFile) {
     FilePassword = "keep1234";
     ExportPassword = "export99";
+    LastOpenPath = "/home/user/return.NTX";
     std::string path = DataFile("export.NTX");
     EXPECT_TRUE(SaveReturnFile(*module, path));
     EXPECT_EQ(FilePassword, "keep1234");
     EXPECT_EQ(CurrentDataFile, "");
+    EXPECT_EQ(LastOpenPath, "/home/user/return.NTX") << "the export copy is not remembered";
     EXPECT_NO_THROW(UnsealBody(SealedBody(ReadFileBytes(path)), "export99"));
+    LastOpenPath.clear();
 }
 
 TEST_F(ReturnFileOpsTest, RefusalsLeaveTheReturnAsItWas) {
