@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainCalcPages.h"
 #include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/ZVRMainFileCommands.h"
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
@@ -26,4 +27,5 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallSecuPages(form);
     InstallCalcPages(form);
     InstallListingButtons(form);
+    InstallFileCommands(form);
 }
