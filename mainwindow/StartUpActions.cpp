@@ -205,7 +205,13 @@ private:
     // ---- button 6 ----
     void LoadChosenFile() {
         const std::optional<std::string> path = ChooseFile(SavedReturnFilter(DataFileExt), StartFolder(LastOpenPath));
-        if (!path || !OpenReturnFile(dm_, *path))
+        if (!path)
+            return;
+        // The login's name and its code, before the file's owner takes their place.
+        const std::optional<std::string> name =
+            TakenOverName(LoginMode, TaxpayerName, CertLoginName, LoginTaxpayerName);
+        const std::string nameCode = TaxpayerNameCode;
+        if (!OpenReturnFile(dm_, *path))
             return;
         LastOpenPath = *path;
         try {
@@ -217,9 +223,8 @@ private:
             SelectOlderItems();
             return;
         }
-        if (std::optional<std::string> name =
-                TakenOverName(LoginMode, TaxpayerName, CertLoginName, LoginTaxpayerName))
-            SetBasicFields(dm_, {{"TAX_PAYER", *name}, {"NMCODE", TaxpayerNameCode}});
+        if (name)
+            SetBasicFields(dm_, {{"TAX_PAYER", *name}, {"NMCODE", nameCode}});
         TakeOver();
     }
 
