@@ -46,6 +46,10 @@ std::string AttachDocFlag;
 std::string DownloadPersonIDN;
 int DepDownloadMethod = 0;
 std::string DocListMode;
+bool DownloadDeductRead = false;
+bool DownloadInsuranceOn = true;
+bool DownloadTuitionOn = true;
+Currency DownloadedIncomeTotal;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -92,8 +96,9 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
-          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind,
+          &AttachDocFlag,      &TaxOfficeCode,      &TaxOfficeCtrlCode,   &TaxOfficeAtmCode,
+          &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
@@ -111,4 +116,8 @@ void ClearLoginState() {
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
+    DownloadDeductRead = false;
+    DownloadInsuranceOn = true;
+    DownloadTuitionOn = true;
+    DownloadedIncomeTotal = Currency();
 }

@@ -3,6 +3,7 @@
 #include "exchange/ZVRIO.h"
 #include "exchange/widgets/ZVRDownloadMsg.h"
 #include "exchange/widgets/ZVRSelectData.h"
+#include "exchange/widgets/ZVRSelectDownload.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/IdentityChecks.h"
@@ -501,7 +502,7 @@ TStartUpActionServices WithDefaultActionServices(TStartUpActionServices services
     if (!services.SelectData)
         services.SelectData = [](int mode) { return ShowSelectData(mode); };
     if (!services.SelectDownload)
-        services.SelectDownload = [](int mode) { return ShowSelectData(mode); };
+        services.SelectDownload = [](int mode) { return ShowSelectDownload(mode); };
     if (!services.ShowDownloadNotes)
         services.ShowDownloadNotes = [] {
             TfrmDownloadMsg notes;

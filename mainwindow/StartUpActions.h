@@ -38,7 +38,7 @@ struct TStartUpActionServices {
 };
 
 // Fills the services left empty: dmZVRMain, the downloads and the abort
-// flag of dmZVRIO, ShowSelectData for both take-overs, TfrmDownloadMsg,
+// flag of dmZVRIO, ShowSelectData and ShowSelectDownload, TfrmDownloadMsg,
 // TfmrDLRptSelect and the arguments of the application.
 TStartUpActionServices WithDefaultActionServices(TStartUpActionServices services);
 
