@@ -50,6 +50,17 @@ bool DownloadDeductRead = false;
 bool DownloadInsuranceOn = true;
 bool DownloadTuitionOn = true;
 Currency DownloadedIncomeTotal;
+TSecretText DepPIN;
+std::string DepPersonName;
+int DepCertIssuerIndex = 0;
+std::string DepCertIssuerCode;
+std::string DepHealthCardIDN;
+std::string DepHealthCardName;
+std::string DepHouseholdNo;
+std::string DepQueryBirth;
+std::string DepQueryCode1;
+std::string DepQueryCode2;
+std::string DepQueryName;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -85,6 +96,7 @@ void WipeLoginSecrets() {
     HealthCardPassword.Clear();
     CardPIN.Clear();
     LoginPIN.Clear();
+    DepPIN.Clear();
 }
 
 void ClearLoginState() {
@@ -120,4 +132,8 @@ void ClearLoginState() {
     DownloadInsuranceOn = true;
     DownloadTuitionOn = true;
     DownloadedIncomeTotal = Currency();
+    for (std::string* text : {&DepPersonName, &DepCertIssuerCode, &DepHealthCardIDN, &DepHealthCardName,
+                              &DepHouseholdNo, &DepQueryBirth, &DepQueryCode1, &DepQueryCode2, &DepQueryName})
+        text->clear();
+    DepCertIssuerIndex = 0;
 }

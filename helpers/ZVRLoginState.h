@@ -104,3 +104,17 @@ extern bool DownloadDeductRead;        // a downloaded deduction record was take
 extern bool DownloadInsuranceOn;       // downloaded insurance amounts are applied to the persons
 extern bool DownloadTuitionOn;         // downloaded tuition amounts are applied to the persons
 extern Currency DownloadedIncomeTotal; // sum of INCM_AMT of the income items the dialog listed
+
+// The identity data of the spouse's or dependant's download, set by the
+// family download dialogs before they call the download (UTF-8 texts).
+extern TSecretText DepPIN;            // the person's citizen-card PIN; wiped once the card signed
+extern std::string DepPersonName;     // the person's name as chosen in the dialog
+extern int DepCertIssuerIndex;        // issuer of the person's financial certificate (as CertIssuerIndex)
+extern std::string DepCertIssuerCode; // and its issuer code
+extern std::string DepHealthCardIDN;  // ID read from the person's health card
+extern std::string DepHealthCardName; // the person's name for the health-card download
+extern std::string DepHouseholdNo;    // query code: household number
+extern std::string DepQueryBirth;     // query code: birth date, "-" in front before the ROC era
+extern std::string DepQueryCode1;     // query code: the two five-character halves
+extern std::string DepQueryCode2;
+extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
