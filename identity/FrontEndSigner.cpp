@@ -51,12 +51,37 @@ std::string TFrontEndSigner::CertErrorText(int issuerIndex) {
     return {};
 }
 
+std::string TFrontEndCardSteps::SecClientSignText(const std::string& text, std::string_view pin) {
+    return ::SecClientSignText(text, pin);
+}
+
+void TFrontEndCardSteps::HealthCardCreate(bool showStep) { ::HealthCardCreate(showStep); }
+std::string TFrontEndCardSteps::HealthCardGetBasicData() { return ::HealthCardGetBasicData(); }
+std::string TFrontEndCardSteps::HealthCardGetRandom() { return ::HealthCardGetRandom(); }
+std::string TFrontEndCardSteps::HealthCardLogin(const std::string& password) {
+    return ::HealthCardLogin(password);
+}
+std::string TFrontEndCardSteps::HealthCardEncrypt(std::string_view text) {
+    return ::HealthCardEncrypt(std::string(text));
+}
+std::string TFrontEndCardSteps::HealthCardBasicEncrypt(const std::string& text) {
+    return ::HealthCardBasicEncrypt(text);
+}
+int32_t TFrontEndCardSteps::HealthCardResultCode() { return ::HealthCardResultCode; }
+std::string TFrontEndCardSteps::HealthCardVersion() { return ::HealthCardVersion; }
+std::string TFrontEndCardSteps::HealthCardRandom() { return ::HealthCardRandom; }
+std::string TFrontEndCardSteps::HealthCardErrorText() { return ::HealthCardErrorText(); }
+void TFrontEndCardSteps::SetPasswordNeedsPictureCode(bool on) { PasswordNeedsPictureCode = on; }
+
 void InstallFrontEndSigner() {
     static TFrontEndSigner signer;
+    static TFrontEndCardSteps card;
     LoginSigner = &signer;
+    CardSteps = &card;
 }
 
 void FinalizeFrontEnds() {
+    CardSteps = nullptr;
     SecClientFinalize();
     HealthCardFinalize();
     PelcaRelease();

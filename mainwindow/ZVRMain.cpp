@@ -68,9 +68,13 @@ std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)
 // The text a Unicode editor shows for a name-code field, or the field itself.
 std::string UnicodeOf(const std::string& code, const std::string& plain) {
     if (!Trimmed(code).empty()) {
-        std::u16string wide = HexTextToWide(Trimmed(code));
-        if (!wide.empty())
-            return QString::fromStdU16String(wide).toStdString();
+        try {
+            const QString wide = QString::fromStdU16String(HexTextToWide(Trimmed(code)));
+            if (!wide.trimmed().isEmpty())
+                return wide.toStdString();
+        } catch (const EConvertError&) {
+            // a damaged code: the plain field
+        }
     }
     return Cp950ToUtf8(Trimmed(plain));
 }
@@ -595,23 +599,8 @@ void TfrmZVRMain::FormShow() {
             steps->FillLists();
     UI().ProcessPendingEvents();
 
-    // The Unicode editors of the basic page.
-    TMemoryParsing& basic = dm_.mpBasic;
-    auto fillEditor = [this](const char* name, const std::string& text) {
-        if (auto* edit = Control<QLineEdit>(name))
-            edit->setText(Q(text));
-    };
-    std::string nameText;
-    if (!Trimmed(basic.GetFieldAsString("NMCODE")).empty())
-        nameText = UnicodeOf(basic.GetFieldAsString("NMCODE"), basic.GetFieldAsString("TAX_PAYER"));
-    else
-        nameText = UnicodeOf(TaxpayerNameCode, basic.GetFieldAsString("TAX_PAYER"));
-    fillEditor("teNM", nameText);
+    FillUnicodeEditors(TaxpayerNameCode);
     TaxpayerNameCode.clear();
-    fillEditor("teSpousNM", UnicodeOf(basic.GetFieldAsString("SPOUSCODE"), basic.GetFieldAsString("SPOUS")));
-    fillEditor("teADDR", UnicodeOf(basic.GetFieldAsString("ADDRCODE"), basic.GetFieldAsString("ADDR")));
-    fillEditor("teCOMU_ADDR",
-               UnicodeOf(basic.GetFieldAsString("COMU_ADDRCODE"), basic.GetFieldAsString("COMU_ADDR")));
     UI().ProcessPendingEvents();
 
     Recalculate();
@@ -619,7 +608,8 @@ void TfrmZVRMain::FormShow() {
     for (auto [bound, editor] :
          {std::pair{"cedtBasic_ADDR", "teADDR"}, std::pair{"cedtBasic_COMU_ADDR", "teCOMU_ADDR"}})
         if (auto* edit = Control<TJDBEdit>(bound); edit && Trimmed(edit->Text()).empty())
-            fillEditor(editor, {});
+            if (auto* unicode = Control<QLineEdit>(editor))
+                unicode->clear();
 
     mpnlBasic->ResetData();
     mpnlIncom->ResetData();
@@ -1137,7 +1127,20 @@ void TfrmZVRMain::FormCloseQuery(bool& canClose) {
     canClose = CloseQuery(state, actions);
 }
 
-TSaveOutcome TfrmZVRMain::SaveReturn() {
+void TfrmZVRMain::FillUnicodeEditors(const std::string& nameCode) {
+    TMemoryParsing& basic = dm_.mpBasic;
+    auto fillEditor = [this](const char* name, const std::string& code, const std::string& plain) {
+        if (auto* edit = Control<QLineEdit>(name))
+            edit->setText(Q(UnicodeOf(code, plain)));
+    };
+    const std::string ownCode = basic.GetFieldAsString("NMCODE");
+    fillEditor("teNM", Trimmed(ownCode).empty() ? nameCode : ownCode, basic.GetFieldAsString("TAX_PAYER"));
+    fillEditor("teSpousNM", basic.GetFieldAsString("SPOUSCODE"), basic.GetFieldAsString("SPOUS"));
+    fillEditor("teADDR", basic.GetFieldAsString("ADDRCODE"), basic.GetFieldAsString("ADDR"));
+    fillEditor("teCOMU_ADDR", basic.GetFieldAsString("COMU_ADDRCODE"), basic.GetFieldAsString("COMU_ADDR"));
+}
+
+TSaveOutcome TfrmZVRMain::SaveReturn(const std::string& suggestedName) {
     SetBusy(true);
     DisablePanels();
     TSaveOutcome outcome = TSaveOutcome::Cancelled;
@@ -1148,7 +1151,8 @@ TSaveOutcome TfrmZVRMain::SaveReturn() {
         request.folder = CurrentDataFile.empty()
                              ? std::string()
                              : std::filesystem::path(CurrentDataFile).parent_path().string();
-        request.fileName = "105年度-" + Cp950ToUtf8(LoginTaxpayerName) + "." + DataFileExt;
+        request.fileName = suggestedName.empty() ? "105年度-" + Cp950ToUtf8(LoginTaxpayerName) + "." + DataFileExt
+                                                 : suggestedName;
         request.filter = sdSaveFilter;
         ShowMsgInfo("Warning_IO_SavingData");
         if (std::optional<std::string> path = UI().PromptFile(request)) {

@@ -136,6 +136,14 @@ public:
     void cedtHint_Hint_0ResetData(QWidget* sender, const std::string& fieldName, std::string& value);
     void BackgroundPaint(TJDBKernel* sender, QPainter& painter);
 
+    // Fills the four Unicode editors of the basic page from the name and
+    // address codes of mpBasic, each with its plain field as fall-back;
+    // `nameCode` stands in for a blank NMCODE.
+    void FillUnicodeEditors(const std::string& nameCode = {});
+    // Asks where to save the return, offering `suggestedName` (by default
+    // "105年度-" + the login's name + "." + DataFileExt), and saves it.
+    TSaveOutcome SaveReturn(const std::string& suggestedName = {});
+
     // Hooks of the file actions (Ctrl+O, Ctrl+S), which the return-file unit sets.
     std::function<void()> OnLoadFile;
     std::function<void()> OnSaveFile;
@@ -217,7 +225,6 @@ private:
     // A failure inside a handler, shown as an error.
     void ShowFailure(const std::exception& e);
 
-    TSaveOutcome SaveReturn();
     bool ReturnToLogin();
     TMonthDay Today() const;
     bool IsOnPage(QWidget* control, QWidget* page) const;

@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainCalcPages.h"
 #include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/ZVRMainFileCommands.h"
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
@@ -28,4 +29,5 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallCalcPages(form);
     InstallListingButtons(form);
     InstallPrintPage(form);
+    InstallFileCommands(form);
 }

@@ -1,6 +1,7 @@
-// The start-up dialog as the program shows it, and the whole start: the
-// security notice answered, the real start-up dialog through a 2D login of a
-// new return, the maximised main window, closing with a save.
+// The start-up dialog as the program shows it, with the real login steps and
+// first actions, and the whole start: the security notice answered, the
+// real start-up dialog through a 2D login of a new return, the maximised
+// main window, closing with a save.
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
@@ -9,6 +10,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/widgets/ProgramPictures.h"
+#include "identity/tests/ComTestHive.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZvrWinStartUp.h"
@@ -37,6 +39,7 @@ protected:
     std::unique_ptr<TfrmStartUp> Open() {
         if (!module)
             CreateModule();
+        SetLoginMode(LoginModeFirstScreen);
         auto form = std::make_unique<TfrmStartUp>(
             ProgramStartUpHooks([this](const std::string& url) { links.push_back(url); }));
         form->show();
@@ -48,6 +51,8 @@ protected:
     // The ID number step of a new 2D return.
     std::unique_ptr<TfrmStartUp> AtIDNumber() {
         auto form = Open();
+        // The 2D notice, the deadline passed by the clock, then 2D filing, not the internet.
+        Answer({mrOk, mrOk, mrNo});
         Click(*form, "GradBtn3");
         Click(*form, "btnNoAction");
         ui->messages.clear();
@@ -61,26 +66,35 @@ protected:
     std::vector<std::string> links;
 };
 
-TEST_F(ProgramStartUp, TheCardLoginsAndOtherFirstActionsSayTheyAreNotAvailableYet) {
-    const std::string notYet =
-        "此項功能尚未提供，請改用「身分證統一編號+戶口名簿戶號」或「二維申報」建立新資料。";
+// A citizen-card login through the scripted security client: the card's
+// PIN, the ID whose digits 7 to 10 are the card's, then a new return.
+TEST_F(ProgramStartUp, ACardLoginThroughTheScriptedClientStartsANewReturn) {
+    ComTestHive hive;
+    hive.RegisterScriptedSigning();
     auto form = Open();
+    module->WriteSetting("PactAgree-A123456789", "Yes");
     Click(*form, "GradBtn2"); // internet filing
-    EXPECT_EQ(LoginMode, LoginModeInternet);
-    for (const char* method : {"GradBtn4", "GradBtn5", "GradBtn6"}) {
-        SCOPED_TRACE(method);
-        ui->messages.clear();
-        Click(*form, method);
-        EXPECT_THAT(Messages(), ElementsAre(notYet));
-        EXPECT_EQ(LoginMode, LoginModeInternet) << "the method page stays";
-    }
-    Click(*form, "GradBtn7"); // household number
-    EXPECT_EQ(LoginMode, LoginModeHousehold);
-    EXPECT_TRUE(form->btnNoAction->isVisible()) << "the action page comes first";
+    ui->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("975310"));
+    Click(*form, "GradBtn4");
+    EXPECT_EQ(LoginMode, LoginModeCitizenCard);
+    EXPECT_EQ(Cp950ToUtf8(TaxpayerName), "王小明");
+    form->edPassword->setText("A123456789");
+    Click(*form, "btnOk");
+    ASSERT_TRUE(form->btnNoAction->isVisible()) << "the action page";
+    EXPECT_EQ(LoginCardIDN, "A123456789");
+
+    dmZVRMain->mpIncom.Append();
+    dmZVRMain->mpIncom.SetFieldAsString("IDN", "A123456789");
+    dmZVRMain->mpIncom.Post();
     ui->messages.clear();
-    Click(*form, "btnLoadFile");
-    EXPECT_THAT(Messages(), ElementsAre(notYet));
-    EXPECT_TRUE(form->isVisible());
+    Answer({mrNo});
+    Click(*form, "btnNoAction");
+    EXPECT_THAT(Messages(), ElementsAre("將以憑證IC卡登入身分建立新的申報資料，是否確定？"));
+    EXPECT_TRUE(form->isVisible()) << "No stays";
+    Click(*form, "btnNoAction");
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(dmZVRMain->mpIncom.GetRecordCount(), 0) << "a new return starts empty";
+    WipeLoginSecrets();
 }
 
 TEST_F(ProgramStartUp, TheDialogsLinksGoToTheAddressesOfTheSettings) {
@@ -108,6 +122,17 @@ TEST_F(ProgramStartUp, AHouseholdLoginAsksBeforeANewReturn) {
     EXPECT_TRUE(form->edPassword->isVisible()) << "on to the ID number";
     EXPECT_FALSE(form->btnNoAction->isVisible());
     SaveScreenshot(*form, "ZvrWin", "startup-id-number");
+
+    // The ID, the name, no household check: the dialog closes on a new return.
+    module->WriteSetting("PactAgree-A123456789", "Yes");
+    Enter(*form, form->edPassword, "A123456789");
+    ui->messages.clear();
+    Answer({mrNo});
+    Enter(*form, form->edNM, "王大明");
+    EXPECT_THAT(Messages(), ElementsAre("是否輸入戶號進行線上檢核？（戶號檢核通過後才能使用網路申報上傳）"));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(LoginMode, LoginModeHousehold);
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王大明");
 }
 
 TEST_F(ProgramStartUp, TheIDNumberAndTheNameAreCheckedBeforeTheDialogCloses) {
@@ -204,7 +229,10 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
         ~PicturesGo() { AppTitlePicture = SkinPicture = QImage(); }
     } picturesGo;
     StoreInstalledRelease();
-    Answer({mrNo}); // no version check; every other box takes its first button
+    // No version check; the season's notice, the 2D notice and the deadline
+    // (the login's clock is the real one); 2D filing; every other box takes
+    // its first button.
+    Answer({mrNo, mrOk, mrOk, mrOk, mrNo});
     const std::string saved = ProgramFile("王大明.NTY").string();
     ui->fileAnswers = {saved};
     TZvrWinServices services = Doubles();
