@@ -54,6 +54,18 @@ std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 std::string CardPayKind;
+TSecretText DepPIN;
+std::string DepPersonName;
+int DepCertIssuerIndex = -1;
+std::string DepCertIssuerCode;
+std::string DepHealthCardIDN;
+std::string DepHealthCardName;
+std::string DepHouseholdNo;
+std::string DepQueryBirth;
+std::string DepQueryCode1;
+std::string DepQueryCode2;
+std::string DepQueryName;
+int DownloadListKind = 0;
 
 std::string LoginModeFileExt(int mode) {
     switch (mode) {
@@ -81,6 +93,7 @@ void WipeLoginSecrets() {
     HealthCardPassword.Clear();
     CardPIN.Clear();
     LoginPIN.Clear();
+    DepPIN.Clear();
 }
 
 void ClearLoginState() {
@@ -93,7 +106,9 @@ void ClearLoginState() {
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
           &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
-          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
+          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode,
+          &DepPersonName,      &DepCertIssuerCode,  &DepHealthCardIDN,    &DepHealthCardName,
+          &DepHouseholdNo,     &DepQueryBirth,      &DepQueryCode1,       &DepQueryCode2, &DepQueryName})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
@@ -111,4 +126,6 @@ void ClearLoginState() {
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
+    DepCertIssuerIndex = -1;
+    DownloadListKind = 0;
 }

@@ -97,3 +97,18 @@ extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" s
 extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
 extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
 extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
+
+// The proof of the spouse's or dependant's identity in the family download
+// and re-download dialogs, read by the family requests. Names are CP950.
+extern TSecretText DepPIN;             // the member's citizen card PIN (wiped with the login secrets)
+extern std::string DepPersonName;      // the chosen person's name
+extern int DepCertIssuerIndex;         // issuer index of the member's certificate; -1 none chosen
+extern std::string DepCertIssuerCode;  // its code; empty without an issuer
+extern std::string DepHealthCardIDN;   // the ID read from the member's health card
+extern std::string DepHealthCardName;  // the chosen person's name for the health card
+extern std::string DepHouseholdNo;     // query code: the household (or passport/residence) number
+extern std::string DepQueryBirth;      // query code: the birth date, "-" first before the Republic
+extern std::string DepQueryCode1;      // query code: its two five-character halves
+extern std::string DepQueryCode2;
+extern std::string DepQueryName;       // query code: the chosen person's text, "?" as "□"
+extern int DownloadListKind;           // the reference list asked: 0 income, 1 deductions
