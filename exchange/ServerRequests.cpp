@@ -43,8 +43,10 @@ TGCACtrl& Library(const TRequestContext& context) {
 }
 
 // The seal of a download: the signed data for the card and the certificate,
-// else the ID's Base64.
+// the envelope as it stands, else the ID's Base64.
 std::string DownloadSeal(const TDownloadRequest& r) {
+    if (r.method == dlmServerCert)
+        return r.signature;
     if (r.method == dlmCitizenCard || r.method == dlmFinancialCert)
         return ESCValue(r.signature);
     return ESCValue(B64Value(r.idn));
@@ -54,19 +56,6 @@ std::string DownloadName(const TRequestContext& context, const TDownloadRequest&
     if (r.method == dlmCitizenCard && TrimBlanks(r.name).empty())
         return " ";
     return ESCValue(LB64Value(Library(context), r.name));
-}
-
-std::string DownloadCertTp(const TDownloadRequest& r) {
-    switch (r.method) {
-    case dlmCitizenCard:
-        return "2";
-    case dlmFinancialCert:
-        return r.certTp;
-    case dlmHealthCard:
-        return "A";
-    default:
-        return "8";
-    }
 }
 
 void AddCardFields(TBody& body, const THealthCardFields& card) {
@@ -94,7 +83,7 @@ std::string OwnDownloadBody(const TRequestContext& context, const TDownloadReque
 std::string FamilyDownloadBody(const TRequestContext& context, const TDownloadRequest& r) {
     TBody body;
     body.Add("seal", DownloadSeal(r)).Plain("certTp", DownloadCertTp(r));
-    if (r.method == dlmCitizenCard)
+    if (r.method == dlmCitizenCard || r.method == dlmServerCert)
         body.Plain("idn", r.idn).Add("name", DownloadName(context, r));
     else
         body.Add("name", DownloadName(context, r)).Plain("idn", r.idn);
@@ -158,6 +147,21 @@ TRequestContext CurrentRequestContext() {
     context.osVer = OSVersionText;
     context.ip = GetLocalIP();
     return context;
+}
+
+std::string DownloadCertTp(const TDownloadRequest& r) {
+    switch (r.method) {
+    case dlmServerCert:
+        return "0";
+    case dlmCitizenCard:
+        return "2";
+    case dlmFinancialCert:
+        return r.certTp;
+    case dlmHealthCard:
+        return "A";
+    default:
+        return "8";
+    }
 }
 
 std::string DownloadBody(const TRequestContext& context, const TDownloadRequest& request) {

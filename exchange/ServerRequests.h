@@ -49,6 +49,7 @@ struct THealthCardFields {
 
 // The identity methods of a download, as DepDownloadMethod numbers them.
 enum TDownloadMethod : int {
+    dlmServerCert = 0, // spouse or dependant: the envelope of the holder ID for the server's certificate
     dlmCitizenCard = 2,
     dlmFinancialCert = 3,
     dlmHealthCard = 7,
@@ -61,7 +62,8 @@ struct TDownloadRequest {
     int entrance = 0;        // 0 own data, 1 spouse or dependant, 2 reference list again
     std::string idn;         // the ID of the person whose data is asked for
     std::string name;        // UTF-8; LB64 in the body (a blank own citizen-card name as " ")
-    std::string signature;   // citizen card, financial certificate: the signed data (Base64)
+    std::string signature;   // citizen card, financial certificate: the signed data (Base64);
+                             // server certificate: the envelope (Base64, sent as it stands)
     std::string certTp;      // financial certificate: FinancialCertTp
     THealthCardFields card;  // health card
     std::string queryCode;   // query code: both halves
@@ -69,6 +71,8 @@ struct TDownloadRequest {
     std::string householdNo; // query code: the household number
     std::string dependents;  // entrance 1: the IDs of mpAllDepnts joined by ","
 };
+// The certTp of the request's method ("0", "2", the certificate's, "A", "8").
+std::string DownloadCertTp(const TDownloadRequest& request);
 // "/zvr/servletzvrdownload"
 std::string DownloadBody(const TRequestContext& context, const TDownloadRequest& request);
 

@@ -6,10 +6,12 @@
 // server (TZVRServerExchange). The program body creates it
 // after the main data module and the older-format module, and points
 // TdmZVRMain::ZVRIO to it.
+#include "exchange/FamilyDownloadMerge.h"
 #include "exchange/ZVRServerExchange.h"
 #include "recordmodel/RecordParsing.h"
 #include "returndata/ZVRIOServices.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +70,32 @@ public:
     bool LoadDependantsFile(const std::string& path);
     bool LoadRedownloadFile(const std::string& path);
     std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
+
+    // ---- downloads of a spouse's or dependant's data ----
+    // The data the tax server holds for the person of the household (ID
+    // number idn), proven by the method of DepDownloadMethod with the Dep…
+    // values the family dialogs set (0: the holder ID of gcaDepnt sealed for
+    // the server's certificate TempDir "Server.Cer"). DownloadFamilyData
+    // (entrance "1", with the household's IDs as "dependents") reads the
+    // reply into the return and merges it (MergeFamilyDownload); a failure
+    // after the post leaves the return as it was. ReDownloadData (entrance
+    // "2") only fills the reference sets. Both then make the person's three
+    // reference lists (FamilyReferenceLists). False without an exception
+    // when the citizen card gave no signature (its error text shown) or the
+    // server's text for the health card carried a link (shown in the
+    // password-error window); every other failure raises ENetError with the
+    // message to show. "Download.TMP" never outlives the call.
+    bool DownloadFamilyData(const std::string& idn);
+    bool ReDownloadData(const std::string& idn);
+    // Opens the server's envelope (Base64 text) with the certificate, key
+    // and password of gcaDepnt: the return file is then in its
+    // ContentBuffer. ENetError "Error_IO_Download_CreateSeal" (the
+    // library's status in the log) when it does not decode or open.
+    void OpenDownloadEnvelope(const std::string& text);
+    // Makes the person's reference lists after a family download (show:
+    // each shown too) or a re-download; withDeductions also the deduction
+    // list. Set by the program body; none are made without it.
+    std::function<void(const std::string& idn, bool show, bool withDeductions)> FamilyReferenceLists;
 
     // ---- record layouts ----
     // The parser of a record type (rcpZVR00 ... rcpZVR98); nullptr for a
@@ -167,6 +195,9 @@ private:
     // The record file of the return, written into a work file.
     void WriteRecords(const std::string& work, bool withPayment);
     bool ReadFamilyReply(const std::string& path, bool (TZVRIO87Services::*reader)(const std::string&));
+    bool FamilyDownload(const std::string& idn, bool family);
+    // The kinds of downloaded deductions the user accepted while the reply was read.
+    static TFamilyMergeFlags FamilyMergeFlags();
 
     TdmZVRMain& main_;
     TdmZVRIO_87& older_;

@@ -60,8 +60,6 @@ std::string CodeMessage(const char* key, int code, std::string_view data) {
     throw ENetError(message);
 }
 
-std::string DownloadTempPath() { return TempDir + DownloadTempFile; }
-
 void RemoveFile(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -174,6 +172,31 @@ bool TZVRServerExchange::LoadFile(const std::string& path) {
     return false;
 }
 
+std::string DownloadTempPath() { return TempDir + DownloadTempFile; }
+
+bool DecodeDownloadData(TGCACtrl& gca, std::string_view data) {
+    bool decoded = false;
+    try {
+        gca.Base64EncodeBuffer.SetAsString(data);
+        decoded = gca.Base64Decode();
+    } catch (const EParamRecordError&) {
+        decoded = false;
+    }
+    gca.Base64EncodeBuffer.Clear();
+    return decoded;
+}
+
+void SaveDownloadTemp(TParamRecord& buffer) {
+    try {
+        buffer.SaveToFile(DownloadTempPath());
+    } catch (const EParamRecordError& e) {
+        buffer.Clear();
+        AppendActionLog(e.what());
+        throw ENetError("下載失敗:暫存資料匣存取錯誤");
+    }
+    buffer.Clear();
+}
+
 void TZVRServerExchange::RemoveDownloadTemp() {
     std::error_code error;
     std::filesystem::remove(DownloadTempPath(), error);
@@ -181,12 +204,12 @@ void TZVRServerExchange::RemoveDownloadTemp() {
         throw ENetError("下載失敗:暫存資料匣存取錯誤");
 }
 
-void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::string& sentIDN,
-                                           bool plainUnreadable) {
+std::string TZVRServerExchange::JudgeDownloadReply(const std::string& reply, const std::string& sentIDN,
+                                                   TDownloadReplyRules rules) {
     TDownloadReply r;
     if (!ParseDownloadReply(reply, r)) {
         std::string message = "下載失敗:與報稅主機連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，或洽貴單位資訊人員";
-        if (!plainUnreadable)
+        if (!rules.plainUnreadable)
             message += LineFeedReturn + OldSystemNotice;
         throw ENetError(message);
     }
@@ -202,53 +225,44 @@ void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::
         if (!noData) {
             if (r.result_data.find("A8002") != std::string::npos)
                 HealthCardPasswordRefused = true;
-            throw ENetError(Cp950ToUtf8(r.result_data));
+            throw EDownloadServerText(Cp950ToUtf8(r.result_data));
         }
-        switch (code) {
-        case -127:
+        if (code == -127)
             Fail("使用者憑證已經過期或是被撤銷.", CodeMessage("Error_IO_Upload_Error", code, r.result_data));
-        case -131:
-            Fail("輸入之身分證統一編號與憑證中資料不符.", CodeMessage("Error_Startup_certIDN_Fail", code, r.result_data));
-        case -132:
-            Fail("IC卡憑證不在有效期限內.", CodeMessage("Error_Startup_CertInvalidDate", code, r.result_data));
-        case -113:
-            Fail("憑證資料解密或驗簽失敗，請重新執行，或向發證單位確認.",
-                 CodeMessage("Error_Startup_certUnseal_Fail", code, r.result_data));
-        default:
-            if (reply.find("TITLE") != std::string::npos)
-                Fail("下載失敗:網路連線失敗", FailOnNetworkText("下載失敗"));
-            Fail("下載失敗", "下載失敗:" + CodeMessage("Error_IO_Upload_Error", code, r.result_data));
+        // A family download has no messages of its own for the certificate codes.
+        if (!rules.family) {
+            if (code == -131)
+                Fail("輸入之身分證統一編號與憑證中資料不符.",
+                     CodeMessage("Error_Startup_certIDN_Fail", code, r.result_data));
+            if (code == -132)
+                Fail("IC卡憑證不在有效期限內.", CodeMessage("Error_Startup_CertInvalidDate", code, r.result_data));
+            if (code == -113)
+                Fail("憑證資料解密或驗簽失敗，請重新執行，或向發證單位確認.",
+                     CodeMessage("Error_Startup_certUnseal_Fail", code, r.result_data));
         }
+        if (reply.find("TITLE") != std::string::npos)
+            Fail("下載失敗:網路連線失敗", FailOnNetworkText("下載失敗"));
+        Fail("下載失敗", "下載失敗:" + CodeMessage("Error_IO_Upload_Error", code, r.result_data));
     }
     if (code == 1)
         Fail("下載失敗:1", GetMessageText("Error_IO_Download_NoData"));
-    if (noData)
+    if (noData || (rules.family && code != 0))
         Fail("下載失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
+    return r.result_data;
+}
 
+void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::string& sentIDN,
+                                           bool plainUnreadable) {
+    const std::string data = JudgeDownloadReply(reply, sentIDN, {plainUnreadable, false});
     TGCACtrl& gca = dmZVRMain->gcaMain;
-    bool decoded = false;
-    try {
-        gca.Base64EncodeBuffer.SetAsString(r.result_data);
-        decoded = gca.Base64Decode();
-        gca.Base64EncodeBuffer.Clear();
-    } catch (const EParamRecordError&) {
-        decoded = false;
-    }
-    if (!decoded)
+    if (!DecodeDownloadData(gca, data))
         Fail("讀取下載資料失敗:下載資料錯誤", GetMessageText("Error_IO_Download_ReadData"));
     const std::string path = DownloadTempPath();
     struct RemoveAfter {
         const std::string& path;
         ~RemoveAfter() { RemoveFile(path); }
     } removeAfter{path};
-    try {
-        gca.Base64DecodeBuffer.SaveToFile(path);
-    } catch (const EParamRecordError& e) {
-        gca.Base64DecodeBuffer.Clear();
-        AppendActionLog(e.what());
-        throw ENetError("下載失敗:暫存資料匣存取錯誤");
-    }
-    gca.Base64DecodeBuffer.Clear();
+    SaveDownloadTemp(gca.Base64DecodeBuffer);
     AppendActionLog("下載資料成功");
     bool loaded = false;
     try {
@@ -288,21 +302,31 @@ TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, con
     return outcome;
 }
 
-std::string TZVRServerExchange::PostOwnDownload(const TRequestContext& context, const TDownloadRequest& request) {
+std::string TZVRServerExchange::PostDownload(const TRequestContext& context, const TDownloadRequest& request) {
     std::string body;
     try {
         body = DownloadBody(context, request);
     } catch (const ENetError& e) {
         Fail("下載失敗:" + std::string(e.what()), "下載失敗:" + std::string(e.what()));
     }
-    ShowWait("下載資料中...", [this] { CancelRequest(); });
-    Cancelled = false;
     std::string reply;
     try {
         PostRequest(TaxServerURL(DownloadRequestPath), body, reply);
     } catch (const std::exception& e) {
-        HideWait();
         throw ENetError("下載失敗:" + std::string(e.what()));
+    }
+    return reply;
+}
+
+std::string TZVRServerExchange::PostOwnDownload(const TRequestContext& context, const TDownloadRequest& request) {
+    ShowWait("下載資料中...", [this] { CancelRequest(); });
+    Cancelled = false;
+    std::string reply;
+    try {
+        reply = PostDownload(context, request);
+    } catch (...) {
+        HideWait();
+        throw;
     }
     HideWait();
     return reply;
@@ -406,12 +430,12 @@ std::vector<std::string> CommaItems(const std::string& text) {
     }
 }
 
-// The health card's login and the fields of the request; LoginTaxpayerName
-// is the card holder's name.
-THealthCardFields HealthCardProof() {
+} // namespace
+
+THealthCardFields TZVRServerExchange::HealthCardProof(bool family) {
     struct CardFailure {};
     if (CardSteps == nullptr)
-        throw ENetError("健保IC卡驗證失敗:");
+        throw ENetError(family ? "健保IC卡簽章失敗:" : "健保IC卡驗證失敗:");
     TCardSteps& card = *CardSteps;
     auto check = [&card] {
         if (card.HealthCardResultCode() != 0)
@@ -429,7 +453,8 @@ THealthCardFields HealthCardProof() {
         const std::vector<std::string> items = CommaItems(basic);
         if (items.size() < 3)
             throw CardFailure{};
-        LoginTaxpayerName = items[2];
+        if (!family)
+            LoginTaxpayerName = items[2];
         fields.encryptedPassword = card.HealthCardEncrypt(HealthCardPassword.View());
         check();
         fields.versionAndRandom = card.HealthCardVersion() + card.HealthCardRandom();
@@ -441,12 +466,10 @@ THealthCardFields HealthCardProof() {
             text = card.HealthCardErrorText();
         } catch (const std::exception&) {
         }
-        throw ENetError("健保IC卡驗證失敗:" + text);
+        throw ENetError((family ? "健保IC卡簽章失敗:" : "健保IC卡驗證失敗:") + text);
     }
     return fields;
 }
-
-} // namespace
 
 void TZVRServerExchange::DownloadByCitizenCard() {
     TRequestContext context = CurrentRequestContext();
@@ -472,7 +495,7 @@ void TZVRServerExchange::DownloadByFinancialCert() {
 void TZVRServerExchange::DownloadByHealthCard() {
     TRequestContext context = CurrentRequestContext();
     TDownloadRequest request = OpenOwnDownload(*this, dlmHealthCard, LoginHealthCardIDN);
-    request.card = HealthCardProof();
+    request.card = HealthCardProof(false);
     request.name = LoginTaxpayerName;
     const std::string reply = PostOwnDownload(context, request);
     HealthCardPasswordRefused = false;

@@ -6,8 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/ZVRTransport.h"
+
 struct TRequestContext;
 struct TDownloadRequest;
+struct THealthCardFields;
+class TGCACtrl;
+class TParamRecord;
+
+// The tax server's own text of a refused download (result_data of a
+// negative result code), shown as it stands.
+ZVR_DECLARE_EXCEPTION(EDownloadServerText, ENetError);
 
 // The form-body value as it is sent: "%", "&", "=" and control bytes
 // percent-encoded, every other byte as it stands, so a typed value cannot
@@ -25,6 +34,20 @@ struct TUploadOutcome {
 
 // The working file of a download's return, in TempDir.
 inline constexpr const char* DownloadTempFile = "Download.TMP";
+std::string DownloadTempPath();
+// The Base64 data of a reply decoded by the signing control into its
+// Base64DecodeBuffer; false when it does not decode.
+bool DecodeDownloadData(TGCACtrl& gca, std::string_view data);
+// Writes the buffer as "Download.TMP" (mode 0600) and empties it; ENetError
+// "下載失敗:暫存資料匣存取錯誤" when it cannot.
+void SaveDownloadTemp(TParamRecord& buffer);
+
+// What a download reply's judging depends on.
+struct TDownloadReplyRules {
+    bool plainUnreadable = false; // an unreadable reply's message without OldSystemNotice
+    bool family = false;          // a spouse's or dependant's download: only code 0 goes on, and the
+                                  // certificate codes have no messages of their own
+};
 
 class TZVRServerExchange {
 public:
@@ -96,6 +119,10 @@ public:
     // to show; an unreadable reply's message ends with LF CR and
     // OldSystemNotice unless plainUnreadable.
     void ReadDownloadReply(const std::string& reply, const std::string& sentIDN, bool plainUnreadable);
+    // The judging of ReadDownloadReply by the rules: the Base64 data of an
+    // accepted reply (code 0, or a positive code other than 1 for an own
+    // download). The server's own text of a refusal raises EDownloadServerText.
+    std::string JudgeDownloadReply(const std::string& reply, const std::string& sentIDN, TDownloadReplyRules rules);
     // Judges an upload reply against the IDN of mpBasic; raises ENetError
     // with the message to show.
     TUploadOutcome ReadUploadReply(const std::string& reply, const std::string& basicIDN);
@@ -104,6 +131,13 @@ public:
     // the reply as it came. ENetError "下載失敗:" + the reason when the body
     // cannot be built or the post fails.
     std::string PostOwnDownload(const TRequestContext& context, const TDownloadRequest& request);
+    // The same without the wait box.
+    std::string PostDownload(const TRequestContext& context, const TDownloadRequest& request);
+    // The health card's login (the registration password asked in its
+    // dialog) and the fields of a request. The own download's also makes
+    // the card holder's name LoginTaxpayerName. Any failure raises ENetError
+    // "健保IC卡驗證失敗:" (own) or "健保IC卡簽章失敗:" (family) + the card's text.
+    THealthCardFields HealthCardProof(bool family);
 
     // Set by the reply readers when the server refused the health card's
     // registration password ("A8002" in result_data).

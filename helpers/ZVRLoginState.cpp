@@ -46,17 +46,9 @@ std::string AttachDocFlag;
 std::string DownloadPersonIDN;
 int DepDownloadMethod = 0;
 std::string DocListMode;
-std::string ImportSkipDedTypes;
-int DepntFileKind = 0;
-std::string DepntCardHolderID;
-char ReturnFileType = 'I';
-std::string ReleaseDate = "1060518";
-std::string TaxOfficeImportMark;
-Currency CreditCardPayAmount;
-std::string CardPayKind;
 TSecretText DepPIN;
 std::string DepPersonName;
-int DepCertIssuerIndex = -1;
+int DepCertIssuerIndex = 0;
 std::string DepCertIssuerCode;
 std::string DepHealthCardIDN;
 std::string DepHealthCardName;
@@ -65,6 +57,14 @@ std::string DepQueryBirth;
 std::string DepQueryCode1;
 std::string DepQueryCode2;
 std::string DepQueryName;
+std::string ImportSkipDedTypes;
+int DepntFileKind = 0;
+std::string DepntCardHolderID;
+char ReturnFileType = 'I';
+std::string ReleaseDate = "1060518";
+std::string TaxOfficeImportMark;
+Currency CreditCardPayAmount;
+std::string CardPayKind;
 int DownloadListKind = 0;
 
 std::string LoginModeFileExt(int mode) {
@@ -106,9 +106,7 @@ void ClearLoginState() {
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
           &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
-          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode,
-          &DepPersonName,      &DepCertIssuerCode,  &DepHealthCardIDN,    &DepHealthCardName,
-          &DepHouseholdNo,     &DepQueryBirth,      &DepQueryCode1,       &DepQueryCode2, &DepQueryName})
+          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
@@ -126,6 +124,9 @@ void ClearLoginState() {
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
-    DepCertIssuerIndex = -1;
+    for (std::string* text : {&DepPersonName, &DepCertIssuerCode, &DepHealthCardIDN, &DepHealthCardName,
+                              &DepHouseholdNo, &DepQueryBirth, &DepQueryCode1, &DepQueryCode2, &DepQueryName})
+        text->clear();
+    DepCertIssuerIndex = 0;
     DownloadListKind = 0;
 }

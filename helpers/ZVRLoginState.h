@@ -98,17 +98,17 @@ extern std::string DownloadPersonIDN; // the person whose data the last family d
 extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
 extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
 
-// The proof of the spouse's or dependant's identity in the family download
-// and re-download dialogs, read by the family requests. Names are CP950.
-extern TSecretText DepPIN;             // the member's citizen card PIN (wiped with the login secrets)
-extern std::string DepPersonName;      // the chosen person's name
-extern int DepCertIssuerIndex;         // issuer index of the member's certificate; -1 none chosen
-extern std::string DepCertIssuerCode;  // its code; empty without an issuer
-extern std::string DepHealthCardIDN;   // the ID read from the member's health card
-extern std::string DepHealthCardName;  // the chosen person's name for the health card
-extern std::string DepHouseholdNo;     // query code: the household (or passport/residence) number
-extern std::string DepQueryBirth;      // query code: the birth date, "-" first before the Republic
-extern std::string DepQueryCode1;      // query code: its two five-character halves
+// The identity data of the spouse's or dependant's download, set by the
+// family download dialogs before they call the download (UTF-8 texts).
+extern TSecretText DepPIN;            // the person's citizen-card PIN; wiped once the card signed
+extern std::string DepPersonName;     // the person's name as chosen in the dialog
+extern int DepCertIssuerIndex;        // issuer of the person's financial certificate (as CertIssuerIndex)
+extern std::string DepCertIssuerCode; // and its issuer code
+extern std::string DepHealthCardIDN;  // ID read from the person's health card
+extern std::string DepHealthCardName; // the person's name for the health-card download
+extern std::string DepHouseholdNo;    // query code: household number
+extern std::string DepQueryBirth;     // query code: birth date, "-" in front before the ROC era
+extern std::string DepQueryCode1;     // query code: the two five-character halves
 extern std::string DepQueryCode2;
-extern std::string DepQueryName;       // query code: the chosen person's text, "?" as "□"
-extern int DownloadListKind;           // the reference list asked: 0 income, 1 deductions
+extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
+extern int DownloadListKind;          // the reference list asked of the re-download dialog: 0 income, 1 deductions

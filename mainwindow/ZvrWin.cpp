@@ -26,6 +26,7 @@
 #include "mainwindow/ZVRDeductPersonLists.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintSettings.h"
+#include "printing/ReferenceListCopies.h"
 #include "printing/ReportCopies.h"
 #include "printing/widgets/PrintingDialogs.h"
 #include "returndata/RegistrySettings.h"
@@ -172,6 +173,9 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
     forms.io->SelectDepnts = &SelectDepntsDialog();
+    forms.io->FamilyReferenceLists = [dm = forms.dm.get()](const std::string& idn, bool show, bool withDeductions) {
+        WriteFamilyReferenceListCopies(*dm, idn, show, withDeductions);
+    };
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

@@ -44,21 +44,34 @@ void CountPages(TQRReportBase& report) {
     ReportPageNo = 0;
 }
 
+// One copy to write: where, under which key and owner, the log lines.
+struct TCopyJob {
+    TReportCopy copy;
+    const char* done;
+    const char* failed;
+};
+
 // Writes one copy; logs the outcome and shows the error of a failure.
-bool WriteList(TdmZVRMain& dm, int row, TQRReportBase& report, bool counted, const std::string& owner) {
+bool WriteCopy(TQRReportBase& report, bool counted, const TCopyJob& job) {
     bool saved = false;
     try {
         if (counted)
             CountPages(report);
-        saved = SaveReportCopy(report, {ReportCopyFileName(dm, Row(row).kind),
-                                        ReportCopyPassword(dm, Row(row).kind), owner});
+        saved = SaveReportCopy(report, job.copy);
     } catch (const std::exception& e) {
         AppendActionLog(e.what());
     }
-    AppendActionLog(saved ? Row(row).done : Row(row).failed);
+    AppendActionLog(saved ? job.done : job.failed);
     if (!saved)
         ShowMsgError("Error_Print_CanNotCreateBakReport");
     return saved;
+}
+
+bool WriteList(TdmZVRMain& dm, int row, TQRReportBase& report, bool counted, const std::string& owner) {
+    return WriteCopy(report, counted,
+                     {{ReportCopyFileName(dm, Row(row).kind), ReportCopyPassword(dm, Row(row).kind), owner},
+                      Row(row).done,
+                      Row(row).failed});
 }
 
 // Sets MakePDF for a while.
@@ -110,6 +123,39 @@ void WriteReferenceListCopies(TdmZVRMain& dm) {
         WriteList(dm, rlDeduction, deductions, true, owner);
     }
     DeleteDownloadPlaceholders(dm);
+}
+
+void WriteFamilyReferenceListCopies(TdmZVRMain& dm, const std::string& personIDN, bool show, bool withDeductions) {
+    const std::string owner = MaskedIdentity(dm);
+    auto write = [&](int row, TQRReportBase& report, bool counted, const char* done, const char* failed) {
+        const TCopyJob job{{ReportCopyFileName(dm, Row(row).kind, personIDN), ReportCopyPassword(dm, Row(row).kind),
+                            owner},
+                           done,
+                           failed};
+        if (!WriteCopy(report, counted, job) || !show)
+            return;
+        try {
+            if (std::optional<std::string> pages = OpenReportCopy(job.copy.fileName, job.copy.password)) {
+                TPDFChoice choice(false);
+                PreviewReportBytes(*pages, "", {false, DuplexPrint, LoginOwnerName(),
+                                                Cp950ToUtf8(TrimmedField(dm.mpBasic, "IDN"))});
+            }
+        } catch (const std::exception& e) {
+            AppendActionLog(e.what());
+        }
+    };
+    {
+        TQRRptDldTitle notes;
+        write(rlNotes, notes, false, "所得資料清單封面產生完成", "所得資料清單封面產生失敗");
+    }
+    {
+        TQRRptDepDownload income(dm);
+        write(rlIncome, income, true, "所得資料清單產生完成", "所得資料清單產生失敗");
+    }
+    if (withDeductions) {
+        TQRRptDepDownload2 deductions(dm);
+        write(rlDeduction, deductions, true, "所得資料清單產生完成", "所得資料清單產生失敗");
+    }
 }
 
 bool OpenReferenceListCopy(TdmZVRMain& dm, int row, bool pdf) {

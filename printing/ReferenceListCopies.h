@@ -26,6 +26,12 @@ std::string LoginOwnerName();
 // household's deduction sets go once the deduction list is kept.
 void WriteReferenceListCopies(TdmZVRMain& dm);
 
+// The three copies of a spouse's or dependant's download (personIDN; the
+// names carry its masked ID unless it is the taxpayer's), owned by the
+// household's masked identity: each stands alone as above. With show each
+// kept copy is shown in the preview; withDeductions also the deduction list.
+void WriteFamilyReferenceListCopies(TdmZVRMain& dm, const std::string& personIDN, bool show, bool withDeductions);
+
 // Opens the copy of the row and shows it in the preview or, with pdf, as a
 // PDF file (MakePDF is restored afterwards). A copy that was never written
 // shows nothing; one that cannot be read shows "開啟" + caption +

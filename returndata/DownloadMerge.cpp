@@ -11,52 +11,10 @@
 
 namespace {
 
-constexpr int InsuranceType = 17;      // kind "1"
-constexpr int HealthInsuranceType = 3; // kind "2"
-constexpr int MedicalType = 4;
-constexpr int DisasterType = 5;
-constexpr int CharityDonationType = 8;    // DONATE_TP "4"
-constexpr int PoliticalDonationType = 2;  // DONATE_TP "3"
-constexpr int GovernmentDonationType = 1; // DONATE_TP "9"
-
-bool IsDownloaded(TMemoryParsing& deduct) { return TrimmedField(deduct, "ISDOWNLOAD") == "Y"; }
-
-// Deletes the person's downloaded deductions of the type; the typed ones stay.
-void RemoveDownloadedDeductions(TdmZVRMain& dm, int type, std::string_view idn) {
-    TMemoryParsing& deduct = dm.mpDeduct;
-    int i = 0;
-    while (i < deduct.GetRecordCount()) {
-        deduct.MoveTo(i);
-        if (FieldInteger(deduct, "DED_TP") == type && TrimmedField(deduct, "IDN") == idn &&
-            IsDownloaded(deduct))
-            deduct.Delete();
-        else
-            ++i;
-    }
-}
-
-void AppendDownloadedDeduction(TdmZVRMain& dm, int type, std::string_view idn, Currency amount,
-                               std::optional<Currency> deductAmount) {
-    TMemoryParsing& deduct = dm.mpDeduct;
-    deduct.Append();
-    try {
-        PutText(deduct, "DED_TP", std::to_string(type));
-        PutText(deduct, "IDN", idn);
-        PutAmount(deduct, "AMT", amount);
-        if (deductAmount)
-            PutAmount(deduct, "DEDUCT_AMT", *deductAmount);
-        PutText(deduct, "ISDOWNLOAD", "Y");
-    } catch (...) {
-        deduct.Post();
-        throw;
-    }
-    deduct.Post();
-}
-
 // The person's downloaded deduction of the type becomes the amount.
 void ReplaceDownloadedDeduction(TdmZVRMain& dm, int type, std::string_view idn, Currency amount,
                                 std::optional<Currency> deductAmount = std::nullopt) {
-    RemoveDownloadedDeductions(dm, type, idn);
+    RemoveDeductions(dm, type, idn, true);
     AppendDownloadedDeduction(dm, type, idn, amount, deductAmount);
 }
 
@@ -160,7 +118,7 @@ void ApplyPerRecord(TdmZVRMain& dm, TMemoryParsing& source, const char* idnField
         persons.insert(items.back().idn);
     }
     for (const std::string& idn : persons)
-        RemoveDownloadedDeductions(dm, type, idn);
+        RemoveDeductions(dm, type, idn, true);
     for (const Item& item : items)
         AppendDownloadedDeduction(dm, type, item.idn, item.amount,
                                   withDeductAmount ? std::optional<Currency>(item.amount) : std::nullopt);
@@ -211,6 +169,37 @@ void AddInsurance(TdmZVRMain& dm, TMemoryParsing& insure, std::string_view idn, 
 }
 
 } // namespace
+
+void RemoveDeductions(TdmZVRMain& dm, int type, std::string_view idn, bool downloadedOnly) {
+    TMemoryParsing& deduct = dm.mpDeduct;
+    int i = 0;
+    while (i < deduct.GetRecordCount()) {
+        deduct.MoveTo(i);
+        if (FieldInteger(deduct, "DED_TP") == type && TrimmedField(deduct, "IDN") == idn &&
+            (!downloadedOnly || TrimmedField(deduct, "ISDOWNLOAD") == "Y"))
+            deduct.Delete();
+        else
+            ++i;
+    }
+}
+
+void AppendDownloadedDeduction(TdmZVRMain& dm, int type, std::string_view idn, Currency amount,
+                               std::optional<Currency> deductAmount) {
+    TMemoryParsing& deduct = dm.mpDeduct;
+    deduct.Append();
+    try {
+        PutText(deduct, "DED_TP", std::to_string(type));
+        PutText(deduct, "IDN", idn);
+        PutAmount(deduct, "AMT", amount);
+        if (deductAmount)
+            PutAmount(deduct, "DEDUCT_AMT", *deductAmount);
+        PutText(deduct, "ISDOWNLOAD", "Y");
+    } catch (...) {
+        deduct.Post();
+        throw;
+    }
+    deduct.Post();
+}
 
 void ApplyDownloadedData(TdmZVRMain& dm) {
     ApplyToDependants(dm);

@@ -10,11 +10,21 @@
 // deductions that the user typed (ISDOWNLOAD other than "Y") stay untouched.
 #include "helpers/Currency.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TdmZVRMain;
 class TMemoryParsing;
+
+// The deduction types (DED_TP) that downloaded data become.
+inline constexpr int InsuranceType = 17;      // premiums of kind "1"
+inline constexpr int HealthInsuranceType = 3; // premiums of kind "2"
+inline constexpr int MedicalType = 4;
+inline constexpr int DisasterType = 5;
+inline constexpr int CharityDonationType = 8;    // DONATE_TP "4"
+inline constexpr int PoliticalDonationType = 2;  // DONATE_TP "3"
+inline constexpr int GovernmentDonationType = 1; // DONATE_TP "9"
 
 // Turns the household's own download sets (mpEdu, mpDisabl, mpDisast,
 // mpMedici, mpDonate, mpInsure) into entries of the return. The record sets
@@ -28,6 +38,14 @@ void ApplyDownloadedData(TdmZVRMain& dm);
 // the person's downloaded deduction of that type; a sum of 0 changes nothing.
 void AddDownloadedInsurance(TdmZVRMain& dm, std::string_view idn, std::string_view kind);
 void AddOwnDownloadedInsurance(TdmZVRMain& dm, std::string_view idn, std::string_view kind);
+
+// Deletes the person's deductions of the type: only the downloaded ones
+// (ISDOWNLOAD "Y") or, without downloadedOnly, every one.
+void RemoveDeductions(TdmZVRMain& dm, int type, std::string_view idn, bool downloadedOnly);
+// Appends a downloaded deduction (ISDOWNLOAD "Y") of the type for the
+// person; DEDUCT_AMT stays empty without a deductAmount.
+void AppendDownloadedDeduction(TdmZVRMain& dm, int type, std::string_view idn, Currency amount,
+                               std::optional<Currency> deductAmount);
 
 // The downloaded premiums of deduction type "03" or "17" insured for the
 // person and paid by holders who are persons of the return (mpDedDlList).

@@ -2,7 +2,6 @@
 #include "helpers/Base64.h"
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLoginState.h"
-#include "identity/CardSteps.h"
 
 namespace {
 
@@ -11,43 +10,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 const std::string PayerIDN = "A123456789";
-
-// The card's PIN step and the health card: real CMS signatures by the test
-// identity, results and failures as scripted.
-class TestCardSteps : public TCardSteps {
-public:
-    std::string SecClientSignText(const std::string& text, std::string_view pin) override {
-        pins.emplace_back(pin);
-        CardResultCode = pinCode;
-        return pinCode == 0 ? SignedDataBase64(Pki().card, text) : std::string();
-    }
-    void HealthCardCreate(bool showStep) override {
-        steps.push_back(showStep ? "create, steps shown" : "create");
-        code = 0;
-    }
-    std::string HealthCardGetBasicData() override { return basic; }
-    std::string HealthCardGetRandom() override { return "R0123"; }
-    std::string HealthCardLogin(const std::string& password) override {
-        steps.push_back(password.empty() ? "login, password asked" : "login");
-        HealthCardPassword = TSecretText("pw-9876");
-        code = loginCode;
-        return loginCode == 0 ? SignedDataBase64(Pki().card, "V1.0R0123") : std::string();
-    }
-    std::string HealthCardEncrypt(std::string_view text) override { return "enc(" + std::string(text) + ")"; }
-    std::string HealthCardBasicEncrypt(const std::string& text) override { return "basic(" + text + ")"; }
-    int32_t HealthCardResultCode() override { return code; }
-    std::string HealthCardVersion() override { return "V1.0"; }
-    std::string HealthCardRandom() override { return "R0123"; }
-    std::string HealthCardErrorText() override { return "[" + std::to_string(code) + "] 讀卡失敗"; }
-    void SetPasswordNeedsPictureCode(bool on) override { pictureCode = on; }
-
-    uint32_t pinCode = 0;
-    int32_t loginCode = 0;
-    int32_t code = 0;
-    std::string basic = PayerIDN + ",000012345678,王健保,0650101";
-    std::vector<std::string> pins, steps;
-    bool pictureCode = false;
-};
 
 class CardDownloads : public ProtocolFixture {
 protected:

@@ -169,8 +169,8 @@ void KeepQueryCodeEntry(const TQueryCodeEntry& entry, const QString& personText,
     DepQueryCode1 = Trimmed(entry.code1);
     DepQueryCode2 = Trimmed(entry.code2);
     QString shown = personText;
-    DepQueryName = Utf16ToBig5Boxed(shown.replace(QLatin1Char('?'), QStringLiteral("□")).toStdU16String());
-    DepPersonName = name;
+    DepQueryName = Cp950ToUtf8(Utf16ToBig5Boxed(shown.replace(QLatin1Char('?'), QStringLiteral("□")).toStdU16String()));
+    DepPersonName = Cp950ToUtf8(name);
 }
 
 QGroupBox* BuildIssuerBox(QWidget* parent, const QRect& geometry, int tab, int rowHeight, QComboBox* lists[3]) {

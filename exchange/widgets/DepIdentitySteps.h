@@ -54,7 +54,7 @@ TJDBEdit* DepUpperEdit(QWidget* parent, const char* name, const QRect& geometry,
 bool CheckQueryCodeEntry(const TQueryCodeEntry& entry);
 // Keeps a checked entry for the request: DepHouseholdNo, DepQueryBirth,
 // the code halves, DepQueryName (the person's text, "?" as "□") and
-// DepPersonName (CP950).
+// DepPersonName (UTF-8; the name given in CP950).
 void KeepQueryCodeEntry(const TQueryCodeEntry& entry, const QString& personText, const std::string& name);
 
 // The issuer box "電子報稅金融憑證" with its three labelled lists; a choice in

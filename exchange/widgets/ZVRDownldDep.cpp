@@ -1,6 +1,8 @@
 #include "exchange/widgets/ZVRDownldDep.h"
 
 #include "exchange/ZVRIO.h"
+#include "exchange/FamilyDownloadMerge.h"
+#include "exchange/ZVRTransport.h"
 #include "exchange/widgets/DepIdentitySteps.h"
 #include "exchange/widgets/ZVRServey.h"
 #include "helpers/Exception.h"
@@ -68,23 +70,29 @@ private:
 
 // ---- services ----
 
+namespace {
+
+TdmZVRIO& ReturnFileModule() {
+    if (!dmZVRIO)
+        throw ENetError("下載失敗:申報資料模組尚未建立");
+    return *dmZVRIO;
+}
+
+} // namespace
+
 TDownldDepServices WithDefaultServices(TDownldDepServices s) {
     if (!s.DownloadFamily)
-        s.DownloadFamily = [](const std::string&) -> bool {
-            throw Exception("下載失敗:配偶及扶養親屬下載尚未提供");
-        };
+        s.DownloadFamily = [](const std::string& idn) { return ReturnFileModule().DownloadFamilyData(idn); };
     if (!s.ReDownloadFamily)
-        s.ReDownloadFamily = [](const std::string&) -> bool {
-            throw Exception("下載失敗:報表重新下載尚未提供");
-        };
+        s.ReDownloadFamily = [](const std::string& idn) { return ReturnFileModule().ReDownloadData(idn); };
     if (!s.LoadDependantsFile)
         s.LoadDependantsFile = [](const std::string& path) { return dmZVRIO && dmZVRIO->LoadDependantsFile(path); };
     if (!s.MergeImportedPersons)
-        s.MergeImportedPersons = [] {};
+        s.MergeImportedPersons = [] { MergeTaxOfficeData(*dmZVRMain, {}); };
     if (!s.ClearImportFlags)
         s.ClearImportFlags = [] {};
     if (!s.DeductionsTaken)
-        s.DeductionsTaken = [] { return false; };
+        s.DeductionsTaken = [] { return AnyDownloadedDeductions(*dmZVRMain); };
     if (!s.LoadFamilyReturnFile)
         s.LoadFamilyReturnFile = [](const std::string& path) { return LoadFamilyReturnFile(*dmZVRMain, path); };
     if (!s.ReadLastOpenPath)
@@ -477,7 +485,7 @@ void TfrmDownldDep::CardStep() {
     if (!CardHolderMatches(person ? person->idn : std::string()))
         return;
     chosen_.card = person->idn;
-    DepPersonName = person->name;
+    DepPersonName = Cp950ToUtf8(person->name);
     DepStepAdvance();
 }
 
@@ -489,7 +497,7 @@ void TfrmDownldDep::CertIssuerStep() {
 void TfrmDownldDep::CertProbeStep() {
     const TDepPerson* person = ChosenCardPerson();
     chosen_.cert = person ? person->idn : std::string();
-    DepPersonName = person ? person->name : std::string();
+    DepPersonName = person ? Cp950ToUtf8(person->name) : std::string();
     if (!DepProbeCertificate(chosen_.cert, false))
         return;
     s_.ReadLastOpenPath();
@@ -505,7 +513,7 @@ void TfrmDownldDep::CertProbeStep() {
 void TfrmDownldDep::HealthCardStep() {
     const TDepPerson* person = ChosenCardPerson();
     chosen_.health = person ? person->idn : std::string();
-    DepHealthCardName = person ? person->name : std::string();
+    DepHealthCardName = person ? Cp950ToUtf8(person->name) : std::string();
     const bool fileImport = rdgpImport->ItemIndex() == 4;
     if (fileImport)
         DepDownloadMethod = dmSavedFile;
@@ -513,7 +521,7 @@ void TfrmDownldDep::HealthCardStep() {
         DepRefresh();
         return;
     }
-    AppendActionLog("扶養親屬" + Cp950ToUtf8(DepHealthCardName) + "下載所得");
+    AppendActionLog("扶養親屬" + DepHealthCardName + "下載所得");
     DepStepAdvance();
     if (fileImport)
         done(Rejected);
@@ -577,15 +585,8 @@ bool TfrmDownldDep::DepImportOrDownload(const std::string& file) {
             TWaitScope wait("載入申報資料中...");
             success = s_.LoadDependantsFile(work->Path());
         }
-        if (success) {
+        if (success)
             s_.MergeImportedPersons();
-            if (dm_.mpDeductTotal.GetRecordCount() > 0) {
-                TRecordEdit total(dm_.mpDeductTotal);
-                PutAmount(dm_.mpDeductTotal, "EDU", SumField(dm_.mpAllDepnts, "DEP_EDU"));
-                total.Post();
-            }
-            CalculateAll(dm_);
-        }
     } else {
         try {
             success = s_.DownloadFamily(idn);

@@ -327,14 +327,14 @@ void TfrmReDownloadData::CardStep() {
     if (!CardHolderMatches(person ? person->idn : std::string()))
         return;
     chosen_.card = person->idn;
-    DepPersonName = person->name;
+    DepPersonName = Cp950ToUtf8(person->name);
     ReDownloadStepAdvance();
 }
 
 void TfrmReDownloadData::CertProbeStep() {
     const TDepPerson* person = ChosenPerson();
     chosen_.cert = person ? person->idn : std::string();
-    DepPersonName = person ? person->name : std::string();
+    DepPersonName = person ? Cp950ToUtf8(person->name) : std::string();
     if (!DepProbeCertificate(chosen_.cert, true))
         return;
     s_.ReadLastOpenPath();
@@ -345,10 +345,10 @@ void TfrmReDownloadData::CertProbeStep() {
 void TfrmReDownloadData::HealthCardStep() {
     const TDepPerson* person = ChosenPerson();
     chosen_.health = person ? person->idn : std::string();
-    DepHealthCardName = person ? person->name : std::string();
+    DepHealthCardName = person ? Cp950ToUtf8(person->name) : std::string();
     if (!DepReadHealthCard(s_.OpenLink))
         return;
-    AppendActionLog("扶養親屬" + Cp950ToUtf8(DepHealthCardName) + "下載所得(再次下載報表)");
+    AppendActionLog("扶養親屬" + DepHealthCardName + "下載所得(再次下載報表)");
     ReDownloadStepAdvance();
 }
 

@@ -1,6 +1,8 @@
 #include "printing/tests/PrintedFormsFixture.h"
 
+#include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
+#include "helpers/tests/TestFolder.h"
 #include "printing/QRRptDldTitle.h"
 #include "printing/QRRptDownload.h"
 #include "printing/QRRptDownload2.h"
@@ -211,6 +213,53 @@ TEST_F(ReferenceListsTest, AMembersListsNameTheDownloadedPersonAndKeepEveryRecor
     PrepareCounted(income);
     EXPECT_THAT(AllTexts(income), testing::Contains("下載人身分證號：C123456780"));
     EXPECT_EQ(module->mpIncomRpt.GetRecordCount(), 1); // no placeholder for the others
+}
+
+TEST_F(ReferenceListsTest, AFamilyDownloadsCopiesCarryThePersonAndOpenWithTheTaxpayersKey) {
+    TestFolder prn;
+    PrnDataDir = prn.Dir();
+    std::vector<int> shown;
+    SetReportPreviewer([&shown](const TQRPreparedPages& pages, const std::string&) { shown.push_back(pages.PageCount()); });
+    DownloadPersonIDN = "C123456780";
+    DepDownloadMethod = 8;
+    AppendRecord(module->mpEdu1, {{"IDN", "C123456780"}, {"AMT", "25000"}, {"SHL_NM", "某大學"}});
+    auto files = [&prn] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(prn.Dir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    WriteFamilyReferenceListCopies(*module, "C123456780", true, true);
+    EXPECT_THAT(files(), ElementsAre("105-A123XXX789-060-Rpt2D-C123XXX780.Prx", "105-A123XXX789-060-Rpt2T-C123XXX780.Prx",
+                                     "105-A123XXX789-060-RptD-C123XXX780.Prx"));
+    // Each copy opens with the taxpayer's key through the saved-copy reader,
+    // its owner trailer naming the household, and each was shown once.
+    for (const std::string& name : files()) {
+        const std::string stored = ReadFileBytes(PrnDataDir + name);
+        EXPECT_TRUE(OpenReportCopy(PrnDataDir + name, "A123456789").has_value()) << name;
+        const std::string whole = UnsealReportCopy(stored, "A123456789", false);
+        EXPECT_EQ(whole.substr(whole.size() - OwnerTrailerSize), OwnerTrailer("A123XXX789-060")) << name;
+    }
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(ui->messages.empty());
+
+    // The taxpayer's own lists carry no suffix; a re-download shows none;
+    // without deductions there is no deduction list.
+    WriteFamilyReferenceListCopies(*module, "A123456789", false, false);
+    EXPECT_THAT(files(), testing::IsSupersetOf({"105-A123XXX789-060-Rpt2T.Prx", "105-A123XXX789-060-RptD.Prx"}));
+    EXPECT_THAT(files(), testing::Not(testing::Contains("105-A123XXX789-060-Rpt2D.Prx")));
+    EXPECT_EQ(shown.size(), 3u);
+
+    // A notes page that cannot be written does not stop the other two.
+    std::filesystem::create_directories(PrnDataDir + "105-A123XXX789-060-Rpt2T-B223XXX789.Prx/keep");
+    WriteFamilyReferenceListCopies(*module, "B223456789", false, true);
+    EXPECT_THAT(files(), testing::IsSupersetOf({"105-A123XXX789-060-RptD-B223XXX789.Prx",
+                                                "105-A123XXX789-060-Rpt2D-B223XXX789.Prx"}));
+    EXPECT_THAT(Messages(), ElementsAre("Error_Print_CanNotCreateBakReport"));
+    SetReportPreviewer({});
+    PrnDataDir.clear();
 }
 
 TEST_F(ReferenceListsTest, MethodTextsFollowTheLoginOrTheFamilyDownload) {

@@ -115,7 +115,8 @@ std::vector<std::string> DownloadOrder(const std::string& certTp, const std::str
         if (certTp == "8")
             method = {"inqCode", "inqBirth", "houhldPfn"};
     } else {
-        order = certTp == "2" ? std::vector<std::string>{"seal", "certTp", "idn", "name", "version", "entrance"}
+        order = certTp == "2" || certTp == "0"
+                    ? std::vector<std::string>{"seal", "certTp", "idn", "name", "version", "entrance"}
                               : std::vector<std::string>{"seal", "certTp", "name", "idn", "version", "entrance"};
         if (certTp == "8")
             method = {"inqBirth", "houhldPfn", "inqCode"};
@@ -167,7 +168,7 @@ std::string SealContent(const std::string& path, const std::string& certTp, cons
             content = DecodeBase64(signedText);
     } else if (upload && (certTp == "1" || certTp == "A")) {
         content = File64Content(raw, problems);
-    } else if (upload && certTp == "0") {
+    } else if (certTp == "0") {
         if (raw.find('%') != std::string::npos)
             problems.push_back("seal: an envelope seal is not escaped");
         std::optional<std::string> der = DecodeBase64(decoded);
@@ -221,7 +222,7 @@ TBodyCheck CheckRequestBody(const std::string& path, const std::string& rawBody,
             check.problems.push_back("the seal carries " + check.sealContent + ", not the idn");
         return check;
     }
-    static const std::vector<std::string> downloadKinds = {"2", "3", "4", "7", "A", "8"};
+    static const std::vector<std::string> downloadKinds = {"0", "2", "3", "4", "7", "A", "8"};
     static const std::vector<std::string> uploadKinds = {"0", "1", "2", "3", "4", "7", "A"};
     const auto& kinds = path == DownloadPath ? downloadKinds : uploadKinds;
     if (std::find(kinds.begin(), kinds.end(), certTp) == kinds.end())
@@ -230,12 +231,14 @@ TBodyCheck CheckRequestBody(const std::string& path, const std::string& rawBody,
         const std::string entrance = field("entrance");
         if (entrance != "0" && entrance != "1" && entrance != "2")
             check.problems.push_back("entrance " + entrance);
+        if (entrance == "0" && certTp == "0")
+            check.problems.push_back("an own download has no envelope proof");
         expectOrder(DownloadOrder(certTp, entrance));
     } else if (path == UploadPath) {
         expectOrder(UploadOrder(certTp));
     }
     const std::string rawSeal = RawValue(rawBody, "seal");
-    const bool plainBase64 = path == UploadPath && (certTp == "0" || certTp == "1" || certTp == "A");
+    const bool plainBase64 = certTp == "0" || (path == UploadPath && (certTp == "1" || certTp == "A"));
     if (!plainBase64 && rawSeal.find_first_of("+/=") != std::string::npos)
         check.problems.push_back("seal: \"+\", \"/\" or \"=\" not escaped");
     check.sealContent = SealContent(path, certTp, rawSeal, field("seal"), trust, check.problems);

@@ -55,9 +55,9 @@ protected:
         savedAddresses_ = ServerAddresses;
         ServerAddresses.HealthCardService = "https://nhi.test";
         services.DownloadFamily = [this](const std::string& idn) {
-            calls.push_back({idn, DepDownloadMethod, std::string(DepPIN.View()), Cp950ToUtf8(DepPersonName),
+            calls.push_back({idn, DepDownloadMethod, std::string(DepPIN.View()), DepPersonName,
                              DepCertIssuerCode, DepHealthCardIDN, DepHouseholdNo, DepQueryBirth, DepQueryCode1,
-                             DepQueryCode2, Cp950ToUtf8(DepQueryName), DepCertIssuerIndex});
+                             DepQueryCode2, DepQueryName, DepCertIssuerIndex});
             AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"IDN", idn}, {"INCM_AMT", "100"}});
             return downloadAnswer;
         };
@@ -106,7 +106,7 @@ protected:
     std::string LastText() { return ui->messages.empty() ? "" : ui->messages.back().text; }
     bool Closed() const { return !form->isVisible(); }
 
-    RecordingReader reader;
+    FillingReader reader;
     ComTestHive hive;
     TScriptedSigning& script = hive.RegisterScriptedSigning();
     TDownldDepServices services;
@@ -430,6 +430,38 @@ TEST_F(TaxOfficeImport, HexPairAndPlainFilesAreRelabelledAndRead) {
         EXPECT_EQ(form->result(), QDialog::Rejected) << "an import ends without the survey";
         EXPECT_FALSE(WorkFileLeft());
     }
+}
+
+TEST_F(TaxOfficeImport, EachInsuredPersonGetsOnlyTheirOwnRecordsAndTheTextCounts) {
+    AppendRecord(module->mpInsure, {{"Holder_IDN", Payer.idn}, {"IDN", Spouse.idn}, {"AMT", "999"}});
+    reader.fill = [this] {
+        for (const auto& [idn, amt] : {std::pair{Spouse.idn, "1200"}, {Spouse.idn, "800"}, {Child.idn, "500"}})
+            AppendRecord(module->mpInsure1, {{"Holder_IDN", Payer.idn}, {"IDN", idn}, {"NAME", "某人"},
+                                             {"AMT", amt}, {"INSURE_TP", "1"}, {"INSURE_NM", "人壽"}});
+        AppendRecord(module->mpMedici1, {{"IDN", Child.idn}, {"AMT", "3000"}});
+        AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "0"}, {"IDN", Spouse.idn},
+                                       {"INCM_AMT", "10000"}});
+    };
+    const int deductionsBefore = module->mpDeduct.GetRecordCount();
+    Import(WriteFile("spouse.DAT", TaxOfficeBytes("105", Spouse.idn)));
+    auto amounts = [this](const std::string& idn) {
+        std::vector<std::string> found;
+        TMemoryParsing& insure = module->mpInsure;
+        for (int n = 0; n < insure.GetRecordCount(); ++n) {
+            insure.MoveTo(n);
+            if (std::string(TrimBlanks(insure.GetFieldAsString("IDN"))) == idn)
+                found.push_back(std::string(TrimBlanks(insure.GetFieldAsString("AMT"))));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(amounts(Spouse.idn), (std::vector<std::string>{"1200", "800"})) << "the earlier record is replaced";
+    EXPECT_EQ(amounts(Child.idn), (std::vector<std::string>{"500"}));
+    const int deductions = module->mpDeduct.GetRecordCount() - deductionsBefore;
+    EXPECT_GE(deductions, 1) << "the medical costs";
+    EXPECT_EQ(LastText(), "下載完成，共1筆所得資料及" + std::to_string(deductions) +
+                              "筆扣除額資料，請見[所得資料][標準或列舉扣除]及[扣除額]頁");
+    EXPECT_FALSE(WorkFileLeft());
 }
 
 TEST_F(TaxOfficeImport, TheTaxpayersOwnFileAndAnotherYearAreRefused) {
