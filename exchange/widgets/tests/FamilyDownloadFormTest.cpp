@@ -105,6 +105,17 @@ protected:
     }
     std::string LastText() { return ui->messages.empty() ? "" : ui->messages.back().text; }
     bool Closed() const { return !form->isVisible(); }
+    // ShowDownldDep with the steps the user takes once the dialog shows.
+    bool ShowModal(const std::function<void(TfrmDownldDep&)>& steps) {
+        DialogAnswerer answer({}, [&](QWidget& dialog) {
+            auto* form = qobject_cast<TfrmDownldDep*>(&dialog);
+            ASSERT_TRUE(form);
+            steps(*form);
+            if (form->isVisible())
+                form->reject();
+        });
+        return ShowDownldDep(services);
+    }
 
     FillingReader reader;
     ComTestHive hive;
@@ -532,6 +543,28 @@ TEST_F(FamilyDialog, EveryCloseRecomputes) {
     ASSERT_GT(module->mpCalcAll.GetRecordCount(), 0);
     module->mpCalcAll.First();
     EXPECT_GT(FieldAmount(module->mpCalcAll, "Pay"), before) << "the tax of the income was computed";
+}
+
+TEST_F(FamilyDialog, TheSurveyFollowsOnlyTheOKResult) {
+    // Item 3 closes with the cancel result even when the file was taken over.
+    bool shown = ShowModal([this](TfrmDownldDep& dialog) {
+        Choose(dialog.rdgpImport, 3);
+        ui->fileAnswers = {std::string("/x/spouse.NTW")};
+        Click(dialog.btnOk);
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(surveys, 0);
+    // Item 0 after the card proof closes with the OK result.
+    script.holderID = u"6780";
+    shown = ShowModal([this](TfrmDownldDep& dialog) {
+        Choose(dialog.rdgpImport, 0);
+        ui->cardAnswers = {ScriptedUserInterface::CardAnswer::Typed("1234")};
+        ui->fileAnswers = {std::string("/x/spouse.NTX")};
+        Click(dialog.btnOk);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(surveys, 1);
+    EXPECT_EQ(familyFiles.size(), 2u);
 }
 
 } // namespace
