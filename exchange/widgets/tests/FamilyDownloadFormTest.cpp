@@ -316,6 +316,25 @@ TEST_F(CertDownload, The3016AndETaxFallBacks) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(CertDownload, ACertificateFileImportLoadsTheSavedFileAfterTheProbe) {
+    Open();
+    CertLoginName = Utf8ToCp950("王大明");
+    Choose(form->rdgpImport, 1);
+    Press();
+    ASSERT_EQ(DepDownloadMethod, dmFinancialCert);
+    form->cbCA1->setCurrentIndex(2);
+    Press();
+    Owner(Spouse.idn);
+    ui->fileAnswers = {std::string("/x/spouse.NTX")};
+    Press();
+    ASSERT_EQ(familyFiles.size(), 1u);
+    EXPECT_EQ(familyFiles[0], (std::pair<std::string, int>{"/x/spouse.NTX", 1}));
+    EXPECT_EQ(ui->fileRequests.back().filter, "綜所稅網路申報資料檔(憑證) (*.NTX *.ntx)");
+    EXPECT_TRUE(calls.empty()) << "no download";
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
 TEST_F(CertDownload, ADownloadErrorIsShownAndCloses) {
     services.DownloadFamily = [](const std::string&) -> bool { throw ENetError("下載失敗:連線逾時"); };
     ToOwnerStep(&TfrmDownldDep::cbCA1, 2);
