@@ -156,8 +156,9 @@ TEST_F(FamilyDialog, TheChoiceScreenTakesOneMethodAtATime) {
     Choose(dialog.rdgpDownload, 0);
     EXPECT_EQ(dialog.rdgpImport->ItemIndex(), -1);
 
-    // Tab order of the choice screen.
-    EXPECT_EQ(FocusChain(dialog).front(), "item0");
+    // Tab order of the choice screen: the chosen download item, the import items, the buttons.
+    EXPECT_EQ(FocusChain(dialog), (std::vector<std::string>{"item0", "item0", "item1", "item2", "item3", "item4",
+                                                             "btnOk", "btnCancel"}));
 }
 
 // ---- citizen card ----
