@@ -170,7 +170,8 @@ void TfrmDownldDep::Build() {
             QStringLiteral("使用健保IC卡【匯入】申報資料檔(*.NTH)")},
         28);
     labStepHint = Place<QLabel>(this, "labStepHint", {60, 120, 300, 26}, {.caption = QStringLiteral("請選擇憑證所有人：")});
-    cjdbIDN = Place<TJDBCodeComboBox>(this, "cjdbIDN", {60, 150, 360, 26}, {.tab = 2});
+    cjdbIDN = Place<TJDBCodeComboBox>(this, "cjdbIDN", {60, 150, 420, 26}, {.tab = 2});
+    cjdbIDN->SetEditWidth(120);
     BuildCertBox();
     BuildQueryCodePanel();
     btnOk = Place<TGradBtn>(this, "btnOk", {170, 410, 130, 40}, {.caption = QStringLiteral("下一步"), .tab = 5});

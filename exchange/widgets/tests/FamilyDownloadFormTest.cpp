@@ -92,10 +92,8 @@ protected:
     }
     // The person of the owner list (cjdbIDN) by ID.
     void Owner(const std::string& idn) {
-        const int index = form->cjdbIDN->NamePart()->findText(
-            QString::fromStdString(idn == Spouse.idn ? Spouse.name : Child.name));
-        ASSERT_GE(index, 0) << idn;
-        form->cjdbIDN->NamePart()->setCurrentIndex(index);
+        form->cjdbIDN->SetCode(idn);
+        ASSERT_GE(form->cjdbIDN->NamePart()->currentIndex(), 0) << idn;
     }
     bool Showed(const std::string& text) {
         for (const MessageRequest& m : ui->messages)
