@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class Currency;
 class TdmZVRMain;
 
 // The texts joined into one line: each text that has a width is filled
@@ -54,3 +55,31 @@ void ApplySelectData(TdmZVRMain& dm, const TSelectDataLists& lists);
 void CancelSelectData(TdmZVRMain& dm);
 // The income order the rest of the program keeps.
 inline constexpr const char* IncomOrder = "RANK;IDN;INCM_CODE0;INCM_CODE1;BAN;INCM_AMT";
+
+// ---- the data a download or a tax-office data file brought ----
+struct TSelectDownloadLists {
+    std::string name, idn; // TAX_PAYER and IDN of mpBasic (CP950, trimmed)
+    // Basic lines (spouse, household address, previous contact address,
+    // previous phones), dependants in the order of mpDepnt, income items in
+    // the order of kind, format and ID followed by the securities items.
+    std::vector<TSelectDataLine> basic, depnt, incm;
+    size_t incomCount = 0;     // income lines before the securities lines
+    bool spouseListed = false; // the first basic line is the spouse's
+    // Reference only: loans, insurance, tuition, donations, medical costs,
+    // disasters, disabilities.
+    std::vector<std::string> deb, insure, edu, donate, medici, disast, disab;
+};
+// The lines of every list; mpIncom is sorted for them so that the income
+// lines match its records by position, and the reference sets lose their
+// sort (read order). Masked income lines as in SelectDataLists.
+TSelectDownloadLists SelectDownloadLists(TdmZVRMain& dm);
+// OK: clears the fields of the unchecked basic lines, a day phone that is a
+// mobile number and a night phone that is none, gives each checked masked
+// income record the ID of its line, removes the unchecked dependants,
+// income and securities items, and empties the derived record sets. The
+// records of the lines are found before anything changes.
+void ApplySelectDownload(TdmZVRMain& dm, const TSelectDownloadLists& lists);
+// The sum of INCM_AMT of the income items, a text that is no number as 0.
+Currency IncomeItemsTotal(TdmZVRMain& dm);
+// Whether a line of the income list is left unchecked.
+bool AnyIncomeUnchecked(const TSelectDownloadLists& lists);

@@ -26,6 +26,8 @@ public:
 };
 
 class TdmZVRMain;
+class TZVRSelectDepntsServices;
+struct TDeductionListKinds;
 
 // The SEQNO of the next securities item a download gives.
 extern int NextSecuSeqno;
@@ -56,10 +58,28 @@ public:
     // "讀取資料失敗1"), and a failure while filling ("讀取資料失敗2") puts
     // the return back as it was. True when read and computed.
     bool LoadDownloadFile(const std::string& path) override;
-    // The merges of family downloads and re-downloads are not built here:
-    // they log that and give false.
+    // Merges a family download into the open return: the persons of the
+    // file who are persons of the return are offered (SelectDepnts); of the
+    // chosen ones the income items go into the return and the deduction
+    // records into the twin record sets (mpInsure1 ...), each kind asking
+    // once before it adds to a person who has such data (No stops the kind
+    // and, for insurance and tuition, clears DownloadInsuranceOn or
+    // DownloadTuitionOn). Then masked income IDs get their person, the list
+    // of downloaded deduction amounts is brought up to date and the return
+    // recomputed. True when read and computed; a failure logs
+    // "讀取資料失敗: " and the reason, and leaves the return as it was.
     bool ReadFamilyDownloadFile(const std::string& path) override;
+    // Reads a re-download of the persons of the return into the twin record
+    // sets and the report list of income (mpIncomRpt) only; no income item,
+    // nothing else changed, no computation. True when read to its end.
     bool ReadReDownloadFile(const std::string& path) override;
+    // Brings mpDedDlList up to date from the twin record sets, for the kinds
+    // given (disability rows always).
+    void MergeDeductionList(bool insurance, bool loans, bool disasters, bool medical, bool donations,
+                            bool tuition);
+
+    // The choice of persons of a family download; set by the program body.
+    TZVRSelectDepntsServices* SelectDepnts = nullptr;
 
     TFileDynaMultiParsing fdmpMain;
 
@@ -67,6 +87,9 @@ private:
     void StartRead();
     void ReadRecord(const TRecordParsing& record);
     void FinishRead();
+    void StartFamilyRead(const std::string& path);
+    void AddFamilyPersons(const TRecordParsing& record);
+    void RestoreMaskedIncomeIDs();
 
     std::vector<std::unique_ptr<TRecordParsing>> parsers_;
     TdmZVRMain* main_ = nullptr;

@@ -22,7 +22,6 @@
 namespace {
 
 const char* const WrongYearText = "讀取資料失敗3：非有效年度之資料!!";
-const char* const IncomeQuestion = "在所得資料中已有此匯入者之資料，請問是否要繼續匯入？";
 const char* const DeductionQuestion = "在扣除額資料中已有此匯入者之資料，請問是否要繼續匯入？";
 const char* const AlreadyFiledText = "此憑證持有人已上傳過申報資料，不可重覆申報";
 
@@ -39,28 +38,6 @@ std::set<std::string> SkippedKinds(std::string_view list) {
     }
     return kinds;
 }
-
-// One kind of item of an import: whether it is still wanted, how many were
-// handled, the question asked for the first of a person who has items.
-struct TImportKind {
-    TMemoryParsing& target;
-    const char* question;
-    bool wanted = true;
-    int handled = 0;
-
-    // Whether the record of that person is taken over.
-    bool Take(const std::string& idn) {
-        if (!wanted)
-            return false;
-        bool take = true;
-        if (handled == 0 && KeyExists(target, {"IDN"}, {idn})) {
-            take = ShowMsgYesNo(question);
-            wanted = take;
-        }
-        ++handled;
-        return take;
-    }
-};
 
 } // namespace
 
@@ -98,7 +75,7 @@ bool TdmZVRIO::ImportFile(const std::string& path) {
             dm.mpAllDepnts1.Close();
             dm.mpAllDepnts1.Open();
         }
-        TImportKind income{dm.mpIncom, IncomeQuestion};
+        TImportKind income{dm.mpIncom, ImportIncomeQuestion};
         TImportKind deductions{dm.mpDeduct, DeductionQuestion};
         auto items = [&](TRecordParsing& record) {
             current = record.GetPlainText();

@@ -16,6 +16,7 @@
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <initializer_list>
@@ -665,4 +666,16 @@ bool TdmZVRIO::LoadReturnFile(const std::string& path) {
     AppendActionLog("讀取資料成功");
     FileLoaded = true;
     return true;
+}
+
+bool TImportKind::Take(const std::string& idn) {
+    if (!wanted)
+        return false;
+    bool take = true;
+    if (handled == 0 && KeyExists(target, {field}, {idn})) {
+        take = ShowMsgYesNo(question);
+        wanted = take;
+    }
+    ++handled;
+    return take;
 }

@@ -62,6 +62,25 @@ void ReadDeduction(TdmZVRIO& io, const TRecordParsing& record);
 // EParsingRecordError for a type that no return file holds.
 void ReadReturnRecord(TdmZVRIO& io, const TRecordParsing& record);
 
+// The question of an import or family download for the first income item of
+// a person who has income items in the return already.
+inline constexpr const char* ImportIncomeQuestion = "在所得資料中已有此匯入者之資料，請問是否要繼續匯入？";
+
+// One kind of item a merge takes over: whether it is still wanted, how many
+// records of chosen persons came, and the question asked at the first of
+// them when the target already holds that person (on `field`).
+struct TImportKind {
+    TMemoryParsing& target;
+    const char* question;
+    const char* field = "IDN";
+    bool wanted = true;
+    int handled = 0;
+
+    // Whether the record of that person is taken over. No to the question
+    // stops the kind.
+    bool Take(const std::string& idn);
+};
+
 // The day telephone into TEL_D1 to TEL_D3 of the basic record, the night
 // telephone into TEL_N as area code and number.
 void PutTelephones(TMemoryParsing& basic, std::string_view day, std::string_view night);

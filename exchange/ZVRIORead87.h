@@ -35,6 +35,11 @@ void ReadOlderDependant(TdmZVRMain& dm, const TRecordParsing& record);
 // Exception when a bonus-share amount leaves the range of an amount.
 void ReadOlderIncomeItem(TdmZVRMain& dm, const TRecordParsing& record, const TOlderIncomeTargets& to);
 
+// "ZVR04" of a re-download: raises LastIncomSeqno and, when its income kind
+// is found (an undivided dividend of category "1" only through the tables),
+// raises DownloadIncomeCount and lists it in `incomRpt`; no item is made.
+void ReadOlderIncomeReference(TdmZVRMain& dm, const TRecordParsing& record, TMemoryParsing& incomRpt);
+
 // The record set of a deduction record of the type (5, 6, 7, 10 to 13);
 // its twin when `twin`; nullptr for another type.
 TMemoryParsing* OlderDeductionSet(TdmZVRMain& dm, int type, bool twin);
@@ -50,3 +55,12 @@ void AddInsuranceListRows(TdmZVRMain& dm, std::string_view dedTp, const std::str
                           TMemoryParsing& source);
 // mpDedDlList from the downloaded deduction records, kind after kind.
 void BuildDownloadedDeductionList(TdmZVRMain& dm);
+
+// The kinds a family download merges into mpDedDlList.
+struct TDeductionListKinds {
+    bool insurance = true, loans = true, disasters = true, medical = true, donations = true, tuition = true;
+};
+// Brings mpDedDlList up to date from the twin record sets (mpInsure1 ...):
+// for each kind asked and each person of mpAllDepnts with a download, the
+// earlier row of the person is replaced; the disability rows always.
+void MergeDownloadedDeductionList(TdmZVRMain& dm, const TDeductionListKinds& kinds);

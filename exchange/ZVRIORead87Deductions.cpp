@@ -105,6 +105,44 @@ void AddRecordRows(TdmZVRMain& dm, std::string_view dedTp, TMemoryParsing& sourc
     });
 }
 
+// Deletes the first row of the kind and person, when there is one.
+void RemoveListRow(TdmZVRMain& dm, std::string_view dedTp, const std::string& idn) {
+    if (dm.mpDedDlList.Locate({"DED_TP", "IDN"}, {std::string(dedTp), idn}, true))
+        dm.mpDedDlList.Delete();
+}
+
+// Per person with a positive sum: the earlier row replaced by the sum.
+void ReplaceSumRows(TdmZVRMain& dm, std::string_view dedTp, TMemoryParsing& source, const char* personField,
+                    const std::vector<std::string>& persons, std::string_view kindField = {},
+                    std::string_view kind = {}) {
+    for (const std::string& person : persons) {
+        std::vector<std::string> keys{personField}, values{person};
+        if (!kindField.empty()) {
+            keys.emplace_back(kindField);
+            values.emplace_back(kind);
+        }
+        const Currency sum = GetSUM(source, keys, "AMT", values);
+        if (sum > Currency()) {
+            RemoveListRow(dm, dedTp, person);
+            AppendListRow(dm, dedTp, person, FormatAmountPlain(sum));
+        }
+    }
+}
+
+// The earlier rows of the persons of the source's records removed, then one
+// row per record (of the kind, when given).
+void ReplaceRecordRows(TdmZVRMain& dm, std::string_view dedTp, TMemoryParsing& source,
+                       const char* personField, std::string_view kindField = {}, std::string_view kind = {}) {
+    std::vector<std::string> persons;
+    ForEachRecord(source, [&] {
+        if (kindField.empty() || TrimmedField(source, kindField) == kind)
+            persons.push_back(TrimmedField(source, personField));
+    });
+    for (const std::string& person : persons)
+        RemoveListRow(dm, dedTp, person);
+    AddRecordRows(dm, dedTp, source, personField, kindField, kind);
+}
+
 } // namespace
 
 TMemoryParsing* OlderDeductionSet(TdmZVRMain& dm, int type, bool twin) {
@@ -159,4 +197,29 @@ void BuildDownloadedDeductionList(TdmZVRMain& dm) {
     AddSumRows(dm, "04", dm.mpMedici, "IDN", persons);
     AddRecordRows(dm, "05", dm.mpDisast, "IDN");
     AddRecordRows(dm, "DS", dm.mpDisabl, "IDN");
+}
+
+void MergeDownloadedDeductionList(TdmZVRMain& dm, const TDeductionListKinds& kinds) {
+    const std::vector<std::string> persons = AllPersons(dm);
+    if (kinds.insurance)
+        for (const std::string& person : persons)
+            for (const auto& [insureTp, dedTp] : {std::pair{"1", "17"}, std::pair{"2", "03"}})
+                if (GetSUM(dm.mpInsure1, {"IDN", "INSURE_TP"}, "AMT", {person, insureTp}) > Currency()) {
+                    RemoveListRow(dm, dedTp, person);
+                    AddInsuranceListRows(dm, dedTp, person, dm.mpInsure1);
+                }
+    if (kinds.loans)
+        ReplaceSumRows(dm, "06", dm.mpDeb1, "DEBTOR_IDN", persons);
+    if (kinds.tuition)
+        ReplaceRecordRows(dm, "ED", dm.mpEdu1, "IDN");
+    if (kinds.donations) {
+        ReplaceRecordRows(dm, "08", dm.mpDonate1, "DONATE_IDN", "DONATE_TP", "4");
+        ReplaceSumRows(dm, "02", dm.mpDonate1, "DONATE_IDN", persons, "DONATE_TP", "3");
+        ReplaceSumRows(dm, "01", dm.mpDonate1, "DONATE_IDN", persons, "DONATE_TP", "9");
+    }
+    if (kinds.medical)
+        ReplaceSumRows(dm, "04", dm.mpMedici1, "IDN", persons);
+    if (kinds.disasters)
+        ReplaceRecordRows(dm, "05", dm.mpDisast1, "IDN");
+    ReplaceRecordRows(dm, "DS", dm.mpDisabl1, "IDN");
 }

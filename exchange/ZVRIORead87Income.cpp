@@ -72,14 +72,14 @@ TOlderKind SecuritiesKind(TdmZVRMain& dm, const TSourceCodes& c) {
     return kind;
 }
 
-TOlderKind GeneralKind(TdmZVRMain& dm, TSourceCodes c) {
+TOlderKind GeneralKind(TdmZVRMain& dm, TSourceCodes c, bool rule54X) {
     TOlderKind kind;
     MapIncomeCode(dm, c.cn, c.fmt, c.no);
     const std::vector<std::string> keys = {"INCM_CN", "INCM_FMT", "INCM_NO", "INCM_SC"};
     const std::vector<std::string> values = {c.cn, c.fmt, c.no, c.sc};
     if (dm.mpCodeIncom0.Locate(keys, values, true)) {
         kind.code0 = TrimmedField(dm.mpCodeIncom0, "KIND");
-    } else if (c.cn == "1" && c.fmt == "54X") {
+    } else if (rule54X && c.cn == "1" && c.fmt == "54X") {
         kind.code0 = "3";
         kind.code1 = "28";
     } else if (dm.mpCodeIncom1.Locate(keys, values, true)) {
@@ -90,12 +90,14 @@ TOlderKind GeneralKind(TdmZVRMain& dm, TSourceCodes c) {
     return kind;
 }
 
-TOlderKind FindOlderKind(TdmZVRMain& dm, const TSourceCodes& codes) {
+// `rule54X`: an undivided dividend of category "1" that no table names is
+// other income of format 28.
+TOlderKind FindOlderKind(TdmZVRMain& dm, const TSourceCodes& codes, bool rule54X) {
     if (IsPracticeIncome(codes))
         return PracticeKind(dm, codes);
     if (IsTrustSecurities(codes))
         return SecuritiesKind(dm, codes);
-    return GeneralKind(dm, codes);
+    return GeneralKind(dm, codes, rule54X);
 }
 
 Currency Amount(const TRecordParsing& r, std::string_view name) {
@@ -266,6 +268,11 @@ void AddReportRow(TdmZVRMain& dm, const TRecordParsing& r, const TOlderKind& kin
     added.Post();
 }
 
+TSourceCodes SourceCodes(const TRecordParsing& r) {
+    return {Trimmed(r, "INCM_CN"), Trimmed(r, "INCM_FMT"), Trimmed(r, "INCM_NO"), Trimmed(r, "INCM_SC"),
+            Trimmed(r, "INCM_TP")};
+}
+
 } // namespace
 
 TOlderIncomeTargets ReturnIncomeTargets(TdmZVRMain& dm) {
@@ -274,9 +281,8 @@ TOlderIncomeTargets ReturnIncomeTargets(TdmZVRMain& dm) {
 
 void ReadOlderIncomeItem(TdmZVRMain& dm, const TRecordParsing& r, const TOlderIncomeTargets& to) {
     AppendActionLog("讀取ZVR04資料");
-    const TSourceCodes codes{Trimmed(r, "INCM_CN"), Trimmed(r, "INCM_FMT"), Trimmed(r, "INCM_NO"),
-                             Trimmed(r, "INCM_SC"), Trimmed(r, "INCM_TP")};
-    const TOlderKind kind = FindOlderKind(dm, codes);
+    const TSourceCodes codes = SourceCodes(r);
+    const TOlderKind kind = FindOlderKind(dm, codes, true);
     const int seqno = ++LastIncomSeqno;
     if (!kind.code0.empty()) {
         ++DownloadIncomeCount;
@@ -288,4 +294,13 @@ void ReadOlderIncomeItem(TdmZVRMain& dm, const TRecordParsing& r, const TOlderIn
         AddSecuritiesItem(r, kind, to.secuIncm);
     }
     AddReportRow(dm, r, kind, to.incomRpt);
+}
+
+void ReadOlderIncomeReference(TdmZVRMain& dm, const TRecordParsing& r, TMemoryParsing& incomRpt) {
+    const TOlderKind kind = FindOlderKind(dm, SourceCodes(r), false);
+    ++LastIncomSeqno;
+    if (kind.code0.empty())
+        return;
+    ++DownloadIncomeCount;
+    AddReportRow(dm, r, kind, incomRpt);
 }

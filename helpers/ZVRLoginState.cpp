@@ -57,6 +57,10 @@ std::string DepQueryBirth;
 std::string DepQueryCode1;
 std::string DepQueryCode2;
 std::string DepQueryName;
+bool DownloadDeductRead = false;
+bool DownloadInsuranceOn = true;
+bool DownloadTuitionOn = true;
+Currency DownloadedIncomeTotal;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -105,8 +109,9 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &AttachDocFlag,
-          &TaxOfficeCode,      &TaxOfficeCtrlCode,  &TaxOfficeAtmCode,    &SaperTaxMode})
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind,
+          &AttachDocFlag,      &TaxOfficeCode,      &TaxOfficeCtrlCode,   &TaxOfficeAtmCode,
+          &SaperTaxMode})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;
@@ -129,4 +134,8 @@ void ClearLoginState() {
         text->clear();
     DepCertIssuerIndex = 0;
     DownloadListKind = 0;
+    DownloadDeductRead = false;
+    DownloadInsuranceOn = true;
+    DownloadTuitionOn = true;
+    DownloadedIncomeTotal = Currency();
 }

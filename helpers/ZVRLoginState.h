@@ -88,9 +88,10 @@ void WipeLoginSecrets();
 void ClearLoginState();
 
 // Decided by the program's start.
-extern char ReturnFileType;           // FILE_TP of the return file's "ZVR00" record: 'I'
-extern std::string ReleaseDate;       // the installed release's date: ROC year, month, day (7 digits)
-extern std::string AttachDocFlag;     // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
+extern char ReturnFileType;     // FILE_TP of the return file's "ZVR00" record: 'I'
+extern std::string ReleaseDate; // the installed release's date: ROC year, month, day (7 digits)
+extern std::string
+    AttachDocFlag; // supporting documents: "1" listed, "2" standard deduction with items, else empty (flgRpt)
 
 // The last download of a spouse's or dependant's data, and the statement of
 // supporting documents.
@@ -112,3 +113,9 @@ extern std::string DepQueryCode1;     // query code: the two five-character halv
 extern std::string DepQueryCode2;
 extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
 extern int DownloadListKind;          // the reference list asked of the re-download dialog: 0 income, 1 deductions
+// What the family reads of the older format brought, and the income total
+// the take-over dialog of a download showed.
+extern bool DownloadDeductRead;        // a downloaded deduction record was taken into its twin set
+extern bool DownloadInsuranceOn;       // downloaded insurance amounts are applied to the persons
+extern bool DownloadTuitionOn;         // downloaded tuition amounts are applied to the persons
+extern Currency DownloadedIncomeTotal; // sum of INCM_AMT of the income items the dialog listed

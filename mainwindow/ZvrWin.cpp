@@ -176,6 +176,7 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     forms.io->FamilyReferenceLists = [dm = forms.dm.get()](const std::string& idn, bool show, bool withDeductions) {
         WriteFamilyReferenceListCopies(*dm, idn, show, withDeductions);
     };
+    forms.io87->SelectDepnts = &SelectDepntsDialog();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

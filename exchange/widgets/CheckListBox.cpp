@@ -1,7 +1,12 @@
 #include "exchange/widgets/CheckListBox.h"
 
+#include "exchange/SelectDataRules.h"
 #include "helpers/Cp950.h"
 
+#include "recordmodel/widgets/Placement.h"
+
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace {
@@ -61,4 +66,47 @@ void ToggleLineAt(TCheckListBox& list, QPoint at) {
     if (line == nullptr || !(line->flags() & Qt::ItemIsUserCheckable))
         return;
     line->setCheckState(line->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+QLabel* ListCaption(QWidget* parent, const char* name, QRect geometry, const QString& text, QColor colour) {
+    QLabel* label = Place<QLabel>(parent, name, geometry, {.caption = text});
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void ColumnTitles(QWidget* parent, QRect row, const std::vector<const char*>& titles,
+                  const std::vector<size_t>& widths) {
+    const int byteWidth = QFontMetrics(CheckListFace()).horizontalAdvance(QLatin1Char('0'));
+    int offset = 0;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const int left = row.left() + 24 + offset * byteWidth;
+        const int right =
+            i + 1 < titles.size() ? left + static_cast<int>(widths[i]) * byteWidth : row.right();
+        QLabel* title = ListCaption(parent, "labTitle",
+                                    QRect(left, row.top(), std::max(right, left + 40) - left, row.height()),
+                                    QString::fromUtf8(titles[i]), Qt::darkBlue);
+        title->setFont(CheckListFace());
+        offset += static_cast<int>(widths[i]);
+    }
+}
+
+void FillCheckLists(std::initializer_list<TCheckLines> lists) {
+    for (const auto& [list, lines] : lists) {
+        list->clear();
+        for (const TSelectDataLine& line : *lines)
+            list->AddLine(line.text, line.checked, line.checkable);
+    }
+}
+
+void ReadCheckLists(std::initializer_list<TCheckLines> lists) {
+    for (const auto& [list, lines] : lists)
+        for (size_t i = 0; i < lines->size(); ++i)
+            (*lines)[i].checked = list->Checked(static_cast<int>(i));
+}
+
+void SetAllChecked(const std::vector<TCheckListBox*>& lists, bool checked) {
+    for (TCheckListBox* list : lists)
+        list->SetAllChecked(checked);
 }

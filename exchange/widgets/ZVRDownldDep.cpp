@@ -85,11 +85,11 @@ TDownldDepServices WithDefaultServices(TDownldDepServices s) {
     if (!s.LoadDependantsFile)
         s.LoadDependantsFile = [](const std::string& path) { return dmZVRIO && dmZVRIO->LoadDependantsFile(path); };
     if (!s.MergeImportedPersons)
-        s.MergeImportedPersons = [] { MergeTaxOfficeData(*dmZVRMain, {}); };
+        s.MergeImportedPersons = [] { MergeTaxOfficeData(*dmZVRMain, {DownloadTuitionOn, DownloadInsuranceOn}); };
     if (!s.ClearImportFlags)
-        s.ClearImportFlags = [] {};
+        s.ClearImportFlags = [] { DownloadDeductRead = false; };
     if (!s.DeductionsTaken)
-        s.DeductionsTaken = [] { return AnyDownloadedDeductions(*dmZVRMain); };
+        s.DeductionsTaken = [] { return DownloadDeductRead; };
     if (!s.LoadFamilyReturnFile)
         s.LoadFamilyReturnFile = [](const std::string& path) { return LoadFamilyReturnFile(*dmZVRMain, path); };
     if (!s.ReadLastOpenPath)

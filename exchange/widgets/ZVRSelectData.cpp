@@ -10,39 +10,11 @@
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
 const char* const kFontName = "新細明體";
-
-QLabel* Caption(QWidget* parent, const char* name, QRect geometry, const QString& text,
-                QColor colour = Qt::black) {
-    QLabel* label = Place<QLabel>(parent, name, geometry, {.caption = text});
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-// The column titles over a list, each where its byte column begins.
-void Titles(QWidget* parent, QRect row, const std::vector<const char*>& titles,
-            const std::vector<size_t>& widths) {
-    const int byteWidth = QFontMetrics(CheckListFace()).horizontalAdvance(QLatin1Char('0'));
-    int offset = 0;
-    for (size_t i = 0; i < titles.size(); ++i) {
-        const int left = row.left() + 24 + offset * byteWidth;
-        const int right =
-            i + 1 < titles.size() ? left + static_cast<int>(widths[i]) * byteWidth : row.right();
-        QLabel* title = Caption(parent, "labTitle",
-                                QRect(left, row.top(), std::max(right, left + 40) - left, row.height()),
-                                QString::fromUtf8(titles[i]), Qt::darkBlue);
-        title->setFont(CheckListFace());
-        offset += static_cast<int>(widths[i]);
-    }
-}
 
 } // namespace
 
@@ -52,21 +24,21 @@ void TfrmZVRSelectData::Build() {
     PlaceForm(*this, {"frmZVRSelectData", QStringLiteral("當年度扣免繳、股利憑單所得資料"), QSize(900, 680),
                       ProgramFontPixels(kFontName, 16)});
 
-    labName = Caption(this, "labName", QRect(16, 10, 300, 24), {}, Qt::darkBlue);
-    labID = Caption(this, "labID", QRect(330, 10, 300, 24), {}, Qt::darkBlue);
-    labHint = Caption(this, "labHint", QRect(16, 38, 860, 24),
-                      QStringLiteral("請在以下各方框中，勾選所須帶入項目。"), Qt::red);
+    labName = ListCaption(this, "labName", QRect(16, 10, 300, 24), {}, Qt::darkBlue);
+    labID = ListCaption(this, "labID", QRect(330, 10, 300, 24), {}, Qt::darkBlue);
+    labHint = ListCaption(this, "labHint", QRect(16, 38, 860, 24),
+                          QStringLiteral("請在以下各方框中，勾選所須帶入項目。"), Qt::red);
     clbBasic = Place<TCheckListBox>(this, "clbBasic", QRect(16, 66, 868, 62), {.tab = 0});
-    labDepnt = Caption(this, "labDepnt", QRect(16, 136, 300, 24), QStringLiteral("扶養親屬資料"));
-    Titles(this, QRect(16, 160, 868, 22), {"親屬姓名", "國民身分證統一編號", "稱謂", "出生年"},
-           {10, 19, 33, 16});
+    labDepnt = ListCaption(this, "labDepnt", QRect(16, 136, 300, 24), QStringLiteral("扶養親屬資料"));
+    ColumnTitles(this, QRect(16, 160, 868, 22), {"親屬姓名", "國民身分證統一編號", "稱謂", "出生年"},
+                 {10, 19, 33, 16});
     clbDepnt = Place<TCheckListBox>(this, "clbDepnt", QRect(16, 184, 868, 150), {.tab = 1});
-    labIncm = Caption(this, "labIncm", QRect(16, 342, 120, 24), QStringLiteral("所得資料"));
-    labIncmNote =
-        Caption(this, "labIncmNote", QRect(136, 342, 748, 24),
-                QStringLiteral("（下列所得資料僅供參考，倘尚有其他所得資料，點選後請逕行修正）"), Qt::red);
-    Titles(this, QRect(16, 366, 868, 22),
-           {"所得人姓名", "身分證統一編號", "所得種類", "扣繳單位", "統一編號"}, {10, 15, 12, 40, 16});
+    labIncm = ListCaption(this, "labIncm", QRect(16, 342, 120, 24), QStringLiteral("所得資料"));
+    labIncmNote = ListCaption(
+        this, "labIncmNote", QRect(136, 342, 748, 24),
+        QStringLiteral("（下列所得資料僅供參考，倘尚有其他所得資料，點選後請逕行修正）"), Qt::red);
+    ColumnTitles(this, QRect(16, 366, 868, 22),
+                 {"所得人姓名", "身分證統一編號", "所得種類", "扣繳單位", "統一編號"}, {10, 15, 12, 40, 16});
     clbIncm = Place<TCheckListBox>(this, "clbIncm", QRect(16, 390, 868, 220), {.tab = 2});
     btnOk = Place<TGradBtn>(this, "btnOk", QRect(120, 624, 140, 40),
                             {.caption = QStringLiteral("帶入"), .tab = 3});
@@ -88,13 +60,7 @@ void TfrmZVRSelectData::Fill() {
     lists_ = SelectDataLists(*dmZVRMain);
     labName->setText(QString::fromStdString(Cp950ToUtf8(lists_.name)));
     labID->setText(QString::fromStdString(Cp950ToUtf8(lists_.idn)));
-    const std::pair<TCheckListBox*, const std::vector<TSelectDataLine>*> filled[] = {
-        {clbBasic, &lists_.basic}, {clbDepnt, &lists_.depnt}, {clbIncm, &lists_.incm}};
-    for (const auto& [list, lines] : filled) {
-        list->clear();
-        for (const TSelectDataLine& line : *lines)
-            list->AddLine(line.text, line.checked, line.checkable);
-    }
+    FillCheckLists({{clbBasic, &lists_.basic}, {clbDepnt, &lists_.depnt}, {clbIncm, &lists_.incm}});
 }
 
 void TfrmZVRSelectData::showEvent(QShowEvent* event) {
@@ -106,23 +72,13 @@ void TfrmZVRSelectData::FormShow() {
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - 所得資料"));
 }
 
-void TfrmZVRSelectData::btnSelectAllClick() {
-    for (TCheckListBox* list : Lists())
-        list->SetAllChecked(true);
-}
+void TfrmZVRSelectData::btnSelectAllClick() { SetAllChecked(Lists(), true); }
 
-void TfrmZVRSelectData::btnUnselectAllClick() {
-    for (TCheckListBox* list : Lists())
-        list->SetAllChecked(false);
-}
+void TfrmZVRSelectData::btnUnselectAllClick() { SetAllChecked(Lists(), false); }
 
 void TfrmZVRSelectData::btnOkClick() {
     ShowMsgInfo("如欲先列印所得資料，可至所得資料頁籤直接點選左下方列印功能鍵先行列印參考核對");
-    const std::pair<TCheckListBox*, std::vector<TSelectDataLine>*> read[] = {
-        {clbBasic, &lists_.basic}, {clbDepnt, &lists_.depnt}, {clbIncm, &lists_.incm}};
-    for (const auto& [list, lines] : read)
-        for (size_t i = 0; i < lines->size(); ++i)
-            (*lines)[i].checked = list->Checked(static_cast<int>(i));
+    ReadCheckLists({{clbBasic, &lists_.basic}, {clbDepnt, &lists_.depnt}, {clbIncm, &lists_.incm}});
     ApplySelectData(*dmZVRMain, lists_);
     done(mrOk);
 }

@@ -468,6 +468,7 @@ TEST_F(TaxOfficeImport, EachInsuredPersonGetsOnlyTheirOwnRecordsAndTheTextCounts
             AppendRecord(module->mpInsure1, {{"Holder_IDN", Payer.idn}, {"IDN", idn}, {"NAME", "某人"},
                                              {"AMT", amt}, {"INSURE_TP", "1"}, {"INSURE_NM", "人壽"}});
         AppendRecord(module->mpMedici1, {{"IDN", Child.idn}, {"AMT", "3000"}});
+        DownloadDeductRead = true;
         AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "0"}, {"IDN", Spouse.idn},
                                        {"INCM_AMT", "10000"}});
     };

@@ -47,7 +47,10 @@ protected:
 };
 
 TEST_F(FamilyDialogOnServer, AQueryCodeDownloadIsPostedReadAndMerged) {
-    reader.fill = [this] { AppendRecord(module->mpMedici1, {{"IDN", ChildIDN}, {"AMT", "640"}}); };
+    reader.fill = [this] {
+        AppendRecord(module->mpMedici1, {{"IDN", ChildIDN}, {"AMT", "640"}});
+        DownloadDeductRead = true;
+    };
     server.Queue(DownloadPath,
                  TScriptedReply::Text("result_id=0>result_data=" + Base64Encode("ZVR01 87" + std::string(40, ' ') + "\r\n") +
                                       ">date_time=20170501093000>idn=6781>"));

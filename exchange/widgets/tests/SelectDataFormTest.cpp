@@ -1,3 +1,4 @@
+#include "CheckListTest.h"
 #include "exchange/SelectDataRules.h"
 #include "exchange/widgets/CheckListBox.h"
 #include "exchange/widgets/ZVRSelectData.h"
@@ -19,19 +20,6 @@ using ::testing::IsEmpty;
 const Person Payer{"A", "王大明", "A123456789", "065"};
 const Person Spouse{"B", "林美麗", "B223456780", "-01"};
 const Person Child{"0", "王小明", "A133456781", "095"};
-
-std::vector<std::string> Trimmed(TMemoryParsing& set, const char* field) {
-    std::vector<std::string> values = Column(set, field);
-    for (std::string& v : values)
-        v = std::string(TrimBlanks(v));
-    return values;
-}
-
-// Presses the line at x, as the user does; x below 15 is on the check box.
-void PressLine(TCheckListBox& list, int line, int x = 40) {
-    const QRect at = list.visualItemRect(list.item(line));
-    Click(list.viewport(), QPoint(x, at.center().y()));
-}
 
 class SelectData : public ModuleFixture {
 protected:
