@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-TFamilyMergeFlags TdmZVRIO::FamilyMergeFlags() { return {}; }
+TFamilyMergeFlags TdmZVRIO::FamilyMergeFlags() { return {DownloadTuitionOn, DownloadInsuranceOn}; }
 
 bool TdmZVRIO::DownloadFamilyData(const std::string& idn) { return FamilyDownload(idn, true); }
 

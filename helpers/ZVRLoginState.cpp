@@ -46,6 +46,10 @@ std::string AttachDocFlag;
 std::string DownloadPersonIDN;
 int DepDownloadMethod = 0;
 std::string DocListMode;
+bool DownloadDeductRead = false;
+bool DownloadInsuranceOn = true;
+bool DownloadTuitionOn = true;
+Currency DownloadedIncomeTotal;
 TSecretText DepPIN;
 std::string DepPersonName;
 int DepCertIssuerIndex = 0;
@@ -57,10 +61,7 @@ std::string DepQueryBirth;
 std::string DepQueryCode1;
 std::string DepQueryCode2;
 std::string DepQueryName;
-bool DownloadDeductRead = false;
-bool DownloadInsuranceOn = true;
-bool DownloadTuitionOn = true;
-Currency DownloadedIncomeTotal;
+int DownloadListKind = 0;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -69,7 +70,6 @@ std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 std::string CardPayKind;
-int DownloadListKind = 0;
 
 std::string LoginModeFileExt(int mode) {
     switch (mode) {
@@ -129,13 +129,13 @@ void ClearLoginState() {
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
+    DownloadDeductRead = false;
+    DownloadInsuranceOn = true;
+    DownloadTuitionOn = true;
+    DownloadedIncomeTotal = Currency();
     for (std::string* text : {&DepPersonName, &DepCertIssuerCode, &DepHealthCardIDN, &DepHealthCardName,
                               &DepHouseholdNo, &DepQueryBirth, &DepQueryCode1, &DepQueryCode2, &DepQueryName})
         text->clear();
     DepCertIssuerIndex = 0;
     DownloadListKind = 0;
-    DownloadDeductRead = false;
-    DownloadInsuranceOn = true;
-    DownloadTuitionOn = true;
-    DownloadedIncomeTotal = Currency();
 }

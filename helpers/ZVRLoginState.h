@@ -96,8 +96,14 @@ extern std::string
 // The last download of a spouse's or dependant's data, and the statement of
 // supporting documents.
 extern std::string DownloadPersonIDN; // the person whose data the last family download fetched
-extern int DepDownloadMethod;         // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
-extern std::string DocListMode;       // "Y" print copy, "N" PDF copy of the statement (page numbers)
+extern int DepDownloadMethod; // its identity method: 2 card, 3 certificate, 7 health card, 8 query code, ...
+extern std::string DocListMode; // "Y" print copy, "N" PDF copy of the statement (page numbers)
+// What the family reads of the older format brought, and the income total
+// the take-over dialog of a download showed.
+extern bool DownloadDeductRead;        // a downloaded deduction record was taken into its twin set
+extern bool DownloadInsuranceOn;       // downloaded insurance amounts are applied to the persons
+extern bool DownloadTuitionOn;         // downloaded tuition amounts are applied to the persons
+extern Currency DownloadedIncomeTotal; // sum of INCM_AMT of the income items the dialog listed
 
 // The identity data of the spouse's or dependant's download, set by the
 // family download dialogs before they call the download (UTF-8 texts).
@@ -113,9 +119,3 @@ extern std::string DepQueryCode1;     // query code: the two five-character halv
 extern std::string DepQueryCode2;
 extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
 extern int DownloadListKind;          // the reference list asked of the re-download dialog: 0 income, 1 deductions
-// What the family reads of the older format brought, and the income total
-// the take-over dialog of a download showed.
-extern bool DownloadDeductRead;        // a downloaded deduction record was taken into its twin set
-extern bool DownloadInsuranceOn;       // downloaded insurance amounts are applied to the persons
-extern bool DownloadTuitionOn;         // downloaded tuition amounts are applied to the persons
-extern Currency DownloadedIncomeTotal; // sum of INCM_AMT of the income items the dialog listed

@@ -173,10 +173,10 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();
     forms.io->SelectDepnts = &SelectDepntsDialog();
+    forms.io87->SelectDepnts = &SelectDepntsDialog();
     forms.io->FamilyReferenceLists = [dm = forms.dm.get()](const std::string& idn, bool show, bool withDeductions) {
         WriteFamilyReferenceListCopies(*dm, idn, show, withDeductions);
     };
-    forms.io87->SelectDepnts = &SelectDepntsDialog();
     forms.notBig5Msg = std::make_unique<TfrmNotBig5Msg>(services.OpenUrl);
     frmNotBig5Msg = forms.notBig5Msg.get();
     UI().ProcessPendingEvents();

@@ -436,4 +436,38 @@ TEST_F(FamilyDownloads, TheFamilyDownloadMergesAndMakesThePersonsLists) {
     EXPECT_THAT(lists, ElementsAre(ChildIDN + " shown with deductions", ChildIDN + " kept with deductions"));
 }
 
+// The choice of persons of the older-format reader: everyone offered is kept.
+class KeepAllPersons : public TZVRSelectDepntsServices {
+public:
+    bool ShowSelectDepnts() override { return true; }
+};
+
+TEST_F(FamilyDownloads, AChildsDownloadIsReadByTheOlderFormatReaderAndMerged) {
+    KeepAllPersons keepAll;
+    io->ZVRIO87 = older.get();
+    older->SelectDepnts = &keepAll;
+    DepDownloadMethod = dlmQueryCode;
+    io->FamilyReferenceLists = [](const std::string&, bool, bool) {};
+    const std::string file =
+        OlderRecord("ZVR01DL", {{"YR", "87"}, {"TAX_PAYER", "王小華"}, {"IDN", ChildIDN}}) +
+        OlderRecord("ZVR04", {{"INCM_CN", "3"},
+                              {"INCM_FMT", "500"},
+                              {"INCM_NO", "0"},
+                              {"IDN", ChildIDN},
+                              {"LOSN", "公司甲"},
+                              {"INCM_AMT", "320000"}}) +
+        OlderRecord("ZVR07", {{"IDN", ChildIDN}, {"AMT", "25000"}, {"SHL_NM", "大學"}}) +
+        OlderRecord("ZVR11", {{"IDN", ChildIDN}, {"AMT", "800"}, {"HSPT_NM", "醫院"}});
+    Queue("result_id=0>result_data=" + Base64Encode(file) + ">idn=6780>");
+    ASSERT_EQ(Run(true), "true") << ActionLog();
+    older->SelectDepnts = nullptr;
+
+    ASSERT_TRUE(module->mpIncom.Locate({"IDN", "INCM_AMT"}, {ChildIDN, "320000"}, true));
+    EXPECT_EQ(Field(module->mpDepnt, ChildIDN, "SCHL"), "Y");
+    EXPECT_EQ(FieldAmount(module->mpDepnt, "DEP_EDU").ToText(), "25000");
+    EXPECT_EQ(Field(module->mpDepnt, ChildIDN, "DL_CERTTP"), "8");
+    EXPECT_THAT(Deductions(), ElementsAre("4:" + ChildIDN + ":800:800:Y"));
+    EXPECT_FALSE(DownloadTempLeft());
+}
+
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
         EXPECT_NE(dmZVRIO_87, nullptr);
         EXPECT_EQ(dmZVRIO->ZVRIO87, dmZVRIO_87) << "older-format files are read into the return";
         EXPECT_EQ(dmZVRIO->SelectDepnts, &SelectDepntsDialog()) << "an import asks which persons to take over";
+        EXPECT_TRUE(dmZVRIO->FamilyReferenceLists) << "a family download keeps the person's reference lists";
         EXPECT_FALSE(window->isVisible());
         return false;
     };
