@@ -119,6 +119,10 @@ bool TdmZVRIO::FamilyDownload(const std::string& idn, bool family) {
     const int method = DepDownloadMethod;
     request.method = method;
     TDownloadWait wait(family);
+    // The person's PIN serves this one signature.
+    struct TWipePIN {
+        ~TWipePIN() { DepPIN.Clear(); }
+    } wipePIN;
 
     bool proven = true;
     switch (method) {
@@ -129,9 +133,13 @@ bool TdmZVRIO::FamilyDownload(const std::string& idn, bool family) {
     case dlmCitizenCard: {
         wait.Show();
         request.name = DepPersonName;
-        if (CardSteps != nullptr)
-            request.signature = CardSteps->SecClientSignText(B64Value(idn), DepPIN.View());
-        DepPIN.Clear();
+        try {
+            if (CardSteps != nullptr)
+                request.signature = CardSteps->SecClientSignText(B64Value(idn), DepPIN.View());
+        } catch (const std::exception& e) {
+            AppendActionLog(e.what());
+            request.signature.clear();
+        }
         if (CardSteps == nullptr || CardResultCode != 0 || TrimBlanks(request.signature).empty()) {
             wait.Hide();
             ShowMsgInfo(LoginSigner != nullptr ? LoginSigner->SecClientErrorText() : std::string());

@@ -1,5 +1,7 @@
 #include "mainwindow/ZVRMainCreditPages.h"
 
+#include "mainwindow/ZVRYanToNT.h"
+
 #include "helpers/CusDialog.h"
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
@@ -10,6 +12,7 @@
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRMainSplitDate.h"
+#include "mainwindow/ZVRYanToNT.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -687,6 +690,9 @@ void TZVRCreditPages::btnYanToNTEClick() {
 
 void InstallCreditPages(TfrmZVRMain& form) {
     auto* pages = new TZVRCreditPages(form, form.DataModule());
+    pages->ShowYanToNTDialog = [](const std::string& caption, TJDBEdit* calcEdit) {
+        return ::ShowYanToNTDialog(caption, calcEdit);
+    };
     form.SetPage(pgPage6, std::make_unique<TInvestSteps>(*pages, form));
     form.SetPage(pgPage7, std::make_unique<TRehouseSteps>(*pages));
     form.SetPage(pgPage8, std::make_unique<TMainlandSteps>(*pages));

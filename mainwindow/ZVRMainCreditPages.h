@@ -35,7 +35,8 @@ public:
     void UpdateRehouseButtons();
 
     // The currency dialog: the item's caption and its renminbi edit in, the
-    // converted amount out (empty when not confirmed). Set by the program.
+    // converted amount out (empty when not confirmed). The installed pages
+    // open the renminbi dialog.
     std::function<std::string(const std::string& caption, TJDBEdit* calcEdit)> ShowYanToNTDialog;
 
     // ---- investment ----

@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRIncomPoint.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRPropRVNUInput.h"
+#include "mainwindow/ZVRRebuyHouse.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
@@ -49,6 +50,7 @@ TZVRMainIncomeDialogs::TZVRMainIncomeDialogs(TfrmZVRMain& form, TZVRMainIncomePa
     page.OnDepositDialog = [this] { btnIncmDepositClick(); };
     page.On9AClick = [this] { btn9AClick(); };
     page.OnHouseLandValue = [this] { btnHouseLandValueClick(); };
+    page.ShowRebuyDialog = [] { return ShowRebuyHouseDialog(); };
 }
 
 // Goes with the page, whose hooks go with it.

@@ -2,9 +2,11 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRMainPersons.h"
+#include "mainwindow/ZVRRebuyHouseRules.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -76,7 +78,14 @@ TZVRMainIncomePage::~TZVRMainIncomePage() {
     // The panel outlives the page: it calls nothing of it any more.
     panel_->OnCheckAllData = nullptr;
     panel_->AfterResetData = nullptr;
+    panel_->BeforeRewriteData = nullptr;
+    panel_->AfterClear = nullptr;
+    panel_->BeforeAppend = nullptr;
+    panel_->BeforeUpdate = nullptr;
+    panel_->BeforeDelete = nullptr;
     panel_->OnActionSuccess = nullptr;
+    cjdbIncom_INCM_Seqno->OnChange = nullptr;
+    jdbcRebuy->OnClick = nullptr;
     for (TJDBCodeComboBox* combo : {cjdbIncom_INCM_CODE0, cjdbIncom_INCM_CODE1, cjdbIncom_IDN}) {
         combo->OnChange = nullptr;
         combo->OnCheckData = nullptr;
@@ -289,7 +298,7 @@ void TZVRMainIncomePage::BuildGrid(QWidget* panel) {
         text = idn.empty() ? std::string() : Trim(LookupField(dm_.mpAllDepnts, {"IDN"}, {idn}, "NM"));
     };
     jdbgIncom->SetViewFields(std::move(fields));
-    const int widths[] = {120, 140, 80, 140, 96, 106, 106, 106, 106};
+    const int widths[] = {120, 140, 80, 126, 110, 106, 106, 106, 106};
     for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
         jdbgIncom->setColumnWidth(column, widths[column]);
 }
@@ -319,10 +328,9 @@ void TZVRMainIncomePage::BindEvents() {
         if (rbNo->isChecked() && OnHouseLandValue)
             OnHouseLandValue();
     });
-    connect(btnReHous, &QAbstractButton::clicked, this, [this] {
-        if (OnReHousClick)
-            OnReHousClick();
-    });
+    connect(btnReHous, &QAbstractButton::clicked, this, [this] { btnReHousClick(); });
+    jdbcRebuy->OnClick = [this](TJDBCheckBox*) { jdbcRebuyClick(); };
+    cjdbIncom_INCM_Seqno->OnChange = [this](TJDBEdit*) { cjdbIncom_INCM_SeqnoChange(); };
     connect(btnNotProofCost, &QAbstractButton::clicked, this, [this] { btnNotProofCostClick(); });
     connect(btnSeniorResDes, &QAbstractButton::clicked, this, [this] { btnSeniorResDesClick(); });
 
@@ -355,6 +363,11 @@ void TZVRMainIncomePage::BindEvents() {
         mpnlIncomCheckAllData(errorMsg, hasError);
     };
     panel_->AfterResetData = [this](TJDBKernel*) { mpnlIncomAfterResetData(); };
+    panel_->BeforeRewriteData = [this](TJDBKernel*) { mpnlIncomBeforeRewriteData(); };
+    panel_->AfterClear = [this](TJDBKernel*) { mpnlIncomAfterClear(); };
+    panel_->BeforeAppend = [this](TJDBKernel*, bool& allow) { mpnlIncomBeforeAppend(allow); };
+    panel_->BeforeUpdate = [this](TJDBKernel*, bool& allow) { mpnlIncomBeforeUpdate(allow); };
+    panel_->BeforeDelete = [this](TJDBKernel*, bool& allow) { mpnlIncomBeforeDelete(allow); };
     panel_->OnActionSuccess = [this](TJDBKernel*, TJDBStateType state) { mpnlIncomActionSuccess(state); };
 }
 
@@ -547,9 +560,10 @@ void TZVRMainIncomePage::ShowLayout(const TIncomLayout& layout) {
     const std::array<std::pair<TJDBBitBtn*, TJDBBitBtnKind>, 3> actions = {
         std::pair{cbtnIncom_Append, cbkAppend}, std::pair{cbtnIncom_Update, cbkUpdate},
         std::pair{cbtnIncom_Delete, cbkDelete}};
+    actionsEnabled_ = !layout.customActions;
     for (auto [button, kind] : actions) {
         button->SetKind(layout.customActions ? cbkCustom : kind);
-        button->SetEnabled(!layout.customActions);
+        button->SetEnabled(actionsEnabled_);
     }
     plHouseLandDivid->setVisible(layout.houseLandPanel);
     if (layout.houseLandPanel)
@@ -617,7 +631,7 @@ void TZVRMainIncomePage::ApplyAmounts(const TIncomAmountResult& result) {
         ShowMsgError(result.errorKey);
 }
 
-void TZVRMainIncomePage::SetTempFields(std::initializer_list<const char*> fields, const std::string& text) {
+TMemoryParsing& TZVRMainIncomePage::EditTemp() {
     TMemoryParsing& temp = dm_.mpRentDeductTemp;
     if (temp.GetRecordCount() == 0) {
         temp.Append();
@@ -625,6 +639,11 @@ void TZVRMainIncomePage::SetTempFields(std::initializer_list<const char*> fields
         temp.First();
         temp.Edit();
     }
+    return temp;
+}
+
+void TZVRMainIncomePage::SetTempFields(std::initializer_list<const char*> fields, const std::string& text) {
+    TMemoryParsing& temp = EditTemp();
     for (const char* field : fields)
         temp.SetFieldAsString(field, text);
     temp.Post();
@@ -770,6 +789,7 @@ void TZVRMainIncomePage::mpnlIncomAfterResetData() {
     ArrangeIncomEditors();
     JDBChkAccMK->setCheckState(accMK);
     cjdbIncom_IDNChange();
+    CopyItemToTemp();
     {
         TFlagGuard guard(computing_);
         // Prices divided or not, as the shown item holds its house and land values.
@@ -779,8 +799,6 @@ void TZVRMainIncomePage::mpnlIncomAfterResetData() {
         (values ? rbNo : rbYes)->setChecked(true);
         btnHouseLandValue->setEnabled(values);
     }
-    if (AfterRecordShown)
-        AfterRecordShown();
 }
 
 void TZVRMainIncomePage::WarnTooManyIncomPersons() {
@@ -810,9 +828,286 @@ void TZVRMainIncomePage::mpnlIncomCheckAllData(std::string& errorMsg, bool& hasE
     }
 }
 
+// ---- the record actions ----
+
+namespace {
+
+// The detail fields an item shares with mpRentDeductTemp.
+const char* const kDetailFields[] = {"DEPR",  "REPAIR", "LANO_TAX", "HOUSE_TAX", "INSTEREST", "INSURANCE", "OTHER",
+                                     "COL8",  "COL9",   "COL10",    "COL11",     "COL12",     "COL13"};
+
+const char* const kUpdateOnClearedScreen = "資料修改錯誤，若要新增資料，新按〔新增〕鈕";
+const char* const kRebuyEnteredHint =
+    "重購資料新增修改完成後，請務必按下所得資料頁之〔新增〕或〔修改〕鈕，完成新增修改動作";
+const char* const kRebuyChangedHint = "重購資料修改完成後，請務必按下所得資料頁之〔修改〕鈕，完成修改動作";
+
+// Moves a set back to a record number it had, when that still exists.
+void MoveBack(TMemoryParsing& set, int recNo) {
+    if (recNo >= 0 && recNo < set.GetRecordCount())
+        set.MoveTo(recNo);
+}
+
+} // namespace
+
+void TZVRMainIncomePage::CopyItemToTemp() {
+    TMemoryParsing& incom = dm_.mpIncom;
+    if (incom.GetRecordCount() == 0 || incom.GetRecNo() < 0) {
+        ZeroRentDeductTemp();
+        return;
+    }
+    TMemoryParsing& temp = EditTemp();
+    for (const char* field : kDetailFields)
+        PutText(temp, field, FieldText(incom, field));
+    PutText(temp, "TOTAL", FieldText(incom, "COST"));
+    temp.Post();
+}
+
+void TZVRMainIncomePage::CopyTempToItem() {
+    TMemoryParsing& temp = dm_.mpRentDeductTemp;
+    if (temp.GetRecordCount() == 0)
+        return;
+    temp.First();
+    for (const char* field : kDetailFields)
+        PutText(dm_.mpIncom, field, FieldText(temp, field));
+}
+
+std::pair<char, int> TZVRMainIncomePage::ItemCode() {
+    try {
+        if (const TIncomCodeRecord* code = GetIncomCodeRecord())
+            return {IncomKindChar(code->kind), IncomFormatNo(code->id)};
+    } catch (const std::exception&) {
+        // A code that cannot be looked up counts as none.
+    }
+    return {'\0', 0};
+}
+
+void TZVRMainIncomePage::mpnlIncomBeforeRewriteData() {
+    TMemoryParsing& temp = dm_.mpRentDeductTemp;
+    if (temp.GetRecordCount() > 0) {
+        temp.First();
+        TFlagGuard guard(computing_);
+        cedDividPart->SetText(TrimmedField(temp, "COL12"));
+    }
+    CopyTempToItem();
+}
+
+void TZVRMainIncomePage::mpnlIncomAfterClear() {
+    TMemoryParsing& temp = dm_.mpRentDeductTemp;
+    if (temp.GetRecordCount() > 0) {
+        temp.First();
+        temp.Delete();
+    }
+}
+
+void TZVRMainIncomePage::mpnlIncomBeforeAppend(bool& allowAction) {
+    RebuyCheckedAtAppend = jdbcRebuy->isChecked();
+    const std::pair<char, int> code = ItemCode();
+    const bool drugItem = code == std::pair<char, int>('7', 72);
+    if (drugItem) {
+        if (DrugServiceIncome <= 0) {
+            ShowMsgInfo("Hint_Incom_DrugService1");
+            TFlagGuard guard(computing_);
+            cedtIncom_RVNU_AMT->SetText({});
+            allowAction = false;
+            return;
+        }
+        if (!ShowMsgConfirm("Hint_Incom_DrugService2")) {
+            allowAction = false;
+            return;
+        }
+    }
+    if (code == std::pair<char, int>('E', 6))
+        SetTempFields({"COL12"}, cedDividPart->Text());
+    // The Seqno editor's change handler must not take the repurchase text.
+    const std::string rebuy = RebuyData;
+    const int seqno = NextIncomSeqno(dm_.mpIncom, LastIncomSeqno, drugItem);
+    cjdbIncom_INCM_Seqno->SetText(std::to_string(seqno));
+    LastIncomSeqno = seqno;
+    EditIncomSeqno = std::to_string(seqno);
+    RebuyData = rebuy;
+    if (!Trim(RebuyData).empty())
+        RebuyData = WithRebuySeqno(RebuyData, EditIncomSeqno);
+}
+
+void TZVRMainIncomePage::mpnlIncomBeforeUpdate(bool& allowAction) {
+    {
+        TFlagGuard guard(computing_);
+        for (TJDBEdit* edit : {cedtIncom_LOSN, cedtIncom_BAN, cedtIncom_RVNU_AMT, cedtIncom_COST, cedtIncom_INCM_AMT,
+                               cedtIncom_WH_TAX})
+            if (edit->isHidden())
+                edit->SetText({});
+    }
+    if (IsDrugCostItem() && DrugServiceIncome > 0 && !ShowMsgConfirm("Hint_Incom_DrugService3")) {
+        allowAction = false;
+        return;
+    }
+    TMemoryParsing& incom = dm_.mpIncom;
+    PrevIncomCode0 = TrimmedField(incom, "INCM_CODE0");
+    PrevIncomCode1 = FieldInteger(incom, "INCM_CODE1");
+    const std::string seqno = Trim(cjdbIncom_INCM_Seqno->Text());
+    if (seqno.empty()) {
+        allowAction = false;
+        ShowMsgInfo(kUpdateOnClearedScreen);
+        return;
+    }
+    const std::string stored = TrimmedField(incom, "Seqno");
+    if (TextToIntDef0(seqno) != TextToIntDef0(stored))
+        cjdbIncom_INCM_Seqno->SetText(stored);
+    if (!Trim(RebuyData).empty())
+        RebuyData = WithRebuySeqno(RebuyData, cjdbIncom_INCM_Seqno->Text());
+    EditIncomSeqno = Trim(cjdbIncom_INCM_Seqno->Text());
+}
+
+void TZVRMainIncomePage::mpnlIncomBeforeDelete(bool& allowAction) {
+    const std::string question = "確定要刪除此筆" + labIncom_INCM_AMT->text().toStdString() + "為" +
+                                 Cp950ToUtf8(cedtIncom_INCM_AMT->Text()) + "元的資料嗎？";
+    if (!ShowMsgConfirm(question)) {
+        allowAction = false;
+        return;
+    }
+    if (IsDrugCostItem() && !ShowMsgConfirm("Hint_Incom_DrugService4")) {
+        allowAction = false;
+        return;
+    }
+    const std::string kind = Trim(cjdbIncom_INCM_CODE0->GetCode());
+    const std::string format = Trim(cjdbIncom_INCM_CODE1->GetCode());
+    const std::string seqno = Trim(cjdbIncom_INCM_Seqno->Text());
+    if (!kind.empty())
+        PrevIncomCode0 = kind;
+    if (!format.empty())
+        PrevIncomCode1 = IncomFormatNo(format);
+    if (!seqno.empty())
+        PrevIncomSeqno = seqno;
+    if (!Trim(RebuyData).empty())
+        RebuyData = WithRebuySeqno(RebuyData, seqno);
+}
+
 void TZVRMainIncomePage::mpnlIncomActionSuccess(TJDBStateType state) {
-    if (state == csttAppend || state == csttUpdate || state == csttDelete)
+    if (state == csttAppend || state == csttUpdate || state == csttDelete) {
+        const std::pair<char, int> code = ItemCode();
+        const int rehouseAt = dm_.mpRehouse.GetRecNo();
+        const int basicAt = dm_.mpBasicImcom.GetRecNo();
+        const int incomAt = dm_.mpIncom.GetRecNo();
+        KeepServiceItem(state, code);
+        KeepRehouseRecord(state, code);
+        RecalculateWithActionsOff();
+        MoveBack(dm_.mpRehouse, rehouseAt);
+        MoveBack(dm_.mpBasicImcom, basicAt);
+        MoveBack(dm_.mpIncom, incomAt);
+        if (state != csttDelete)
+            ShowItemAgain();
+    }
+    const int index = cjdbIncom_IDN->CodeIDList().indexOf(Cp950ToQString(cjdbIncom_IDN->GetCode()));
+    QSignalBlocker block(TntIncom_IDN);
+    TntIncom_IDN->setCurrentIndex(index);
+}
+
+// The dispensing-service item (7, 73) of a drug-cost item (7, 72) follows it.
+void TZVRMainIncomePage::KeepServiceItem(TJDBStateType state, std::pair<char, int> code) {
+    TMemoryParsing& incom = dm_.mpIncom;
+    const bool drugItem = code == std::pair<char, int>('7', 72);
+    const bool wasDrugItem = PrevIncomCode0 == "7" && PrevIncomCode1 == 72;
+    const std::string serviceSeqno = IncomServiceSeqno(cjdbIncom_INCM_Seqno->Text());
+    if (state == csttDelete) {
+        if (wasDrugItem && !Trim(PrevIncomSeqno).empty())
+            DeleteIncomItem(incom, "7", "73", IncomServiceSeqno(PrevIncomSeqno));
+        return;
+    }
+    if (drugItem && DrugServiceIncome > 0) {
+        const TServiceItemSource source{FieldText(incom, "IDN"), FieldText(incom, "LOSN"), FieldText(incom, "BAN"),
+                                        FieldText(incom, "RANK")};
+        const Currency income = Currency::FromUnits(DrugServiceIncome);
+        DrugServiceIncome = 0;
+        if (state == csttUpdate)
+            DeleteIncomItem(incom, "7", "73", serviceSeqno);
+        AppendServiceItem(dm_, source, income, serviceSeqno);
+    } else if (state == csttUpdate && !drugItem && wasDrugItem) {
+        DeleteIncomItem(incom, "7", "73", serviceSeqno);
+    }
+}
+
+// The mpRehouse record of a house sale follows the sale item.
+void TZVRMainIncomePage::KeepRehouseRecord(TJDBStateType state, std::pair<char, int> code) {
+    TMemoryParsing& rehouse = dm_.mpRehouse;
+    const bool sale = IsHouseSaleCode(code.first, code.second);
+    const bool wasSale = IsHouseSaleCode(IncomKindChar(PrevIncomCode0), PrevIncomCode1);
+    const std::string rebuySeqno = Trim(RebuyData).empty() ? std::string() : RebuySeqno(RebuyData);
+    // A record to delete is found by the item's own number when the text lost it.
+    const std::string saleSeqno = rebuySeqno.empty() ? EditIncomSeqno : rebuySeqno;
+    if (state == csttAppend) {
+        if (sale && RebuyCheckedAtAppend)
+            StoreRehouseRecord(rehouse, RebuyData, std::to_string(LastIncomSeqno));
+    } else if (state == csttUpdate) {
+        if (sale && jdbcRebuy->isChecked() && !rebuySeqno.empty()) {
+            StoreRehouseRecord(rehouse, RebuyData, rebuySeqno);
+        } else if (sale || wasSale) {
+            DeleteRehouseRecord(rehouse, saleSeqno);
+            RebuyData.clear();
+        }
+    } else if (state == csttDelete && wasSale) {
+        DeleteRehouseRecord(rehouse, PrevIncomSeqno);
+        RebuyData.clear();
+    }
+}
+
+void TZVRMainIncomePage::RecalculateWithActionsOff() {
+    const std::array<TJDBBitBtn*, 3> actions = {cbtnIncom_Append, cbtnIncom_Update, cbtnIncom_Delete};
+    for (TJDBBitBtn* button : actions)
+        button->SetEnabled(false);
+    auto enable = [this, &actions] {
+        for (TJDBBitBtn* button : actions)
+            button->SetEnabled(actionsEnabled_);
+    };
+    try {
         form_.Recalculate();
+    } catch (...) {
+        enable();
+        throw;
+    }
+    enable();
+}
+
+void TZVRMainIncomePage::ShowItemAgain() {
+    TMemoryParsing& incom = dm_.mpIncom;
+    incom.First();
+    if (!EditIncomSeqno.empty())
+        incom.Locate({"Seqno"}, {EditIncomSeqno}, true);
+    panel_->ResetData();
+    jdbgIncom->selectRow(incom.GetRecNo());
+    UI().ProcessPendingEvents();
+}
+
+void TZVRMainIncomePage::cjdbIncom_INCM_SeqnoChange() {
+    const std::pair<char, int> code = ItemCode();
+    if (panel_->State() != csttAppend)
+        RebuyData.clear();
+    if (!IsHouseSaleCode(code.first, code.second))
+        return;
+    const std::string seqno = Trim(cjdbIncom_INCM_Seqno->Text());
+    if (LocateRehouseRecord(dm_.mpRehouse, seqno))
+        RebuyData = RebuyDataOfRehouse(dm_.mpRehouse, seqno);
+}
+
+void TZVRMainIncomePage::jdbcRebuyClick() {
+    if (RebuyData.size() <= 4)
+        RebuyData.clear();
+    if (jdbcRebuy->isChecked()) {
+        if (ShowRebuyDialog)
+            RebuyData = ShowRebuyDialog();
+        btnReHous->show();
+        ShowMsgInfo(kRebuyEnteredHint);
+    }
+    if (Trim(RebuyData).empty())
+        jdbcRebuy->setChecked(false);
+}
+
+void TZVRMainIncomePage::btnReHousClick() {
+    if (!ShowRebuyDialog)
+        return;
+    // A dialog closed without "確定" or "取消" keeps the text as it was.
+    if (std::string text = ShowRebuyDialog(); !text.empty())
+        RebuyData = std::move(text);
+    ShowMsgInfo(kRebuyChangedHint);
 }
 
 // ---- installing ----

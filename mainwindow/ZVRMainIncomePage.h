@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <string>
 
 class QComboBox;
@@ -74,8 +75,16 @@ public:
     void btnNotProofCostClick();
     void btnSeniorResDesClick();
     void mpnlIncomAfterResetData();
+    void mpnlIncomBeforeRewriteData();
+    void mpnlIncomAfterClear();
+    void mpnlIncomBeforeAppend(bool& allowAction);
+    void mpnlIncomBeforeUpdate(bool& allowAction);
+    void mpnlIncomBeforeDelete(bool& allowAction);
     void mpnlIncomCheckAllData(std::string& errorMsg, bool& hasError);
     void mpnlIncomActionSuccess(TJDBStateType state);
+    void cjdbIncom_INCM_SeqnoChange();
+    void jdbcRebuyClick();
+    void btnReHousClick();
     void WarnTooManyIncomPersons();
 
     // Hooks of the cost and revenue dialogs and the record actions, which
@@ -84,8 +93,16 @@ public:
     std::function<void()> OnDepositDialog;     // btnIncmDeposit but "說明"
     std::function<void()> On9AClick;           // btn9A
     std::function<void()> OnHouseLandValue;    // btnHouseLandValue and the price division "否"
-    std::function<void()> OnReHousClick;       // btnReHous
-    std::function<void()> AfterRecordShown;    // after a record is shown and arranged
+    // The repurchase dialog over RebuyData: the new text, empty when it was
+    // not confirmed.
+    std::function<std::string()> ShowRebuyDialog;
+
+    // ---- state of the record actions ----
+    std::string EditIncomSeqno; // Seqno of the item appended or updated, shown again after it
+    std::string PrevIncomCode0; // the item's kind and format before an update or delete
+    int PrevIncomCode1 = 0;
+    std::string PrevIncomSeqno; // Seqno of the item being deleted
+    bool RebuyCheckedAtAppend = false;
 
     // ---- components ----
     QLabel* labIncom_INCM_CODE0 = nullptr;
@@ -132,6 +149,19 @@ private:
     // The share rule of (E, 6), with or without the amounts after it.
     void ApplyShareRule(bool recompute);
     void ZeroRentDeductTemp();
+    // The item's mpIncom record and mpRentDeductTemp, both ways.
+    void CopyItemToTemp();
+    void CopyTempToItem();
+    // Kind and format of the code record of the editors ('\0' and 0 without one).
+    std::pair<char, int> ItemCode();
+    bool IsDrugCostItem() { return ItemCode() == std::pair<char, int>('7', 72); }
+    // The linked records of the item after an action.
+    void KeepServiceItem(TJDBStateType state, std::pair<char, int> code);
+    void KeepRehouseRecord(TJDBStateType state, std::pair<char, int> code);
+    void RecalculateWithActionsOff();
+    void ShowItemAgain();
+    // The one record of mpRentDeductTemp in edit (made when missing).
+    TMemoryParsing& EditTemp();
     // Fields of the one record of mpRentDeductTemp (made when missing).
     void SetTempFields(std::initializer_list<const char*> fields, const std::string& text);
     bool HasFocus(QWidget* control) const;
@@ -142,6 +172,7 @@ private:
     TIncomCodeCache codeCache_;
     std::string gridKind_; // the kind of the grid row being read
     bool computing_ = false;
+    bool actionsEnabled_ = true; // what the layout gives the action buttons
 };
 
 // Builds the page into the main window and plugs in its steps.

@@ -4,6 +4,7 @@
 #include "helpers/IdentityChecks.h"
 #include "helpers/TaxYear.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/ZVRRebuyHouseRules.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
@@ -251,7 +252,7 @@ void ArrangeIncomLayout(const TIncomArrangeInput& in, TIncomLayout& layout) {
     const char k = in.kind;
     const int f = in.format;
     auto is = [&](char kind, std::string_view formats) { return k == kind && FormatInList(f, formats); };
-    const bool houseSale = is('9', "1, 5, 17, 18, 24..45, 47..89") || is('E', "6");
+    const bool houseSale = IsHouseSaleCode(k, f);
 
     // 1. The mainland notice.
     layout.mainlandNotice = k != '\0' && IsMainlandIncome(std::string(1, k), f);
@@ -719,4 +720,111 @@ TIncomCheckResult CheckIncomPage(TdmZVRMain& dm, const TIncomCheckValues& v,
         }
     }
     return result;
+}
+
+// ---- the record actions ----
+
+bool IsHouseSaleCode(char kind, int format) {
+    return (kind == '9' && FormatInList(format, "1, 5, 17, 18, 24..45, 47..89")) || (kind == 'E' && format == 6);
+}
+
+std::string IncomServiceSeqno(std::string_view seqno) {
+    const std::string number = Trim(seqno);
+    return "9" + (number.size() < 4 ? PadLeft(number, 3, '0') : number.substr(1, 3));
+}
+
+int NextIncomSeqno(TMemoryParsing& incom, int last, bool drugItem) {
+    auto held = [&incom](const std::string& seqno) { return KeyExists(incom, {"Seqno"}, {seqno}); };
+    int seqno = last + 1;
+    while (held(std::to_string(seqno)) || (drugItem && held(IncomServiceSeqno(std::to_string(seqno)))))
+        ++seqno;
+    return seqno;
+}
+
+bool LocateIncomItem(TMemoryParsing& incom, std::string_view kind, std::string_view format, std::string_view seqno) {
+    return incom.Locate({"INCM_CODE0", "INCM_CODE1", "Seqno"}, {Trim(kind), Trim(format), Trim(seqno)}, true);
+}
+
+bool DeleteIncomItem(TMemoryParsing& incom, std::string_view kind, std::string_view format, std::string_view seqno) {
+    if (!LocateIncomItem(incom, kind, format, seqno))
+        return false;
+    incom.Delete();
+    return true;
+}
+
+namespace {
+
+// Writes the record that `fill` fills in an append or edit already started;
+// a failure drops it, never stores it half-written.
+template <class Fill> void PostFilled(TMemoryParsing& set, Fill fill) {
+    try {
+        fill();
+        set.Post();
+    } catch (...) {
+        set.Cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+void AppendServiceItem(TdmZVRMain& dm, const TServiceItemSource& source, Currency income, std::string_view seqno) {
+    const std::string rateText = Trim(LookupField(dm.mpCodeIncom1, {"KIND", "ID"}, {"7", "73"}, "COST"));
+    const Currency rate = Amount(rateText);
+    const Currency cost = CeilCurr(MulDiv(income, rate, Units(100)));
+    TMemoryParsing& incom = dm.mpIncom;
+    incom.Append();
+    PostFilled(incom, [&] {
+        PutText(incom, "INCM_CODE0", "7");
+        PutText(incom, "INCM_CODE1", "73");
+        PutText(incom, "IDN", source.idn);
+        PutText(incom, "LOSN", source.losn);
+        PutText(incom, "BAN", source.ban);
+        PutText(incom, "RANK", source.rank);
+        PutAmount(incom, "RVNU_AMT", income);
+        PutAmount(incom, "COST", cost);
+        PutAmount(incom, "INCM_AMT", income - cost);
+        PutAmount(incom, "WH_TAX", Currency());
+        PutText(incom, "DocCost", std::to_string(rate.Units()));
+        PutText(incom, "Seqno", Trim(seqno));
+    });
+}
+
+std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view seqno) {
+    return EncodeRebuyData({TrimmedField(rehouse, "REBUY_YR"), TrimmedField(rehouse, "REBUY_PRICE"),
+                            TrimmedField(rehouse, "REBUY_LOSN"), TrimmedField(rehouse, "SALE_PRICE"),
+                            TrimmedField(rehouse, "SALE_ADDR"), TrimmedField(rehouse, "SALE_LOS"),
+                            TrimmedField(rehouse, "SALE_YR"), Trim(seqno)});
+}
+
+bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
+    // Number 0 marks the records entered on the repurchase page itself.
+    if (TextToIntDef0(imcomSeqno) == 0)
+        return false;
+    return rehouse.Locate({"ImcomSeqno"}, {Trim(imcomSeqno)}, true);
+}
+
+void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std::string_view imcomSeqno) {
+    const TRebuyFields f = DecodeRebuyData(rebuyData);
+    if (LocateRehouseRecord(rehouse, imcomSeqno))
+        rehouse.Edit();
+    else
+        rehouse.Append();
+    PostFilled(rehouse, [&] {
+        PutText(rehouse, "REBUY_YR", f.rebuyDate);
+        PutAmount(rehouse, "REBUY_PRICE", Amount(f.rebuyPrice));
+        PutText(rehouse, "REBUY_LOSN", f.rebuyLosn);
+        PutAmount(rehouse, "SALE_PRICE", Amount(f.salePrice));
+        PutText(rehouse, "SALE_ADDR", f.saleAddr);
+        PutText(rehouse, "SALE_LOS", f.saleLos);
+        PutText(rehouse, "SALE_YR", f.saleDate);
+        PutText(rehouse, "ImcomSeqno", Trim(imcomSeqno));
+    });
+}
+
+bool DeleteRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
+    if (!LocateRehouseRecord(rehouse, imcomSeqno))
+        return false;
+    rehouse.Delete();
+    return true;
 }

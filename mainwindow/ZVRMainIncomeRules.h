@@ -205,3 +205,41 @@ void WarnTooManyIncomPersons(TdmZVRMain& dm, char kind);
 
 // The kind's and format's document hint key of the page check, empty for none.
 std::string IncomDocumentHint(char kind, int format);
+
+// ---- the record actions ----
+
+// A house sale: (9, 1, 5, 17, 18, 24..45, 47..89) or (E, 6).
+bool IsHouseSaleCode(char kind, int format);
+// The Seqno of the service item of a drug-cost item: "9" and the last three
+// digits of the item's number ("12" gives "9012", "1234" gives "9234").
+std::string IncomServiceSeqno(std::string_view seqno);
+// The number of the next item the user enters: from last + 1 up, the first
+// that no item holds; for a drug-cost item also one whose service number no
+// item holds, so two drug items never share one service item.
+int NextIncomSeqno(TMemoryParsing& incom, int last, bool drugItem);
+
+// The mpIncom item of that kind, format and Seqno becomes current; false
+// when there is none.
+bool LocateIncomItem(TMemoryParsing& incom, std::string_view kind, std::string_view format, std::string_view seqno);
+// Deletes that item when there is one.
+bool DeleteIncomItem(TMemoryParsing& incom, std::string_view kind, std::string_view format, std::string_view seqno);
+
+// What the service item takes over from its drug-cost item (CP950).
+struct TServiceItemSource {
+    std::string idn, losn, ban, rank;
+};
+// Appends the (7, 73) service item of that income with the code table's
+// cost rate. A failure drops the half-written record and propagates.
+void AppendServiceItem(TdmZVRMain& dm, const TServiceItemSource& source, Currency income, std::string_view seqno);
+
+// RebuyData of the current mpRehouse record, with that Seqno.
+std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view seqno);
+// The mpRehouse record of the sale item becomes current; false without one
+// (and for number 0 or none, which no sale item has).
+bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno);
+// Writes the pieces of RebuyData into the sale item's mpRehouse record,
+// made when there is none. A failure drops the half-written record and
+// propagates.
+void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std::string_view imcomSeqno);
+// Deletes the sale item's mpRehouse record when there is one.
+bool DeleteRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno);

@@ -19,13 +19,14 @@ TfrmPropRVNUInput::TfrmPropRVNUInput(TdmZVRMain& dm, const std::string& revenueT
       result_(revenueText) {
     Label("Label1", {10, 14, 160, 24}, QStringLiteral("房屋及土地實際成交總價"));
     edtTotalTurnover = AmountEdit("edtTotalTurnover", "DEPR", {170, 14, 120, 24});
-    Label("Label2", {300, 14, 240, 24}, QStringLiteral("× 出售時之房屋評定現值"));
-    edtSaleAsseValue = AmountEdit("edtSaleAsseValue", "REPAIR", {540, 14, 120, 24});
-    Label3 = Label("Label3", {10, 50, 400, 24}, QStringLiteral("+ 出售時之房屋評定現值 0 ）"));
-    Label("Label4", {10, 80, 240, 24}, QStringLiteral("÷ （出售時之土地公告現值"));
-    edtAnnoLandValue = AmountEdit("edtAnnoLandValue", "LANO_TAX", {250, 80, 120, 24});
-    Label("Label5", {380, 80, 60, 24}, QStringLiteral("＝"));
-    labRVNU = Label("labRVNU", {440, 80, 120, 24}, QString::fromStdString(revenueText));
+    Label("Label2", {300, 14, 190, 24}, QStringLiteral("× 出售時之房屋評定現值"));
+    edtSaleAsseValue = AmountEdit("edtSaleAsseValue", "REPAIR", {490, 14, 120, 24});
+    // The divisor reads in one line: ÷ (land value + house value).
+    Label("Label4", {10, 50, 200, 24}, QStringLiteral("÷ （出售時之土地公告現值"));
+    edtAnnoLandValue = AmountEdit("edtAnnoLandValue", "LANO_TAX", {210, 50, 120, 24});
+    Label3 = Label("Label3", {340, 50, 350, 24}, QStringLiteral("+ 出售時之房屋評定現值 0 ）"));
+    Label("Label5", {140, 86, 30, 24}, QStringLiteral("＝"));
+    labRVNU = Label("labRVNU", {170, 86, 120, 24}, QString::fromStdString(revenueText));
     labRVNU->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PlaceButtons(140);
     edtTotalTurnover->OnChange = [this](TJDBEdit*) { CalcRevenue(); };

@@ -2,6 +2,7 @@
 // tables, and the pages driven as a user would on the real data module.
 #include "mainwindow/ZVRCreditRules.h"
 #include "mainwindow/ZVRMainCreditPages.h"
+#include "mainwindow/ZVRYanToNT.h"
 
 #include "PageFixture.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -331,15 +332,17 @@ TEST_F(CreditPagesTest, MainlandCreditFollowsTheAmounts) {
     p.cedtMainland_Mainland_A->SetText("1000");
     Retype("cedtMainland_Mainland_C", "4700");
     EXPECT_EQ(p.cedtMainland_Mainland_D->Text(), "300");
-    // E through the currency dialog.
-    std::string askedCaption;
-    p.ShowYanToNTDialog = [&](const std::string& caption, TJDBEdit* calcEdit) {
-        askedCaption = caption;
-        calcEdit->SetText("103.4");
-        return std::string("500");
-    };
+    // E through the renminbi dialog: 103.4 × 4.8357 = 500.01.
+    DialogAnswerer answer({}, [&](QWidget& dialog) {
+        auto& d = dynamic_cast<TfrmYanToNT&>(dialog);
+        EXPECT_EQ(d.windowTitle(), "(E)、在大陸地區已繳納所得稅額");
+        d.edPassword->selectAll();
+        TypeText(d.edPassword, QStringLiteral("103.4"));
+        SendKey(d.edPassword, Qt::Key_Return);
+    });
     Click(p.btnYanToNTE);
-    EXPECT_EQ(askedCaption, "(E)、在大陸地區已繳納所得稅額");
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(p.jdbeItemECalc->Text(), "103.4");
     EXPECT_EQ(p.cedtMainland_Mainland_E->Text(), "500");
     EXPECT_EQ(p.cedtMainland_Mainland_F->Text(), "300");
     Shot("mainland");

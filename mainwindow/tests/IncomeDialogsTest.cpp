@@ -42,8 +42,9 @@ TEST(IncomeDialogRules, DepositInterestOverTheDaysOfTheYear) {
     for (const Case& c : cases) {
         const auto days = DepositPeriodDays(c.sm, c.sd, c.em, c.ed);
         EXPECT_EQ(days, c.days) << c.sm << "/" << c.sd;
-        if (days)
+        if (days) {
             EXPECT_EQ(DepositInterest(c.deposit, *days, 366).ToText(), c.interest);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/tests/RebuyDialogAnswer.h"
 #include "recordmodel/widgets/DateEdit.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
@@ -56,18 +57,9 @@ protected:
     }
 
     // Opens the dialog through its run routine; `work` types and confirms.
-    std::string Run(const std::function<void(TfrmRebuyHouse&)>& work, const char* press = "") {
+    std::string Run(const std::function<void(TfrmRebuyHouse&)>& work) {
         std::string result;
-        DialogAnswerer answer(QString::fromLatin1(press), [&](QWidget& dialog) {
-            auto& d = dynamic_cast<TfrmRebuyHouse&>(dialog);
-            dialog.activateWindow();
-            QApplication::setActiveWindow(&dialog);
-            work(d);
-            if (d.isVisible())
-                d.close();
-        });
-        result = ShowRebuyHouseDialog();
-        EXPECT_TRUE(answer.Answered());
+        AnswerRebuyDialog([&] { result = ShowRebuyHouseDialog(); }, work);
         return result;
     }
 

@@ -722,11 +722,13 @@ namespace {
 TEST_F(MainWindowTest, DeletesOfItemPanelsAskFirst) {
     Window();
     const int items = module->mpIncom.GetRecordCount();
-    ui->messageAnswers = {mrCancel};
+    // The income page asks about the item first, then the panel's question.
+    ui->messageAnswers = {mrOk, mrCancel};
     EXPECT_FALSE(form->mpnlIncom->DeleteRecord());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Warning_Common_ConfirmDelete"});
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages().back(), "Warning_Common_ConfirmDelete");
     EXPECT_EQ(module->mpIncom.GetRecordCount(), items);
-    ui->messageAnswers = {mrOk};
+    ui->messageAnswers = {mrOk, mrOk};
     EXPECT_TRUE(form->mpnlIncom->DeleteRecord());
     EXPECT_EQ(module->mpIncom.GetRecordCount(), items - 1);
 }
