@@ -185,11 +185,16 @@ void MergePerson(TdmZVRMain& dm, const TPerson& p, TFamilyMergeFlags flags) {
 
 } // namespace
 
-void MergeFamilyDownload(TdmZVRMain& dm, const std::string& idn, const std::string& certTp,
-                         TFamilyMergeFlags flags) {
+namespace {
+
+// The merge of every person; with a person, that person's download kind is
+// marked first.
+void MergeEveryPerson(TdmZVRMain& dm, const std::string* idn, const std::string& certTp,
+                      TFamilyMergeFlags flags) {
     TReturnBackup backup(dm);
     try {
-        MarkDownloadKind(dm, idn, certTp);
+        if (idn)
+            MarkDownloadKind(dm, *idn, certTp);
         BuildAllPersons(dm);
         for (const TPerson& p : Persons(dm.mpAllDepnts))
             MergePerson(dm, p, flags);
@@ -203,4 +208,21 @@ void MergeFamilyDownload(TdmZVRMain& dm, const std::string& idn, const std::stri
         backup.Restore();
         throw;
     }
+}
+
+} // namespace
+
+void MergeFamilyDownload(TdmZVRMain& dm, const std::string& idn, const std::string& certTp,
+                         TFamilyMergeFlags flags) {
+    MergeEveryPerson(dm, &idn, certTp, flags);
+}
+
+void MergeTaxOfficeData(TdmZVRMain& dm, TFamilyMergeFlags flags) { MergeEveryPerson(dm, nullptr, {}, flags); }
+
+bool AnyDownloadedDeductions(TdmZVRMain& dm) {
+    for (TMemoryParsing* set : {&dm.mpInsure1, &dm.mpDeb1, &dm.mpEdu1, &dm.mpDonate1, &dm.mpMedici1, &dm.mpDisast1,
+                                &dm.mpDisabl1})
+        if (set->GetRecordCount() > 0)
+            return true;
+    return false;
 }

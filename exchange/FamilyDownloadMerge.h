@@ -25,3 +25,10 @@ struct TFamilyMergeFlags {
 // is put back as it was and the exception goes on.
 void MergeFamilyDownload(TdmZVRMain& dm, const std::string& idn, const std::string& certTp,
                          TFamilyMergeFlags flags);
+// The same merge after a tax-office data file was read into the reference
+// sets: no download kind is marked.
+void MergeTaxOfficeData(TdmZVRMain& dm, TFamilyMergeFlags flags);
+
+// Whether the downloaded reference sets hold deduction data (insurance,
+// loans, tuition, donations, medical costs, disasters, disability).
+bool AnyDownloadedDeductions(TdmZVRMain& dm);

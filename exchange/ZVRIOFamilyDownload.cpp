@@ -84,14 +84,6 @@ private:
     TSecretText saved_;
 };
 
-bool HasRecords(TdmZVRMain& dm) {
-    for (TMemoryParsing* set : {&dm.mpInsure1, &dm.mpDeb1, &dm.mpEdu1, &dm.mpDonate1, &dm.mpMedici1, &dm.mpDisast1,
-                                &dm.mpDisabl1})
-        if (set->GetRecordCount() > 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TFamilyMergeFlags TdmZVRIO::FamilyMergeFlags() { return {DownloadTuitionOn, DownloadInsuranceOn}; }
@@ -241,7 +233,7 @@ bool TdmZVRIO::FamilyDownload(const std::string& idn, bool family) {
     // The lists never fail the download: each reports its own failure.
     if (FamilyReferenceLists) {
         try {
-            FamilyReferenceLists(idn, family, !family || HasRecords(main_));
+            FamilyReferenceLists(idn, family, !family || AnyDownloadedDeductions(main_));
         } catch (const std::exception& e) {
             AppendActionLog("所得資料清單產生失敗:" + std::string(e.what()));
         }

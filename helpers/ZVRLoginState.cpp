@@ -61,6 +61,7 @@ std::string DepQueryBirth;
 std::string DepQueryCode1;
 std::string DepQueryCode2;
 std::string DepQueryName;
+int DownloadListKind = 0;
 std::string ImportSkipDedTypes;
 int DepntFileKind = 0;
 std::string DepntCardHolderID;
@@ -136,4 +137,5 @@ void ClearLoginState() {
                               &DepHouseholdNo, &DepQueryBirth, &DepQueryCode1, &DepQueryCode2, &DepQueryName})
         text->clear();
     DepCertIssuerIndex = 0;
+    DownloadListKind = 0;
 }

@@ -118,3 +118,4 @@ extern std::string DepQueryBirth;     // query code: birth date, "-" in front be
 extern std::string DepQueryCode1;     // query code: the two five-character halves
 extern std::string DepQueryCode2;
 extern std::string DepQueryName;      // query code: the person's name ("□" for characters outside Big5)
+extern int DownloadListKind;          // the reference list asked of the re-download dialog: 0 income, 1 deductions

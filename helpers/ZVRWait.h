@@ -11,3 +11,13 @@
 void ShowWait(const std::string& text, std::function<void()> onAbort = {});
 // Closes the wait box when it shows.
 void HideWait();
+
+// The wait box for the life of a scope: shown with the text, closed when the
+// scope ends, also by an exception.
+class TWaitScope {
+public:
+    explicit TWaitScope(const std::string& text) { ShowWait(text); }
+    ~TWaitScope() { HideWait(); }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+};

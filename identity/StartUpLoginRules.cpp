@@ -80,6 +80,14 @@ TCertProbeStep AfterETaxProbe(int index, const std::string& code, uint32_t resul
     return {TCertProbeStep::Stay, back, CertIssuerCodeOf(back)};
 }
 
+std::string HealthCardIDOf(const std::string& basicData) {
+    const size_t first = basicData.find(',');
+    if (first == std::string::npos)
+        return {};
+    const size_t second = basicData.find(',', first + 1);
+    return basicData.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+}
+
 std::string HealthCardLoginLogLine(const std::string& idn) {
     return "使用者" + idn.substr(0, 6) + "****" + "登入成功";
 }

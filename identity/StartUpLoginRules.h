@@ -40,5 +40,9 @@ TCertProbeStep AfterP7Probe(int index, const std::string& code, uint32_t result)
 // After the e-tax module (above 100).
 TCertProbeStep AfterETaxProbe(int index, const std::string& code, uint32_t result);
 
+// The ID of the health card's basic data ("card number,ID,name,..."): its
+// second item; empty without one.
+std::string HealthCardIDOf(const std::string& basicData);
+
 // "使用者" + the first six characters of the ID + "****" + "登入成功".
 std::string HealthCardLoginLogLine(const std::string& idn);

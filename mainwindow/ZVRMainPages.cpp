@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRMainCreditPages.h"
 #include "mainwindow/ZVRMainCalcPages.h"
 #include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/ZVRMainDownloads.h"
 #include "mainwindow/ZVRMainFileCommands.h"
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
@@ -21,6 +22,7 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallDepntPage(form);
     InstallIncomePage(form);
     InstallIncomeDialogs(form);
+    InstallDownloadButtons(form);
     InstallDeductPage(form, form.DataModule());
     InstallDeductTotalPage(form, form.DataModule());
     InstallCreditPages(form);

@@ -22,32 +22,6 @@ namespace {
 
 std::string Trimmed(std::string_view text) { return std::string(TrimSpaces(text)); }
 
-std::string BasicField(TdmZVRMain& dm, const char* field) {
-    TMemoryParsing& basic = dm.mpBasic;
-    if (basic.GetRecordCount() == 0)
-        return {};
-    if (basic.GetRecNo() < 0)
-        basic.MoveTo(0);
-    return Trimmed(basic.GetFieldAsString(field));
-}
-
-// The text of a name code; empty when it is blank or damaged.
-std::u16string DecodeNameCode(std::string_view code) {
-    const std::string trimmed = Trimmed(code);
-    if (trimmed.empty())
-        return {};
-    try {
-        return HexTextToWide(trimmed);
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
-std::u16string CodeOrName(std::string_view code, std::string_view big5Name) {
-    std::u16string shown = DecodeNameCode(code);
-    return shown.empty() ? Cp950ToUtf16(Trimmed(big5Name)) : shown;
-}
-
 bool IsEducationPerson(std::string_view title, std::string_view year, std::string_view school) {
     return (title == "3" || title == "C") && AgeFromROCYear(year) > 16 && school == "Y";
 }
@@ -179,36 +153,17 @@ std::vector<TPersonEntry> Entries(TfrmZVRMain& form, TPersonList list) {
 
 } // namespace
 
-bool IsAcceptablePersonIDN(std::string_view idn) {
-    return IsIDNFormat(idn) || (IsARCFormat(idn) && IsValidARC(idn));
-}
-
-std::u16string PersonDisplayName(TdmZVRMain& dm, std::string_view idn, std::string_view nameCode,
-                                 std::string_view big5Name) {
-    const std::string person = Trimmed(idn);
-    if (!person.empty()) {
-        std::u16string shown;
-        if (person == BasicField(dm, "IDN"))
-            shown = DecodeNameCode(BasicField(dm, "NMCODE"));
-        else if (person == BasicField(dm, "SPOUS_IDN"))
-            shown = DecodeNameCode(BasicField(dm, "SPOUSCODE"));
-        if (!shown.empty())
-            return shown;
-    }
-    return CodeOrName(nameCode, big5Name);
-}
-
 std::vector<TPersonEntry> PersonEntries(TdmZVRMain& dm, TPersonList list,
                                         const TBasicPersonEditors& editors) {
     std::vector<TPersonEntry> entries;
     if (list == TPersonList::PayerAndSpouse) {
         const std::string payer = Trimmed(editors.IDN);
         entries.push_back(
-            {payer, Trimmed(editors.TAX_PAYER), CodeOrName(BasicField(dm, "NMCODE"), editors.TAX_PAYER)});
+            {payer, Trimmed(editors.TAX_PAYER), CodeOrName(BasicPersonField(dm, "NMCODE"), editors.TAX_PAYER)});
         const std::string spouse = Trimmed(editors.SPOUS_IDN);
         if (!Trimmed(editors.SPOUS).empty() && IsAcceptablePersonIDN(spouse))
             entries.push_back(
-                {spouse, Trimmed(editors.SPOUS), CodeOrName(BasicField(dm, "SPOUSCODE"), editors.SPOUS)});
+                {spouse, Trimmed(editors.SPOUS), CodeOrName(BasicPersonField(dm, "SPOUSCODE"), editors.SPOUS)});
         return entries;
     }
     TMemoryParsing& persons = dm.mpAllDepnts;
@@ -267,7 +222,7 @@ TBasicPersonEditors BasicPersonEditors(TfrmZVRMain& form) {
     auto value = [&](const char* editor, const char* field) {
         if (auto* edit = qobject_cast<TJDBEdit*>(form.NamedControl(editor)))
             return Trimmed(edit->Text());
-        return BasicField(dm, field);
+        return BasicPersonField(dm, field);
     };
     return {value("cedtBasic_IDN", "IDN"), value("cedtBasic_TAX_PAYER", "TAX_PAYER"),
             value("cedtBasic_SPOUS", "SPOUS"), value("cedtBasic_SPOUS_IDN", "SPOUS_IDN")};

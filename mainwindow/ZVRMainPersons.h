@@ -8,6 +8,8 @@
 // and Big5 name list) and a Unicode combo showing the same persons by their
 // exact names, item i of one being entry i of the other. Each Reset... member
 // fills one combo; members of the same number fill the two halves of a pair.
+#include "returndata/PersonNameCodes.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +40,6 @@ enum class TPersonList {
     Acceptable,     // the persons of mpAllDepnts with an acceptable ID
     Education,      // titles "3" and "C", older than 16, in school
 };
-
-// A national ID, or a resident certificate that passes its check.
-bool IsAcceptablePersonIDN(std::string_view idn);
-
-// The exact name of a person: the taxpayer's or the spouse's name code of
-// mpBasic for their IDs, else the person's own name code, else the Big5 name.
-// A name code that is blank or cannot be decoded counts as absent.
-std::u16string PersonDisplayName(TdmZVRMain& dm, std::string_view idn, std::string_view nameCode,
-                                 std::string_view big5Name);
 
 // The persons of a list in list order. The lists taken from mpAllDepnts go
 // through it by record number and leave it on its last record.

@@ -5,6 +5,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/ZVRWait.h"
 #include "printing/PrintSettings.h"
 #include "printing/QRRptDldTitle.h"
 #include "printing/QRRptDownload.h"
@@ -73,14 +74,6 @@ bool WriteList(TdmZVRMain& dm, int row, TQRReportBase& report, bool counted, con
                       Row(row).failed});
 }
 
-class TWaitBox {
-public:
-    explicit TWaitBox(const std::string& text) { UI().ShowWait(text); }
-    ~TWaitBox() { UI().HideWait(); }
-    TWaitBox(const TWaitBox&) = delete;
-    TWaitBox& operator=(const TWaitBox&) = delete;
-};
-
 // Sets MakePDF for a while.
 class TPDFChoice {
 public:
@@ -115,7 +108,7 @@ std::string LoginOwnerName() {
 }
 
 void WriteReferenceListCopies(TdmZVRMain& dm) {
-    TWaitBox wait("準備報表資料中...");
+    TWaitScope wait("準備報表資料中...");
     const std::string owner = LoginOwnerName();
     {
         TQRRptDldTitle notes;

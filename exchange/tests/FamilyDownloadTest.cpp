@@ -18,23 +18,6 @@ const std::string PayerIDN = "A123456789";
 const std::string SpouseIDN = "B223456789";
 const std::string ChildIDN = "C123456780";
 
-// The older-format reader: records what it was handed and fills the return
-// as the test says before it answers.
-class FillingReader : public RecordingReader {
-public:
-    bool ReadFamilyDownloadFile(const std::string& path) override {
-        if (fill)
-            fill();
-        return RecordingReader::ReadFamilyDownloadFile(path);
-    }
-    bool ReadReDownloadFile(const std::string& path) override {
-        if (fill)
-            fill();
-        return RecordingReader::ReadReDownloadFile(path);
-    }
-    std::function<void()> fill;
-};
-
 // A household of taxpayer, spouse and a student over 16.
 class FamilyFixture : public ProtocolFixture {
 protected:

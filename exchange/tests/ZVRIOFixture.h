@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,23 @@ private:
         mode = info.st_mode & 0777;
         return answer;
     }
+};
+
+// The reader that first fills the return as the test says, as a read of
+// the file would, then records what it was handed.
+class FillingReader : public RecordingReader {
+public:
+    bool ReadFamilyDownloadFile(const std::string& path) override {
+        if (fill)
+            fill();
+        return RecordingReader::ReadFamilyDownloadFile(path);
+    }
+    bool ReadReDownloadFile(const std::string& path) override {
+        if (fill)
+            fill();
+        return RecordingReader::ReadReDownloadFile(path);
+    }
+    std::function<void()> fill;
 };
 
 class ZVRIOFixture : public ModuleFixture {

@@ -335,11 +335,7 @@ private:
             BackToMethodPage();
             return false;
         }
-        const size_t first = basicData.find(',');
-        const size_t second = first == std::string::npos ? first : basicData.find(',', first + 1);
-        LoginHealthCardIDN = first == std::string::npos
-                                 ? std::string()
-                                 : basicData.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+        LoginHealthCardIDN = HealthCardIDOf(basicData);
         form_.Steps.HealthStep = 0;
         form_.labValidHint->clear();
         form_.edPassword->clear();

@@ -552,7 +552,9 @@ TEST_F(DeductionPageTest, ATypeCheckOnLeavingKeepsWhatWasTyped) {
 }
 
 TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
-    OpenPage();
+    TDeductPage& page = OpenPage();
+    // As when a deduction list was saved: the list's button takes the Tab too.
+    page.btnDldDeduct->setEnabled(true);
     Click(*form, "RadioGroup1_1");
     const std::vector<std::string> chain = FocusChain(*form);
     const auto first = std::find(chain.begin(), chain.end(), "RadioGroup1_0");
