@@ -4,6 +4,7 @@
 #include "exchange/ServerReplies.h"
 #include "exchange/ServerRequests.h"
 #include "exchange/ZVRTransport.h"
+#include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
@@ -11,6 +12,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/TextEncodings.h"
 #include "helpers/ZVRWait.h"
 #include "identity/CardSteps.h"
 #include "identity/LoginSigner.h"
@@ -340,7 +342,7 @@ void TZVRServerExchange::DownloadByQueryCode() {
     request.queryBirth = QueryBirth;
     request.householdNo = HouseholdNo;
     ReadDownloadReply(PostOwnDownload(context, request), LoginHouseholdIDN, true);
-    LoginTaxpayerName = Cp950ToUtf8(TrimmedField(dmZVRMain->mpBasic, "TAX_PAYER"));
+    LoginTaxpayerName = TrimmedField(dmZVRMain->mpBasic, "TAX_PAYER");
 }
 
 void TZVRServerExchange::CheckSignValid(std::string& result) {
@@ -454,7 +456,7 @@ THealthCardFields TZVRServerExchange::HealthCardProof(bool family) {
         if (items.size() < 3)
             throw CardFailure{};
         if (!family)
-            LoginTaxpayerName = items[2];
+            LoginTaxpayerName = Utf16ToBig5Boxed(Utf8ToUtf16Replacing(items[2]));
         fields.encryptedPassword = card.HealthCardEncrypt(HealthCardPassword.View());
         check();
         fields.versionAndRandom = card.HealthCardVersion() + card.HealthCardRandom();
@@ -496,7 +498,7 @@ void TZVRServerExchange::DownloadByHealthCard() {
     TRequestContext context = CurrentRequestContext();
     TDownloadRequest request = OpenOwnDownload(*this, dlmHealthCard, LoginHealthCardIDN);
     request.card = HealthCardProof(false);
-    request.name = LoginTaxpayerName;
+    request.name = Cp950ToUtf8(LoginTaxpayerName);
     const std::string reply = PostOwnDownload(context, request);
     HealthCardPasswordRefused = false;
     try {

@@ -121,7 +121,7 @@ TEST_F(CardDownloads, EachProofPostsItsFieldsAndLoadsTheReturn) {
     std::string problem;
     EXPECT_EQ(VerifiedContent(health.Field("nhicHSign"), Pki().certificates.caFile, problem), "V1.0R0123");
     EXPECT_THAT(card.steps, ElementsAre("create, steps shown", "login, password asked"));
-    EXPECT_EQ(LoginTaxpayerName, "王健保");
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王健保") << "kept in CP950, as the return stores it";
 }
 
 TEST_F(CardDownloads, TheCitizenCardAsksForThePINAgainAndABlankNameGoesAsOneBlank) {

@@ -136,7 +136,7 @@ TEST_F(LoginRequests, TheQueryCodeDownloadLoadsTheReturnAndTakesItsTaxpayersName
     EXPECT_EQ(r.body, "seal=QTEyMzQ1Njc4OQ%3D%3D&name=rGS4371Y&certTp=8&idn=A123456789&version=000.000&entrance=0"
                       "&inqCode=AB123CD456&inqBirth=0650101&houhldPfn=F1234567"
                       "&osVer=Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(LoginTaxpayerName, "王大明");
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王大明") << "kept in CP950, as the return stores it";
     EXPECT_EQ(DownloadDateTime, "106年05月01日 09:30:00");
     EXPECT_TRUE(DataDownloaded);
     EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpBasic.GetFieldAsString("TAX_PAYER"))), "王大明");

@@ -23,6 +23,7 @@
 #include "platform/Registry.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "returndata/CalcDriver.h"
 #include "returndata/ReturnFileOps.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "tools/taxserver/LocalTaxServer.h"
@@ -494,11 +495,15 @@ TEST_F(StartUpActions, TheHealthCardDownloadRunsThroughTheCardFrontEnds) {
     EXPECT_FALSE(requests[0].Field("nhicHSign").empty()) << "the card's login signature";
     EXPECT_FALSE(requests[0].Field("nhicPassword").empty());
     EXPECT_EQ(ui->cardPrompts.size(), 1u) << "the registration password was asked";
-    EXPECT_EQ(LoginTaxpayerName, "王健保") << "the card holder's name as the card gave it";
+    EXPECT_EQ(Cp950ToUtf8(LoginTaxpayerName), "王健保") << "the card holder's name as the card gave it";
     EXPECT_EQ(form.result(), QDialog::Accepted) << "year 105 closes at once: " << testing::PrintToString(Messages());
     EXPECT_THAT(selections, IsEmpty());
     module->mpBasic.First();
     EXPECT_EQ(TrimBlanks(module->mpBasic.GetFieldAsString("PAYER_DL_CERTTP")), "A");
+    RecalculateFully(*module);
+    module->mpBasic.First();
+    EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpBasic.GetFieldAsString("TAX_PAYER"))), "王健保")
+        << "the computation writes the card holder's name into the return";
 
     FinalizeFrontEnds();
     EXPECT_EQ(CardSteps, nullptr);
