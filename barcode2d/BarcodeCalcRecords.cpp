@@ -35,8 +35,8 @@ void AddSecuritiesCodes(TBarcodeRecord& row, const TMemoryParsing& table) {
     row.Add(TrimText(format.size() > 2 ? format.substr(2, 1) : ""));
 }
 
-void AddSecuritiesCodes(TBarcodeRecord& row, TdmZVRMain& dm, const std::string& kind, const std::string& category,
-                        const std::string& detail) {
+void AddSecuritiesCodes(TBarcodeRecord& row, TdmZVRMain& dm, const std::string& kind,
+                        const std::string& category, const std::string& detail) {
     if (detail.empty() && dm.mpCodeIncomSecu1.Locate({"KIND", "ID"}, {kind, category}, true))
         AddSecuritiesCodes(row, dm.mpCodeIncomSecu1);
     else if (dm.mpCodeIncomSecu2.Locate({"KIND", "ID", "DETAILS"}, {kind, category, detail}, true))
@@ -69,7 +69,8 @@ std::string AreaNames(TdmZVRMain& dm, const TCustomInfoParsing& deduct) {
                       village = TrimmedField(deduct, "LAND_VILL");
     return std::string(TrimText(LookupField(dm.mpCodeAddr0, {"ID"}, {county}, "NAME"))) +
            std::string(TrimText(LookupField(dm.mpCodeAddr1, {"KIND", "ID"}, {county, town}, "NAME"))) +
-           std::string(TrimText(LookupField(dm.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {county, town, village}, "NAME")));
+           std::string(TrimText(
+               LookupField(dm.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {county, town, village}, "NAME")));
 }
 
 THouseDetails RentedHouse(TdmZVRMain& dm, const std::string& address, const std::string& mailingAddress) {
@@ -135,7 +136,8 @@ std::string MakeZVR09(TdmZVRMain& dm, std::string& printed) {
         AddSecuritiesCodes(row, dm, TrimmedField(secu, "INCM_CODE0"), TrimmedField(secu, "INCM_CODE1"),
                            TrimmedField(secu, "INCM_CODE2"));
         AddFields(row, secu,
-                  {"INCM_CODE0", "INCM_CODE1", "INCM_CODE2", "IDN", "LOSN", "BAN", "STOCK_NUM", "RVNU_AMT", "COST"});
+                  {"INCM_CODE0", "INCM_CODE1", "INCM_CODE2", "IDN", "LOSN", "BAN", "STOCK_NUM", "RVNU_AMT",
+                   "COST"});
         const Currency amount = FieldAmount(secu, "INCM_AMT");
         const bool gain = amount > Currency();
         row.Add(gain ? TrimmedField(secu, "INCM_AMT") : "0").Add(gain ? "0" : (-amount).ToText());
@@ -245,7 +247,8 @@ std::string MakeZVR17(TdmZVRMain& dm, std::string& printed) {
     record.Add((sum("2", "3") + sum("2", "4")).ToText()).Add((sum("2", "5") + sum("2", "6")).ToText());
     record.Add(sum("3", "4").ToText()).Add(sum("5", "").ToText()).BreakAfter();
     AddFields(record, dm.mpBasicImcomTot,
-              {"OVERSEA_TOT", "BASE_OVERSEA", "BASE_OVERSEA_DIF", "BASE_OVERSEA_PAIED", "OVRSE_CRD_LMT", "NO_CASH_DED",
-               "SCTS_TRADE_INCM", "BASE_INCOM", "BASE_TAX", "BASE_GENE_INCM_TAX", "BASE_GENE_TAX_DIF"});
+              {"OVERSEA_TOT", "BASE_OVERSEA", "BASE_OVERSEA_DIF", "BASE_OVERSEA_PAIED", "OVRSE_CRD_LMT",
+               "NO_CASH_DED", "SCTS_TRADE_INCM", "BASE_INCOM", "BASE_TAX", "BASE_GENE_INCM_TAX",
+               "BASE_GENE_TAX_DIF"});
     return WriteRecord(record, printed);
 }

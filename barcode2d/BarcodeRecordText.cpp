@@ -60,7 +60,8 @@ std::string TBarcodeRecord::PrintedForm() const {
     return form;
 }
 
-void AddFields(TBarcodeRecord& record, const TCustomInfoParsing& set, std::initializer_list<std::string_view> names) {
+void AddFields(TBarcodeRecord& record, const TCustomInfoParsing& set,
+               std::initializer_list<std::string_view> names) {
     for (std::string_view name : names)
         record.Add(TrimmedField(set, name));
 }

@@ -44,7 +44,8 @@ private:
 
 // The fields of the current record, in the order given, each trimmed or
 // as the accessor gives it.
-void AddFields(TBarcodeRecord& record, const TCustomInfoParsing& set, std::initializer_list<std::string_view> names);
+void AddFields(TBarcodeRecord& record, const TCustomInfoParsing& set,
+               std::initializer_list<std::string_view> names);
 void AddUntrimmedFields(TBarcodeRecord& record, const TCustomInfoParsing& set,
                         std::initializer_list<std::string_view> names);
 

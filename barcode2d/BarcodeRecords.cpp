@@ -108,8 +108,12 @@ TIncomeCodes LookupIncomeCodes(TdmZVRMain& dm, const std::string& kind, const st
                  TrimmedField(table, "IWI_FMT"), TrimmedField(table, "IWI_MK")};
     } else if (dm.mpCodeIncom0.Locate({"KIND"}, {kind}, true)) {
         const TMemoryParsing& table = dm.mpCodeIncom0;
-        codes = {TrimmedField(table, "INCM_CN"), TrimmedField(table, "INCM_FMT"),
-                 TrimmedField(table, "INCM_NO"), TrimmedField(table, "INCM_SC"), "", ""};
+        codes = {TrimmedField(table, "INCM_CN"),
+                 TrimmedField(table, "INCM_FMT"),
+                 TrimmedField(table, "INCM_NO"),
+                 TrimmedField(table, "INCM_SC"),
+                 "",
+                 ""};
         codes.inquiryFormat = codes.format.substr(0, 2);
         codes.inquiryMark = codes.format.size() > 2 ? codes.format.substr(2, 1) : "";
     }
@@ -197,7 +201,8 @@ std::string MakeZVR02(TdmZVRMain& dm, std::string& printed, const TPersonCodes& 
     const bool nothingDue =
         FieldAmount(dm.mpCalcAll, "Pay").IsZero() && FieldAmount(dm.mpCalcAll, "PayBack").IsZero();
     TBarcodeRecord record("ZVR02");
-    record.Add(nothingDue && (status == "3" || status == "4") ? std::string("0") : TrimmedField(upload, "STUS"));
+    record.Add(nothingDue && (status == "3" || status == "4") ? std::string("0")
+                                                              : TrimmedField(upload, "STUS"));
     AddPaymentDetails(record, upload, status, persons);
     return WriteRecord(record, printed);
 }
@@ -215,7 +220,8 @@ std::string MakeZVR03(TdmZVRMain& dm, std::string& printed, const TPersonCodes& 
 
 std::string MakeZVR04(TdmZVRMain& dm, std::string& printed, const TPersonCodes& persons) {
     TMemoryParsing& incom = dm.mpIncom;
-    const TRecordRows amounts(incom, {"INCM_CODE0", "INCM_CODE1", "IDN", "RVNU_AMT", "INCM_AMT", "COST", "WH_TAX"});
+    const TRecordRows amounts(incom,
+                              {"INCM_CODE0", "INCM_CODE1", "IDN", "RVNU_AMT", "INCM_AMT", "COST", "WH_TAX"});
     std::vector<TBarcodeRecord> rows;
     TIncomeKey lastKey;
     for (int i = 0; i < incom.GetRecordCount(); ++i) {

@@ -96,7 +96,8 @@ std::vector<std::string> SecuritiesPersonIDs(TdmZVRMain& dm, bool ignoreCase) {
         return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     };
     const auto same = [&](std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](char x, char y) { return fold(x) == fold(y); });
     };
     TMemoryParsing& items = dm.mpSecuIncm;
     TKeepRecNo saved(items);

@@ -38,7 +38,8 @@ inline std::vector<std::string> FieldsOf(std::string_view form) {
 
 inline std::string Field(std::string_view form, size_t number) {
     const std::vector<std::string> fields = FieldsOf(form);
-    return number >= 1 && number <= fields.size() ? fields[number - 1] : "<no field " + std::to_string(number) + ">";
+    return number >= 1 && number <= fields.size() ? fields[number - 1]
+                                                  : "<no field " + std::to_string(number) + ">";
 }
 
 // A multi-row form taken apart: its header and its rows, each with its ";".

@@ -52,14 +52,28 @@ std::vector<std::string> RecordTags(const std::string& barcode) {
 class BarcodeGolden : public BarcodeFixture {
 protected:
     void Address() {
-        SetSingle(dm().mpBasic, {{"HSN", "A"}, {"TOWN", "03"}, {"VILL", "01"}, {"LIN", "12"},
-                                 {"ADDR", "復興南路一段100號5樓"}, {"COMU_HSN", "A"}, {"COMU_TOWN", "03"},
-                                 {"COMU_VILL", "01"}, {"COMU_LIN", "12"}, {"COMU_ADDR", "復興南路一段100號5樓"},
-                                 {"TEL_D1", "02"}, {"TEL_D2", "27001234"}, {"RENT", "N"}});
+        SetSingle(dm().mpBasic, {{"HSN", "A"},
+                                 {"TOWN", "03"},
+                                 {"VILL", "01"},
+                                 {"LIN", "12"},
+                                 {"ADDR", "復興南路一段100號5樓"},
+                                 {"COMU_HSN", "A"},
+                                 {"COMU_TOWN", "03"},
+                                 {"COMU_VILL", "01"},
+                                 {"COMU_LIN", "12"},
+                                 {"COMU_ADDR", "復興南路一段100號5樓"},
+                                 {"TEL_D1", "02"},
+                                 {"TEL_D2", "27001234"},
+                                 {"RENT", "N"}});
     }
     void Salary(const char* idn, const char* amount, const char* withheld, const char* ban) {
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", idn}, {"BAN", ban},
-                                    {"LOSN", "好公司"}, {"RVNU_AMT", amount}, {"INCM_AMT", amount},
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "1"},
+                                    {"INCM_CODE1", "1"},
+                                    {"IDN", idn},
+                                    {"BAN", ban},
+                                    {"LOSN", "好公司"},
+                                    {"RVNU_AMT", amount},
+                                    {"INCM_AMT", amount},
                                     {"WH_TAX", withheld}});
     }
 
@@ -76,21 +90,33 @@ protected:
         SetSingle(dm().mpBasic, {{"TEL_D3", "321"}, {"TEL_N", "0912345678"}, {"EMAIL", "lin@example.tw"}});
         Salary("A123456789", "900000", "27000", "11111111");
         Salary("B223456789", "600000", "18000", "22222222");
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
-                                    {"BAN", "03000000"}, {"INCM_AMT", "12000"}});
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "2"},
+                                    {"INCM_CODE1", "1"},
+                                    {"IDN", "A123456789"},
+                                    {"BAN", "03000000"},
+                                    {"INCM_AMT", "12000"}});
         // A refund into the spouse's bank account.
-        SetSingle(dm().mpUploadData, {{"STUS", "4"}, {"IDN", "B223456789"}, {"BANK_TP", "B"}, {"BANK", "0040037"},
-                                      {"ACCT_NO", "12345678901"}, {"REF_B_30_MK", "N"}});
+        SetSingle(dm().mpUploadData, {{"STUS", "4"},
+                                      {"IDN", "B223456789"},
+                                      {"BANK_TP", "B"},
+                                      {"BANK", "0040037"},
+                                      {"ACCT_NO", "12345678901"},
+                                      {"REF_B_30_MK", "N"}});
     }
 
     void FullHousehold() {
         const Person spouse{"B", "陳美", "B223456789", "72"};
         EnterHousehold(dm(), {"A", "林一", "A123456789", "60"}, &spouse,
-                       {{"3", "林小安", "C123456789", "98"}, {"1", "林老爹", "D123456789", "20"},
+                       {{"3", "林小安", "C123456789", "98"},
+                        {"1", "林老爹", "D123456789", "20"},
                         {"4", "林小妹", "E223456789", "85"}});
         Address();
-        SetSingle(dm().mpBasic, {{"COMU_HSN", "E"}, {"COMU_TOWN", "01"}, {"COMU_VILL", "01"},
-                                 {"COMU_ADDR", "中正路8號"}, {"PAYER_DISAB", "Y"}, {"TEL_N", "0912345678"}});
+        SetSingle(dm().mpBasic, {{"COMU_HSN", "E"},
+                                 {"COMU_TOWN", "01"},
+                                 {"COMU_VILL", "01"},
+                                 {"COMU_ADDR", "中正路8號"},
+                                 {"PAYER_DISAB", "Y"},
+                                 {"TEL_N", "0912345678"}});
         dm().mpDepnt.First();
         dm().mpDepnt.Edit();
         PutFields(dm().mpDepnt, {{"DEP_DISAB", "Y"}});
@@ -98,51 +124,118 @@ protected:
         Salary("A123456789", "1500000", "60000", "11111111");
         Salary("A123456789", "300000", "6000", "11111112");
         Salary("B223456789", "800000", "24000", "22222222");
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "3"}, {"INCM_CODE1", "23"}, {"IDN", "B223456789"},
-                                    {"BAN", "33333333"}, {"LOSN", "台灣電力"}, {"INCM_AMT", "50000"},
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "3"},
+                                    {"INCM_CODE1", "23"},
+                                    {"IDN", "B223456789"},
+                                    {"BAN", "33333333"},
+                                    {"LOSN", "台灣電力"},
+                                    {"INCM_AMT", "50000"},
                                     {"WH_TAX", "5000"}});
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
-                                    {"LOSN", "和平東路二段10號"}, {"RVNU_AMT", "240000"}, {"COST", "103200"},
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "5"},
+                                    {"INCM_CODE1", "1"},
+                                    {"IDN", "A123456789"},
+                                    {"LOSN", "和平東路二段10號"},
+                                    {"RVNU_AMT", "240000"},
+                                    {"COST", "103200"},
                                     {"INCM_AMT", "136800"}});
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "E"}, {"INCM_CODE1", "6"}, {"IDN", "A123456789"},
-                                    {"LOSN", "臺北市信義區松仁路1號"}, {"RVNU_AMT", "8000000"}, {"COST", "7500000"},
-                                    {"INCM_AMT", "500000"}, {"HOUSE_TAX", "12000"}, {"REPAIR", "3000"},
-                                    {"LANO_TAX", "4500.5"}, {"OTHER", "800"}});
-        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", "E223456789"},
-                                    {"BAN", "03000000"}, {"INCM_AMT", "30000"}});
-        AppendRecord(dm().mpInvest, {{"IDN", "A123456789"}, {"CO", "創新科技"}, {"BAN", "44444444"},
-                                     {"DOCU_NO", "經字第1040001號"}, {"GET_DATE", "104"}, {"PAY_DIVD", "500000"},
-                                     {"T_CTX", "50000"}, {"PREV_CTX", "10000"}, {"UN_CTX", "40000"},
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "E"},
+                                    {"INCM_CODE1", "6"},
+                                    {"IDN", "A123456789"},
+                                    {"LOSN", "臺北市信義區松仁路1號"},
+                                    {"RVNU_AMT", "8000000"},
+                                    {"COST", "7500000"},
+                                    {"INCM_AMT", "500000"},
+                                    {"HOUSE_TAX", "12000"},
+                                    {"REPAIR", "3000"},
+                                    {"LANO_TAX", "4500.5"},
+                                    {"OTHER", "800"}});
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "2"},
+                                    {"INCM_CODE1", "1"},
+                                    {"IDN", "E223456789"},
+                                    {"BAN", "03000000"},
+                                    {"INCM_AMT", "30000"}});
+        AppendRecord(dm().mpInvest, {{"IDN", "A123456789"},
+                                     {"CO", "創新科技"},
+                                     {"BAN", "44444444"},
+                                     {"DOCU_NO", "經字第1040001號"},
+                                     {"GET_DATE", "104"},
+                                     {"PAY_DIVD", "500000"},
+                                     {"T_CTX", "50000"},
+                                     {"PREV_CTX", "10000"},
+                                     {"UN_CTX", "40000"},
                                      {"NEW_INVEST", "K"}});
-        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
-                                       {"LOSN", "台積電"}, {"BAN", "22099131"}, {"STOCK_NUM", "2000"},
-                                       {"RVNU_AMT", "300000"}, {"COST", "200000"}, {"INCM_AMT", "100000"}});
-        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "3"}, {"IDN", "B223456789"},
-                                       {"LOSN", "鴻海"}, {"BAN", "04541302"}, {"STOCK_NUM", "1000"},
-                                       {"RVNU_AMT", "90000"}, {"COST", "91500"}, {"INCM_AMT", "-1500"}});
-        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"INCM_CODE2", "1"},
-                                       {"IDN", "A123456789"}, {"LOSN", "中華電"}, {"BAN", "96979933"},
-                                       {"STOCK_NUM", "500"}, {"RVNU_AMT", "60000"}, {"COST", "50000"},
+        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "1"},
+                                       {"INCM_CODE1", "1"},
+                                       {"IDN", "A123456789"},
+                                       {"LOSN", "台積電"},
+                                       {"BAN", "22099131"},
+                                       {"STOCK_NUM", "2000"},
+                                       {"RVNU_AMT", "300000"},
+                                       {"COST", "200000"},
+                                       {"INCM_AMT", "100000"}});
+        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "1"},
+                                       {"INCM_CODE1", "3"},
+                                       {"IDN", "B223456789"},
+                                       {"LOSN", "鴻海"},
+                                       {"BAN", "04541302"},
+                                       {"STOCK_NUM", "1000"},
+                                       {"RVNU_AMT", "90000"},
+                                       {"COST", "91500"},
+                                       {"INCM_AMT", "-1500"}});
+        AppendRecord(dm().mpSecuIncm, {{"INCM_CODE0", "2"},
+                                       {"INCM_CODE1", "1"},
+                                       {"INCM_CODE2", "1"},
+                                       {"IDN", "A123456789"},
+                                       {"LOSN", "中華電"},
+                                       {"BAN", "96979933"},
+                                       {"STOCK_NUM", "500"},
+                                       {"RVNU_AMT", "60000"},
+                                       {"COST", "50000"},
                                        {"INCM_AMT", "10000"}});
-        AppendRecord(dm().mpBasicImcom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
-                                         {"INCM_AMT", "2000000"}});
-        AppendRecord(dm().mpBasicImcom, {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
-                                         {"INCM_AMT", "800000"}});
+        AppendRecord(
+            dm().mpBasicImcom,
+            {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"}, {"INCM_AMT", "2000000"}});
+        AppendRecord(
+            dm().mpBasicImcom,
+            {{"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"}, {"INCM_AMT", "800000"}});
         AppendRecord(dm().mpDeduct, {{"DED_TP", "1"}, {"IDN", "A123456789"}, {"AMT", "60000"}});
-        AppendRecord(dm().mpDeduct, {{"DED_TP", "7"}, {"IDN", "A123456789"}, {"AMT", "90000"},
-                                     {"LANDLORD_NM", "王房東"}, {"LANDLORD_IDN", "F123456789"}, {"LAND_HSN", "A"},
-                                     {"LAND_TOWN", "03"}, {"LAND_VILL", "02"}, {"LAND_ADD", "和平東路二段10號"},
-                                     {"LAND_NO", "01234567"}, {"RENTSDATE", "1050101"}, {"RENTEDATE", "1050630"}});
-        AppendRecord(dm().mpDeduct, {{"DED_TP", "6"}, {"IDN", "A123456789"}, {"AMT", "150000"},
-                                     {"LANDLORD_NM", "林一"}, {"LANDLORD_IDN", "A123456789"}, {"LAND_HSN", "A"},
-                                     {"LAND_TOWN", "03"}, {"LAND_VILL", "01"}, {"LAND_ADD", "復興南路一段100號5樓"},
-                                     {"LAND_NO", "H0001"}, {"LAND_REG", "1"}, {"RENTSDATE", "1050701"},
+        AppendRecord(dm().mpDeduct, {{"DED_TP", "7"},
+                                     {"IDN", "A123456789"},
+                                     {"AMT", "90000"},
+                                     {"LANDLORD_NM", "王房東"},
+                                     {"LANDLORD_IDN", "F123456789"},
+                                     {"LAND_HSN", "A"},
+                                     {"LAND_TOWN", "03"},
+                                     {"LAND_VILL", "02"},
+                                     {"LAND_ADD", "和平東路二段10號"},
+                                     {"LAND_NO", "01234567"},
+                                     {"RENTSDATE", "1050101"},
+                                     {"RENTEDATE", "1050630"}});
+        AppendRecord(dm().mpDeduct, {{"DED_TP", "6"},
+                                     {"IDN", "A123456789"},
+                                     {"AMT", "150000"},
+                                     {"LANDLORD_NM", "林一"},
+                                     {"LANDLORD_IDN", "A123456789"},
+                                     {"LAND_HSN", "A"},
+                                     {"LAND_TOWN", "03"},
+                                     {"LAND_VILL", "01"},
+                                     {"LAND_ADD", "復興南路一段100號5樓"},
+                                     {"LAND_NO", "H0001"},
+                                     {"LAND_REG", "1"},
+                                     {"RENTSDATE", "1050701"},
                                      {"RENTEDATE", "1051231"}});
-        SetSingle(dm().mpUploadData, {{"STUS", "5"}, {"IDN", "A123456789"}, {"BANK_TP", "P"}, {"BANK", "7000010"},
-                                      {"ACCT_NO", "00012345678901"}, {"ACCT_TP", "1"},
-                                      {"PAYBACK_IDN", "A123456789"}, {"PAYBACK_BANK_TP", "P"},
-                                      {"PAYBACK_BANK", "7000010"}, {"PAYBACK_ACCT_NO", "00012345678901"},
-                                      {"PAYBACK_ACCT_TP", "1"}, {"REF_B_30_MK", "Y"}});
+        SetSingle(dm().mpUploadData, {{"STUS", "5"},
+                                      {"IDN", "A123456789"},
+                                      {"BANK_TP", "P"},
+                                      {"BANK", "7000010"},
+                                      {"ACCT_NO", "00012345678901"},
+                                      {"ACCT_TP", "1"},
+                                      {"PAYBACK_IDN", "A123456789"},
+                                      {"PAYBACK_BANK_TP", "P"},
+                                      {"PAYBACK_BANK", "7000010"},
+                                      {"PAYBACK_ACCT_NO", "00012345678901"},
+                                      {"PAYBACK_ACCT_TP", "1"},
+                                      {"REF_B_30_MK", "Y"}});
     }
 
     TBarcodeRecordText Build(const std::string& docListKind) {
@@ -162,16 +255,17 @@ protected:
 TEST_F(BarcodeGolden, SingleFilerWithBasicDataOnly) {
     SingleFiler();
     const TBarcodeRecordText text = Build("");
-    EXPECT_EQ(RecordTags(text.barcode), (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR11", "ZVR12",
-                                                                  "ZVR13", "ZVR15", "ZVR16"}));
+    EXPECT_EQ(RecordTags(text.barcode), (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR11",
+                                                                  "ZVR12", "ZVR13", "ZVR15", "ZVR16"}));
     ExpectGolden(text, "single");
 }
 
 TEST_F(BarcodeGolden, MarriedCoupleWithTwoDependants) {
     CoupleWithTwoChildren();
     const TBarcodeRecordText text = Build("");
-    EXPECT_EQ(RecordTags(text.barcode), (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR03", "ZVR04",
-                                                                  "ZVR11", "ZVR12", "ZVR13", "ZVR15", "ZVR16"}));
+    EXPECT_EQ(RecordTags(text.barcode),
+              (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR03", "ZVR04", "ZVR11", "ZVR12",
+                                        "ZVR13", "ZVR15", "ZVR16"}));
     ExpectGolden(text, "couple");
 }
 
@@ -179,8 +273,8 @@ TEST_F(BarcodeGolden, FullHouseholdWithEveryRecordType) {
     FullHousehold();
     const TBarcodeRecordText text = Build("1");
     EXPECT_EQ(RecordTags(text.barcode),
-              (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR03", "ZVR04", "ZVR06", "ZVR09", "ZVR10",
-                                        "ZVR11", "ZVR12", "ZVR13", "ZVR15", "ZVR16", "ZVR17"}));
+              (std::vector<std::string>{"ZVR01A", "ZVR01B", "ZVR02", "ZVR03", "ZVR04", "ZVR06", "ZVR09",
+                                        "ZVR10", "ZVR11", "ZVR12", "ZVR13", "ZVR15", "ZVR16", "ZVR17"}));
     ExpectGolden(text, "full");
 }
 

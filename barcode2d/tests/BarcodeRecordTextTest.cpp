@@ -16,7 +16,8 @@ TEST_F(BarcodeRecordText, PrintedRecordBreaksAfterItsMarkedFieldAndEndsWithItsCh
 }
 
 TEST_F(BarcodeRecordText, CheckNumberIsTakenOverTheCp950Bytes) {
-    SetSingle(dm().mpBasic, {{"TAX_PAYER", "王小明"}, {"SPOUS", ""}, {"ADDR", "ADDR"}, {"COMU_ADDR", "COMU"}});
+    SetSingle(dm().mpBasic,
+              {{"TAX_PAYER", "王小明"}, {"SPOUS", ""}, {"ADDR", "ADDR"}, {"COMU_ADDR", "COMU"}});
     EXPECT_EQ(MakeZVR01B(dm(), printed), Utf8ToCp950("ZVR01B,王小明,,ADDR,COMU;"));
     EXPECT_EQ(Cp950ToUtf8(printed), "ZVR01B,王小明,,ADDR,\r\nCOMU,178;\r\n");
     EXPECT_EQ(CRC8Text("ZVR01B,王小明,,ADDR,COMU,"), "098"); // the UTF-8 bytes give another number
@@ -27,7 +28,8 @@ TEST_F(BarcodeRecordText, RowsComeAfterAHeaderWithoutCheckNumberAndNoRowsGiveNot
     first.Add("1").Add("x").BreakAfter().Add("y");
     second.Add("2").Add("").Add("");
     EXPECT_EQ(WriteRows("ZVR03", {first, second}, printed), "ZVR03,2;1,x,y;2,,;");
-    EXPECT_EQ(printed, "ZVR03,2;\r\n1,x,\r\ny," + CRC8Text("1,x,y,") + ";\r\n2,,," + CRC8Text("2,,,") + ";\r\n");
+    EXPECT_EQ(printed,
+              "ZVR03,2;\r\n1,x,\r\ny," + CRC8Text("1,x,y,") + ";\r\n2,,," + CRC8Text("2,,,") + ";\r\n");
 
     std::string untouched = "kept";
     EXPECT_EQ(WriteRows("ZVR06", {}, untouched), "");
