@@ -120,6 +120,15 @@ std::string DateTimeToText(TDateTime value) {
     return buffer;
 }
 
+std::string DateTimeToStamp(TDateTime value) {
+    DateParts d = DecodeDate(value);
+    TimeParts t = DecodeTime(value);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, t.hour, t.minute,
+                  t.second);
+    return buffer;
+}
+
 std::optional<TDateTime> TextToDateTime(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);

@@ -32,5 +32,7 @@ TDateTime Today();
 
 // "yyyy/mm/dd", then " hh:nn:ss" unless the time is midnight.
 std::string DateTimeToText(TDateTime value);
+// "yyyymmddhhnnss", the stamp form of names and records.
+std::string DateTimeToStamp(TDateTime value);
 // Reads "yyyy/m/d" with an optional " h:n[:s]"; "-" also separates dates.
 std::optional<TDateTime> TextToDateTime(std::string_view text);

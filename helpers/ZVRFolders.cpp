@@ -130,16 +130,11 @@ std::string ForceDirError(const std::string& path) {
 
 // A name for the write test that no entry of the folder has yet.
 std::string FreeTestName(const std::string& dir) {
-    TDateTime now = Now();
-    DateParts d = DecodeDate(now);
-    TimeParts t = DecodeTime(now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, t.hour, t.minute,
-                  t.second);
+    const std::string stamp = DateTimeToStamp(Now());
     std::string name = stamp;
     struct stat info;
     for (int n = 1; ::lstat((dir + name).c_str(), &info) == 0; ++n)
-        name = std::string(stamp) + "_" + std::to_string(n);
+        name = stamp + "_" + std::to_string(n);
     return name;
 }
 

@@ -91,18 +91,28 @@ std::unique_ptr<TSecuSubRec> BuildSecuSubRec(TdmZVRMain& dm, std::string_view id
     return record;
 }
 
-std::unique_ptr<TSecuCalcRec> CalcSecuIncome(TdmZVRMain& dm) {
+std::vector<std::string> SecuritiesPersonIDs(TdmZVRMain& dm, bool ignoreCase) {
+    const auto fold = [ignoreCase](char c) {
+        return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    const auto same = [&](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](char x, char y) { return fold(x) == fold(y); });
+    };
     TMemoryParsing& items = dm.mpSecuIncm;
+    TKeepRecNo saved(items);
     std::vector<std::string> ids;
-    {
-        TKeepRecNo saved(items);
-        for (int i = 0; i < items.GetRecordCount(); ++i) {
-            items.MoveTo(i);
-            std::string id = FieldText(items, "IDN");
-            if (std::find(ids.begin(), ids.end(), id) == ids.end())
-                ids.push_back(std::move(id));
-        }
+    for (int i = 0; i < items.GetRecordCount(); ++i) {
+        items.MoveTo(i);
+        std::string id = FieldText(items, "IDN");
+        if (std::none_of(ids.begin(), ids.end(), [&](const std::string& seen) { return same(seen, id); }))
+            ids.push_back(std::move(id));
     }
+    return ids;
+}
+
+std::unique_ptr<TSecuCalcRec> CalcSecuIncome(TdmZVRMain& dm) {
+    const std::vector<std::string> ids = SecuritiesPersonIDs(dm, false);
     auto result = std::make_unique<TSecuCalcRec>();
     const auto add = [](std::string& total, Currency amount) {
         total = SecuAmountText(SecuTextAmount(total) + amount);

@@ -46,6 +46,10 @@ Currency SumTaxableAmounts(TMemoryParsing& set, const std::vector<std::string>& 
                            const std::vector<std::string>& keyValues, std::string_view amountField,
                            std::string_view preferredField);
 
+// The IDN of the items of mpSecuIncm as read, each once, in the order of
+// their first item; with ignoreCase IDs that differ only in the case of
+// ASCII letters are one. The set is put back on its record.
+std::vector<std::string> SecuritiesPersonIDs(TdmZVRMain& dm, bool ignoreCase);
 // None when mpSecuIncm is empty.
 std::unique_ptr<TSecuSubRec> BuildSecuSubRec(TdmZVRMain& dm, std::string_view id);
 std::unique_ptr<TSecuCalcRec> CalcSecuIncome(TdmZVRMain& dm);

@@ -21,6 +21,8 @@ TEST(DateTime, TextRoundTrip) {
     TDateTime value = EncodeDate(2016, 2, 29) + EncodeTime(13, 5, 9);
     EXPECT_EQ(DateTimeToText(value), "2016/02/29 13:05:09");
     EXPECT_EQ(DateTimeToText(EncodeDate(2016, 2, 29)), "2016/02/29");
+    EXPECT_EQ(DateTimeToStamp(value), "20160229130509");
+    EXPECT_EQ(DateTimeToStamp(EncodeDate(2016, 2, 29)), "20160229000000");
     EXPECT_EQ(TextToDateTime("2016/02/29 13:05:09"), value);
     EXPECT_EQ(TextToDateTime("2016-2-29"), EncodeDate(2016, 2, 29));
     for (const char* bad : {"", "2017/02/29", "2016/02", "2016/02/29 25:00", "2016/02/29x", "abc"})
