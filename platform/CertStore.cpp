@@ -3,6 +3,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRFolders.h"
+#include "platform/CertNameToStr.h"
 #include "platform/Pkcs11Library.h"
 #include "platform/Registry.h"
 
@@ -156,9 +157,8 @@ std::string SubjectText(std::string_view certificateDer) {
     X509Ptr cert = ParseCertificate(certificateDer);
     if (!cert)
         return {};
-    char text[256];
-    X509_NAME_oneline(X509_get_subject_name(cert.get()), text, sizeof text);
-    return text;
+    return CertNameToStr(X509_get_subject_name(cert.get()),
+                         CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG);
 }
 
 bool SameSerial(const ASN1_INTEGER* serial, std::string_view wanted) {
@@ -490,8 +490,10 @@ const TCertEntry* TCertStore::FindByThumbprint(std::string_view thumbprint) cons
 }
 
 const TCertEntry* TCertStore::FindByKeyIdentifier(std::string_view keyIdentifier) const {
+    if (keyIdentifier.empty())
+        return nullptr;
     for (const TCertEntry& entry : entries_)
-        if (!keyIdentifier.empty() && entry.keyIdentifier == keyIdentifier)
+        if (entry.keyIdentifier == keyIdentifier)
             return &entry;
     return nullptr;
 }
