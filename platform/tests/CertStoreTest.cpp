@@ -1,10 +1,12 @@
 #include "platform/CertStore.h"
 
+#include "platform/CertNameToStr.h"
 #include "helpers/FileIO.h"
 #include "platform/tests/TestEnvironment.h"
 #include "tools/taxserver/TestCertificates.h"
 
 #include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,20 @@ TEST_F(CertStoreTest, OrderIsStableAndLookupsFindTheirEntries) {
     EXPECT_TRUE(store->FindByIssuerSerial(issuer, "\xA2").empty());
     EXPECT_TRUE(store->FindByIssuerSerial(issuer + "x", "\xA1").empty());
 
+    // A key on a token is kept as its module, slot and CKA_ID.
+    TCertEntry onToken = Entry(third);
+    onToken.key = TKeyReference::Token("/usr/lib/card/libVexosPKCS11.so", 7, std::string("\x00\x01SIGN", 6));
+    ASSERT_EQ(store->Add(onToken, TCertStore::TAddMode::ReplaceExisting), 0u);
+    std::unique_ptr<TCertStore> rereadStore = TCertStore::OpenUser("MY");
+    const TCertEntry& reread = rereadStore->Entries()[2];
+    EXPECT_EQ(reread.key.location, TKeyLocation::Pkcs11Token);
+    EXPECT_EQ(reread.key.module, "/usr/lib/card/libVexosPKCS11.so");
+    EXPECT_EQ(reread.key.slot, 7u);
+    EXPECT_EQ(reread.key.id, std::string("\x00\x01SIGN", 6));
+    TCertEntry badName = Entry(third);
+    badName.container = "two\nlines";
+    EXPECT_EQ(store->Add(badName, TCertStore::TAddMode::ReplaceExisting), CertStoreBadData);
+
     // A memory store keeps a second copy only when asked.
     std::unique_ptr<TCertStore> memory = TCertStore::OpenMemory();
     memory->Add(Entry(first), TCertStore::TAddMode::Always);
@@ -238,6 +254,36 @@ TEST_F(CertStoreTest, KeyContainersWaitForTheirCertificate) {
     ASSERT_EQ(machineStore->Add(Entry(other), TCertStore::TAddMode::ReplaceExisting), 0u);
     EXPECT_TRUE(fs::is_directory(folder / "machine" / "CertStore" / "CA"));
     EXPECT_EQ(TCertStore::OpenMachine("CA")->Entries().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CertStoreTest, ShapedCertificatesCarryTheirNamesAndExtensions) {
+    TIdentityShape shape;
+    shape.issuer = {{"C", "TW", V_ASN1_PRINTABLESTRING},
+                    {"O", "Dalkon Co., Ltd.", V_ASN1_UTF8STRING},
+                    {"OU", "Public Certification Authority", V_ASN1_UTF8STRING}};
+    shape.subject = {{"C", "TW", V_ASN1_PRINTABLESTRING}, {"CN", "王小明", V_ASN1_UTF8STRING}};
+    shape.keyUsage.clear();
+    shape.subjectDirectoryAttributes = {{"2.16.886.1.100.2.51", "A123456789", V_ASN1_PRINTABLESTRING}};
+    X509Ptr cert = ParseCertificate(Der(Issue("shaped", shape)));
+    ASSERT_TRUE(cert);
+    X509_NAME* issuer = X509_get_issuer_name(cert.get());
+    EXPECT_EQ(CertNameToStr(issuer, CERT_X500_NAME_STR), "C=TW, O=\"Dalkon Co., Ltd.\", OU=Public Certification Authority");
+    EXPECT_EQ(ASN1_STRING_type(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(issuer, 0))), V_ASN1_PRINTABLESTRING);
+    EXPECT_EQ(ASN1_STRING_type(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(issuer, 1))), V_ASN1_UTF8STRING);
+    EXPECT_EQ(CertNameToStr(X509_get_subject_name(cert.get()), CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG),
+              "CN=王小明, C=TW");
+    EXPECT_EQ(X509_get_extension_flags(cert.get()) & EXFLAG_KUSAGE, 0u);
+    const int at = X509_get_ext_by_NID(cert.get(), NID_subject_directory_attributes, -1);
+    ASSERT_GE(at, 0);
+    const ASN1_OCTET_STRING* value = X509_EXTENSION_get_data(X509_get_ext(cert.get(), at));
+    const std::string der(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                          static_cast<size_t>(ASN1_STRING_length(value)));
+    // SEQUENCE { SEQUENCE { OID 2.16.886.1.100.2.51, SET { PrintableString } } }
+    EXPECT_EQ(der, std::string("\x30\x19\x30\x17\x06\x07\x60\x86\x76\x01\x64\x02\x33\x31\x0C\x13\x0A", 17) + "A123456789");
 }
 
 } // namespace

@@ -170,6 +170,28 @@ void AddRawExtension(X509* cert, const std::string& oid, const std::string& der)
     X509_EXTENSION_free(ext);
 }
 
+// The extension value of subject directory attributes: SEQUENCE OF Attribute.
+std::string DirectoryAttributesDer(const std::vector<TNameAttribute>& attributes) {
+    std::string content;
+    for (const TNameAttribute& a : attributes) {
+        X509_ATTRIBUTE* attribute = X509_ATTRIBUTE_create_by_txt(
+            nullptr, a.type.c_str(), a.stringType, reinterpret_cast<const unsigned char*>(a.value.data()),
+            static_cast<int>(a.value.size()));
+        Check(attribute != nullptr, "directory attribute");
+        unsigned char* der = nullptr;
+        const int size = i2d_X509_ATTRIBUTE(attribute, &der);
+        X509_ATTRIBUTE_free(attribute);
+        Check(size > 0, "encode directory attribute");
+        content.append(reinterpret_cast<char*>(der), static_cast<size_t>(size));
+        OPENSSL_free(der);
+    }
+    std::string header(8, '\0');
+    unsigned char* p = reinterpret_cast<unsigned char*>(header.data());
+    ASN1_put_object(&p, 1, static_cast<int>(content.size()), V_ASN1_SEQUENCE, V_ASN1_UNIVERSAL);
+    header.resize(static_cast<size_t>(p - reinterpret_cast<unsigned char*>(header.data())));
+    return header + content;
+}
+
 void AddShapedExtensions(X509* cert, X509* caCert, const TIdentityShape& shape) {
     if (shape.version == 1)
         return;
@@ -183,6 +205,8 @@ void AddShapedExtensions(X509* cert, X509* caCert, const TIdentityShape& shape) 
               shape.customKeyIdentifier;
         AddRawExtension(cert, "2.5.29.14", der);
     }
+    if (!shape.subjectDirectoryAttributes.empty())
+        AddRawExtension(cert, "2.5.29.9", DirectoryAttributesDer(shape.subjectDirectoryAttributes));
     for (const auto& [oid, der] : shape.rawExtensions)
         AddRawExtension(cert, oid, der);
 }

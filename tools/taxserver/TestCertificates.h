@@ -62,6 +62,7 @@ struct TIdentityShape {
     std::string keyUsage = "critical,digitalSignature,keyEncipherment"; // empty: no key usage
     bool subjectKeyIdentifier = false;    // the SKI extension (SHA-1 of the key bits)
     std::string customKeyIdentifier;      // bytes of an SKI that is not the key hash
+    std::vector<TNameAttribute> subjectDirectoryAttributes; // one single-valued attribute each
     std::vector<std::pair<std::string, std::string>> rawExtensions; // dotted OID, DER value
     int rsaBits = 2048;
     long serial = 0;                      // 0: the next serial
