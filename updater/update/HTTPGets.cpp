@@ -17,6 +17,8 @@ namespace {
 constexpr size_t kChunkBytes = 1281;
 // A text body is an update list, never this large.
 constexpr size_t kMaxTextBytes = size_t{64} << 20;
+// How often the waiting start operations let the owner's events run.
+constexpr std::chrono::milliseconds kPendingEventsPause{10};
 // However steadily data trickle in, one request ends after an hour.
 constexpr long kOverallLimitSeconds = 3600;
 
@@ -268,8 +270,13 @@ void THTTPGet::Start(bool toFile) {
     thread_ = std::thread([worker] { worker->Execute(); });
     if (!WaitThread)
         return;
+    // The owner's events run every few milliseconds, the worker's at once.
+    auto lastPending = std::chrono::steady_clock::now() - kPendingEventsPause;
     while (worker_.get() == worker) {
-        UI().ProcessPendingEvents();
+        if (std::chrono::steady_clock::now() - lastPending >= kPendingEventsPause) {
+            UI().ProcessPendingEvents();
+            lastPending = std::chrono::steady_clock::now();
+        }
         ProcessEvents();
         if (worker_.get() != worker)
             break;
