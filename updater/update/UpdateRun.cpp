@@ -233,11 +233,7 @@ bool TUpdateRun::FetchUpdateList() {
             Root();
             listLoaded_ = true;
         } catch (const std::exception& e) {
-            MessageRequest box;
-            box.style = MessageStyle::SystemBox;
-            box.kind = MessageKindError;
-            box.text = e.what();
-            UI().ShowMessage(box);
+            UpdateSupport::ShowTextBox(e.what());
         }
         return listLoaded_;
     }
@@ -289,11 +285,7 @@ bool TUpdateRun::CompareVersions() {
         offered = {UpdateNumber(NewVersion), UpdateNumber(NewDate)};
     } catch (const std::exception& e) {
         if (options_.argument == "U") {
-            MessageRequest box;
-            box.style = MessageStyle::SystemBox;
-            box.kind = MessageKindError;
-            box.text = e.what();
-            UI().ShowMessage(box);
+            UpdateSupport::ShowTextBox(e.what());
         } else {
             AddLog("Config 資料異常！(Format ERROR)");
         }

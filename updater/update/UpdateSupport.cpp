@@ -54,6 +54,14 @@ std::string ReadRegString(const std::string& keyPath, const std::string& name) {
     }
 }
 
+void ShowTextBox(const std::string& text, bool error) {
+    MessageRequest box;
+    box.style = MessageStyle::SystemBox;
+    box.kind = error ? MessageKindError : MessageKindInformation;
+    box.text = text;
+    UI().ShowMessage(box);
+}
+
 bool WriteRegString(const std::string& keyPath, const std::string& name, const std::string& text) {
     try {
         TRegistry registry(HKEY_CURRENT_USER);
@@ -62,11 +70,7 @@ bool WriteRegString(const std::string& keyPath, const std::string& name, const s
         registry.WriteString(name, text);
         return true;
     } catch (const std::exception& e) {
-        MessageRequest box;
-        box.style = MessageStyle::SystemBox;
-        box.kind = MessageKindError;
-        box.text = e.what();
-        UI().ShowMessage(box);
+        ShowTextBox(e.what());
         return false;
     }
 }

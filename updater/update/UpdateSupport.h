@@ -17,6 +17,9 @@ std::string RegistryKeyPath();
 // The string value under HKEY_CURRENT_USER; the key is created when it is
 // missing. Empty when the value is missing or cannot be read.
 std::string ReadRegString(const std::string& keyPath, const std::string& name);
+// Shows a text in a system message box (an error, or an information).
+void ShowTextBox(const std::string& text, bool error = true);
+
 // Writes the string value; on failure shows the failure's text and gives false.
 bool WriteRegString(const std::string& keyPath, const std::string& name, const std::string& text);
 

@@ -1,6 +1,6 @@
 #include "updater/update/widgets/uUpdateMain.h"
 
-#include "helpers/UserInterface.h"
+#include "updater/update/UpdateSupport.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/widgets/ProgramFont.h"
 
@@ -125,11 +125,7 @@ void TfrmUpdateMain::StepRun() {
             return;
         }
     } catch (const std::exception& e) {
-        MessageRequest box;
-        box.style = MessageStyle::SystemBox;
-        box.kind = MessageKindError;
-        box.text = e.what();
-        UI().ShowMessage(box);
+        UpdateSupport::ShowTextBox(e.what());
         return;
     }
     if (run_->State() == TUpdateState::Restarting && !closing_)
@@ -137,11 +133,7 @@ void TfrmUpdateMain::StepRun() {
 }
 
 void TfrmUpdateMain::Restart() {
-    MessageRequest box;
-    box.style = MessageStyle::SystemBox;
-    box.kind = MessageKindInformation;
-    box.text = "將更新\"新版更新程式\"，新版程式即將關閉重新啟動！";
-    UI().ShowMessage(box);
+    UpdateSupport::ShowTextBox("將更新\"新版更新程式\"，新版程式即將關閉重新啟動！", false);
     StartDetached(run_->RestartProgram(), run_->RestartArguments(), options_.programDir);
     close();
 }
