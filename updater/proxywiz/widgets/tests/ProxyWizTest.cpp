@@ -186,6 +186,11 @@ TEST_F(ProxyWizTest, DialogLooksAsDesignedAndTabsInOrder) {
     EXPECT_EQ(dialog.btnCancel->text(), "取消");
     EXPECT_EQ(dialog.font().pixelSize(), 15);
     dialog.ShowFields({true, "h", "1"});
+    const TProxyFields shown = dialog.Fields(); // the editors give back what they show
+    EXPECT_TRUE(shown.etherNet);
+    EXPECT_EQ(shown.host, "h");
+    EXPECT_EQ(shown.port, "1");
+    EXPECT_TRUE(dialog.edProxyPort->isVisibleTo(&dialog));
     ShowActive(dialog);
     EXPECT_FALSE(dialog.labInfo->isVisible());
     EXPECT_FALSE(dialog.Panel1->isVisible());

@@ -177,13 +177,18 @@ bool ProcessGone(pid_t pid) {
 }
 
 // Waits for the run of the updater process to record the version, then ends
-// it as the session would.
+// it as the session would (and ends it in any case).
 void EndWhenRecorded(const fs::path& program, const std::string& version) {
-    ASSERT_TRUE(WaitUntil([&] { return TUpdateSandbox::Setting("Version") == version; }, 60));
     pid_t pid = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (pid = ProcessOf(program)) != 0; }, 10));
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(WaitUntil([&] { return ProcessGone(pid); }, 20));
+    EXPECT_TRUE(WaitUntil([&] { return (pid = ProcessOf(program)) != 0; }, 20));
+    EXPECT_TRUE(WaitUntil([&] { return TUpdateSandbox::Setting("Version") == version; }, 60));
+    if (pid == 0)
+        return;
+    EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    if (!WaitUntil([&] { return ProcessGone(pid); }, 20)) {
+        ADD_FAILURE() << "the updater did not end on SIGTERM";
+        ::kill(pid, SIGKILL);
+    }
 }
 
 std::string SavedLog(const std::string& programDir) {
