@@ -129,6 +129,20 @@ std::vector<TScenario> Scenarios(const std::string& base) {
              EXPECT_NE(fs::status(sandbox.ProgramDir() + "libUpdRegModule.so").permissions() & fs::perms::owner_exec,
                        fs::perms::none);
          }});
+    rows.push_back({.label = "NoInstalledVersion", // the query's ver= is empty, the key no number
+                    .version = "", .date = "",
+                    .reply = ListXml(base, "105", "1060601", {a}),
+                    .log = {kFetch, kFetched, kCompare, "Config 資料異常！(Format ERROR)"},
+                    .after = {{"a.dat", "A-old"}},
+                    .newVersion = "", .newDate = ""});
+    rows.push_back({.label = "UpperCaseZtvIsStoredAsItCame",
+                    .reply = ListXml(base, "105", "1060601", {{"z.dat", "105", "1060601", "/files/z.dat.ZTV", "", "D"}}),
+                    .files = {{"/files/z.dat.ZTV", TScriptedReply::Binary("ZZ")}},
+                    .log = Lines({{kFetch, kFetched, kCompare, kSelf, kDownloads}, Downloaded("z.dat", "z.dat", 2),
+                                  {"下載結束！下載 1 筆", kInstall}, Installed("z.dat"),
+                                  {"安裝最新檔案結束！", "已經完成更新流程！"}}),
+                    .after = {{"z.dat", "ZZ"}},
+                    .newVersion = "105", .newDate = "1060601"});
     const std::string record = "<result_id=E01><result_data=ABC   ><date_time=106/05/18 10:00 >";
     rows.push_back({.label = "ErrorRecord",
                     .reply = record,
