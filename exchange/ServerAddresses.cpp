@@ -11,6 +11,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
         return value.empty() ? fallback : value;
     };
     ServerAddresses.TaxServer = take(TaxServerSetting, defaults.TaxServer);
+    ServerAddresses.UpdateServer = take(UpdateServerSetting, ServerAddresses.TaxServer);
     ServerAddresses.ConnectionHelpPage = take(ConnectionHelpSetting, defaults.ConnectionHelpPage);
     ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
     ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);

@@ -12,6 +12,9 @@
 struct TServerAddresses {
     // "https://" and the host, with an optional ":port"; no path.
     std::string TaxServer = "https://zvr.tax.example.tw";
+    // The updater's update list: "https://" and the host, with an optional
+    // ":port"; no path. Unset, it is the tax server's.
+    std::string UpdateServer = "https://zvr.tax.example.tw";
     std::string ConnectionHelpPage = "https://tax.example.tw/zvr/tls.html";
     // PEM certificates; empty: the system's certificates only.
     std::string ExtraCAFile;
@@ -38,6 +41,7 @@ struct TServerAddresses {
 
 // The settings names of the values.
 inline constexpr const char* TaxServerSetting = "TaxServerURL";
+inline constexpr const char* UpdateServerSetting = "UpdateServerURL";
 inline constexpr const char* ConnectionHelpSetting = "ConnectionHelpURL";
 inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";

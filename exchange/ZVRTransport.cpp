@@ -1,10 +1,10 @@
 #include "exchange/ZVRTransport.h"
 
+#include "exchange/CurlTls.h"
 #include "helpers/Cp950.h"
 #include "helpers/LogUtil.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
 #include <cctype>
 #include <memory>
@@ -78,24 +78,14 @@ size_t AppendReply(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Adds the extra CA file to the store libcurl filled with the system's
-// certificates.
-CURLcode AddExtraCA(CURL*, void* sslContext, void* user) {
-    const auto* file = static_cast<const std::string*>(user);
-    if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslContext), file->c_str(), nullptr) != 1)
-        return CURLE_SSL_CACERT_BADFILE;
-    return CURLE_OK;
-}
-
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-// The host to connect to and the request target sent as it stands, https
-// only; false when libcurl refuses them.
+// The host to connect to and the request target sent as it stands; false
+// when libcurl refuses them.
 bool SetTarget(CURL* h, const std::string& address, const std::string& path) {
     return curl_easy_setopt(h, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, path.c_str()) == CURLE_OK &&
-           curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
+           curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, path.c_str()) == CURLE_OK;
 }
 
 // POST over HTTP/1.0 with the agent, the header lines and the body.
@@ -108,23 +98,10 @@ void SetRequest(CURL* h, curl_slist* headers, std::string_view body) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
 }
 
-// The peer and its name verified, TLS 1.2 or later; `extraCA` (kept alive by
-// the caller) is trusted besides the system's certificates.
-void SetVerification(CURL* h, const std::string& extraCA) {
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!extraCA.empty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddExtraCA);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCA);
-    }
-}
-
-// The proxy (none: the system's settings), the limits and the reply buffer.
+// https only, no redirect, the proxy (none: the system's settings), the
+// limits and the reply buffer.
 void SetConnection(CURL* h, const std::string* proxy, Reply& reply) {
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    if (proxy)
-        curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+    SetConnectionPolicy(h, "https", proxy);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, TransportLimits.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, TransportLimits.lowSpeedSeconds);

@@ -26,6 +26,7 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
           {"CitizenCAURL", "https://ca.test"},
           {"HealthCardServiceURL", "https://card.test"}});
     EXPECT_EQ(ServerAddresses.TaxServer, "https://127.0.0.1:8443/");
+    EXPECT_EQ(ServerAddresses.UpdateServer, "https://127.0.0.1:8443/"); // unset: the tax server's
     EXPECT_EQ(ServerAddresses.ConnectionHelpPage, "https://help.tw/tls");
     EXPECT_EQ(ServerAddresses.ExtraCAFile, "/etc/zvr/ca.pem");
     EXPECT_EQ(TaxServerURL("/zvr/zvrversion10"), "https://127.0.0.1:8443/zvr/zvrversion10");
@@ -45,6 +46,9 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
     EXPECT_EQ(ServerAddresses.HealthCardService, defaults.HealthCardService);
     EXPECT_EQ(TaxServerURL("/zvr/zvr_houhld"), defaults.TaxServer + "/zvr/zvr_houhld");
     EXPECT_EQ(defaults.TaxServer.rfind("https://", 0), 0u);
+
+    Load({{"TaxServerURL", "https://127.0.0.1:8443"}, {"UpdateServerURL", "https://update.tax.test:9443"}});
+    EXPECT_EQ(ServerAddresses.UpdateServer, "https://update.tax.test:9443");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <strings.h>
@@ -97,7 +98,7 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
                 request.check = CheckRequestBody(req.path, req.body, trust_);
             requests_.push_back(request);
             auto queue = queues_.find(req.path);
-            if (!IsServedPath(req.path)) {
+            if (!IsServedPath(req.path) && queue == queues_.end()) {
                 reply = {TScriptedReply::Kind::Normal, 404, "not served", "text/plain"};
             } else if (queue == queues_.end() || queue->second.empty()) {
                 reply = {TScriptedReply::Kind::Normal, 500, "no reply scripted", "text/plain"};
@@ -115,6 +116,26 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
                                      [body](size_t, size_t, httplib::DataSink& sink) {
                                          sink.write(body->data(), body->size());
                                          return false; // closes the connection short of the length
+                                     });
+        } else if (reply.kind == TScriptedReply::Kind::NoLength) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.status = reply.status;
+            res.set_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+                if (offset < body->size())
+                    sink.write(body->data() + offset, body->size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+        } else if (reply.kind == TScriptedReply::Kind::Slow) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.status = reply.status;
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (WaitForStopFor(std::chrono::milliseconds(20)))
+                                             return false;
+                                         sink.write(body->data() + offset, std::min<size_t>(1024, body->size() - offset));
+                                         return true;
                                      });
         } else {
             res.status = reply.status;
@@ -153,6 +174,11 @@ std::vector<TRecordedRequest> TLocalTaxServer::Requests() const {
 void TLocalTaxServer::WaitForStop() {
     std::unique_lock lock(mutex_);
     stopped_.wait(lock, [this] { return stopping_; });
+}
+
+bool TLocalTaxServer::WaitForStopFor(std::chrono::milliseconds pause) {
+    std::unique_lock lock(mutex_);
+    return stopped_.wait_for(lock, pause, [this] { return stopping_; });
 }
 
 void TLocalTaxServer::Stop() {

@@ -5,6 +5,7 @@
 #include "tools/taxserver/SealCheck.h"
 #include "tools/taxserver/TestCertificates.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -25,6 +26,8 @@ inline constexpr const char* DownloadPath = "/zvr/servletzvrdownload";
 inline constexpr const char* UploadPath = "/zvr/servletzvrfirstupload";
 inline constexpr const char* HouseholdPath = "/zvr/zvr_houhld";
 inline constexpr const char* SignValidPath = "/zvr/zvrsignvaild";
+// The updater's update list.
+inline constexpr const char* UpdateListPath = "/zvr/servletzvrupdate10";
 
 struct TRecordedRequest {
     std::string method;
@@ -50,6 +53,8 @@ struct TScriptedReply {
         Normal, // status and body
         Stall,  // sends nothing until the server stops
         Cut,    // announces more bytes than the body and closes after it
+        NoLength, // the body without Content-Length, ended by closing
+        Slow,     // the body with its length, in small pieces with pauses
     };
     Kind kind = Kind::Normal;
     int status = 200;
@@ -62,6 +67,17 @@ struct TScriptedReply {
     static TScriptedReply Stalled() { return {Kind::Stall, 200, {}, "text/html"}; }
     static TScriptedReply CutShort(std::string body) {
         return {Kind::Cut, 200, std::move(body), "text/html"};
+    }
+    // A file as it is downloaded.
+    static TScriptedReply Binary(std::string body) {
+        return {Kind::Normal, 200, std::move(body), "application/octet-stream"};
+    }
+    static TScriptedReply WithoutLength(std::string body) {
+        return {Kind::NoLength, 200, std::move(body), "application/octet-stream"};
+    }
+    // Pieces of 1 KiB, 20 ms apart.
+    static TScriptedReply SlowBody(std::string body) {
+        return {Kind::Slow, 200, std::move(body), "application/octet-stream"};
     }
 };
 
@@ -81,8 +97,9 @@ public:
     // "https://127.0.0.1:" and the port.
     std::string BaseURL() const;
 
-    // Queues a reply of the path; a path with an empty queue answers 500
-    // "no reply scripted", any other path 404.
+    // Queues a reply of the path. The tax server's paths and every path
+    // queued once are served: with an empty queue they answer 500 "no reply
+    // scripted"; any other path answers 404.
     void Queue(const std::string& path, TScriptedReply reply);
     // The CA that signatures must chain to and the key that opens envelopes.
     void SetSealTrust(TSealTrust trust);
@@ -92,6 +109,8 @@ public:
 
 private:
     void WaitForStop();
+    // Pauses; true when the server is stopping.
+    bool WaitForStopFor(std::chrono::milliseconds pause);
 
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;

@@ -1,0 +1,271 @@
+#include "updater/update/widgets/uUpdateMain.h"
+
+#include "helpers/Cp950.h"
+#include "mainwindow/ZvrWin.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
+#include "updater/update/tests/UpdateFixture.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scripted interface, letting the window's events run while the run waits.
+class PumpingUserInterface : public ScriptedUserInterface {
+public:
+    void ProcessPendingEvents() override {
+        ++pendingEventRuns;
+        QCoreApplication::processEvents();
+    }
+};
+
+class ScopedPumpingUserInterface {
+public:
+    ScopedPumpingUserInterface() : ui_(new PumpingUserInterface) {
+        previous_ = InstallUserInterface(std::unique_ptr<UserInterface>(ui_));
+    }
+    ~ScopedPumpingUserInterface() { InstallUserInterface(std::move(previous_)); }
+    PumpingUserInterface* operator->() { return ui_; }
+
+private:
+    PumpingUserInterface* ui_;
+    std::unique_ptr<UserInterface> previous_;
+};
+
+bool WaitUntil(const std::function<bool()>& done, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::string List(const std::string& items) {
+    return "<?xml version=\"1.0\"?>\n<Nomira><Version>105</Version><VersionDate>1060601</VersionDate>" + items +
+           "</Nomira>";
+}
+
+std::string Item(const std::string& base, const std::string& name, const std::string& path, const std::string& action) {
+    return "<UpdateList><Name>" + name + "</Name><Version>105</Version><VersionDate>1060601</VersionDate><DownloadPath>" +
+           base + path + "</DownloadPath><InstallPath></InstallPath><Action>" + action + "</Action></UpdateList>";
+}
+
+std::vector<std::string> LogTexts(QTableWidget& grid) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        texts.push_back(grid.item(row, 1)->text().toStdString());
+    return texts;
+}
+
+class UpdateWindowTest : public ::testing::Test {
+protected:
+    UpdateWindowTest() {
+        TUpdateSandbox::UseServer(server);
+        TUpdateSandbox::SetSetting("Version", "104");
+        TUpdateSandbox::SetSetting("Date", "1050518");
+    }
+    TUpdateOptions Options() const { return {sandbox.ProgramDir(), "", sandbox.ProgramDir() + "update"}; }
+
+    TUpdateSandbox sandbox;
+    ScopedPumpingUserInterface ui;
+    TLocalTaxServer server{UpdateTestCertificates().server};
+};
+
+TEST_F(UpdateWindowTest, ShowsTheRunWhileItDownloadsAndWhenItIsDone) {
+    const std::string base = server.BaseURL();
+    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "a.dat", "/files/a.dat", "D"))));
+    server.Queue("/files/a.dat", TScriptedReply::SlowBody(std::string(24 * 1024, 'a')));
+    TfrmUpdateMain form(Options());
+    QTableWidget* grid = Named<QTableWidget>(form, "vleLog");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "時間");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "訊息");
+    EXPECT_GE(grid->columnWidth(0), 114);
+    EXPECT_EQ(form.width(), 535);
+    bool sawRunning = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (sawRunning || form.Run().View().progressPosition < 8 * 1024)
+            return;
+        sawRunning = true;
+        EXPECT_TRUE(Named<QPushButton>(form, "btnCancel")->isEnabled());
+        EXPECT_TRUE(Named<QGroupBox>(form, "gbDownload")->title().startsWith("下載訊息 "));
+        EXPECT_EQ(Named<QProgressBar>(form, "pbDownloadStatus")->maximum(), 24 * 1024);
+        EXPECT_EQ(Named<QLabel>(form, "lblNewVersion")->text(), "105 1060601");
+        SaveScreenshot(form, "uUpdateMain", "running");
+    });
+    poll.start(10);
+    ShowActive(form);
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(form.Run().State(), TUpdateState::Done);
+    EXPECT_EQ(form.windowTitle().toStdString(),
+              "Update Program V2009080404(" + sandbox.ProgramDir() + "update )");
+    const std::vector<std::string> texts = LogTexts(*grid);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "下載線上版本資訊中，請稍候... 謝謝！");
+    EXPECT_EQ(texts.back(), "已經完成更新流程！");
+    EXPECT_EQ(grid->item(0, 0)->text().size(), 19);
+    EXPECT_EQ(Named<QLabel>(form, "lblNowVersion")->text(), "105 1060601");
+    EXPECT_EQ(Named<QGroupBox>(form, "gbDownload")->title(), "下載訊息");
+    EXPECT_FALSE(Named<QPushButton>(form, "btnCancel")->isEnabled());
+    EXPECT_EQ(sandbox.FileText("a.dat"), std::string(24 * 1024, 'a'));
+    EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"vleLog", "btnEnd"}));
+    SaveScreenshot(form, "uUpdateMain", "done");
+}
+
+TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
+    const std::string base = server.BaseURL();
+    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "a.dat", "/files/a.dat", "D"))));
+    server.Queue("/files/a.dat", TScriptedReply::SlowBody(std::string(64 * 1024, 'a')));
+    auto form = std::make_unique<TfrmUpdateMain>(Options());
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        if (form->Run().View().progressPosition > 2048)
+            Click(*form, "btnCancel");
+    });
+    poll.start(10);
+    ShowActive(*form);
+    ASSERT_TRUE(WaitUntil([&] { return form->Run().Finished(); }));
+    EXPECT_EQ(form->Run().State(), TUpdateState::Stopped);
+    QTableWidget* grid = Named<QTableWidget>(*form, "vleLog");
+    EXPECT_NE(std::find(LogTexts(*grid).begin(), LogTexts(*grid).end(), "使用者取消下載！"), LogTexts(*grid).end());
+    EXPECT_EQ(sandbox.FileText("a.dat"), "<missing>");
+    SaveScreenshot(*form, "uUpdateMain", "failed");
+    Click(*form, "btnEnd");
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    ASSERT_EQ(std::distance(fs::directory_iterator(sandbox.ProgramDir() + "Log"), fs::directory_iterator()), 1);
+    const std::string saved = FileBytes(fs::directory_iterator(sandbox.ProgramDir() + "Log")->path().string());
+    EXPECT_NE(saved.find(Utf8ToCp950("=使用者取消下載！\r\n")), std::string::npos);
+}
+
+// The process whose program is the file, or 0.
+pid_t ProcessOf(const fs::path& program) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+        if (!ec && exe == program)
+            return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    return 0;
+}
+
+bool ProcessGone(pid_t pid) {
+    std::error_code ec;
+    if (!fs::exists("/proc/" + std::to_string(pid), ec))
+        return true;
+    std::string status = FileBytes("/proc/" + std::to_string(pid) + "/stat");
+    return status.find(") Z") != std::string::npos;
+}
+
+// Waits for the run of the updater process to record the version, then ends
+// it as the session would (and ends it in any case).
+void EndWhenRecorded(const fs::path& program, const std::string& version) {
+    pid_t pid = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (pid = ProcessOf(program)) != 0; }, 20));
+    EXPECT_TRUE(WaitUntil([&] { return TUpdateSandbox::Setting("Version") == version; }, 60));
+    if (pid == 0)
+        return;
+    EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    if (!WaitUntil([&] { return ProcessGone(pid); }, 20)) {
+        ADD_FAILURE() << "the updater did not end on SIGTERM";
+        ::kill(pid, SIGKILL);
+    }
+}
+
+std::string SavedLog(const std::string& programDir) {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(programDir + "Log"))
+        all += FileBytes(entry.path().string());
+    return Cp950ToUtf8(all);
+}
+
+TEST_F(UpdateWindowTest, SelfUpdateRestartsIntoTheNewUpdaterWhichInstallsTheRest) {
+    const std::string base = server.BaseURL();
+    const std::string newUpdater = FileBytes(ZVR_TEST_UPDATER);
+    sandbox.WriteFile("update", "the old updater");
+    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "update", "/files/update", "U") +
+                                                                    Item(base, "a.dat", "/files/a.dat", "D"))));
+    server.Queue("/files/update", TScriptedReply::Binary(newUpdater));
+    server.Queue("/files/a.dat", TScriptedReply::Binary("A-new"));
+    std::vector<std::string> started;
+    {
+        TfrmUpdateMain form(Options());
+        form.StartDetached = [&](const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& folder) {
+            started = {program, arguments.at(0), folder};
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+            QProcess process;
+            process.setProgram(QString::fromStdString(program));
+            process.setArguments({QString::fromStdString(arguments.at(0))});
+            process.setWorkingDirectory(QString::fromStdString(folder));
+            process.setProcessEnvironment(environment);
+            return process.startDetached();
+        };
+        ShowActive(form);
+        ASSERT_TRUE(WaitUntil([&] { return !started.empty(); }));
+        EXPECT_EQ(form.Run().State(), TUpdateState::Restarting);
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_FALSE(ui->messages.empty());
+        EXPECT_EQ(ui->messages.back().text, "將更新\"新版更新程式\"，新版程式即將關閉重新啟動！");
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{sandbox.ProgramDir() + "UpdateTmp", "U", sandbox.ProgramDir()}));
+    EndWhenRecorded(sandbox.ProgramDir() + "UpdateTmp", "105");
+
+    EXPECT_EQ(sandbox.FileText("update"), newUpdater); // replaced by the placed updater
+    EXPECT_EQ(sandbox.FileText("UpdateTmp"), newUpdater);
+    EXPECT_EQ(sandbox.FileText("a.dat"), "A-new");
+    EXPECT_EQ(TUpdateSandbox::Setting("Date"), "1060601");
+    TUpdateListFile kept;
+    kept.Load(sandbox.ProgramDir() + "config.xml");
+    EXPECT_EQ(GetNomira(kept.Document()).UpdateList().Item(0).Action(), "X");
+    EXPECT_EQ(server.Requests().size(), 3u); // the list once: the second run keeps it
+    // The second run's log replaces the first one's of the same hour.
+    const std::string log = SavedLog(sandbox.ProgramDir());
+    EXPECT_NE(log.find("已經完成更新流程！"), std::string::npos) << log;
+}
+
+TEST_F(UpdateWindowTest, RunScriptOfTheMainProgramStartsTheUpdaterAndRemovesItself) {
+    const std::string base = server.BaseURL();
+    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "a.dat", "/files/a.dat", "D"))));
+    server.Queue("/files/a.dat", TScriptedReply::Binary("A-new"));
+    fs::copy_file(ZVR_UPDATER, sandbox.ProgramDir() + "update");
+    WriteRunBat();
+    ASSERT_TRUE(fs::exists(sandbox.ProgramDir() + "run.sh"));
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(QString::fromStdString(sandbox.ProgramDir()));
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start("/bin/sh", {"run.sh"});
+    ASSERT_TRUE(shell.waitForStarted());
+    EndWhenRecorded(sandbox.ProgramDir() + "update", "105");
+    ASSERT_TRUE(shell.waitForFinished(20000));
+    EXPECT_EQ(shell.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(sandbox.ProgramDir() + "run.sh"));
+    EXPECT_EQ(sandbox.FileText("a.dat"), "A-new");
+    EXPECT_EQ(server.Requests().at(0).target, std::string(UpdateListPath) + "?ver=104");
+    EXPECT_NE(SavedLog(sandbox.ProgramDir()).find("已經完成更新流程！"), std::string::npos);
+}
+
+} // namespace
