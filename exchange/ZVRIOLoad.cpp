@@ -82,11 +82,10 @@ void ReadZVR01(TLoad& l) {
         Put(basic, "COMU_ADDR", Field(r, "COMU"));
         PutTelephones(basic, Field(r, "TEL_D"), Field(r, "TEL_N"));
         Put(basic, "PAYER_DEP_PROP", Field(r, "PAYER_PROC_DED"));
+        // The spouse's name and birth year stay also without the ID: a return
+        // saved while the basic data were half entered opens as it was saved
+        // (the page check asks for all three before the return goes further).
         Put(basic, "SPOUS_DEP_PROP", Field(r, "SPOUS_PROC_DED"));
-        if (TrimmedField(basic, "SPOUS_IDN").empty()) {
-            Put(basic, "SPOUS", "");
-            Put(basic, "SPOUS_BIRTH", "");
-        }
         edit.Post();
     }
     if (l.io.FileYear == 105) {

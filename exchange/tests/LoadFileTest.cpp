@@ -294,8 +294,8 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
     EXPECT_EQ(FieldAmount(dm.mpBasic, "PAYER_DEP_PROP"), 5000_cur);
     EXPECT_EQ(FieldAmount(dm.mpBasic, "SPOUS_DEP_PROP"), 6000_cur);
     EXPECT_EQ(FieldText(dm.mpBasic, "COMU_LIN"), "7");
-    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS"), "");
-    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS_BIRTH"), "");
+    EXPECT_EQ(Utf8Field(dm.mpBasic, "SPOUS"), "無名") << "kept without the spouse's ID";
+    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS_BIRTH"), "70");
     EXPECT_EQ(io->FileYear, 105);
 
     struct Payment {
