@@ -282,7 +282,12 @@ void ReadZVR07(TLoad& l) {
             Put(dm.mpRehouseSum, std::string(name) + suffix, Field(r, name));
         sum.Post();
     }
-    if (!seqno.empty() && dm.mpIncom.Locate({"Seqno"}, {std::to_string(TextToIntDef0(seqno))}, true)) {
+    // Number 0 names an income item only for a sale of this year: an earlier
+    // year's sale carries 0 for no item, and an item read from another
+    // program's file may be numbered 0.
+    const int incomeSeqno = TextToIntDef0(seqno);
+    if (!seqno.empty() && (incomeSeqno != 0 || year == "105") &&
+        dm.mpIncom.Locate({"Seqno"}, {std::to_string(incomeSeqno)}, true)) {
         TRecordEdit edit(dm.mpIncom, false);
         Put(dm.mpIncom, "RebuyChk", "1");
         edit.Post();

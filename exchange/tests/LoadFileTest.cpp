@@ -404,6 +404,18 @@ TEST_F(LoadFileTest, DeductionKindsAndSaleYearsChooseTheirFields) {
         }
     }
 
+    // Number 0 names an income item only for a sale of this year.
+    struct Marked {
+        std::string saleYear, rebuy;
+    };
+    for (const Marked& c : {Marked{"1041231", "0"}, Marked{"1030101", "0"}, Marked{"1050301", "1"}}) {
+        dm.mpIncom.ClearRecords();
+        AppendRecord(dm.mpIncom,
+                     {{"Seqno", "0"}, {"INCM_CODE0", "9"}, {"INCM_CODE1", "1"}, {"RebuyChk", "0"}});
+        read(7, {{"SALE_YR", c.saleYear}, {"INCOMSEQNO", "0"}});
+        EXPECT_EQ(Column(dm.mpIncom, "RebuyChk"), std::vector<std::string>{c.rebuy}) << c.saleYear;
+    }
+
     read(6, {{"IDN", PayerIDN}, {"NEW_INVEST", "K"}, {"DED_ORDER", "001"}});
     dm.mpInvest.First();
     EXPECT_EQ(FieldText(dm.mpInvest, "NEW_INVEST"), "K");

@@ -23,6 +23,11 @@ public:
     THouseholdGenerator(TdmZVRMain& dm, unsigned seed) : dm_(dm), random_(seed) {}
 
     void Make() {
+        // Items read from another program's file may be numbered from 0.
+        if (Chance(30)) {
+            seqno_ = 0;
+            about_ << "items from 0; ";
+        }
         Persons();
         const int items = Pick(1, 7);
         for (int i = 0; i < items; ++i)
