@@ -37,6 +37,8 @@ public:
         for (int i = Pick(0, 3); i > 0; --i)
             Investment();
         EarlierRepurchases();
+        BasicIncome();
+        MainlandCredit();
     }
     std::string Description() const { return about_.str(); }
 
@@ -102,7 +104,9 @@ private:
                                    {"INCM_AMT", amount},
                                    {"WH_TAX", std::to_string(Pick(0, 30) * 100)},
                                    {"Seqno", std::to_string(seqno)},
-                                   {"RebuyChk", rebuy ? "1" : "0"}});
+                                   {"RebuyChk", rebuy ? "1" : "0"},
+                                   {"DEPR", std::string(kind) == "5" ? Amount(0, 20) : ""},
+                                   {"REPAIR", std::string(kind) == "5" ? Amount(0, 20) : ""}});
         about_ << "income " << kind << "/" << format << " " << amount << (rebuy ? " rebuy" : "") << "; ";
         if (rebuy)
             AppendRecord(dm_.mpRehouse, {{"SALE_YR", "1050301"},
@@ -148,6 +152,36 @@ private:
                                     {"T_CTX", unused},
                                     {"UN_CTX", unused}});
         about_ << "investment " << year << mark << " " << unused << "; ";
+    }
+
+    // Items of the basic (minimum) tax: overseas income and insurance payments.
+    void BasicIncome() {
+        static const char* const codes[][2] = {{"6", "1"}, {"1", "2"}, {"2", "1"}};
+        for (int i = Pick(0, 2); i > 0; --i) {
+            const auto& [kind, sub] = codes[Pick(0, 2)];
+            const std::string amount = Amount(100, 8000);
+            AppendRecord(dm_.mpBasicImcom, {{"INCM_CODE0", kind},
+                                            {"INCM_CODE1", sub},
+                                            {"IDN", Someone()},
+                                            {"RVNU_AMT", amount},
+                                            {"INCM_AMT", amount},
+                                            {"ImcomSeqno", "0"}});
+            about_ << "basic income " << kind << "/" << sub << " " << amount << "; ";
+        }
+    }
+
+    // Tax paid in the mainland on mainland income.
+    void MainlandCredit() {
+        if (!Chance(20))
+            return;
+        const std::string paid = Amount(1, 80);
+        SetSingle(dm_.mpMainland, {{"Mainland_A", Amount(100, 900)},
+                                   {"Mainland_B", Amount(100, 200)},
+                                   {"Mainland_C", Amount(10, 90)},
+                                   {"Mainland_D", Amount(10, 100)},
+                                   {"Mainland_E", paid},
+                                   {"Mainland_F", paid}});
+        about_ << "mainland credit " << paid << "; ";
     }
 
     // Houses sold in the two years before, with the tax amounts of their
