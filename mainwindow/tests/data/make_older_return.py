@@ -2,15 +2,12 @@
 """Writes return_87.dat: a return data file of year 87 as the program of that
 format keeps it (plain records of the older interchange format, UTF-8 text
 in the received shape), of the taxpayer A123456789 with a child and a salary."""
-import importlib.util
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MAKER = os.path.join(HERE, '..', '..', '..', 'exchange', 'tests', 'data', 'make_repair_fixtures.py')
-
-spec = importlib.util.spec_from_file_location('make_repair_fixtures', MAKER)
-maker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(maker)
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'exchange', 'tests', 'data'))
+import make_repair_fixtures as maker  # noqa: E402
 
 PAYER = {'RecordID': 'ZVR01', 'YR': '087', 'TAX_PAYER': '舊年度', 'IDN': 'A123456789', 'BIRTH': '060',
          'HSN': 'A', 'TOWN': '01', 'VILL': '02', 'LIN': '003', 'ADDR': '台北市中山路1號', 'RENT': 'N',
