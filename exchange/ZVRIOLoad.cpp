@@ -82,11 +82,10 @@ void ReadZVR01(TLoad& l) {
         Put(basic, "COMU_ADDR", Field(r, "COMU"));
         PutTelephones(basic, Field(r, "TEL_D"), Field(r, "TEL_N"));
         Put(basic, "PAYER_DEP_PROP", Field(r, "PAYER_PROC_DED"));
+        // The spouse's name and birth year stay also without the ID: a return
+        // saved while the basic data were half entered opens as it was saved
+        // (the page check asks for all three before the return goes further).
         Put(basic, "SPOUS_DEP_PROP", Field(r, "SPOUS_PROC_DED"));
-        if (TrimmedField(basic, "SPOUS_IDN").empty()) {
-            Put(basic, "SPOUS", "");
-            Put(basic, "SPOUS_BIRTH", "");
-        }
         edit.Post();
     }
     if (l.io.FileYear == 105) {
@@ -283,7 +282,12 @@ void ReadZVR07(TLoad& l) {
             Put(dm.mpRehouseSum, std::string(name) + suffix, Field(r, name));
         sum.Post();
     }
-    if (!seqno.empty() && dm.mpIncom.Locate({"Seqno"}, {std::to_string(TextToIntDef0(seqno))}, true)) {
+    // Number 0 names an income item only for a sale of this year: an earlier
+    // year's sale carries 0 for no item, and an item read from another
+    // program's file may be numbered 0.
+    const int incomeSeqno = TextToIntDef0(seqno);
+    if (!seqno.empty() && (incomeSeqno != 0 || year == "105") &&
+        dm.mpIncom.Locate({"Seqno"}, {std::to_string(incomeSeqno)}, true)) {
         TRecordEdit edit(dm.mpIncom, false);
         Put(dm.mpIncom, "RebuyChk", "1");
         edit.Post();

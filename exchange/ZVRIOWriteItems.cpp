@@ -122,8 +122,11 @@ void TdmZVRIO::WriteZVR05() {
             else
                 Put(r, "LAND_ADD",
                     PadRight(TrimmedField(deduct, "RECER_BAN"), 8, "X") + From(deduct, "RECER_NM"));
-            Put(r, "LAND_NO", kind == 6 ? From(deduct, "LAND_NO") + From(deduct, "LAND_REG")
-                                        : From(deduct, "LAND_NO"));
+            // Kind 6 keeps the register kind in the 8th byte, after the date
+            // filled to its seven bytes.
+            Put(r, "LAND_NO",
+                kind == 6 ? PadRight(From(deduct, "LAND_NO"), 7, " ") + From(deduct, "LAND_REG")
+                          : From(deduct, "LAND_NO"));
         }
         const std::string notProve = TrimmedField(deduct, "FLG_NOTPROVE");
         Put(r, "FLG_NOTPROVE", notProve.empty() ? "N" : From(deduct, "FLG_NOTPROVE"));

@@ -3,9 +3,11 @@
 // operations. Every operation ends or raises ERecordStreamError, and after
 // each the cursor stays within the records there are, each live record
 // reads as a whole record, and a Pack of deleted records leaves whole
-// records only.
+// records only, with the cursor and its BOF and EOF where the Pack says.
 #include "fuzz/FuzzSupport.h"
 #include "recordmodel/RecordStream.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +23,47 @@ void CheckRecords(const TRecordStream& rs) {
     FUZZ_CHECK(rs.ReadRecord(count).empty() && rs.ReadRecord(-1).empty());
 }
 
+// Whether the cursor stands on or after a deleted record or on the partial record
+// at the end: a Pack then moves it back.
+bool PackMovesBack(const TRecordStream& rs, const TMemoryStream& stream) {
+    const int64_t position = rs.GetPosition();
+    const int64_t length = rs.GetRecordLength();
+    if (position + length > stream.Size())
+        return true;
+    return rs.DeletedList().Count() > 0 && rs.DeletedList().Items(0) <= position;
+}
+
+// With nothing deleted Pack leaves the stream as it is, a partial last
+// record too. Else only whole records stay, the cursor keeps its RecNo or
+// goes to the last record, and the flags tell where it ends: EOF whether it
+// is on the last record when it moved back, BOF and EOF as they were when
+// it stayed, both in an emptied stream.
+void Pack(TRecordStream& rs, TMemoryStream& stream) {
+    const bool deleted = rs.DeletedList().Count() > 0;
+    const bool fixed = !rs.GetTextLineMode() && rs.GetRecordLength() > 0;
+    const bool movesBack = fixed && deleted && PackMovesBack(rs, stream);
+    const int recNo = rs.GetRecNo();
+    const bool bof = rs.GetBOF(), eof = rs.GetEOF();
+    rs.Pack();
+    FUZZ_CHECK(rs.DeletedList().Count() == 0);
+    if (!deleted || !fixed)
+        return;
+    FUZZ_CHECK(stream.Size() % rs.GetRecordLength() == 0);
+    const int count = rs.GetRecordCount();
+    if (count == 0) {
+        FUZZ_CHECK(rs.GetBOF() && rs.GetEOF() && rs.GetRecNo() == 0);
+        return;
+    }
+    if (recNo >= 0)
+        FUZZ_CHECK(rs.GetRecNo() == std::min(recNo, count - 1));
+    if (movesBack) {
+        FUZZ_CHECK(rs.GetEOF() == (rs.GetRecNo() == count - 1));
+        FUZZ_CHECK(rs.GetBOF() == bof);
+    } else {
+        FUZZ_CHECK(rs.GetBOF() == bof && rs.GetEOF() == eof);
+    }
+}
+
 void Step(TRecordStream& rs, TMemoryStream& stream, FuzzInput& input) {
     switch (input.Byte() % 20) {
     case 0: rs.First(); break;
@@ -34,16 +77,7 @@ void Step(TRecordStream& rs, TMemoryStream& stream, FuzzInput& input) {
     case 8: rs.Post(); break;
     case 9: rs.Cancel(); break;
     case 10: rs.Delete(); break;
-    case 11: {
-        // With nothing deleted Pack leaves the stream as it is, a partial
-        // last record too.
-        bool deleted = rs.DeletedList().Count() > 0;
-        rs.Pack();
-        FUZZ_CHECK(rs.DeletedList().Count() == 0);
-        if (deleted)
-            FUZZ_CHECK(stream.Size() % rs.GetRecordLength() == 0);
-        break;
-    }
+    case 11: Pack(rs, stream); break;
     case 12: rs.ReadBuffer(); break;
     case 13: rs.WriteBuffer(); break;
     case 14: rs.ClearBuffer(); break;

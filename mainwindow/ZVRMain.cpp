@@ -1141,6 +1141,14 @@ void TfrmZVRMain::FillUnicodeEditors(const std::string& nameCode) {
 }
 
 TSaveOutcome TfrmZVRMain::SaveReturn(const std::string& suggestedName) {
+    // The return record file carries a repurchase year's tax amounts only
+    // with a house sold in that year: amounts without their sale are refused
+    // here with the page's message, as on leaving the page, so that the file
+    // opens with the tax the window shows.
+    if (pgcMain->ActivePageIndex() == pgPage7 && mpnlRehouseSum->CheckData()) {
+        SetBusy(false);
+        return TSaveOutcome::Failed;
+    }
     SetBusy(true);
     DisablePanels();
     TSaveOutcome outcome = TSaveOutcome::Cancelled;

@@ -1,6 +1,7 @@
 #include "printing/PersonNames.h"
 
 #include "helpers/Cp950.h"
+#include "helpers/Exception.h"
 #include "helpers/TextEncodings.h"
 #include "printing/QuickRep.h"
 #include "returndata/CalcRecordAccess.h"
@@ -27,10 +28,22 @@ std::string NameCodeOf(TdmZVRMain& dm, std::string_view idn) {
     return code;
 }
 
+// The name a code holds; empty when the code is not whole six-character
+// groups or a group does not decode, so that the plain name is drawn.
+std::u16string DecodedNameCode(const std::string& code) {
+    if (code.size() % 6 != 0)
+        return {};
+    try {
+        return HexTextToWide(code);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 } // namespace
 
 std::string PersonNameText(TdmZVRMain& dm, std::string_view idn, std::string_view fallback) {
-    const std::u16string name = HexTextToWide(NameCodeOf(dm, idn));
+    const std::u16string name = DecodedNameCode(NameCodeOf(dm, idn));
     if (name.empty())
         return Cp950ToUtf8(fallback);
     return QString::fromStdU16String(name).toStdString();

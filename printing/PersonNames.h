@@ -15,9 +15,9 @@ class TQRImage;
 // The name of the person with the ID (UTF-8): the taxpayer when it is IDN
 // of mpBasic, else the spouse when it is SPOUS_IDN, else the last
 // dependant of mpAllDepnts with that IDN (IDs compared exactly); the
-// fallback (CP950) when the name code is empty or nobody has the ID. The
-// current record of mpAllDepnts is kept. A code group that is no number
-// raises EConvertError.
+// fallback (CP950) when the name code is empty, is not whole six-character
+// groups or does not decode, or nobody has the ID. The current record of
+// mpAllDepnts is kept.
 std::string PersonNameText(TdmZVRMain& dm, std::string_view idn, std::string_view fallback);
 
 // Clears the picture and draws the name at its top left in the font.

@@ -458,13 +458,19 @@ void TRecordStream::Pack() {
         failed = true;
     }
     // The record the cursor was on may be gone, as the partial record at the
-    // end or with every record. The cursor then goes to the last record, or
-    // to the start of an empty stream: a write past the end would leave NUL
+    // end or with every record: the cursor then goes to the last record. The
+    // move starts from where the cursor stood, so that one back from records
+    // removed before it sets EOF by where it ends. An emptied stream puts the
+    // cursor at its start, at both ends: a write past the end would leave NUL
     // records before its own.
     const int count = GetRecordCount();
-    if (stream_->Position() >= stream_->Size())
+    if (count > 0) {
+        MoveTo(std::min(remembered, count - 1));
+    } else {
         stream_->Seek(0);
-    MoveTo(count > 0 ? std::min(remembered, count - 1) : remembered);
+        MoveTo(0);
+        bof_ = eof_ = true;
+    }
     if (failed)
         throw ERecordStreamError(kPackText);
 }

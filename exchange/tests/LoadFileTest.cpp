@@ -294,8 +294,8 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
     EXPECT_EQ(FieldAmount(dm.mpBasic, "PAYER_DEP_PROP"), 5000_cur);
     EXPECT_EQ(FieldAmount(dm.mpBasic, "SPOUS_DEP_PROP"), 6000_cur);
     EXPECT_EQ(FieldText(dm.mpBasic, "COMU_LIN"), "7");
-    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS"), "");
-    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS_BIRTH"), "");
+    EXPECT_EQ(Utf8Field(dm.mpBasic, "SPOUS"), "無名") << "kept without the spouse's ID";
+    EXPECT_EQ(FieldText(dm.mpBasic, "SPOUS_BIRTH"), "70");
     EXPECT_EQ(io->FileYear, 105);
 
     struct Payment {
@@ -402,6 +402,18 @@ TEST_F(LoadFileTest, DeductionKindsAndSaleYearsChooseTheirFields) {
             const Currency want = c.suffix == suffix ? 200_cur : Currency();
             EXPECT_EQ(FieldAmount(dm.mpRehouseSum, std::string("AMT") + suffix), want) << c.year << suffix;
         }
+    }
+
+    // Number 0 names an income item only for a sale of this year.
+    struct Marked {
+        std::string saleYear, rebuy;
+    };
+    for (const Marked& c : {Marked{"1041231", "0"}, Marked{"1030101", "0"}, Marked{"1050301", "1"}}) {
+        dm.mpIncom.ClearRecords();
+        AppendRecord(dm.mpIncom,
+                     {{"Seqno", "0"}, {"INCM_CODE0", "9"}, {"INCM_CODE1", "1"}, {"RebuyChk", "0"}});
+        read(7, {{"SALE_YR", c.saleYear}, {"INCOMSEQNO", "0"}});
+        EXPECT_EQ(Column(dm.mpIncom, "RebuyChk"), std::vector<std::string>{c.rebuy}) << c.saleYear;
     }
 
     read(6, {{"IDN", PayerIDN}, {"NEW_INVEST", "K"}, {"DED_ORDER", "001"}});

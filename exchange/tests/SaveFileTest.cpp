@@ -1,6 +1,7 @@
 #include "ZVRIOFixture.h"
 #include "helpers/UploadChecks.h"
 #include "helpers/VerCtrls.h"
+#include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "platform/OSInfo.h"
 #include "returndata/CalcDriver.h"
@@ -357,6 +358,32 @@ TEST_F(SaveFileTest, FieldsNeverCarryTheValuesOfAnEarlierRecord) {
     for (const char* field : {"PRE_HOUSE_AMT", "PRE_AMT", "AMT"})
         EXPECT_EQ(Field(file, 7, field, 1 - sale105), "") << field;
     EXPECT_EQ(Field(file, 4, "LOSN"), std::string(97, 'x') + "000");
+}
+
+TEST_F(SaveFileTest, AKindSixDeductionKeepsItsRegisterKindInTheEighthByte) {
+    struct Case {
+        std::string landNo, reg, written;
+    };
+    for (const Case& c : {Case{"1050301", "Y", "1050301Y"}, Case{"1", "Y", "1      Y"},
+                          Case{"", "N", "       N"}, Case{"105", "", "105"}}) {
+        module->ClearAllRecords();
+        EnterHousehold(*module, {"A", "王大明", PayerIDN, "065"}, nullptr, {});
+        AppendRecord(module->mpDeduct, {{"DED_TP", "6"},
+                                        {"IDN", PayerIDN},
+                                        {"AMT", "2000"},
+                                        {"LAND_NO", c.landNo},
+                                        {"LAND_REG", c.reg}});
+        const std::string file = Save();
+        TRecordParsing& parser = *io->RecordParser(5);
+        parser.SetPlainText(RecordOf(file, 5));
+        EXPECT_EQ(parser.FieldByName("LAND_NO").GetRawText(), PadRight(c.written, 14, " ")) << c.landNo;
+        module->ClearAllRecords();
+        TMemoryFile work(file);
+        ASSERT_TRUE(io->LoadFile(work.Path()));
+        module->mpDeduct.First();
+        EXPECT_EQ(TrimBlanks(module->mpDeduct.GetFieldAsString("LAND_NO")), c.landNo);
+        EXPECT_EQ(TrimBlanks(module->mpDeduct.GetFieldAsString("LAND_REG")), c.reg) << c.landNo;
+    }
 }
 
 TEST_F(SaveFileTest, TheComputationRecordFollowsItsSetFieldByField) {

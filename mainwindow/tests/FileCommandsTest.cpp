@@ -6,6 +6,7 @@
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/CusDialog.h"
+#include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/PageControl.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/tests/WindowFolders.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/ReturnFileOps.h"
 #include "returndata/tests/ModuleFixture.h"
@@ -147,6 +149,34 @@ TEST_F(FileCommands, OpeningAnotherTaxpayersFileForgetsTheHouseholdNumberAndPass
     EXPECT_FALSE(window.Busy());
 }
 
+TEST_F(FileCommands, AnOlderYearsFileOffersItsItemsBeforeThePagesShowIt) {
+    const std::string older = (program / "older.NTW").string();
+    WriteFileAtomically(older, ReadFileBytes(std::string(ZVR_TEST_DATA) + "/return_87.dat"));
+    EnterReturn("王大明", "A123456789");
+    TfrmZVRMain& window = Window();
+    int pageAtSelection = -1;
+    std::string payerAtSelection;
+    DialogAnswerer select("btnOk", [&](QWidget& dialog) {
+        pageAtSelection = window.pgcMain->ActivePageIndex();
+        payerAtSelection = Basic("TAX_PAYER");
+        SaveScreenshot(dialog, "file-commands", "older-year-items");
+    });
+    ui->fileAnswers = {older};
+    ui->passwordAnswers = {std::string("A123456789")};
+    ui->messageAnswers = {mrOk};
+    window.ShowPageSilently(pgPage1);
+    const int pageBefore = window.pgcMain->ActivePageIndex();
+    ASSERT_NE(pageBefore, pgPage0);
+    window.acLoadFile->trigger();
+    EXPECT_TRUE(select.Answered());
+    EXPECT_EQ(pageAtSelection, pageBefore) << "the items are chosen before the pages show the return";
+    EXPECT_EQ(payerAtSelection, "舊年度") << "the older file is read first";
+    EXPECT_EQ(Basic("TAX_PAYER"), "舊年度");
+    EXPECT_EQ(window.pgcMain->ActivePageIndex(), pgPage0);
+    EXPECT_EQ(LoadedFileYear, 87);
+    EXPECT_FALSE(window.Busy());
+}
+
 TEST_F(FileCommands, ThePanelsComeBackWhenThePageFailsAfterAnOpen) {
     EnterReturn("王大明", "A123456789");
     const std::string own = Save("own.NTW");
@@ -192,6 +222,38 @@ TEST_F(FileCommands, ASaveWritesThePendingEditBackDespiteAFailedCheck) {
     ui->fileAnswers = {std::nullopt};
     window.acSaveFile->trigger();
     EXPECT_EQ(ui->fileRequests.back().folder, program.path().string());
+    EXPECT_FALSE(window.Busy());
+}
+
+TEST_F(FileCommands, RepurchaseAmountsOfAYearWithoutItsSaleAreRefusedBeforeASave) {
+    EnterReturn("王大明", "A123456789");
+    // Written while a house sold in 104 was listed; the sale was deleted since.
+    SetSingle(module->mpRehouseSum,
+              {{"PRE_HOUSE_AMT_lastYR", "50000"}, {"PRE_AMT_lastYR", "20000"}, {"AMT_lastYR", "30000"}});
+    TfrmZVRMain& window = Window();
+    window.ShowPageSilently(pgPage7);
+    window.mpnlRehouseSum->ResetData();
+    const std::string path = (program / "saved.NTW").string();
+    ui->fileAnswers = {path};
+    ui->passwordAnswers = {Password};
+    ui->messageAnswers = {mrOk, mrYes};
+    window.acSaveFile->trigger();
+    EXPECT_THAT(ui->fileRequests, IsEmpty()) << "no save is offered";
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.front().text, "請先在左方輸入104年度資料");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(window.Busy());
+    SaveScreenshot(window, "file-commands", "repurchase-amounts-refused");
+
+    // With the sale listed the return is saved.
+    AppendRecord(module->mpRehouse, {{"SALE_YR", "1040601"},
+                                     {"REBUY_YR", "1050201"},
+                                     {"SALE_PRICE", "100"},
+                                     {"REBUY_PRICE", "200"},
+                                     {"ImcomSeqno", "0"}});
+    ui->messages.clear();
+    window.acSaveFile->trigger();
+    EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(window.Busy());
 }
 

@@ -102,6 +102,8 @@ protected:
         };
         services.SelectData = [this](int mode) {
             olderSelections.push_back(mode);
+            // The dialog is still open while the items are chosen.
+            openAtSelection.push_back(form && form->isVisible() && form->result() == 0);
             return confirm;
         };
         services.ShowDownloadNotes = [this] { ++notesShown; };
@@ -197,6 +199,7 @@ protected:
     TStartUpActionServices services;
     std::unique_ptr<TfrmStartUp> form;
     std::vector<int> selections, olderSelections;
+    std::vector<bool> openAtSelection;
     bool confirm = true;
     int notesShown = 0, listsShown = 0;
     std::vector<std::string> arguments;
@@ -245,6 +248,58 @@ TEST_F(StartUpActions, TheLastAndAChosenSavedReturnAreTakenOver) {
     EXPECT_EQ(this->form->result(), 0);
     EXPECT_TRUE(this->form->isVisible());
     EXPECT_TRUE(this->form->isEnabled());
+}
+
+// A return data file of year 87, as the program of that format kept it.
+std::string OlderReturnBytes() { return ReadFileBytes(std::string(ZVR_TEST_DATA) + "/return_87.dat"); }
+
+TEST_F(StartUpActions, AnOlderYearsDataFileOffersItsItemsBeforeTheDialogCloses) {
+    const std::string older = (program / "older.NTX").string();
+    WriteFileAtomically(older, OlderReturnBytes());
+    const auto openGiven = StartUpOpenGivenFile(services);
+    struct Way {
+        const char* name;
+        std::function<bool()> open; // true when the dialog is to close
+    };
+    const Way ways[] = {
+        {"button 1",
+         [&] {
+             Press("btnLoadLastFile");
+             return form->result() == QDialog::Accepted;
+         }},
+        {"button 6",
+         [&] {
+             ui->fileAnswers = {older};
+             Press("btnLoadFile");
+             return form->result() == QDialog::Accepted;
+         }},
+        {"command line",
+         [&] {
+             arguments = {"ZvrWin", older};
+             return openGiven(*form);
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const bool confirmed : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (confirmed ? ", confirmed" : ", cancelled"));
+            EnterReturn();
+            LastOpenPath = older;
+            Open();
+            olderSelections.clear();
+            openAtSelection.clear();
+            confirm = confirmed;
+            const bool closes = way.open();
+            EXPECT_THAT(olderSelections, ElementsAre(0)) << "the items of the older year are offered";
+            EXPECT_THAT(openAtSelection, ElementsAre(true));
+            EXPECT_EQ(closes, confirmed);
+            EXPECT_EQ(form->isVisible(), !confirmed || std::string(way.name) == "command line");
+            ASSERT_EQ(module->mpDepnt.GetRecordCount(), 1) << "read from the file";
+            module->mpDepnt.First();
+            EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpDepnt.GetFieldAsString("NM"))), "舊小孩");
+            EXPECT_EQ(LoadedFileYear, 87);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(older), OlderReturnBytes()) << "the user's file is only read";
 }
 
 // ---- bundles ----
@@ -350,6 +405,28 @@ TEST_F(StartUpActions, ATaxOfficeFileOfAnotherYearIsRefusedInEitherForm) {
         EXPECT_TRUE(form.isVisible());
     }
     EXPECT_EQ(ui->fileRequests.back().filter, "稽徵機關查詢之資料檔 (*.DAT *.dat)");
+}
+
+TEST_F(StartUpActions, ATaxOfficeFileOfThisYearIsImportedAndItsItemsOffered) {
+    std::string bytes = OlderReturnBytes();
+    bytes.replace(5, 3, "105"); // the tax office writes the data year
+    const std::string office = (program / "office.DAT").string();
+    WriteFileAtomically(office, bytes);
+    TfrmStartUp& form = Open();
+    ui->fileAnswers = {office};
+    Press("btnLoadIWI");
+    EXPECT_THAT(selections, ElementsAre(0)) << "the imported items are offered as after an import";
+    EXPECT_THAT(olderSelections, IsEmpty());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Messages().back(),
+              "稽徵機關查詢之資料已匯入，請逐項核對並補齊其他所得及扣除額資料後再行申報。");
+    EXPECT_EQ(TaxOfficeImportMark, "Y");
+    ASSERT_EQ(module->mpDepnt.GetRecordCount(), 1) << "read from the file";
+    module->mpDepnt.First();
+    EXPECT_EQ(Cp950ToUtf8(TrimBlanks(module->mpDepnt.GetFieldAsString("NM"))), "舊小孩");
+    EXPECT_FALSE(TempFileLeft("tmpFile.tmp"));
+    EXPECT_EQ(ReadFileBytes(office), bytes) << "the chosen file is only read";
+    EXPECT_NE(LastOpenPath, (std::filesystem::path(TempDir) / "tmpFile.tmp").string());
 }
 
 // ---- new return ----

@@ -1,5 +1,6 @@
 #include "printing/tests/PrintedFormsFixture.h"
 
+#include "helpers/Exception.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "helpers/PaymentNumber.h"
@@ -220,8 +221,8 @@ TEST_F(PaymentSlipTest, SaveReportFileOverAFileThatStaysIsFalseWithoutPreparing)
 TEST_F(PaymentSlipTest, APreparationErrorMakesSaveReportFileFalseAndIsLogged) {
     TemporaryFolder folder;
     const std::string file = (folder.path() / "Pay.QRP").string();
-    SetSingle(module->mpBasic, {{"NMCODE", "0x738B0xZZZZ"}}); // the name cannot be decoded
     TQRRptPay1D2 slip(*module);
+    slip.BeforePrint = [] { throw Exception("繳款書資料錯誤"); };
     EXPECT_FALSE(slip.SaveReportFile(file));
     EXPECT_FALSE(std::filesystem::exists(file));
     const std::string log = ReadFileBytes(ActionLogPath());

@@ -48,9 +48,19 @@ TEST_F(PersonNamesTest, DrawsTheNameAtTheTopLeftOfThePicture) {
     EXPECT_TRUE(picture.Drawing.IsEmpty());
 }
 
-TEST_F(PersonNamesTest, ANameCodeThatIsNoNumberRaises) {
-    SetSingle(module->mpBasic, {{"NMCODE", "0x4E2D0xZZZZ"}});
-    EXPECT_THROW(Name("A123456789", "王大明"), Exception);
+TEST_F(PersonNamesTest, ANameCodeThatDoesNotDecodeDrawsThePlainName) {
+    TQRImage picture("ImgNM1", QRectF(0, 0, 40, 6));
+    for (const std::string code : {"0x4E2D0xZZZZ",          // a group that is no number
+                                   "0x4E2D0x65870x4E2D0x0", // a partial group (21 characters)
+                                   "0x4E2D0x65",            // less than two groups
+                                   "0x4E2D999999"}) {       // a decimal group above 0xFFFF
+        SetSingle(module->mpBasic, {{"NMCODE", code}});
+        EXPECT_EQ(Name("A123456789", "王大明"), "王大明") << code;
+        EXPECT_NO_THROW(DrawPersonName(*module, "A123456789", Utf8ToCp950("王大明"), picture, QFont()))
+            << code;
+        ASSERT_EQ(picture.Drawing.ops.size(), 1u) << code;
+        EXPECT_EQ(picture.Drawing.ops[0].text, QStringLiteral("王大明")) << code;
+    }
 }
 
 } // namespace

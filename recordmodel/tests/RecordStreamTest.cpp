@@ -33,6 +33,17 @@ void ExpectThrowText(const std::function<void()>& action, const char* text) {
     }
 }
 
+// A stream of the content with a cursor of the record length attached.
+struct AttachedStream {
+    AttachedStream(uint16_t length, const std::string& content) {
+        stream.Assign(content);
+        cursor.SetRecordLength(length);
+        cursor.SetStream(&stream);
+    }
+    TMemoryStream stream;
+    TRecordStream cursor;
+};
+
 struct Step {
     const char* name;
     std::function<void(TRecordStream&)> action;
@@ -109,17 +120,14 @@ TEST_F(RecordStreamTest, DeleteMovesToTheFollowingRecord) {
         {"", 0, "", 0, 0},    // nothing to delete: nothing marked
     };
     for (const Case& c : cases) {
-        TMemoryStream s;
-        s.Assign(c.content);
-        TRecordStream r;
-        r.SetRecordLength(2);
-        r.SetStream(&s);
+        AttachedStream attached(2, c.content);
+        TRecordStream& r = attached.cursor;
         r.MoveTo(c.deleteAt);
         r.Delete();
         EXPECT_EQ(Current(r), c.current) << c.content << " delete " << c.deleteAt;
         EXPECT_EQ(r.GetRecNo(), c.recNo) << c.content << " delete " << c.deleteAt;
         EXPECT_EQ(r.GetRecordCount(), c.count) << c.content << " delete " << c.deleteAt;
-        EXPECT_EQ(s.Bytes(), c.content) << "marked, not removed";
+        EXPECT_EQ(attached.stream.Bytes(), c.content) << "marked, not removed";
     }
 }
 
@@ -264,6 +272,65 @@ TEST_F(RecordStreamTest, StreamOfLengthZeroHoldsNoRecordToDeleteOrPack) {
     rs.Pack();
     EXPECT_EQ(stream.Bytes(), "ABCDEF");
     EXPECT_EQ(rs.GetState(), dsBrowse);
+}
+
+TEST_F(RecordStreamTest, PackKeepsTheRecNoAndSetsTheFlagsOfWhereTheCursorEnds) {
+    // The cursor keeps its RecNo; where records before it went, it moved back,
+    // and EOF tells whether it now stands on the last record.
+    struct Case {
+        const char* what;
+        std::string content;
+        std::function<void(TRecordStream&)> before;
+        std::string current;
+        bool bof, eof;
+        int recNo, count;
+    };
+    const std::vector<Case> cases = {
+        {"the first deleted, the cursor on the last", "AAAABBBBCCCCDDDD",
+         [](TRecordStream& r) {
+             r.Delete();
+             r.MoveTo(2);
+         },
+         "DDDD", false, true, 2, 3},
+        {"the first deleted, the partial tail dropped", "AAAABBBBCC", [](TRecordStream& r) { r.Delete(); },
+         "BBBB", true, true, 0, 1},
+        {"the first deleted, the cursor in the middle", "AAAABBBBCCCCDDDD",
+         [](TRecordStream& r) {
+             r.Delete();
+             r.MoveTo(1);
+         },
+         "CCCC", false, false, 1, 3},
+        {"the last deleted, the cursor before it", "AAAABBBBCCCC",
+         [](TRecordStream& r) {
+             r.Last();
+             r.Delete();
+             r.First();
+         },
+         "AAAA", true, false, 0, 2},
+        {"the last deleted, the cursor on the new last", "AAAABBBBCCCC",
+         [](TRecordStream& r) {
+             r.Last();
+             r.Delete();
+         },
+         "BBBB", false, true, 1, 2},
+        {"every record deleted", "AAAABBBB",
+         [](TRecordStream& r) {
+             r.Delete();
+             r.Delete();
+         },
+         "", true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AttachedStream attached(4, c.content);
+        TRecordStream& r = attached.cursor;
+        c.before(r);
+        r.Pack();
+        EXPECT_EQ(Current(r), c.current) << c.what;
+        EXPECT_EQ(r.GetBOF(), c.bof) << c.what;
+        EXPECT_EQ(r.GetEOF(), c.eof) << c.what;
+        EXPECT_EQ(r.GetRecNo(), c.recNo) << c.what;
+        EXPECT_EQ(r.GetRecordCount(), c.count) << c.what;
+    }
 }
 
 TEST_F(RecordStreamTest, PackOfEveryRecordLeavesTheCursorAtTheStartOfTheEmptyStream) {
