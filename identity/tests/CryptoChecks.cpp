@@ -4,7 +4,6 @@
 #include "helpers/OpenSSLHandles.h"
 
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
 
 namespace {
 
@@ -54,15 +53,6 @@ std::optional<std::string> OpenEnvelope(const TSigningIdentity& recipient, const
     if (!cms || !key || CMS_decrypt(cms.get(), key.get(), cert.get(), nullptr, out.get(), 0) != 1)
         return std::nullopt;
     return BioText(out.get());
-}
-
-bool WritePkcs12(const TSigningIdentity& identity, const std::string& path) {
-    X509Ptr cert = ReadCertificate(identity.certificatePem);
-    KeyPtr key = ReadKey(identity.keyPem);
-    std::unique_ptr<PKCS12, OpenSSLDeleter<PKCS12, PKCS12_free>> p12(
-        PKCS12_create("", "holder", key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0));
-    BioPtr out(BIO_new_file(path.c_str(), "wb"));
-    return p12 && out && i2d_PKCS12_bio(out.get(), p12.get()) == 1;
 }
 
 std::optional<std::string> VerifiedContent(const std::string& signedBase64, const std::filesystem::path& caFile) {

@@ -12,8 +12,6 @@ bool SignatureHolds(const std::filesystem::path& certificatePem, const std::stri
 // The content of a Base64 CMS envelope opened with the identity's key; empty
 // when it does not open.
 std::optional<std::string> OpenEnvelope(const TSigningIdentity& recipient, const std::string& base64);
-// Writes the identity as a PKCS#12 file without a password.
-bool WritePkcs12(const TSigningIdentity& identity, const std::string& path);
 // The content of Base64 CMS signed data that verifies against the CA; empty
 // when it does not verify.
 std::optional<std::string> VerifiedContent(const std::string& signedBase64, const std::filesystem::path& caFile);

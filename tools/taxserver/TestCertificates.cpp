@@ -1,6 +1,7 @@
 #include "tools/taxserver/TestCertificates.h"
 
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -129,18 +130,117 @@ TTestCertificates MakeTestCertificates(const std::filesystem::path& folder) {
 TSigningIdentity IssueSigningIdentity(const TTestCertificates& ca, const std::filesystem::path& folder,
                                       const std::string& stem, const std::string& commonName,
                                       const std::string& password) {
+    return IssueShapedIdentity(ca, folder, stem, commonName, password, TIdentityShape{});
+}
+
+namespace {
+
+void AddNameAttributes(X509_NAME* name, const std::vector<TNameAttribute>& attributes) {
+    for (const TNameAttribute& a : attributes) {
+        ASN1_OBJECT* type = OBJ_txt2obj(a.type.c_str(), 0);
+        Check(type != nullptr, "name attribute type");
+        const int ok = X509_NAME_add_entry_by_OBJ(name, type, a.stringType,
+                                                  reinterpret_cast<const unsigned char*>(a.value.data()),
+                                                  static_cast<int>(a.value.size()), -1, 0);
+        ASN1_OBJECT_free(type);
+        Check(ok == 1, "name attribute");
+    }
+}
+
+void SetName(X509* cert, bool subject, const std::vector<TNameAttribute>& attributes) {
+    X509_NAME* name = X509_NAME_new();
+    Check(name != nullptr, "name");
+    AddNameAttributes(name, attributes);
+    const int ok = subject ? X509_set_subject_name(cert, name) : X509_set_issuer_name(cert, name);
+    X509_NAME_free(name);
+    Check(ok == 1, "set name");
+}
+
+void AddRawExtension(X509* cert, const std::string& oid, const std::string& der) {
+    ASN1_OBJECT* type = OBJ_txt2obj(oid.c_str(), 1);
+    ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
+    Check(type && value &&
+              ASN1_OCTET_STRING_set(value, reinterpret_cast<const unsigned char*>(der.data()),
+                                    static_cast<int>(der.size())) == 1,
+          "raw extension");
+    X509_EXTENSION* ext = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, value);
+    ASN1_OBJECT_free(type);
+    ASN1_OCTET_STRING_free(value);
+    Check(ext != nullptr && X509_add_ext(cert, ext, -1) == 1, "add raw extension");
+    X509_EXTENSION_free(ext);
+}
+
+// The extension value of subject directory attributes: SEQUENCE OF Attribute.
+std::string DirectoryAttributesDer(const std::vector<TNameAttribute>& attributes) {
+    std::string content;
+    for (const TNameAttribute& a : attributes) {
+        X509_ATTRIBUTE* attribute = X509_ATTRIBUTE_create_by_txt(
+            nullptr, a.type.c_str(), a.stringType, reinterpret_cast<const unsigned char*>(a.value.data()),
+            static_cast<int>(a.value.size()));
+        Check(attribute != nullptr, "directory attribute");
+        unsigned char* der = nullptr;
+        const int size = i2d_X509_ATTRIBUTE(attribute, &der);
+        X509_ATTRIBUTE_free(attribute);
+        Check(size > 0, "encode directory attribute");
+        content.append(reinterpret_cast<char*>(der), static_cast<size_t>(size));
+        OPENSSL_free(der);
+    }
+    std::string header(8, '\0');
+    unsigned char* p = reinterpret_cast<unsigned char*>(header.data());
+    ASN1_put_object(&p, 1, static_cast<int>(content.size()), V_ASN1_SEQUENCE, V_ASN1_UNIVERSAL);
+    header.resize(static_cast<size_t>(p - reinterpret_cast<unsigned char*>(header.data())));
+    return header + content;
+}
+
+void AddShapedExtensions(X509* cert, X509* caCert, const TIdentityShape& shape) {
+    if (shape.version == 1)
+        return;
+    AddExtension(cert, caCert, NID_basic_constraints, "critical,CA:FALSE");
+    if (!shape.keyUsage.empty())
+        AddExtension(cert, caCert, NID_key_usage, shape.keyUsage.c_str());
+    if (shape.subjectKeyIdentifier)
+        AddExtension(cert, caCert, NID_subject_key_identifier, "hash");
+    if (!shape.customKeyIdentifier.empty()) {
+        const std::string der = std::string(1, '\x04') + std::string(1, static_cast<char>(shape.customKeyIdentifier.size())) +
+              shape.customKeyIdentifier;
+        AddRawExtension(cert, "2.5.29.14", der);
+    }
+    if (!shape.subjectDirectoryAttributes.empty())
+        AddRawExtension(cert, "2.5.29.9", DirectoryAttributesDer(shape.subjectDirectoryAttributes));
+    for (const auto& [oid, der] : shape.rawExtensions)
+        AddRawExtension(cert, oid, der);
+}
+
+void SetValidity(X509* cert, const TIdentityShape& shape) {
+    X509_gmtime_adj(X509_getm_notBefore(cert), shape.fromDays * 86400);
+    if (shape.notAfter.empty())
+        X509_gmtime_adj(X509_getm_notAfter(cert), shape.toDays * 86400);
+    else
+        Check(ASN1_TIME_set_string_X509(X509_getm_notAfter(cert), shape.notAfter.c_str()) == 1, "validity end");
+}
+
+} // namespace
+
+TSigningIdentity IssueShapedIdentity(const TTestCertificates& ca, const std::filesystem::path& folder,
+                                     const std::string& stem, const std::string& commonName,
+                                     const std::string& password, const TIdentityShape& shape) {
     std::filesystem::create_directories(folder);
     Cert caCert = ReadCert(ca.caFile);
     Key caKey = ReadKey(ca.caKey);
-    Key key(EVP_RSA_gen(2048), EVP_PKEY_free);
+    Key key(EVP_RSA_gen(static_cast<unsigned int>(shape.rsaBits)), EVP_PKEY_free);
     Check(key != nullptr, "RSA key");
     static long serial = 100;
-    Cert cert = NewCertificate(key.get(), commonName.c_str(), ++serial, -1, 30);
-    X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
-    AddExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
+    Cert cert = NewCertificate(key.get(), commonName.c_str(), shape.serial ? shape.serial : ++serial, -1, 30);
+    X509_set_version(cert.get(), shape.version - 1);
+    SetValidity(cert.get(), shape);
+    if (!shape.subject.empty())
+        SetName(cert.get(), true, shape.subject);
+    if (shape.issuer.empty())
+        X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
+    else
+        SetName(cert.get(), false, shape.issuer);
+    AddShapedExtensions(cert.get(), caCert.get(), shape);
     Sign(cert.get(), caKey.get());
-
     TSigningIdentity identity;
     identity.password = password;
     identity.certificatePem = folder / (stem + ".pem");
@@ -166,4 +266,30 @@ TSigningIdentity IssueSigningIdentity(const TTestCertificates& ca, const std::fi
     WriteBytes(identity.keyPkcs8, der, size);
     OPENSSL_free(der);
     return identity;
+}
+
+bool WritePkcs12(const TSigningIdentity& identity, const std::string& path, const char* password, bool legacy) {
+    Cert cert = ReadCert(identity.certificatePem);
+    Key key = ReadKey(identity.keyPem);
+    OSSL_LIB_CTX* context = legacy ? OSSL_LIB_CTX_new() : nullptr;
+    OSSL_PROVIDER* legacyProvider = context ? OSSL_PROVIDER_load(context, "legacy") : nullptr;
+    OSSL_PROVIDER* defaultProvider = context ? OSSL_PROVIDER_load(context, "default") : nullptr;
+    const bool plain = password == nullptr;
+    const int keyNid = plain ? -1 : legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : 0;
+    const int certNid = plain ? -1 : legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : 0;
+    PKCS12* p12 = PKCS12_create_ex(password, "holder", key.get(), cert.get(), nullptr, keyNid, certNid, 0,
+                                   plain ? -1 : 0, 0, context, nullptr);
+    bool ok = false;
+    if (p12) {
+        BIO* out = BIO_new_file(path.c_str(), "wb");
+        ok = out && i2d_PKCS12_bio(out, p12) == 1;
+        BIO_free(out);
+        PKCS12_free(p12);
+    }
+    if (defaultProvider)
+        OSSL_PROVIDER_unload(defaultProvider);
+    if (legacyProvider)
+        OSSL_PROVIDER_unload(legacyProvider);
+    OSSL_LIB_CTX_free(context);
+    return ok && (!legacy || legacyProvider);
 }

@@ -1,0 +1,28 @@
+#include "modules/securityclient/widgets/SecurityClientDialogs.h"
+
+#include "modules/securityclient/widgets/PassphraseForm.h"
+#include "modules/securityclient/widgets/SelectCardForm.h"
+
+#include <QApplication>
+
+namespace {
+
+bool HasApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+} // namespace
+
+std::optional<std::string> TQtSecurityClientPrompts::ChooseCardReader(const std::vector<std::string>& readers) {
+    if (!HasApplication())
+        return std::nullopt;
+    TfrmSelectCard form(readers, QApplication::activeWindow());
+    return form.Execute();
+}
+
+std::optional<TSecretText> TQtSecurityClientPrompts::AskPassphrase(const TPassphraseRequest& request) {
+    if (!HasApplication())
+        return std::nullopt;
+    TfrmPassphrase form(request, QApplication::activeWindow());
+    return form.Execute();
+}
+
+void InstallSecurityClientDialogs() { SetSecurityClientPrompts(std::make_unique<TQtSecurityClientPrompts>()); }
