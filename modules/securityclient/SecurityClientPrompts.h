@@ -20,6 +20,9 @@ public:
     virtual std::optional<std::string> ChooseCardReader(const std::vector<std::string>& readers) = 0;
     // nullopt: Cancel.
     virtual std::optional<TSecretText> AskPassphrase(const TPassphraseRequest& request) = 0;
+    // The certificate (DER, of those offered) the user chose; nullopt: Cancel.
+    virtual std::optional<size_t> ChooseCertificate(const std::vector<std::string>& certificates,
+                                                    const std::string& title) = 0;
     // A message box with an OK button.
     virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 };

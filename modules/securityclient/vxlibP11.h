@@ -121,6 +121,7 @@ public:
                              std::vector<CK_OBJECT_HANDLE>& objects);
 
     bool Loaded() const { return loaded_; }
+    ICardReaderService& Readers() { return *setup_.readers; }
     // The reader list of the operations from here on.
     void UseReaderService(std::shared_ptr<ICardReaderService> readers) { setup_.readers = std::move(readers); }
 

@@ -3,6 +3,7 @@
 #include "modules/securityclient/CertTool.h"
 #include "modules/securityclient/SecurityClientPrompts.h"
 #include "modules/securityclient/SignedData.h"
+#include "modules/securityclient/Utility.h"
 #include "modules/securityclient/vxlibP11.h"
 #include "modules/securityclient/widgets/SecurityClientDialogs.h"
 
@@ -35,6 +36,7 @@ const std::vector<TModuleClass>& ModuleClasses() {
         {Registration(CLASS_AuthUser, AuthUserProgID, "AuthUser"), GetKeptClassObjectOf<TAuthUser>},
         {Registration(CLASS_SecurityClient, SecurityClientProgID, "SecurityClient"),
          GetKeptClassObjectOf<TSecurityClient>},
+        {Registration(CLASS_Utility, UtilityProgID, "Utility"), GetKeptClassObjectOf<TUtility>},
         {Registration(CLASS_CertTool, CertToolProgID, "CertTool"), GetKeptClassObjectOf<TCertTool>},
     };
     return classes;

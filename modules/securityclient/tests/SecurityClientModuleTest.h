@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
 class TScriptedReaders : public ICardReaderService {
 public:
     std::vector<TCardReader> readers;
@@ -38,6 +40,8 @@ struct TPromptScript {
     std::optional<std::string> reader;
     std::vector<std::vector<std::string>> offered;
     std::vector<std::string> messages; // "title: text"
+    std::optional<std::string> certificate; // the one to choose (DER)
+    std::vector<std::vector<std::string>> certificatesOffered;
 };
 
 class TScriptedPrompts : public ISecurityClientPrompts {
@@ -48,6 +52,13 @@ public:
         return script_->reader;
     }
     std::optional<TSecretText> AskPassphrase(const TPassphraseRequest&) override { return std::nullopt; }
+    std::optional<size_t> ChooseCertificate(const std::vector<std::string>& certificates, const std::string&) override {
+        script_->certificatesOffered.push_back(certificates);
+        for (size_t i = 0; i < certificates.size(); ++i)
+            if (script_->certificate == certificates[i])
+                return i;
+        return std::nullopt;
+    }
     void ShowMessage(const std::string& text, const std::string& title) override {
         script_->messages.push_back(title + ": " + text);
     }

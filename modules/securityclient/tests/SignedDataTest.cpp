@@ -24,7 +24,6 @@ KeyPtr ReadPemKey(const fs::path& path) {
     return KeyPtr(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
 }
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 class SignedDataTest : public SecurityClientModuleTest {
 protected:

@@ -224,6 +224,9 @@ TEST_F(CardLayerTest, InstalledPromptsChooseTheReader) {
             return readers.back();
         }
         std::optional<TSecretText> AskPassphrase(const TPassphraseRequest&) override { return std::nullopt; }
+        std::optional<size_t> ChooseCertificate(const std::vector<std::string>&, const std::string&) override {
+            return std::nullopt;
+        }
         void ShowMessage(const std::string&, const std::string&) override {}
     };
     std::ofstream(script) << "slot Reader A\nslot Reader B\n";

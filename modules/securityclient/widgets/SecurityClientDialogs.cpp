@@ -2,6 +2,7 @@
 
 #include "modules/securityclient/widgets/PassphraseForm.h"
 #include "modules/securityclient/widgets/SelectCardForm.h"
+#include "modules/securityclient/widgets/SelectCertForm.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,6 +24,14 @@ std::optional<TSecretText> TQtSecurityClientPrompts::AskPassphrase(const TPassph
     if (!HasApplication())
         return std::nullopt;
     TfrmPassphrase form(request, QApplication::activeWindow());
+    return form.Execute();
+}
+
+std::optional<size_t> TQtSecurityClientPrompts::ChooseCertificate(const std::vector<std::string>& certificates,
+                                                                 const std::string& title) {
+    if (!HasApplication())
+        return std::nullopt;
+    TfrmSelectCert form(certificates, title, QApplication::activeWindow());
     return form.Execute();
 }
 

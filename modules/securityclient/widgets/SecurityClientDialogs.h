@@ -8,6 +8,8 @@ class TQtSecurityClientPrompts : public ISecurityClientPrompts {
 public:
     std::optional<std::string> ChooseCardReader(const std::vector<std::string>& readers) override;
     std::optional<TSecretText> AskPassphrase(const TPassphraseRequest& request) override;
+    std::optional<size_t> ChooseCertificate(const std::vector<std::string>& certificates,
+                                            const std::string& title) override;
     void ShowMessage(const std::string& text, const std::string& title) override;
 };
 
