@@ -67,6 +67,33 @@ private:
     std::shared_ptr<TPromptScript> script_;
 };
 
+// The module, loaded for the whole run as the component layer keeps it.
+inline TSharedModule& SecurityClientModule() {
+    static TSharedModule module;
+    if (!module.Loaded()) {
+        EXPECT_TRUE(module.Load(ZVR_SECURITYCLIENT_MODULE)) << module.LastError();
+    }
+    return module;
+}
+
+// Registers the module in the current registry and hands it the reader
+// list and the prompts.
+inline void RegisterSecurityClientModule(std::shared_ptr<ICardReaderService> readers,
+                                         std::shared_ptr<TPromptScript> prompts) {
+    ASSERT_EQ(RegisterComModule(ZVR_SECURITYCLIENT_MODULE), S_OK);
+    using Seams = void (*)(std::shared_ptr<ICardReaderService>, std::unique_ptr<ISecurityClientPrompts>);
+    Seams seams = nullptr;
+    ASSERT_TRUE(SecurityClientModule().Bind("SecurityClientUseTestSeams", seams));
+    seams(std::move(readers), std::make_unique<TScriptedPrompts>(std::move(prompts)));
+}
+
+// The card maker's PKCS#11 module the card operations load.
+inline void SetCardLibrary(const std::filesystem::path& library) {
+    TRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Ovex\\WLKSecurityClient", true));
+    registry.WriteString("CardLibrary", library.string());
+}
+
 class SecurityClientModuleTest : public ::testing::Test {
 protected:
     TemporaryFolder root;
@@ -79,27 +106,10 @@ protected:
 
     void SetUp() override {
         std::filesystem::create_directories(root / "machine");
-        ASSERT_EQ(RegisterComModule(modulePath), S_OK);
-        using Seams = void (*)(std::shared_ptr<ICardReaderService>, std::unique_ptr<ISecurityClientPrompts>);
-        Seams seams = nullptr;
-        ASSERT_TRUE(Module().Bind("SecurityClientUseTestSeams", seams));
-        seams(readers, std::make_unique<TScriptedPrompts>(prompts));
+        RegisterSecurityClientModule(readers, prompts);
     }
 
-    // The module, loaded for the whole run as the component layer keeps it.
-    TSharedModule& Module() {
-        static TSharedModule module;
-        if (!module.Loaded()) {
-            EXPECT_TRUE(module.Load(modulePath)) << module.LastError();
-        }
-        return module;
-    }
-
-    static void SetCardLibrary(const std::filesystem::path& library) {
-        TRegistry registry(HKEY_CURRENT_USER);
-        ASSERT_TRUE(registry.OpenKey("\\Software\\Ovex\\WLKSecurityClient", true));
-        registry.WriteString("CardLibrary", library.string());
-    }
+    TSharedModule& Module() { return SecurityClientModule(); }
 
     template <class I> static ComPtr<I> Create(const char* progID) {
         CLSID clsid;
