@@ -10,6 +10,24 @@
 #include <optional>
 #include <sstream>
 
+namespace {
+
+std::string Tlv(uint8_t tag, const std::string& content) {
+    return std::string(1, static_cast<char>(tag)) + static_cast<char>(content.size()) + content;
+}
+
+} // namespace
+
+TIdentityShape CitizenCardShape(const std::string& name, const std::string& holderId, const std::string& notAfter) {
+    TIdentityShape shape;
+    shape.subject = {{"C", "TW", V_ASN1_PRINTABLESTRING}, {"CN", name, V_ASN1_UTF8STRING}};
+    shape.notAfter = notAfter;
+    const std::string attribute = Tlv(0x06, std::string("\x60\x86\x76\x01\x64\x02\x33", 7)) + // 2.16.886.1.100.2.51
+                                  Tlv(0x31, Tlv(0x13, holderId));
+    shape.rawExtensions.push_back({"2.5.29.9", Tlv(0x30, Tlv(0x30, attribute))});
+    return shape;
+}
+
 struct TSecurityClientCard::TState {
     std::filesystem::path folder;
     std::shared_ptr<TScriptedReaders> readers = std::make_shared<TScriptedReaders>();

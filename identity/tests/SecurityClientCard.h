@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+// A citizen card's certificate: C=TW, CN=name, the holder ID in the subject
+// directory attributes (2.16.886.1.100.2.51), valid until the date.
+TIdentityShape CitizenCardShape(const std::string& name, const std::string& holderId, const std::string& notAfter);
+
 class TSecurityClientCard {
 public:
     explicit TSecurityClientCard(const std::filesystem::path& folder);

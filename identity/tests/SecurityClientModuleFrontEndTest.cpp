@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr int Utf8String = 12, PrintableString = 19;
-
-std::string Tlv(uint8_t tag, const std::string& content) {
-    return std::string(1, static_cast<char>(tag)) + static_cast<char>(content.size()) + content;
-}
-
 class FrontEndOverModule : public ::testing::Test {
 protected:
     TemporaryFolder root;
@@ -37,13 +31,7 @@ protected:
 TEST_F(FrontEndOverModule, ReadsTheCardCertificateAndSignsWithTheAskedPin) {
     if (!TSecurityClientCard::SoftHsmInstalled())
         GTEST_SKIP() << "SoftHSM2 is not installed";
-    TIdentityShape shape;
-    shape.subject = {{"C", "TW", PrintableString}, {"CN", "王小明", Utf8String}};
-    shape.notAfter = "20300415000000Z";
-    // 2.16.886.1.100.2.51 = "6789"
-    const std::string holderId = Tlv(0x06, std::string("\x60\x86\x76\x01\x64\x02\x33", 7)) +
-                                 Tlv(0x31, Tlv(0x13, "6789"));
-    shape.rawExtensions.push_back({"2.5.29.9", Tlv(0x30, Tlv(0x30, holderId))});
+    const TIdentityShape shape = CitizenCardShape("王小明", "6789", "20300415000000Z");
     card.InsertSoftHsmCard(IssueShapedIdentity(ca, root / "ids", "card", "x", "secret", shape), "246810");
 
     SecClientReadCert();
