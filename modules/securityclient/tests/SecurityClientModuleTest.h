@@ -80,6 +80,9 @@ inline TSharedModule& SecurityClientModule() {
 // list and the prompts.
 inline void RegisterSecurityClientModule(std::shared_ptr<ICardReaderService> readers,
                                          std::shared_ptr<TPromptScript> prompts) {
+    // Loaded first, so that the registration's unload does not take Qt out
+    // of a process that did not link it.
+    SecurityClientModule();
     ASSERT_EQ(RegisterComModule(ZVR_SECURITYCLIENT_MODULE), S_OK);
     using Seams = void (*)(std::shared_ptr<ICardReaderService>, std::unique_ptr<ISecurityClientPrompts>);
     Seams seams = nullptr;
