@@ -17,6 +17,7 @@
 #include "identity/FrontEndSigner.h"
 #include "identity/HouseholdCheck.h"
 #include "identity/tests/ComTestHive.h"
+#include "identity/tests/SecurityClientCard.h"
 #include "identity/widgets/ZVRStartUp.h"
 #include "platform/Registry.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -208,6 +209,29 @@ TEST_F(LoginPress, TheDeadlineIsNoticedFromTheSecondOfJune) {
 }
 
 // ---- citizen card ----
+
+TEST_F(LoginPress, ACitizenCardLoginOverTheBuiltModule) {
+    if (!TSecurityClientCard::SoftHsmInstalled())
+        GTEST_SKIP() << "SoftHSM2 is not installed";
+    TemporaryFolder folder;
+    const TTestCertificates ca = MakeTestCertificates(folder / "ca");
+    TSecurityClientCard card(folder.path()); // in place of the scripted client
+    card.InsertSoftHsmCard(
+        IssueShapedIdentity(ca, folder / "ids", "card", "x", "x", CitizenCardShape("王小明", "6789", "20300415000000Z")),
+        "975310");
+    TfrmStartUp& form = Open();
+    ToMethodPage();
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("975310"));
+    Click(form.GradBtn4);
+
+    EXPECT_EQ(LoginMode, LoginModeCitizenCard);
+    EXPECT_EQ(ui_->cardPrompts.size(), 1u);
+    EXPECT_EQ(Cp950ToUtf8(TaxpayerName), "王小明");
+    EXPECT_EQ(LoginPIN.View(), "975310");
+    EXPECT_EQ(LoginCardIDN, "6789");
+    EXPECT_TRUE(form.edPassword->isVisible());
+    Shot(form, "card-id-module");
+}
 
 TEST_F(LoginPress, ABlockedCardIsExplainedAndTheNextReadSucceeds) {
     TfrmStartUp& form = Open();

@@ -8,7 +8,14 @@ class TQtSecurityClientPrompts : public ISecurityClientPrompts {
 public:
     std::optional<std::string> ChooseCardReader(const std::vector<std::string>& readers) override;
     std::optional<TSecretText> AskPassphrase(const TPassphraseRequest& request) override;
+    std::optional<size_t> ChooseCertificate(const std::vector<std::string>& certificates,
+                                            const std::string& title) override;
+    void ShowMessage(const std::string& text, const std::string& title) override;
 };
+
+// The module's message box (object name "SecurityClientMessage").
+class QMessageBox;
+std::unique_ptr<QMessageBox> MakeSecurityClientMessageBox(const std::string& text, const std::string& title);
 
 // Installs the dialogs as the module's prompts (the module does so when it loads).
 void InstallSecurityClientDialogs();

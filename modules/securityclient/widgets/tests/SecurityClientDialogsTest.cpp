@@ -2,13 +2,20 @@
 #include "modules/securityclient/widgets/PassphraseForm.h"
 #include "modules/securityclient/widgets/SecurityClientDialogs.h"
 #include "modules/securityclient/widgets/SelectCardForm.h"
+#include "modules/securityclient/widgets/SelectCertForm.h"
+
+#include "helpers/FileIO.h"
+#include "platform/tests/TestEnvironment.h"
+#include "tools/taxserver/TestCertificates.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -89,6 +96,56 @@ TEST(PassphraseForm, OtherKindsAskOnceAndCancel) {
         TfrmPassphrase form({c.kind, "CN=王小明, C=TW"});
         EXPECT_EQ(form.Execute(), std::nullopt);
     }
+}
+
+TEST(SelectCertForm, ListsTheOfferedCertificatesAndTakesTheChosenOne) {
+    TemporaryFolder folder;
+    const TTestCertificates ca = MakeTestCertificates(folder / "ca");
+    std::vector<std::string> certificates;
+    for (const char* name : {"王小明", "Dalkon Co., Ltd. 報稅"}) {
+        TIdentityShape shape;
+        shape.subject = {{"C", "TW", V_ASN1_PRINTABLESTRING}, {"CN", name, V_ASN1_UTF8STRING}};
+        const std::string stem = "id" + std::to_string(certificates.size());
+        certificates.push_back(
+            ReadFileBytes(IssueShapedIdentity(ca, folder / "ids", stem, name, "x", shape).certificateDer.string()));
+    }
+    const TCertRow row = CertificateRow(certificates[0]);
+    EXPECT_EQ(row.subject, "王小明");
+    EXPECT_FALSE(row.issuer.empty());
+    EXPECT_EQ(row.validTo.size(), 10u);
+    EXPECT_EQ(CertificateRow("not a certificate").subject, "");
+
+    TQtSecurityClientPrompts prompts;
+    DialogAnswerer answer(QStringLiteral("btnOK"), [](QWidget& dialog) {
+        auto& form = dynamic_cast<TfrmSelectCert&>(dialog);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("select one certificate"));
+        ASSERT_EQ(form.lvCerts->topLevelItemCount(), 2);
+        EXPECT_EQ(form.lvCerts->topLevelItem(1)->text(0), QStringLiteral("Dalkon Co., Ltd. 報稅"));
+        EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"lvCerts", "btnOK", "btnCancel"}));
+        SaveScreenshot(form, "securityclient-select-cert", "two-certificates");
+        form.lvCerts->setCurrentItem(form.lvCerts->topLevelItem(1));
+        SaveScreenshot(form, "securityclient-select-cert", "second-chosen");
+    });
+    EXPECT_EQ(prompts.ChooseCertificate(certificates, "select one certificate"), 1u);
+    EXPECT_TRUE(answer.Answered());
+
+    DialogAnswerer cancel(QStringLiteral("btnCancel"), [](QWidget& dialog) {
+        auto& form = dynamic_cast<TfrmSelectCert&>(dialog);
+        EXPECT_FALSE(form.btnOK->isEnabled());
+        SaveScreenshot(form, "securityclient-select-cert", "none-offered");
+    });
+    EXPECT_EQ(prompts.ChooseCertificate({}, "select one certificate"), std::nullopt);
+}
+
+TEST(SecurityClientMessageBox, ShowsTheModuleText) {
+    TQtSecurityClientPrompts prompts;
+    DialogAnswerer answer(QStringLiteral("OK"), [](QWidget& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("SecurityClientMessage"));
+        SaveScreenshot(dialog, "securityclient-message", "fake-key");
+    });
+    prompts.ShowMessage("Fail to get fake key", "Error");
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(answer.Shown().title, QStringLiteral("Error"));
 }
 
 } // namespace
