@@ -5,6 +5,7 @@
 #include "platform/ComObj.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ public:
     virtual HRESULT ReadSignatureCert(uint32_t& resultCode) = 0;
     // That certificate (DER).
     virtual HRESULT get_SignatureCert(std::vector<uint8_t>& certificate) = 0;
+    // The DER bytes of the signed data last made; empty when none.
+    virtual HRESULT get_SignedData(std::vector<uint8_t>& value) = 0;
+    virtual HRESULT get_content(std::vector<uint8_t>& value) = 0;
+    // Clears content and result and returns to card mode.
+    virtual HRESULT Reset() = 0;
+    // Store mode: the certificate of the current user's "MY" store whose key
+    // identifier is keyHash, signed with by its provider's key.
+    virtual HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                                   int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
+                                   uint32_t& resultCode) = 0;
 
 protected:
     ~ISignedData() = default;
@@ -46,6 +57,8 @@ public:
     virtual HRESULT get_bstrGPKICertType(std::u16string& value) = 0;
     virtual HRESULT get_varSubDirAttr(std::u16string& value) = 0;
     virtual HRESULT get_varRSAPublicKey(std::u16string& value) = 0;
+    // The attribute's value becomes varSubDirAttr.
+    virtual HRESULT GetSubjectDirectoryAttributeByOID(const std::u16string& oid, uint32_t& resultCode) = 0;
 
 protected:
     ~ICertTool() = default;
@@ -59,6 +72,32 @@ public:
     // "Unknown Error Message" for a code the client does not know.
     virtual HRESULT GetErrorMessage(uint32_t code, std::u16string& text) = 0;
 
+    // The data in four forms, set together from bytes, Base64 or hexadecimal
+    // (a text counts as its UTF-8 bytes).
+    virtual HRESULT SetData(const std::vector<uint8_t>& bytes, uint32_t& resultCode) = 0;
+    virtual HRESULT SetData(const std::u16string& text, uint32_t& resultCode) = 0;
+    virtual HRESULT SetBase64Data(const std::u16string& base64, uint32_t& resultCode) = 0;
+    virtual HRESULT SetHexData(const std::u16string& hex, uint32_t& resultCode) = 0;
+    virtual HRESULT get_varData(std::vector<uint8_t>& value) = 0;
+    virtual HRESULT get_bstrData(std::u16string& value) = 0;
+    virtual HRESULT get_bstrHexData(std::u16string& value) = 0;
+    virtual HRESULT get_bstrBase64Data(std::u16string& value) = 0;
+
+    // The user picks a certificate of the "MY" store (offered through the
+    // key-usage filter when enabled); its provider properties are kept.
+    virtual HRESULT SelectCertFromMYSystemStoreByDlg(int32_t keyUsageFilterEnabled, const std::u16string& keyUsageFilter,
+                                                     uint32_t& resultCode) = 0;
+    virtual HRESULT get_ProviderType(std::optional<int32_t>& value) = 0;
+    virtual HRESULT get_KeyHash(std::vector<uint8_t>& value) = 0;
+    virtual HRESULT get_ProviderName(std::u16string& value) = 0;
+    virtual HRESULT get_ContainerName(std::u16string& value) = 0;
+    virtual HRESULT get_KeySpec(std::optional<int32_t>& value) = 0;
+
+    virtual HRESULT GetFileVersion(const std::u16string& fileName, uint32_t& resultCode) = 0;
+    virtual HRESULT get_bstrFileVersion(std::u16string& value) = 0;
+    // 0 when a smart-card reader is listed, else the PC/SC code.
+    virtual HRESULT CheckSCEnv(uint32_t& resultCode) = 0;
+
 protected:
     ~IUtility() = default;
 };
@@ -71,10 +110,37 @@ protected:
     ~IAuthUser() = default;
 };
 
+class IEnvelopedData : public IUnknown {
+public:
+    static constexpr IID IID_ = MakeGUID("{16077217-27BC-4D0D-BC12-B7C67B0268D9}");
+
+protected:
+    ~IEnvelopedData() = default;
+};
+
+// No members of its own.
+class ISecurityClient : public IUnknown {
+public:
+    static constexpr IID IID_ = MakeGUID("{EA654419-EC12-4022-838E-E8EAC884642C}");
+
+protected:
+    ~ISecurityClient() = default;
+};
+
+inline constexpr GUID LIBID_WLKSECURITYCLIENTLib = MakeGUID("{14BFB081-EBFE-4B74-9D1B-AAA1FFE5274B}");
+inline constexpr CLSID CLASS_EnvelopedData = MakeGUID("{9E481E64-80F3-4725-92A5-204290ECC7CA}");
+inline constexpr CLSID CLASS_SecurityClient = MakeGUID("{D7D87BA8-3526-40AF-A8F0-9B44E64177C7}");
 inline constexpr CLSID CLASS_SignedData = MakeGUID("{D1E1B549-45D1-46F2-A07A-56E062622133}");
 inline constexpr CLSID CLASS_AuthUser = MakeGUID("{77996F3A-7F0C-4682-B292-C7B655F00B89}");
 inline constexpr CLSID CLASS_Utility = MakeGUID("{02A49AE2-CC26-4D5B-8600-3FABE6D818CA}");
 inline constexpr CLSID CLASS_CertTool = MakeGUID("{05482EAC-90ED-440C-BF2F-FD0D05B53BCA}");
+
+inline constexpr const char* SignedDataProgID = "WLKSecurityClient.SignedData";
+inline constexpr const char* EnvelopedDataProgID = "WLKSecurityClient.EnvelopedData";
+inline constexpr const char* AuthUserProgID = "WLKSecurityClient.AuthUser";
+inline constexpr const char* SecurityClientProgID = "WLKSecurityClient.SecurityClient";
+inline constexpr const char* UtilityProgID = "WLKSecurityClient.Utility";
+inline constexpr const char* CertToolProgID = "WLKSecurityClient.CertTool";
 
 // The creators: each creates its object in process and asks it for the
 // interface; a failure raises EOleSysError.

@@ -18,7 +18,7 @@
 #include "helpers/OpenSSLHandles.h"
 #include "helpers/TextEncodings.h"
 #include "identity/NHIICCLib_TLB.h"
-#include "outside/ComModule.h"
+#include "platform/ComObj.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 

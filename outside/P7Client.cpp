@@ -7,7 +7,7 @@
 #include "helpers/OpenSSLHandles.h"
 #include "helpers/TextEncodings.h"
 #include "identity/P7Client_TLB.h"
-#include "outside/ComModule.h"
+#include "platform/ComObj.h"
 #include "platform/Registry.h"
 
 #include <openssl/pkcs12.h>

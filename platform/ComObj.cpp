@@ -3,6 +3,8 @@
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -20,11 +22,36 @@ std::string DefaultValue(const std::string& key) {
     return registry.ReadString("");
 }
 
-void WriteDefault(TRegistry& registry, const std::string& key, const std::string& value) {
+[[noreturn]] void RefusedWrite(int error, const std::string& key, const std::string& reason) {
+    throw EOleSysError(HResultFromRegistryError(error), "無法寫入元件登錄 " + key + ": " + reason);
+}
+
+void WriteValue(TRegistry& registry, const std::string& key, const std::string& name, const std::string& value) {
     if (!registry.OpenKey(key, true))
-        throw EOleSysError(E_FAIL, "無法寫入元件登錄 " + key + ": " + registry.LastErrorText());
-    registry.WriteString("", value);
+        RefusedWrite(registry.LastError(), key, registry.LastErrorText());
+    try {
+        registry.WriteString(name, value);
+    } catch (const ERegistryException& e) {
+        RefusedWrite(e.ErrorCode(), key, e.what());
+    }
     registry.CloseKey();
+}
+
+void WriteDefault(TRegistry& registry, const std::string& key, const std::string& value) {
+    WriteValue(registry, key, "", value);
+}
+
+std::atomic<long> liveObjects{0};
+std::atomic<long> serverLocks{0};
+
+HRESULT CallModuleExport(const std::string& path, const char* name) {
+    TSharedModule module;
+    if (!module.Load(path))
+        return CO_E_DLLNOTFOUND;
+    HRESULT (*proc)() = nullptr;
+    if (!module.Bind(name, proc))
+        return CO_E_ERRORINDLL;
+    return proc();
 }
 
 // Modules stay loaded for the run: their objects may be held until exit.
@@ -108,6 +135,62 @@ void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::
         return;
     WriteDefault(registry, ClassKey(clsid) + "\\ProgID", progID);
     WriteDefault(registry, "\\" + progID + "\\CLSID", GUIDToString(clsid));
+}
+
+HRESULT HResultFromRegistryError(int error) {
+    if (error <= 0)
+        return error == 0 ? S_OK : static_cast<HRESULT>(error);
+    return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
+}
+
+void RegisterComClass(const TComClassRegistration& entry, const std::string& modulePath) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    const std::string clsid = GUIDToString(entry.clsid);
+    const std::string versioned = entry.progID + ".1";
+    WriteDefault(registry, "\\" + versioned, entry.description);
+    WriteDefault(registry, "\\" + versioned + "\\CLSID", clsid);
+    WriteDefault(registry, "\\" + entry.progID, entry.description);
+    WriteDefault(registry, "\\" + entry.progID + "\\CLSID", clsid);
+    WriteDefault(registry, "\\" + entry.progID + "\\CurVer", versioned);
+    const std::string key = ClassKey(entry.clsid);
+    if (registry.KeyExists(key) && !registry.DeleteKey(key))
+        RefusedWrite(registry.LastError(), key, registry.LastErrorText());
+    WriteDefault(registry, key, entry.description);
+    WriteDefault(registry, key + "\\ProgID", versioned);
+    WriteDefault(registry, key + "\\VersionIndependentProgID", entry.progID);
+    WriteDefault(registry, key + "\\Programmable", "");
+    WriteDefault(registry, key + "\\InprocServer32", modulePath);
+    WriteValue(registry, key + "\\InprocServer32", "ThreadingModel", entry.threadingModel);
+    WriteDefault(registry, key + "\\TypeLib", GUIDToString(entry.typeLib));
+}
+
+void UnregisterComClass(const TComClassRegistration& entry) {
+    TRegistry registry(HKEY_CLASSES_ROOT);
+    registry.DeleteKey("\\" + entry.progID + ".1");
+    UnregisterComClass(entry.clsid, entry.progID);
+}
+
+HRESULT RegisterComModule(const std::string& modulePath) { return CallModuleExport(modulePath, "DllRegisterServer"); }
+
+HRESULT UnregisterComModule(const std::string& modulePath) {
+    return CallModuleExport(modulePath, "DllUnregisterServer");
+}
+
+void ComModuleAddObject() { ++liveObjects; }
+void ComModuleReleaseObject() { --liveObjects; }
+void ComModuleLock(bool lock) {
+    if (lock)
+        ++serverLocks;
+    else
+        --serverLocks;
+}
+HRESULT ComModuleCanUnloadNow() { return liveObjects == 0 && serverLocks == 0 ? S_OK : S_FALSE; }
+
+std::string ModulePathOf(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
 }
 
 void UnregisterComClass(const CLSID& clsid, const std::string& progID) {

@@ -253,6 +253,55 @@ template <class T> HRESULT GetClassObjectOf(const CLSID& wanted, const CLSID& cl
     return hr;
 }
 
+// ---- a module's objects ----
+// Each module links its own platform library with hidden symbols, so these
+// counts are the module's: its live objects and the locks its class objects
+// hold for their clients.
+void ComModuleAddObject();
+void ComModuleReleaseObject();
+void ComModuleLock(bool lock);
+// DllCanUnloadNow: S_OK when no object and no lock is alive, else S_FALSE.
+HRESULT ComModuleCanUnloadNow();
+
+// A component class whose objects the module counts.
+template <class... Is> class TCountedComObject : public TComObject<Is...> {
+public:
+    TCountedComObject() { ComModuleAddObject(); }
+    TCountedComObject(const TCountedComObject&) = delete;
+    TCountedComObject& operator=(const TCountedComObject&) = delete;
+
+protected:
+    ~TCountedComObject() override { ComModuleReleaseObject(); }
+};
+
+// The class object of a module's class T: LockServer holds the module.
+template <class T> class TModuleClassFactory : public TClassFactory<T> {
+public:
+    HRESULT LockServer(bool lock) override {
+        ComModuleLock(lock);
+        return S_OK;
+    }
+};
+
+// For a module's DllGetClassObject: the class object of T when clsid is T's,
+// made on the first request and kept while the module is loaded.
+template <class T> HRESULT GetKeptClassObjectOf(const CLSID& wanted, const CLSID& clsid, const IID& iid,
+                                                void** object) {
+    if (!(wanted == clsid))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    static ComPtr<IClassFactory> kept = [] {
+        auto* factory = new TModuleClassFactory<T>();
+        factory->AddRef();
+        return ComPtr<IClassFactory>::Attach(factory);
+    }();
+    return kept->QueryInterface(iid, object);
+}
+
+// The absolute path of the shared module that holds `address`.
+std::string ModulePathOf(const void* address);
+// Marks a module's export (DllRegisterServer, DllGetClassObject, ...).
+#define COM_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
 // ---- registration ----
 
 // The key "\" + progID exists under HKEY_CLASSES_ROOT.
@@ -261,6 +310,31 @@ bool ProgIDRegistered(const std::string& progID);
 void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::string& modulePath);
 // Removes the class's keys.
 void UnregisterComClass(const CLSID& clsid, const std::string& progID);
+
+// A class's full registration as a module's registry script writes it:
+//   <ProgID>.1              "<description>", CLSID
+//   <ProgID>                "<description>", CLSID, CurVer = <ProgID>.1
+//   CLSID\{clsid}           "<description>" (replaced whole), ProgID = <ProgID>.1,
+//                           VersionIndependentProgID, Programmable, TypeLib,
+//                           InprocServer32 = the module's path, ThreadingModel
+struct TComClassRegistration {
+    CLSID clsid;
+    std::string progID;      // version-independent
+    std::string description; // "SignedData Class"
+    GUID typeLib;
+    std::string threadingModel = "Apartment";
+};
+// A refused write raises EOleSysError with 0x80070000 + the registry's error.
+void RegisterComClass(const TComClassRegistration& entry, const std::string& modulePath);
+void UnregisterComClass(const TComClassRegistration& entry);
+// The HRESULT of a registry (Windows) error code.
+HRESULT HResultFromRegistryError(int error);
+
+using DllUnregisterServerProc = HRESULT (*)();
+// Loads the module by its absolute path and runs its DllRegisterServer /
+// DllUnregisterServer; CO_E_DLLNOTFOUND or CO_E_ERRORINDLL when it cannot.
+HRESULT RegisterComModule(const std::string& modulePath);
+HRESULT UnregisterComModule(const std::string& modulePath);
 // The class id the ProgID names; false when it names none.
 bool CLSIDFromProgID(const std::string& progID, CLSID& clsid);
 

@@ -6,6 +6,7 @@ class TQuietPrompts : public ISecurityClientPrompts {
 public:
     std::optional<std::string> ChooseCardReader(const std::vector<std::string>&) override { return std::nullopt; }
     std::optional<TSecretText> AskPassphrase(const TPassphraseRequest&) override { return std::nullopt; }
+    void ShowMessage(const std::string&, const std::string&) override {}
 };
 
 std::unique_ptr<ISecurityClientPrompts>& Installed() {

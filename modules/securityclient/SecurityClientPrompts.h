@@ -1,6 +1,7 @@
 #pragma once
 // What the security-client module asks its user, in one interface: the
-// reader of the card to use and the passphrase of a store key. No code of
+// reader of the card to use and the passphrase of a store key, and its
+// message boxes. No code of
 // the module shows anything itself. The module installs its Qt dialogs when
 // it loads (widgets/SecurityClientDialogs.h); until then, and in core tests
 // that install a scripted one, every question answers Cancel.
@@ -19,6 +20,8 @@ public:
     virtual std::optional<std::string> ChooseCardReader(const std::vector<std::string>& readers) = 0;
     // nullopt: Cancel.
     virtual std::optional<TSecretText> AskPassphrase(const TPassphraseRequest& request) = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 };
 
 ISecurityClientPrompts& SecurityClientPrompts();

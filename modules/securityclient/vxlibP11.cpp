@@ -69,6 +69,20 @@ const std::vector<TCardType>& CardTypes() {
     return types;
 }
 
+const std::vector<TCardType>& RegisteredCardTypes() {
+    static const std::vector<TCardType> types = [] {
+        auto named = [](std::string_view name) {
+            return *std::find_if(CardTypes().begin(), CardTypes().end(),
+                                 [&](const TCardType& type) { return type.name == name; });
+        };
+        TCardType safeSign = named("CIVCA GP Card");
+        safeSign.name = "SafeSignCard";
+        return std::vector<TCardType>{named("Dalkon MerCard 32K"), named("WLK OrPKI Card 32K"),
+                                      named("WLK GPKI Card 32K"), safeSign};
+    }();
+    return types;
+}
+
 std::filesystem::path CardLibraryPath() {
     TRegistry registry(HKEY_CURRENT_USER);
     if (registry.OpenKeyReadOnly(CardLibraryKey) && registry.ValueExists(CardLibraryValue)) {
@@ -457,4 +471,17 @@ uint32_t TCardAccess::GetTokenSerial(const TCardSession& session, uint8_t* buffe
 TCardAccess& vxlibP11() {
     static TCardAccess layer;
     return layer;
+}
+
+TDigestInfoSigner CardDigestInfoSigner(TCardAccess& layer, const TCardSession& session, std::string pin) {
+    return [&layer, &session, pin = std::move(pin)](std::string_view digestInfo) {
+        const std::string_view digest = digestInfo.substr(Sha1DigestInfoPrefix.size());
+        size_t size = 0;
+        uint32_t code = layer.SignDigestOnCard(session, 1, digest, nullptr, size, pin);
+        std::string signature(size, '\0');
+        if (code == CardOk)
+            code = layer.SignDigestOnCard(session, 1, digest, reinterpret_cast<uint8_t*>(signature.data()), size, pin);
+        signature.resize(size);
+        return TDigestSignature{code == CardOk ? 0 : code, signature};
+    };
 }

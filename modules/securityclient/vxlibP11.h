@@ -14,6 +14,7 @@
 // size needed; otherwise they fill the buffer and answer the size written.
 #include "modules/securityclient/CardReaderService.h"
 #include "platform/Pkcs11Library.h"
+#include "platform/SignedMessage.h"
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,9 @@ struct TCardType {
 };
 // In the order of introduction.
 const std::vector<TCardType>& CardTypes();
+// The types the module's registration writes, in its order: three of the
+// table and "SafeSignCard" with the ATR and mask of "CIVCA GP Card".
+const std::vector<TCardType>& RegisteredCardTypes();
 
 // The setting that names the card maker's PKCS#11 module: HKEY_CURRENT_USER
 // "Software\Ovex\WLKSecurityClient", string "CardLibrary", an absolute path.
@@ -117,6 +121,8 @@ public:
                              std::vector<CK_OBJECT_HANDLE>& objects);
 
     bool Loaded() const { return loaded_; }
+    // The reader list of the operations from here on.
+    void UseReaderService(std::shared_ptr<ICardReaderService> readers) { setup_.readers = std::move(readers); }
 
 private:
     CK_FUNCTION_LIST* p11() const { return library_.Functions(); }
@@ -138,3 +144,8 @@ private:
 
 // The module's one card layer.
 TCardAccess& vxlibP11();
+
+// Signs DigestInfos with the signature key (index 1) of the card in the
+// session by the size protocol; the code is 0 or the layer's. The layer and
+// the session must outlive the signer.
+TDigestInfoSigner CardDigestInfoSigner(TCardAccess& layer, const TCardSession& session, std::string pin);

@@ -58,6 +58,13 @@ public:
         certificate = {0x30, 0x03, 0x02, 0x01, 0x01};
         return S_OK;
     }
+    HRESULT get_SignedData(std::vector<uint8_t>&) override { return E_NOTIMPL; }
+    HRESULT get_content(std::vector<uint8_t>&) override { return E_NOTIMPL; }
+    HRESULT Reset() override { return E_NOTIMPL; }
+    HRESULT InitializeCAPI(const std::u16string&, const std::u16string&, int32_t,
+                           const std::optional<std::vector<uint8_t>>&, uint32_t&) override {
+        return E_NOTIMPL;
+    }
 
 private:
     std::u16string content_;
@@ -81,6 +88,7 @@ public:
     HRESULT get_bstrGPKICertType(std::u16string& v) override { return Give(v, u"簽章用"); }
     HRESULT get_varSubDirAttr(std::u16string& v) override { return Give(v, u""); }
     HRESULT get_varRSAPublicKey(std::u16string& v) override { return Give(v, u"30820122"); }
+    HRESULT GetSubjectDirectoryAttributeByOID(const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
 
 private:
     static HRESULT Give(std::u16string& value, const std::u16string& text) {
@@ -101,6 +109,23 @@ public:
         text = found == script.clientMessages.end() ? u"Unknown Error Message" : found->second;
         return S_OK;
     }
+    HRESULT SetData(const std::vector<uint8_t>&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT SetData(const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT SetBase64Data(const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT SetHexData(const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT get_varData(std::vector<uint8_t>&) override { return E_NOTIMPL; }
+    HRESULT get_bstrData(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT get_bstrHexData(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT get_bstrBase64Data(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT SelectCertFromMYSystemStoreByDlg(int32_t, const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT get_ProviderType(std::optional<int32_t>&) override { return E_NOTIMPL; }
+    HRESULT get_KeyHash(std::vector<uint8_t>&) override { return E_NOTIMPL; }
+    HRESULT get_ProviderName(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT get_ContainerName(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT get_KeySpec(std::optional<int32_t>&) override { return E_NOTIMPL; }
+    HRESULT GetFileVersion(const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT get_bstrFileVersion(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT CheckSCEnv(uint32_t&) override { return E_NOTIMPL; }
 };
 
 class AuthUser : public Counted<IAuthUser> {};

@@ -59,20 +59,6 @@ KeyPtr ReadPemKey(const fs::path& path) {
     return KeyPtr(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
 }
 
-// Signs a DigestInfo on the card by the size protocol: the size, then the signature.
-TDigestInfoSigner CardSigner(TCardAccess& layer, const TCardSession& session, std::string pin) {
-    return [&layer, &session, pin](std::string_view digestInfo) {
-        const std::string_view digest = digestInfo.substr(Sha1DigestInfoPrefix.size());
-        size_t size = 0;
-        uint32_t code = layer.SignDigestOnCard(session, 1, digest, nullptr, size, pin);
-        std::string signature(size, '\0');
-        if (code == CardOk)
-            code = layer.SignDigestOnCard(session, 1, digest, reinterpret_cast<uint8_t*>(signature.data()), size, pin);
-        signature.resize(size);
-        return TDigestSignature{code == CardOk ? 0 : code, signature};
-    };
-}
-
 class CardLayerTest : public ::testing::Test {
 protected:
     TemporaryFolder folder;
@@ -140,7 +126,7 @@ TEST_F(CardLayerTest, CardOperationSignsWithTheKeyPairedByIdAndLoadsOnce) {
     // The message around the card's signature verifies: the key of S1 signed,
     // although the key of E1 comes first.
     ASSERT_EQ(layer.CardLogin(session, "1234"), CardOk);
-    TSignedMessage message = MakeSignedMessage(certificate, "upload archive", CardSigner(layer, session, "1234"));
+    TSignedMessage message = MakeSignedMessage(certificate, "upload archive", CardDigestInfoSigner(layer, session, "1234"));
     ASSERT_EQ(message.code, 0u);
     std::string problem;
     EXPECT_EQ(VerifiedContent(Base64Encode(message.der), ca.caFile, problem), "upload archive") << problem;
@@ -238,6 +224,7 @@ TEST_F(CardLayerTest, InstalledPromptsChooseTheReader) {
             return readers.back();
         }
         std::optional<TSecretText> AskPassphrase(const TPassphraseRequest&) override { return std::nullopt; }
+        void ShowMessage(const std::string&, const std::string&) override {}
     };
     std::ofstream(script) << "slot Reader A\nslot Reader B\n";
     readers->readers = {{"Reader A", true}, {"Reader B", true}};
@@ -407,7 +394,7 @@ TEST_F(CardLayerTest, SoftHsmTokenSignsAndCountsWrongPins) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), certificate);
     EXPECT_EQ(layer.CardLogin(session, "000000"), CKR_PIN_INCORRECT);
 
-    TSignedMessage message = MakeSignedMessage(certificate, "CREATE", CardSigner(layer, session, "246810"));
+    TSignedMessage message = MakeSignedMessage(certificate, "CREATE", CardDigestInfoSigner(layer, session, "246810"));
     ASSERT_EQ(message.code, 0u);
     std::string problem;
     EXPECT_EQ(VerifiedContent(Base64Encode(message.der), ca.caFile, problem), "CREATE") << problem;

@@ -4,6 +4,7 @@
 #include "modules/securityclient/widgets/SelectCardForm.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace {
 
@@ -23,6 +24,19 @@ std::optional<TSecretText> TQtSecurityClientPrompts::AskPassphrase(const TPassph
         return std::nullopt;
     TfrmPassphrase form(request, QApplication::activeWindow());
     return form.Execute();
+}
+
+std::unique_ptr<QMessageBox> MakeSecurityClientMessageBox(const std::string& text, const std::string& title) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString::fromStdString(title),
+                                             QString::fromStdString(text), QMessageBox::Ok,
+                                             QApplication::activeWindow());
+    box->setObjectName("SecurityClientMessage");
+    return box;
+}
+
+void TQtSecurityClientPrompts::ShowMessage(const std::string& text, const std::string& title) {
+    if (HasApplication())
+        MakeSecurityClientMessageBox(text, title)->exec();
 }
 
 void InstallSecurityClientDialogs() { SetSecurityClientPrompts(std::make_unique<TQtSecurityClientPrompts>()); }

@@ -1,0 +1,108 @@
+// The citizen-card security client "WLKSecurityClient": its exports, its
+// class objects and its registration.
+#include "modules/securityclient/CertTool.h"
+#include "modules/securityclient/SecurityClientPrompts.h"
+#include "modules/securityclient/SignedData.h"
+#include "modules/securityclient/vxlibP11.h"
+#include "modules/securityclient/widgets/SecurityClientDialogs.h"
+
+#include "identity/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/ComObj.h"
+#include "platform/Registry.h"
+
+#include <vector>
+
+namespace {
+
+// Created and released, nothing more; its members come with the enveloping work.
+class TEnvelopedData : public TCountedComObject<IEnvelopedData> {};
+class TAuthUser : public TCountedComObject<IAuthUser> {};
+class TSecurityClient : public TCountedComObject<ISecurityClient> {};
+
+struct TModuleClass {
+    TComClassRegistration registration;
+    HRESULT (*classObject)(const CLSID& wanted, const CLSID& clsid, const IID& iid, void** object);
+};
+
+TComClassRegistration Registration(const CLSID& clsid, const char* progID, const char* name) {
+    return {clsid, progID, std::string(name) + " Class", LIBID_WLKSECURITYCLIENTLib};
+}
+
+const std::vector<TModuleClass>& ModuleClasses() {
+    static const std::vector<TModuleClass> classes = {
+        {Registration(CLASS_SignedData, SignedDataProgID, "SignedData"), GetKeptClassObjectOf<TSignedData>},
+        {Registration(CLASS_EnvelopedData, EnvelopedDataProgID, "EnvelopedData"), GetKeptClassObjectOf<TEnvelopedData>},
+        {Registration(CLASS_AuthUser, AuthUserProgID, "AuthUser"), GetKeptClassObjectOf<TAuthUser>},
+        {Registration(CLASS_SecurityClient, SecurityClientProgID, "SecurityClient"),
+         GetKeptClassObjectOf<TSecurityClient>},
+        {Registration(CLASS_CertTool, CertToolProgID, "CertTool"), GetKeptClassObjectOf<TCertTool>},
+    };
+    return classes;
+}
+
+constexpr const char* SmartCardsKey = "\\SOFTWARE\\Microsoft\\Cryptography\\Calais\\SmartCards\\";
+
+void RegisterCardTypes() {
+    TRegistry registry(HKEY_LOCAL_MACHINE);
+    for (const TCardType& type : RegisteredCardTypes()) {
+        if (!registry.OpenKey(SmartCardsKey + std::string(type.name), true))
+            throw EOleSysError(HResultFromRegistryError(registry.LastError()), registry.LastErrorText());
+        try {
+            registry.WriteBinaryData("ATR", type.atr);
+            registry.WriteBinaryData("ATRMask", type.atrMask);
+        } catch (const ERegistryException& e) {
+            throw EOleSysError(HResultFromRegistryError(e.ErrorCode()), e.what());
+        }
+        registry.CloseKey();
+    }
+}
+
+std::string ThisModule() { return ModulePathOf(reinterpret_cast<const void*>(&RegisterCardTypes)); }
+
+__attribute__((constructor)) void ModuleLoaded() { InstallSecurityClientDialogs(); }
+
+} // namespace
+
+COM_MODULE_EXPORT HRESULT DllRegisterServer() {
+    try {
+        RegisterCardTypes();
+        const std::string path = ThisModule();
+        for (const TModuleClass& moduleClass : ModuleClasses())
+            RegisterComClass(moduleClass.registration, path);
+    } catch (const EOleSysError& e) {
+        return e.ErrorCode();
+    } catch (const ERegistryException& e) {
+        return HResultFromRegistryError(e.ErrorCode());
+    }
+    return S_OK;
+}
+
+COM_MODULE_EXPORT HRESULT DllUnregisterServer() {
+    try {
+        for (const TModuleClass& moduleClass : ModuleClasses())
+            UnregisterComClass(moduleClass.registration);
+    } catch (const ERegistryException& e) {
+        return HResultFromRegistryError(e.ErrorCode());
+    }
+    return S_OK;
+}
+
+COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    for (const TModuleClass& moduleClass : ModuleClasses())
+        if (moduleClass.registration.clsid == clsid)
+            return moduleClass.classObject(clsid, clsid, iid, object);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+COM_MODULE_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
+
+// For tests that drive the module without a reader daemon or a user: the
+// reader list and the prompts of the module's card operations.
+COM_MODULE_EXPORT void SecurityClientUseTestSeams(std::shared_ptr<ICardReaderService> readers,
+                                                  std::unique_ptr<ISecurityClientPrompts> prompts) {
+    vxlibP11().UseReaderService(std::move(readers));
+    SetSecurityClientPrompts(std::move(prompts));
+}
