@@ -2,6 +2,7 @@
 // registration and its version.
 #include "modules/rusktax/CAPI.h"
 #include "modules/rusktax/RuskTaxPrompts.h"
+#include "modules/rusktax/widgets/RuskTaxDialogs.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/TextEncodings.h"
@@ -76,6 +77,8 @@ const TComClassRegistration& Registration() {
 }
 
 std::string ThisModule() { return ModulePathOf(reinterpret_cast<const void*>(&Registration)); }
+
+__attribute__((constructor)) void ModuleLoaded() { InstallRuskTaxDialogs(); }
 
 } // namespace
 
