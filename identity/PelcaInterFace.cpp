@@ -40,8 +40,11 @@ uint32_t PelcaProbeCertificate(const std::string& issuerCode, const std::string&
         OleCheck(module.SetDefaultCertPath(folder, pathResult));
         std::u16string signedData;
         OleCheck(module.Sign(u"CREATE", Wide(issuerCode), Wide(idn), signedData));
+        // Only a signature from a certificate file names a folder; an empty
+        // answer keeps the folder stored.
         OleCheck(module.GetSignerCertPath(folder));
-        ini.WriteString("SetPath", "PelcaPath", Utf16ToUtf8(folder));
+        if (!folder.empty())
+            ini.WriteString("SetPath", "PelcaPath", Utf16ToUtf8(folder));
     } catch (const std::exception&) {
         ShowCertReadError();
     }

@@ -79,9 +79,12 @@ TEST_F(CertModules, TheCAProbeKeepsTheCertificateFolderInSetPathIni) {
     ASSERT_EQ(script_.ca.defaultPaths.size(), 1u);
     EXPECT_EQ(script_.ca.defaultPaths[0], u"") << "nothing stored yet";
 
-    // The next probe starts from the folder found.
+    // The next probe starts from the folder found; a probe that names no
+    // folder (a store certificate) keeps it.
+    script_.ca.signerPath = u"";
     PelcaProbeCertificate("0D009", "A123456789");
     EXPECT_EQ(script_.ca.defaultPaths[1], u"/home/user/憑證");
+    EXPECT_EQ(TIniFile(setPath).ReadString("SetPath", "PelcaPath", ""), "/home/user/憑證");
 }
 
 TEST_F(CertModules, AProbeWhoseSigningRaisesStillGivesTheCode) {

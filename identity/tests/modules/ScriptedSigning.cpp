@@ -166,6 +166,14 @@ public:
         return S_OK;
     }
     HRESULT GetErrorMsg(std::u16string& text) override { return ModuleMessage(script.ca, text); }
+    HRESULT GetCertSerial(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertSubject(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertIssuer(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertNotBefore(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertNotAfter(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertFinger(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetSignerCertFileName(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetVersion(std::u16string&) override { return E_NOTIMPL; }
 };
 
 class Ovex : public Counted<IOvex> {

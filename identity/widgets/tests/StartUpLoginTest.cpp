@@ -19,6 +19,9 @@
 #include "identity/tests/ComTestHive.h"
 #include "identity/tests/SecurityClientCard.h"
 #include "identity/widgets/ZVRStartUp.h"
+#include "identity/widgets/tests/TaxModuleSupport.h"
+#include "platform/IniFile.h"
+#include "platform/tests/TestEnvironment.h"
 #include "platform/Registry.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
@@ -407,6 +410,53 @@ TEST_F(CertificateLogin, TheCAModuleHandsOverToTheP7ClientAndTheFallBackIssuers)
         EXPECT_EQ(form_->Steps.CertStep, 3) << "the next module found the certificate";
         SetLoginMode(LoginModeFirstScreen);
     }
+}
+
+// The tax signing module itself in place of the scripted one, with the
+// current user's certificate store in the test's folder.
+class CertificateLoginOverTheModule : public CertificateLogin {
+protected:
+    void SetUp() override {
+        CertificateLogin::SetUp();
+        ComTestHive::RegisterModule(ZVR_RUSKTAX_MODULE);
+        ASSERT_TRUE(module_.Load(ZVR_RUSKTAX_MODULE)) << module_.LastError();
+        ASSERT_TRUE(AnswerTaxModulePassphrases(module_, "pw"));
+    }
+    void TearDown() override {
+        QuietTaxModulePrompts(module_);
+        CertificateLogin::TearDown();
+    }
+    void AddToMyStore(const std::vector<TNameAttribute>& subject, const std::vector<TNameAttribute>& issuer) {
+        ::AddToMyStore(ca_, program_.Path("ids"), subject, issuer, "pw");
+    }
+    ScopedEnvironment data_{"XDG_DATA_HOME", program_.Path("share")};
+    TTestCertificates ca_ = MakeTestCertificates(program_.Path("pki"));
+    TSharedModule module_;
+};
+
+TEST_F(CertificateLoginOverTheModule, AStoreCertificateLogsInAndARow22CertificateTurnsToTheETaxModule) {
+    const std::string setPath = program_.Path("SetPath.ini");
+    TIniFile(setPath).WriteString("SetPath", "PelcaPath", program_.Dir());
+    AddToMyStore(Utf8Names({{"C", "TW"}, {"O", "Public Certification Authority"}, {"OU", "YUANTA"}, {"CN", "F123456784"}}),
+                 {});
+    ToIDStep(&TfrmStartUp::cbCA2, 1);
+    ASSERT_EQ(CertIssuerIndex, 10);
+    script_.ovex.codes = {0xE0000005};
+    Press();
+    ASSERT_EQ(script_.ovex.signs.size(), 1u) << "3017 from the module turns to the e-tax module";
+    EXPECT_EQ(script_.ovex.signs[0][1], u"YUANTA-CA");
+    EXPECT_EQ(form_->Steps.CertStep, 1);
+    EXPECT_TRUE(script_.ca.signs.empty()) << "the scripted CA module is not used";
+
+    AddToMyStore(Utf8Names({{"OU", "YUANTA"}, {"OU", "YUANTA-CA"}, {"CN", "TWF123456784"}}),
+                 Utf8Names({{"C", "TW"}, {"O", "Halvetra Inc."}, {"OU", "Certification Service Provider"},
+                        {"CN", "Pelca Secure CA"}}));
+    Press();
+    EXPECT_EQ(form_->Steps.CertStep, 3);
+    EXPECT_NE(Log().find("使用者林小華登入成功"), std::string::npos);
+    EXPECT_EQ(TIniFile(setPath).ReadString("SetPath", "PelcaPath", ""), program_.Dir())
+        << "a store certificate names no folder";
+    EXPECT_TRUE(ui_->messages.empty()) << "registered: no message";
 }
 
 TEST_F(CertificateLogin, AnIssuerMustBeChosen) {
