@@ -224,11 +224,14 @@ void ItemisedDeductionReadsOnce(TSteps& steps) {
                 Click(tab);
     });
     Answer(steps, QStringLiteral("您進入了標準或列舉扣除頁籤"), QStringLiteral("Yes"));
-    Add(steps, "deduction page: itemised, the first amount", AtPage(page), [](QWidget& window) {
+    Add(steps, "deduction page: itemised", AtPage(page), [](QWidget& window) {
         for (QRadioButton* choice : window.findChildren<QRadioButton*>())
             if (choice->isVisible() && choice->text() == QStringLiteral("使用列舉扣除"))
                 Click(choice);
-        // Without a window manager the window takes the keyboard as the user's click would give it.
+    });
+    // Once the page has settled; without a window manager the window takes
+    // the keyboard as the user's click would give it.
+    Add(steps, "deduction page: the first amount", QuietMainWindow(), [](QWidget& window) {
         window.activateWindow();
         QApplication::setActiveWindow(&window);
         Control(window, QStringLiteral("cedtDeductCalcDetail_r1"))->setFocus(Qt::TabFocusReason);
