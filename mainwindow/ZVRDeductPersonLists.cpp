@@ -2,6 +2,7 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRIdsMsg.h"
 #include "mainwindow/ZVRMain.h"
@@ -142,6 +143,7 @@ void TfrmSelectSpecial::Build() {
 
 void TfrmSelectSpecial::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/ZVRIncomeDialog.h"
 
+#include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
@@ -26,6 +27,7 @@ TIncomeDialog::TIncomeDialog(TdmZVRMain& dm, const char* name, const QString& ca
 
 void TIncomeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     TMemoryParsing& temp = dm_.mpRentDeductTemp;
     if (temp.GetRecordCount() == 0) {
         temp.Append();

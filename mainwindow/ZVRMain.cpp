@@ -5,6 +5,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/InputPassword.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/VerCtrls.h"
 #include "helpers/ZVREnvironment.h"
@@ -540,6 +541,8 @@ void TfrmZVRMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
+    // The window is being shown: its steps run no event loop.
+    TPendingEventsHold showing;
     try {
         FormShow();
     } catch (const std::exception& e) {
@@ -597,11 +600,9 @@ void TfrmZVRMain::FormShow() {
     for (const auto& steps : steps_)
         if (steps)
             steps->FillLists();
-    UI().ProcessPendingEvents();
 
     FillUnicodeEditors(TaxpayerNameCode);
     TaxpayerNameCode.clear();
-    UI().ProcessPendingEvents();
 
     Recalculate();
 

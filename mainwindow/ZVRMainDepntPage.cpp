@@ -272,7 +272,6 @@ void TZVRMainDepntPage::cedtDepnt_YR_TitleChange() {
     if (boxes.schl)
         cckbDepnt_SCHL->setVisible(*boxes.schl);
     panel_->update();
-    UI().ProcessPendingEvents();
 }
 
 void TZVRMainDepntPage::cjdbDepnt_TITLEClick() {

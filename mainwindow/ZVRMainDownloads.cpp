@@ -3,6 +3,7 @@
 #include "exchange/widgets/ZVRDownloadMsg.h"
 #include "exchange/widgets/ZVRReDownloadData.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRMain.h"
@@ -34,8 +35,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            TPendingEventsHold showing;
             onShow_();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -95,7 +98,6 @@ void pgPage3Show(TfrmZVRMain& form) {
 
 void cedtBasic_IDNChange(TfrmZVRMain& form) {
     Apply(Button(form, "btnDldIncom"), DldIncomStateOnIDChange(form.DataModule(), LoginMode));
-    UI().ProcessPendingEvents();
 }
 
 void InstallDownloadButtons(TfrmZVRMain& form) {

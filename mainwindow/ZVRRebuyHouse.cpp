@@ -1,5 +1,6 @@
 #include "mainwindow/ZVRRebuyHouse.h"
 
+#include "helpers/PendingEventsHold.h"
 #include "mainwindow/ZVRRebuyHouseRules.h"
 
 #include "helpers/Cp950.h"
@@ -83,6 +84,7 @@ void TfrmRebuyHouse::Build() {
 
 void TfrmRebuyHouse::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/ZVRYanToNT.h"
 
 #include "helpers/Exception.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLib.h"
@@ -70,6 +71,7 @@ void TfrmYanToNT::edPasswordChange() {
 
 void TfrmYanToNT::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

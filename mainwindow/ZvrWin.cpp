@@ -6,6 +6,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/ZVREnvironment.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
@@ -232,9 +233,16 @@ void ShowMainWindow(const TZvrWinServices& services, QWidget& window) {
     // The securities page holds back its code warnings while the tag is 1.
     if (QWidget* codeBox = window.findChild<QWidget*>(QStringLiteral("cjdb_SECU_CODE0")))
         codeBox->setProperty("Tag", 1);
-    window.show();
+    // Pending events run between the steps, never inside them.
+    {
+        TPendingEventsHold showing;
+        window.show();
+    }
     UI().ProcessPendingEvents();
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    {
+        TPendingEventsHold maximising;
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    }
     UI().ProcessPendingEvents();
     services.RunMessageLoop(window);
 }

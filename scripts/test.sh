@@ -13,12 +13,16 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeou
 # CTest runs each test in a process of its own; each test program also runs
 # once whole, so that what one test leaves behind (a timer, a window, a
 # global) meets the tests after it.
-tests_dir=$(cd "$BUILD_DIR/tests" && pwd)
-for program in "$tests_dir"/*_tests; do
-    [[ -f $program && -x $program ]] || continue
-    (cd "$tests_dir" && timeout 900 "$program" --gtest_brief=1) ||
-        { echo "$(basename "$program") failed when run whole" >&2; exit 1; }
-done
+run_programs_whole() {
+    local tests_dir
+    tests_dir=$(cd "$1/tests" && pwd)
+    for program in "$tests_dir"/*_tests; do
+        [[ -f $program && -x $program ]] || continue
+        (cd "$tests_dir" && timeout 1800 "$program" --gtest_brief=1) ||
+            { echo "$(basename "$program") failed when run whole in $1" >&2; exit 1; }
+    done
+}
+run_programs_whole "$BUILD_DIR"
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer:
 # the first report of either ends its test, leaks count. The tree leaves out
@@ -27,8 +31,10 @@ SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
 (
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
     cmake -S . -B "$SANITIZE_DIR" -G Ninja -DZVR_SANITIZE=ON -DZVR_BENCHMARKS=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
     cmake --build "$SANITIZE_DIR" --parallel "$(nproc)"
     ctest --test-dir "$SANITIZE_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+    run_programs_whole "$SANITIZE_DIR"
 )

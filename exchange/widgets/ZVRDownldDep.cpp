@@ -10,6 +10,7 @@
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "helpers/TextEncodings.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
@@ -225,6 +226,7 @@ void TfrmDownldDep::BuildQueryCodePanel() {
 
 void TfrmDownldDep::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     if (!event->spontaneous())
         FormShow();
 }

@@ -5,6 +5,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRWait.h"
 #include "helpers/ZVRLib.h"
@@ -102,6 +103,7 @@ void TfrmReDownloadData::Build() {
 
 void TfrmReDownloadData::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     if (!event->spontaneous())
         FormShow();
 }

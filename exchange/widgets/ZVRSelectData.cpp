@@ -3,6 +3,7 @@
 #include "exchange/widgets/CheckListBox.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
@@ -65,6 +66,7 @@ void TfrmZVRSelectData::Fill() {
 
 void TfrmZVRSelectData::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

@@ -5,6 +5,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/IdentityChecks.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/RecordText.h"
@@ -129,6 +130,7 @@ void TfrmZVRSelectDownload::Fill() {
 
 void TfrmZVRSelectDownload::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

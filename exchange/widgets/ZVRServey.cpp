@@ -3,6 +3,7 @@
 #include "exchange/SurveyRules.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -80,6 +81,7 @@ void TfrmServey::LimitOpinion() {
 
 void TfrmServey::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     if (!shown_) {
         shown_ = true;
         FormShow();

@@ -1,5 +1,6 @@
 #include "helpers/widgets/QtUserInterface.h"
 
+#include "helpers/PendingEventsHold.h"
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/WaitForm.h"
@@ -276,7 +277,7 @@ std::optional<std::string> QtUserInterface::PromptFile(const FileRequest& reques
 }
 
 void QtUserInterface::ProcessPendingEvents() {
-    if (processing_)
+    if (processing_ || TPendingEventsHold::Active())
         return;
     processing_ = true;
     QCoreApplication::processEvents();

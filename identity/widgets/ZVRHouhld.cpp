@@ -2,6 +2,7 @@
 
 #include "exchange/ZVRIO.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
@@ -82,6 +83,7 @@ void TfrmHouHld::Build() {
 
 void TfrmHouHld::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     if (!shown_) {
         shown_ = true;
         FormShow();

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -401,7 +402,8 @@ void TfrmStartUp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        // Its first message box waits until the dialog has finished showing.
+        QTimer::singleShot(0, this, [this] { FormShow(); });
     }
 }
 
@@ -663,8 +665,13 @@ bool TfrmStartUp::eventFilter(QObject* watched, QEvent* event) {
         return HandleKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease)
         update();
-    if (event->type() == QEvent::FocusIn && (watched == edNM || watched == edPassword))
-        edNMEnter();
+    if (watched == edNM || watched == edPassword) {
+        TFocusEntry& entry = watched == edNM ? edNMEntry_ : edPasswordEntry_;
+        if (event->type() == QEvent::FocusIn && entry.Enter())
+            edNMEnter();
+        if (event->type() == QEvent::FocusOut)
+            entry.Leave(*static_cast<QFocusEvent*>(event));
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 // reached through TStartUpHooks, as are the main data module's services and
 // the opening of web pages.
 #include "identity/StartUpSteps.h"
+#include "recordmodel/widgets/FocusEntry.h"
 
 #include <QDialog>
 #include <QRandomGenerator>
@@ -213,4 +214,6 @@ private:
     QString pictureCode_;
     QRandomGenerator random_;
     bool shown_ = false;
+    // The announcement of the step runs once per entry of its edit.
+    TFocusEntry edNMEntry_, edPasswordEntry_;
 };

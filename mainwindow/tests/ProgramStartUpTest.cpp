@@ -9,6 +9,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/TextEncodings.h"
+#include "helpers/widgets/QtUserInterface.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "identity/tests/ComTestHive.h"
 #include "mainwindow/PageControl.h"
@@ -356,6 +357,51 @@ TEST_F(ProgramStartUp, TheMainWindowReachesTheProgramsServices) {
     made.reset();
     EXPECT_EQ(frmZVRMain, nullptr);
     PrnDataDir = savedPrnDataDir;
+}
+
+// Showing the window runs no event loop: a nested one there deleted the
+// animation that Qt queued while laying the window out, while Qt still walked
+// the window's children, and the program crashed. The events run, with the
+// program's own implementation, once the show is over.
+TEST_F(ProgramStartUp, ShowingTheMainWindowRunsNoEventLoop) {
+    CreateModule();
+    TMemoryParsing& basic = module->mpBasic;
+    basic.First();
+    basic.Edit();
+    for (auto [field, text] : {std::pair{"TAX_PAYER", "王大明"}, {"IDN", "A123456789"}, {"BIRTH", "075"}})
+        basic.SetFieldAsString(field, Utf8ToCp950(text));
+    basic.Post();
+    SetLoginMode(LoginModeHousehold);
+    TZvrWinServices services = Doubles();
+    std::unique_ptr<QWidget> made = CreateMainWindowFrame(*module, services);
+
+    struct ProgramPendingEvents : ScriptedUserInterface {
+        QtUserInterface program;
+        void ProcessPendingEvents() override {
+            ++pendingEventRuns;
+            program.ProcessPendingEvents();
+        }
+    };
+    auto* pending = new ProgramPendingEvents;
+    std::unique_ptr<UserInterface> previous = InstallUserInterface(std::unique_ptr<UserInterface>(pending));
+    struct Probe : QObject {
+        bool delivered = false;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            delivered = true;
+            return true;
+        }
+    } probe;
+    QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+    made->show();
+    EXPECT_FALSE(probe.delivered) << "an event ran while the window was being shown";
+    EXPECT_EQ(Named<QLineEdit>(*made, "cedtBasic_IDN")->text(), "A123456789") << "the record shows";
+    QApplication::processEvents();
+    EXPECT_TRUE(probe.delivered);
+    SaveScreenshot(*made, "ZvrWin", "main-window-shown");
+    made.reset();
+    InstallUserInterface(std::move(previous));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "printing/widgets/DLRptSelect.h"
 
+#include "helpers/PendingEventsHold.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReferenceListCopies.h"
 #include "printing/widgets/PrintSetting.h"
@@ -60,6 +61,7 @@ void TfmrDLRptSelect::Build() {
 
 void TfmrDLRptSelect::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     if (event->spontaneous())
         return;
     if (const QScreen* screen = this->screen())

@@ -1,6 +1,7 @@
 #include "printing/widgets/PrintSetting.h"
 
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -62,6 +63,7 @@ bool TfrmPrintSetting::Execute() {
 
 void TfrmPrintSetting::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "helpers/PendingEventsHold.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -103,6 +105,7 @@ void TfrmZVRchkIDN::ApplyMode() {
 
 void TfrmZVRchkIDN::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    TPendingEventsHold showing; // the modal set-up runs no event loop
     FormShow();
 }
 
@@ -111,8 +114,9 @@ void TfrmZVRchkIDN::FormShow() {
         move(screen->availableGeometry().center() - rect().center());
     QApplication::beep();
     labCaps->setVisible(capsLock_);
+    // The announcement waits until the dialog has finished showing.
     if (AccessibleMode == "yes")
-        ShowMsgInfo(Label2->text().toStdString());
+        QTimer::singleShot(0, this, [this] { ShowMsgInfo(Label2->text().toStdString()); });
     // The typed text shows only when the user asks each time.
     ckbShowPassword->setChecked(false);
     ckbShowPasswordClick();

@@ -6,6 +6,7 @@
 //
 // A bound control is a Qt control class wrapped in TJDBBound<Base>; values
 // travel between control and field as CP950 bytes.
+#include "recordmodel/widgets/FocusEntry.h"
 #include "recordmodel/widgets/JDBKernel.h"
 
 #include <QApplication>
@@ -141,11 +142,12 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override {
         Base::focusInEvent(event);
-        if (OnEnter)
+        if (entry_.Enter() && OnEnter)
             OnEnter(this);
     }
     void focusOutEvent(QFocusEvent* event) override {
         Base::focusOutEvent(event);
+        entry_.Leave(*event);
         DoExit();
     }
     // Leaving: OnExit, the control's own step, then the check on leaving
@@ -159,4 +161,6 @@ protected:
     virtual void BeforeCheckOnLeaving() {}
     // Whether leaving for a control of another kernel checks too.
     virtual bool ChecksForAnyKernel() const { return false; }
+
+    TFocusEntry entry_;
 };

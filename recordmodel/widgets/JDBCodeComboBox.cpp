@@ -222,10 +222,12 @@ bool TJDBCodeComboBox::HoldsFocus() const {
 bool TJDBCodeComboBox::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (OnEnter && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (entry_.Enter() && OnEnter)
             OnEnter(this);
         break;
     case QEvent::FocusOut:
+        if (!HoldsFocus())
+            entry_.Leave(*static_cast<QFocusEvent*>(event));
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !HoldsFocus())
             DoExit();
         break;

@@ -1,5 +1,6 @@
 #include "recordmodel/widgets/JDBKernel.h"
 
+#include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "recordmodel/widgets/JDBFieldError.h"
 #include "recordmodel/widgets/JDBWarn.h"
@@ -310,6 +311,7 @@ void TJDBKernel::Loaded() {
 
 void TJDBKernel::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    TPendingEventsHold showing;
     if (!event->spontaneous())
         ResetData();
 }

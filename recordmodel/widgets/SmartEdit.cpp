@@ -198,7 +198,6 @@ void TSmartEdit::focusOutEvent(QFocusEvent* event) {
     // Leaving the window or opening a menu is no leaving of the box.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    UI().ProcessPendingEvents();
     const int result = CheckInput();
     if (result > 0 && OnInputDataError)
         OnInputDataError(*this, result, ErrorMessage(result));

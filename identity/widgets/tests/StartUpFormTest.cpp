@@ -551,6 +551,12 @@ TEST_F(StartUpForm, TheAccessibleVersionReadsThePromptOut) {
         if (accessible) {
             ASSERT_EQ(ui_->messages.size(), before + 1);
             EXPECT_EQ(ui_->messages.back().text, "請輸入國民身分證統一編號");
+            // The box closed gives the focus back with the window: no second reading.
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(form->edPassword, &out);
+            QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(form->edPassword, &back);
+            EXPECT_EQ(ui_->messages.size(), before + 1);
         } else {
             EXPECT_EQ(ui_->messages.size(), before);
         }

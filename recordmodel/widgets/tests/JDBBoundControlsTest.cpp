@@ -363,3 +363,36 @@ TEST_F(Bound, UnboundControlsWriteAndQueryNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// OnEnter runs once per entry of the control: the focus that leaves with the
+// window (a message box, such as an announcement OnEnter itself shows) or
+// for a popup, and comes back, is no new entry.
+TEST_F(Bound, OnEnterRunsOncePerEntryNotOnTheFocusItsBoxGivesBack) {
+    auto* edit = Make<TJDBEdit>("NAME");
+    int entries = 0;
+    edit->OnEnter = [&entries](QWidget*) { ++entries; };
+    struct Move {
+        Qt::FocusReason reason;
+        int entriesAfter; // after leaving and coming back for that reason
+    } moves[] = {
+        {Qt::ActiveWindowFocusReason, 1}, // a message box came and went
+        {Qt::PopupFocusReason, 1},        // a popup
+        {Qt::TabFocusReason, 2},          // the user left and came back
+        {Qt::MouseFocusReason, 3},
+        {Qt::ActiveWindowFocusReason, 3},
+    };
+    QFocusEvent first(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &first);
+    ASSERT_EQ(entries, 1);
+    for (const Move& move : moves) {
+        QFocusEvent out(QEvent::FocusOut, move.reason);
+        QApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, move.reason);
+        QApplication::sendEvent(edit, &in);
+        EXPECT_EQ(entries, move.entriesAfter) << move.reason;
+    }
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "mainwindow/tests/e2e/E2EDriver.h"
+
+#include "recordmodel/widgets/testsupport/FormTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+// The flow of that name; empty when there is none.
+std::vector<TE2EStep> E2EFlow(const std::string& name);
+
+namespace {
+
+TE2EDriver* driver = nullptr;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The failures of the form-test functions become failed checks of the flow.
+class FailureListener : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed() && driver)
+            driver->CheckFailed(std::string(result.file_name() ? result.file_name() : "") + ":" +
+                                std::to_string(result.line_number()) + ": " + result.summary());
+    }
+};
+
+std::string Slug(const std::string& text) {
+    std::string slug;
+    for (char c : text)
+        slug += (std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80)) ? c : '-';
+    return slug;
+}
+
+bool Showing(const QWidget* w) { return w && w->isVisible(); }
+
+void StartDriver() {
+    const std::string flow = Env("ZVR_E2E_FLOW");
+    std::vector<TE2EStep> steps = E2EFlow(flow);
+    const std::string result = Env("ZVR_E2E_RESULT");
+    if (steps.empty() || result.empty()) {
+        std::fprintf(stderr, "e2e driver: no flow \"%s\" or no result file\n", flow.c_str());
+        std::_Exit(85);
+    }
+    const int seconds = std::atoi(Env("ZVR_E2E_STEP_SECONDS").c_str());
+    driver = new TE2EDriver(result, "e2e/" + flow, std::move(steps), std::chrono::seconds(seconds > 0 ? seconds : 20));
+}
+
+// Runs once the QApplication exists; the driver starts with the first
+// event loop the program runs.
+void StartWithTheApplication() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &StartDriver, Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartWithTheApplication)
+
+TE2EDriver& Driver() { return *driver; }
+
+TE2EDriver::TE2EDriver(std::string resultFile, std::string pictureUnit, std::vector<TE2EStep> steps,
+                       std::chrono::milliseconds stepTime)
+    : QObject(QCoreApplication::instance()), resultFile_(std::move(resultFile)),
+      pictureUnit_(std::move(pictureUnit)), steps_(std::move(steps)), stepTime_(stepTime),
+      waitingSince_(std::chrono::steady_clock::now()), timer_(new QTimer(this)) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
+    std::ofstream(resultFile_, std::ios::trunc) << "started\n";
+    connect(timer_, &QTimer::timeout, this, &TE2EDriver::Poll);
+    timer_->start(50);
+}
+
+void TE2EDriver::Note(const std::string& line) {
+    std::ofstream out(resultFile_, std::ios::app);
+    out << line << '\n';
+}
+
+void TE2EDriver::CheckFailed(const std::string& text) { Note("CHECK FAILED " + text); }
+
+void TE2EDriver::Fail(const std::string& why) {
+    Note("FAILED " + why);
+    Note(DescribeWindows());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (Showing(w))
+            Picture(*w, "failed-" + w->objectName().toStdString());
+    std::_Exit(86);
+}
+
+void TE2EDriver::Picture(QWidget& window, const std::string& state) {
+    ++pictures_;
+    const std::string number = (pictures_ < 10 ? "0" : "") + std::to_string(pictures_) + "-";
+    SaveScreenshot(window, pictureUnit_, number + Slug(state));
+}
+
+void TE2EDriver::Poll() {
+    if (acting_)
+        return;
+    if (next_ >= steps_.size()) {
+        // After the last step the program ends; a dialog that stays is one the flow does not know.
+        if (!QApplication::activeModalWidget())
+            waitingSince_ = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - waitingSince_ > stepTime_)
+            Fail("a dialog after the last step");
+        return;
+    }
+    const TE2EStep& waiting = steps_[next_];
+    if (waiting.until && waiting.until()) {
+        Note("step " + std::to_string(next_ + 1) + " done: " + waiting.what);
+        ++next_;
+        repeats_ = 0;
+        waitingSince_ = std::chrono::steady_clock::now();
+        return;
+    }
+    QWidget* window = waiting.find();
+    if (!window && waiting.optional && next_ + 1 < steps_.size() && steps_[next_ + 1].find()) {
+        Note("step " + std::to_string(next_ + 1) + " did not come: " + waiting.what);
+        ++next_;
+        return;
+    }
+    if (!window) {
+        if (std::chrono::steady_clock::now() - waitingSince_ > stepTime_)
+            Fail("waiting for: " + waiting.what);
+        return;
+    }
+    // The step is taken before it acts: its act may run a modal dialog,
+    // inside which the next steps are played.
+    const TE2EStep step = waiting;
+    if (!step.until)
+        ++next_;
+    else if (++repeats_ > TE2EStep::MaxRepeats)
+        Fail("no end after " + std::to_string(TE2EStep::MaxRepeats) + " times: " + step.what);
+    Note("step " + std::to_string(next_ + (step.until ? 1 : 0)) + ": " + step.what);
+    Picture(*window, step.what);
+    acting_ = true;
+    // The act runs from a timer of its own: a timer is not run again inside
+    // its own handler, and the polls must go on inside the act's dialogs.
+    QTimer::singleShot(1, this, [this, step, target = QPointer<QWidget>(window)] {
+        acting_ = false;
+        waitingSince_ = std::chrono::steady_clock::now();
+        if (!target)
+            Fail("the window went before the step: " + step.what);
+        step.act(*target);
+        waitingSince_ = std::chrono::steady_clock::now();
+        if (next_ == steps_.size() && !doneNoted_) {
+            doneNoted_ = true;
+            Note("all steps done");
+        }
+    });
+}
+
+// --- What the steps wait for ---
+
+QString WindowText(QWidget& window) {
+    QStringList texts{window.windowTitle()};
+    if (auto* box = qobject_cast<QMessageBox*>(&window))
+        texts << box->text();
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisibleTo(&window) && !label->text().isEmpty())
+            texts << label->text();
+    for (QPlainTextEdit* memo : window.findChildren<QPlainTextEdit*>())
+        if (memo->isVisibleTo(&window))
+            texts << memo->toPlainText().left(400);
+    for (QTextEdit* memo : window.findChildren<QTextEdit*>())
+        if (memo->isVisibleTo(&window))
+            texts << memo->toPlainText().left(400);
+    return texts.join(QStringLiteral(" | "));
+}
+
+std::string DescribeWindows() {
+    std::ostringstream out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!Showing(w))
+            continue;
+        out << "window " << w->metaObject()->className() << " \"" << w->objectName().toStdString() << "\""
+            << (w == QApplication::activeModalWidget() ? " (modal in front)" : "") << ": "
+            << WindowText(*w).left(600).toStdString() << "\n  buttons:";
+        for (QAbstractButton* b : VisibleButtons(w))
+            out << " [" << b->objectName().toStdString() << " " << b->text().toStdString() << "]";
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::function<QWidget*()> ModalNamed(const QString& name, const QString& visibleControl) {
+    return [name, visibleControl]() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (!name.isEmpty() && modal->objectName() != name))
+            return nullptr;
+        if (!visibleControl.isEmpty()) {
+            QWidget* control = modal->findChild<QWidget*>(visibleControl);
+            if (!control || !control->isVisible())
+                return nullptr;
+        }
+        return modal;
+    };
+}
+
+std::function<QWidget*()> ModalWith(const QString& part) {
+    return [part]() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() && WindowText(*modal).contains(part) ? modal : nullptr;
+    };
+}
+
+std::function<QWidget*()> FileChooser() {
+    return []() -> QWidget* { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+}
+
+std::function<QWidget*()> WindowNamed(const QString& name) {
+    return [name]() -> QWidget* {
+        if (QApplication::activeModalWidget())
+            return nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (Showing(w) && w->objectName() == name)
+                return w;
+        return nullptr;
+    };
+}
+
+// --- What the user does ---
+
+QWidget* Control(QWidget& window, const QString& name) {
+    for (QWidget* w : window.findChildren<QWidget*>(name))
+        if (w->isVisible())
+            return w;
+    Driver().Fail("no visible control " + name.toStdString() + " in " + window.objectName().toStdString());
+}
+
+void ClickOn(QWidget& window, const QString& nameOrText) {
+    for (QAbstractButton* b : VisibleButtons(&window))
+        if (b->objectName() == nameOrText || b->text() == nameOrText) {
+            Click(b);
+            return;
+        }
+    Click(Control(window, nameOrText));
+}
+
+void TypeOver(QWidget& window, const QString& name, const QString& text) {
+    QWidget* control = Control(window, name);
+    control->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->clear();
+    TypeText(control, text);
+}

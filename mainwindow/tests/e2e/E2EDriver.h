@@ -1,0 +1,94 @@
+#pragma once
+// The driver of the end-to-end flows. The test loads it into the built
+// program with LD_PRELOAD; it starts once the program's QApplication exists
+// and plays a flow as a user would: it waits for each window, saves a picture
+// of it, and answers with keys and clicks on the controls found by their
+// object names (the form-test support functions). Each step reached is
+// written to the result file; a step that does not come in time ends the
+// program with the windows it saw. The program carries no switch for it.
+//
+// The environment names the flow (ZVR_E2E_FLOW), the result file
+// (ZVR_E2E_RESULT) and what the flow works on (ZVR_E2E_*, see E2EFlows.cpp).
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+// One step: the window it waits for, and what the user does there. A step
+// with `until` acts whenever its window shows, until that holds (at most
+// MaxRepeats times).
+struct TE2EStep {
+    std::string what;
+    std::function<QWidget*()> find;
+    std::function<void(QWidget&)> act;
+    std::function<bool()> until;
+    // A step whose window may not come: passed by when the next step's comes.
+    bool optional = false;
+    static constexpr int MaxRepeats = 60;
+};
+
+class TE2EDriver : public QObject {
+public:
+    TE2EDriver(std::string resultFile, std::string pictureUnit, std::vector<TE2EStep> steps,
+               std::chrono::milliseconds stepTime);
+
+    // A line of the result file.
+    void Note(const std::string& line);
+    // A failed check: noted; the flow goes on.
+    void CheckFailed(const std::string& text);
+    // Ends the program at once, after noting why and what showed.
+    [[noreturn]] void Fail(const std::string& why);
+    // Saves a picture of the window under the flow's folder.
+    void Picture(QWidget& window, const std::string& state);
+
+private:
+    void Poll();
+
+    std::string resultFile_;
+    std::string pictureUnit_;
+    std::vector<TE2EStep> steps_;
+    size_t next_ = 0;
+    int repeats_ = 0;
+    std::chrono::milliseconds stepTime_;
+    std::chrono::steady_clock::time_point waitingSince_;
+    bool doneNoted_ = false;
+    bool acting_ = false; // an act is on its way
+    int pictures_ = 0;
+    QTimer* timer_;
+};
+
+// --- What the steps wait for ---
+
+// The texts a window shows: its title, its labels, a message box's text.
+QString WindowText(QWidget& window);
+// A description of every visible window, for the result file.
+std::string DescribeWindows();
+
+// The modal dialog in front with that object name (any with an empty name)
+// and, when given, a visible control of that name in it.
+std::function<QWidget*()> ModalNamed(const QString& name, const QString& visibleControl = {});
+// The modal dialog in front whose texts hold `part`.
+std::function<QWidget*()> ModalWith(const QString& part);
+// The modal file chooser in front.
+std::function<QWidget*()> FileChooser();
+// The visible window of that name with no modal dialog in front.
+std::function<QWidget*()> WindowNamed(const QString& name);
+
+// --- What the user does ---
+
+// The visible descendant of `window` with that name; fails the flow without one.
+QWidget* Control(QWidget& window, const QString& name);
+// A click on the visible control whose object name or caption is `nameOrText`.
+void ClickOn(QWidget& window, const QString& nameOrText);
+// Types into the edit of that name, after emptying it.
+void TypeOver(QWidget& window, const QString& name, const QString& text);
+
+TE2EDriver& Driver();

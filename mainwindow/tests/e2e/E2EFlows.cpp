@@ -1,0 +1,408 @@
+// The flows of the end-to-end tests, as a user plays them:
+//   new-return             household login, "7.直接進入系統，建立新資料", every
+//                          page once, saved on leaving to ZVR_E2E_RETURN_FILE
+//   new-return-accessible  the same in the accessible version
+//   open-file              "6.選擇讀取儲存的申報資料" opens ZVR_E2E_RETURN_FILE
+//   query-code             the query-code login and download
+// The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
+// household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
+// ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
+#include "mainwindow/tests/e2e/E2EDriver.h"
+
+#include "recordmodel/widgets/testsupport/FormTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+std::vector<TE2EStep> E2EFlow(const std::string& name);
+
+namespace {
+
+QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ""); }
+
+using TSteps = std::vector<TE2EStep>;
+
+void Add(TSteps& steps, std::string what, std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
+    steps.push_back({std::move(what), std::move(find), std::move(act), {}});
+}
+
+// A message box that holds `part`, answered with the button `press`.
+void Answer(TSteps& steps, const QString& part, const QString& press) {
+    Add(steps, "message " + part.toStdString() + " -> " + press.toStdString(), ModalWith(part),
+        [press](QWidget& box) { ClickOn(box, press); });
+}
+
+// The start-up dialog at the page where `control` shows.
+std::function<QWidget*()> StartUpAt(const char* control) {
+    return ModalNamed(QStringLiteral("frmStartUp"), QString::fromLatin1(control));
+}
+
+// In the start-up dialog: types into the edit and presses "下一步".
+// In the accessible version a step's edit reads its prompt out in a box as
+// the focus enters it, once: the box answered, the edit takes the typing.
+void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced = {}) {
+    if (!announced.isEmpty())
+        Answer(steps, announced, QStringLiteral("OK"));
+    Add(steps, std::string("start-up: ") + edit + " " + text.toStdString(), StartUpAt(edit),
+        [edit, text](QWidget& form) {
+            TypeOver(form, QString::fromLatin1(edit), text);
+            ClickOn(form, QStringLiteral("btnOk"));
+        });
+}
+
+// From the start of the program to the start-up dialog's first screen.
+void ToStartUp(TSteps& steps, bool accessible) {
+    Add(steps, "security notice", ModalNamed(QStringLiteral("frmAttention")), [accessible](QWidget& notice) {
+        ClickOn(notice, accessible ? QStringLiteral("btnOk") : QStringLiteral("btnOk2"));
+    });
+    // Only at the first start.
+    Add(steps, "TLS notice", ModalNamed(QStringLiteral("frmTLSMsg")),
+        [](QWidget& notice) { ClickOn(notice, QStringLiteral("btnOk")); });
+    steps.back().optional = true;
+    Answer(steps, QStringLiteral("是否要連上網路，檢查是否有新版程式"), QStringLiteral("No"));
+    // The clock is past the filing season.
+    Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
+}
+
+QWidget* MainWindow() { return WindowNamed(QStringLiteral("frmZVRMain"))(); }
+
+// The visible tab buttons of the main window's page control, in their
+// order, and the place of the page shown among them.
+std::vector<QAbstractButton*> PageTabs(QWidget& window) {
+    std::vector<QAbstractButton*> tabs;
+    QWidget* pages = window.findChild<QWidget*>(QStringLiteral("pgcMain"));
+    if (!pages)
+        return tabs;
+    for (QWidget* bar : pages->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QAbstractButton* tab : bar->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (tab->isCheckable() && tab->isVisible())
+                tabs.push_back(tab);
+    return tabs;
+}
+int ShownPage(QWidget& window) {
+    const std::vector<QAbstractButton*> tabs = PageTabs(window);
+    for (size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i]->isChecked())
+            return static_cast<int>(i);
+    return -1;
+}
+// The caption of the page shown; empty without one.
+std::string PageName(QWidget& window) {
+    const int shown = ShownPage(window);
+    return shown < 0 ? std::string() : PageTabs(window)[static_cast<size_t>(shown)]->text().toStdString();
+}
+
+// The message boxes of the program: its painted dialog, the system box and the ask form.
+bool IsMessageBox(QWidget& w) {
+    const QString kind = QString::fromLatin1(w.metaObject()->className());
+    return kind == QLatin1String("TMessageForm") || kind == QLatin1String("QMessageBox") ||
+           w.objectName() == QLatin1String("frmMsgAsk");
+}
+
+// The box answered with its first answer of consent.
+void Consent(QWidget& box) {
+    Driver().Note("  box: " + WindowText(box).toStdString());
+    for (const char* press : {"Yes", "OK", "是", "確認", "確定"})
+        for (QAbstractButton* b : VisibleButtons(&box))
+            if (b->objectName() == QLatin1String(press) || b->text() == QString::fromUtf8(press)) {
+                Click(b);
+                return;
+            }
+    Driver().Fail("no answer of consent in the box " + WindowText(box).toStdString());
+}
+
+// Types the code into the code box of a code combo.
+void TypeCode(QWidget& window, const char* combo, const QString& code) {
+    QLineEdit* box = Control(window, QString::fromLatin1(combo))->findChild<QLineEdit*>();
+    if (!box)
+        Driver().Fail(std::string("no code box in ") + combo);
+    box->setFocus(Qt::TabFocusReason);
+    TypeText(box, code);
+}
+
+// What the basic page needs of a new return besides the login's ID and name.
+void FillBasicPage(TSteps& steps) {
+    Add(steps, "basic page: birth year, household register, address, telephone",
+        [] { return MainWindow(); },
+        [](QWidget& window) {
+            TypeOver(window, QStringLiteral("cedtBasic_BIRTH"), QStringLiteral("60"));
+            TypeCode(window, "cjdbBasic_HSN", QStringLiteral("A"));
+            TypeCode(window, "cjdbBasic_TOWN", QStringLiteral("01"));
+            TypeCode(window, "cjdbBasic_VILL", QStringLiteral("03"));
+            TypeOver(window, QStringLiteral("teADDR"), QStringLiteral("敦化北路1號"));
+            ClickOn(window, QStringLiteral("btnBasic_ComuCopy"));
+            TypeOver(window, QStringLiteral("cedtBasic_TEL_D1"), QStringLiteral("02"));
+            TypeOver(window, QStringLiteral("cedtBasic_TEL_D2"), QStringLiteral("23456789"));
+            Driver().Picture(window, "basic page filled");
+        });
+}
+
+// Every page once, tab after tab; a box a page shows on the way takes its
+// answer of consent. The window is pictured once on each page.
+void EveryPage(TSteps& steps) {
+    auto pagesDone = std::make_shared<std::vector<std::string>>();
+    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    TE2EStep walk;
+    walk.what = "main window: every page";
+    walk.find = [pagesDone, clicked]() -> QWidget* {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return IsMessageBox(*modal) ? modal : nullptr;
+        QWidget* window = MainWindow();
+        if (!window || PageName(*window).empty())
+            return nullptr;
+        const std::vector<QAbstractButton*> tabs = PageTabs(*window);
+        const size_t next = static_cast<size_t>(ShownPage(*window)) + 1;
+        // The next tab once it takes clicks; a click the busy window missed is made again.
+        if (next < tabs.size() && !tabs[next]->isEnabled())
+            return nullptr;
+        const bool seen = !pagesDone->empty() && pagesDone->back() == PageName(*window);
+        if (seen && std::chrono::steady_clock::now() - *clicked < std::chrono::seconds(1))
+            return nullptr;
+        return window;
+    };
+    walk.act = [pagesDone, clicked](QWidget& w) {
+        if (IsMessageBox(w))
+            return Consent(w);
+        if (pagesDone->empty() || pagesDone->back() != PageName(w)) {
+            pagesDone->push_back(PageName(w));
+            Driver().Note("  page " + pagesDone->back());
+        }
+        const std::vector<QAbstractButton*> tabs = PageTabs(w);
+        const size_t next = static_cast<size_t>(ShownPage(w)) + 1;
+        *clicked = std::chrono::steady_clock::now();
+        if (next < tabs.size())
+            Click(tabs[next]);
+    };
+    walk.until = [pagesDone] {
+        QWidget* main = MainWindow();
+        return main && !pagesDone->empty() && ShownPage(*main) + 1 == static_cast<int>(PageTabs(*main).size()) &&
+               pagesDone->back() == PageName(*main);
+    };
+    steps.push_back(std::move(walk));
+}
+
+// The main window, taking input, at the page of that tab caption.
+std::function<QWidget*()> AtPage(const QString& caption) {
+    return [caption]() -> QWidget* {
+        QWidget* window = MainWindow();
+        return window && window->isEnabled() && PageName(*window) == caption.toStdString() ? window : nullptr;
+    };
+}
+
+// The main window, after a second in which no dialog came.
+std::function<QWidget*()> QuietMainWindow() {
+    auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    return [since]() -> QWidget* {
+        QWidget* window = MainWindow();
+        if (!window) {
+            since->reset();
+            return nullptr;
+        }
+        if (!*since)
+            *since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - **since > std::chrono::seconds(1) ? window : nullptr;
+    };
+}
+
+// The accessible version: the itemised deduction chosen, the first amount
+// of its calculation reads its caption out once, and never again on the
+// focus that its box gives back.
+void ItemisedDeductionReadsOnce(TSteps& steps) {
+    const QString page = QStringLiteral("標準或列舉扣除");
+    Add(steps, "main window: back to the deduction choice", [] { return MainWindow(); }, [page](QWidget& window) {
+        for (QAbstractButton* tab : PageTabs(window))
+            if (tab->text() == page)
+                Click(tab);
+    });
+    Answer(steps, QStringLiteral("您進入了標準或列舉扣除頁籤"), QStringLiteral("Yes"));
+    Add(steps, "deduction page: itemised", AtPage(page), [](QWidget& window) {
+        for (QRadioButton* choice : window.findChildren<QRadioButton*>())
+            if (choice->isVisible() && choice->text() == QStringLiteral("使用列舉扣除"))
+                Click(choice);
+    });
+    // Once the page has settled; without a window manager the window takes
+    // the keyboard as the user's click would give it.
+    Add(steps, "deduction page: the first amount", QuietMainWindow(), [](QWidget& window) {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        Control(window, QStringLiteral("cedtDeductCalcDetail_r1"))->setFocus(Qt::TabFocusReason);
+    });
+    Answer(steps, QStringLiteral("捐贈實際發生金額"), QStringLiteral("OK"));
+    Add(steps, "deduction page: read once", QuietMainWindow(), [](QWidget&) {});
+}
+
+// Qt's file chooser takes the return file: its whole path typed into the
+// file name box, then accepted.
+void ChooseReturnFile(TSteps& steps) {
+    Add(steps, "file chooser: the return file", FileChooser(), [](QWidget& chooser) {
+        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_RETURN_FILE"));
+        QMetaObject::invokeMethod(&chooser, "accept");
+    });
+}
+
+// Leaving the main window with "儲存後離開": the file chooser takes the return file.
+void SaveOnLeaving(TSteps& steps) {
+    Add(steps, "main window: close", [] { return MainWindow(); },
+        [](QWidget& window) { window.close(); });
+    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
+    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("儲存後離開"));
+    Answer(steps, QStringLiteral("請選擇申報資料檔的存放位置及檔名"), QStringLiteral("OK"));
+    ChooseReturnFile(steps);
+    // No password of its own: the taxpayer's ID number protects the file.
+    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
+    Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
+}
+
+// From the first screen through internet filing and the login by ID number
+// and household number to the action page.
+void ToActionPage(TSteps& steps) {
+    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
+    Add(steps, "start-up: internet filing", StartUpAt("GradBtn2"),
+        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn2")); });
+    Answer(steps, QStringLiteral("網路申報【須於106年6月1日前"), QStringLiteral("OK"));
+    Add(steps, "start-up: ID number and household number", StartUpAt("GradBtn7"),
+        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn7")); });
+    Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
+}
+
+// The text of the main window's edit of that name.
+QString EditText(QWidget& window, const char* name) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(window, QString::fromLatin1(name)));
+    return edit ? edit->text() : QString();
+}
+
+// The main window shows the return of the flow, then the user leaves
+// without saving. `entered` says whether it holds what the new-return flow
+// entered on the basic page.
+void ShowsTheReturnAndLeaves(TSteps& steps, bool entered) {
+    Add(steps, "main window: the return shows", [] { return MainWindow(); }, [entered](QWidget& window) {
+        Driver().Note("  shows " + EditText(window, "teNM").toStdString() + " " +
+                      EditText(window, "cedtBasic_IDN").toStdString() + ", title " +
+                      window.windowTitle().toStdString());
+        EXPECT_EQ(EditText(window, "cedtBasic_IDN"), Env("ZVR_E2E_IDN"));
+        if (entered) {
+            EXPECT_EQ(EditText(window, "cedtBasic_BIRTH"), QStringLiteral("60"));
+            EXPECT_EQ(EditText(window, "teADDR"), QStringLiteral("敦化北路１號"));
+            EXPECT_EQ(EditText(window, "cedtBasic_TEL_D2"), QStringLiteral("23456789"));
+        } else {
+            EXPECT_EQ(EditText(window, "teNM"), Env("ZVR_E2E_NAME"));
+        }
+        window.close();
+    });
+    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
+    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
+}
+
+// From the start of the program to the click on a button of the action page.
+TSteps FromActionPage(bool accessible, const char* button, const std::string& what) {
+    TSteps steps;
+    ToStartUp(steps, accessible);
+    ToActionPage(steps);
+    Add(steps, "start-up: " + what, StartUpAt(button),
+        [button](QWidget& form) { ClickOn(form, QString::fromLatin1(button)); });
+    return steps;
+}
+
+TSteps NewReturn(bool accessible) {
+    TSteps steps = FromActionPage(accessible, "btnNoAction", "7. new return");
+    Answer(steps, QStringLiteral("將建立新的申報資料，是否確定？"), QStringLiteral("Yes"));
+    auto prompt = [accessible](const char* text) { return accessible ? QString::fromUtf8(text) : QString(); };
+    Enter(steps, "edPassword", Env("ZVR_E2E_IDN"), prompt("請輸入國民身分證統一編號"));
+    Enter(steps, "edNM", Env("ZVR_E2E_NAME"), prompt("請輸入"));
+    Answer(steps, QStringLiteral("是否輸入戶號進行線上檢核"), QStringLiteral("Yes"));
+    Enter(steps, "edPassword", Env("ZVR_E2E_HOUSEHOLD"), prompt("戶號"));
+    Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
+    Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
+        [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
+    FillBasicPage(steps);
+    EveryPage(steps);
+    if (accessible)
+        ItemisedDeductionReadsOnce(steps);
+    SaveOnLeaving(steps);
+    return steps;
+}
+
+TSteps OpenFile() {
+    TSteps steps = FromActionPage(false, "btnLoadFile", "6. open a saved return");
+    ChooseReturnFile(steps);
+    // Saved without a password of its own: the ID number opens it; then the
+    // ID number of the login.
+    for (const QString& prompt : {QStringLiteral("請輸入檔案密碼"), QStringLiteral("請輸入身分證統一編號")})
+        Add(steps, "password dialog: " + prompt.toStdString(), ModalWith(prompt), [](QWidget& dialog) {
+            TypeOver(dialog, QStringLiteral("edPassword"), Env("ZVR_E2E_IDN"));
+            ClickOn(dialog, QStringLiteral("GradBtn1"));
+        });
+    ShowsTheReturnAndLeaves(steps, true);
+    return steps;
+}
+
+// The four characters of the picture code, as the user reads them.
+QString PictureCode(QWidget& form) {
+    QString code;
+    for (const char* panel : {"pnlVd1", "pnlVd2", "pnlVd3", "pnlVd4"})
+        if (auto* label = qobject_cast<QLabel*>(Control(form, QString::fromLatin1(panel))))
+            code += label->text();
+    return code;
+}
+
+// The query-code panel once its picture code is drawn: the characters are
+// drawn one by one, letting events run between them, so the code counts
+// when it stayed the same for a while.
+std::function<QWidget*()> PictureCodeDrawn() {
+    auto last = std::make_shared<std::pair<QString, std::chrono::steady_clock::time_point>>();
+    return [last]() -> QWidget* {
+        QWidget* form = StartUpAt("edVcode")();
+        if (!form)
+            return nullptr;
+        const QString code = PictureCode(*form);
+        const auto now = std::chrono::steady_clock::now();
+        if (code.size() != 4 || code != last->first) {
+            *last = {code, now};
+            return nullptr;
+        }
+        return now - last->second > std::chrono::milliseconds(300) ? form : nullptr;
+    };
+}
+
+TSteps QueryCode() {
+    TSteps steps = FromActionPage(false, "btnSelCodeDownload", "3. download with the query code");
+    Add(steps, "start-up: ID number, household number, picture code", PictureCodeDrawn(), [](QWidget& form) {
+        TypeOver(form, QStringLiteral("edIDN"), Env("ZVR_E2E_IDN"));
+        TypeOver(form, QStringLiteral("edHould"), Env("ZVR_E2E_HOUSEHOLD"));
+        TypeOver(form, QStringLiteral("edVcode"), PictureCode(form));
+        ClickOn(form, QStringLiteral("btnOk"));
+    });
+    Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
+    Add(steps, "start-up: birth date and query code", StartUpAt("edCode1"), [](QWidget& form) {
+        const QString code = Env("ZVR_E2E_QUERY_CODE");
+        TypeOver(form, QStringLiteral("jdbeBirDay"), Env("ZVR_E2E_BIRTH"));
+        TypeOver(form, QStringLiteral("edCode1"), code.left(5));
+        TypeOver(form, QStringLiteral("edCode2"), code.mid(5));
+        ClickOn(form, QStringLiteral("btnOk"));
+    });
+    ShowsTheReturnAndLeaves(steps, false);
+    return steps;
+}
+
+} // namespace
+
+std::vector<TE2EStep> E2EFlow(const std::string& name) {
+    if (name == "new-return")
+        return NewReturn(false);
+    if (name == "new-return-accessible")
+        return NewReturn(true);
+    if (name == "open-file")
+        return OpenFile();
+    if (name == "query-code")
+        return QueryCode();
+    return {};
+}
