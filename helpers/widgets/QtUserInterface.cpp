@@ -161,6 +161,7 @@ QtUserInterface::~QtUserInterface() {
 }
 
 int QtUserInterface::ShowMessage(const MessageRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     const QString text = DisplayText(request.text);
     switch (request.style) {
@@ -242,6 +243,7 @@ QtUserInterface::CardPrompt& InstalledCardPrompt() {
 void QtUserInterface::SetCardPrompt(CardPrompt prompt) { InstalledCardPrompt() = std::move(prompt); }
 
 CardPromptAnswer QtUserInterface::PromptCard(const CardPromptRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     if (InstalledCardPrompt())
         return InstalledCardPrompt()(request);
@@ -249,6 +251,7 @@ CardPromptAnswer QtUserInterface::PromptCard(const CardPromptRequest& request) {
 }
 
 std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     if (InstalledPasswordPrompt())
         return InstalledPasswordPrompt()(mode);
@@ -262,6 +265,7 @@ std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
 }
 
 std::optional<std::string> QtUserInterface::PromptFile(const FileRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     QString start = DisplayText(request.folder);
     if (!request.fileName.empty())

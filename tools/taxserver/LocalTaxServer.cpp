@@ -116,6 +116,17 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
                                          sink.write(body->data(), body->size());
                                          return false; // closes the connection short of the length
                                      });
+        } else if (reply.kind == TScriptedReply::Kind::Trickle) {
+            auto body = std::make_shared<std::string>(reply.body);
+            res.status = reply.status;
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [this, body, interval = reply.interval](size_t offset, size_t,
+                                                                             httplib::DataSink& sink) {
+                                         if (WaitForStopFor(interval))
+                                             return false;
+                                         sink.write(body->data() + offset, 1);
+                                         return true;
+                                     });
         } else {
             res.status = reply.status;
             res.set_content(reply.body, reply.contentType.c_str());
@@ -153,6 +164,11 @@ std::vector<TRecordedRequest> TLocalTaxServer::Requests() const {
 void TLocalTaxServer::WaitForStop() {
     std::unique_lock lock(mutex_);
     stopped_.wait(lock, [this] { return stopping_; });
+}
+
+bool TLocalTaxServer::WaitForStopFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return stopped_.wait_for(lock, time, [this] { return stopping_; });
 }
 
 void TLocalTaxServer::Stop() {

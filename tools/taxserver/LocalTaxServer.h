@@ -5,6 +5,7 @@
 #include "tools/taxserver/SealCheck.h"
 #include "tools/taxserver/TestCertificates.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -50,11 +51,13 @@ struct TScriptedReply {
         Normal, // status and body
         Stall,  // sends nothing until the server stops
         Cut,    // announces more bytes than the body and closes after it
+        Trickle, // sends the body one byte at a time, `interval` apart
     };
     Kind kind = Kind::Normal;
     int status = 200;
     std::string body;
     std::string contentType = "text/html";
+    std::chrono::milliseconds interval{0};
 
     static TScriptedReply Text(std::string body) { return {Kind::Normal, 200, std::move(body), "text/html"}; }
     // An HTML error page with the status.
@@ -62,6 +65,9 @@ struct TScriptedReply {
     static TScriptedReply Stalled() { return {Kind::Stall, 200, {}, "text/html"}; }
     static TScriptedReply CutShort(std::string body) {
         return {Kind::Cut, 200, std::move(body), "text/html"};
+    }
+    static TScriptedReply Trickled(std::string body, std::chrono::milliseconds interval) {
+        return {Kind::Trickle, 200, std::move(body), "text/html", interval};
     }
 };
 
@@ -92,6 +98,8 @@ public:
 
 private:
     void WaitForStop();
+    // Waits the time, or less when the server stops; true when it stopped.
+    bool WaitForStopFor(std::chrono::milliseconds time);
 
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
