@@ -176,7 +176,7 @@ TModuleRegistration RegisterProgramModules(const std::string& folder) {
         bool done = false;
         try {
             done = Succeeded(registerServer());
-        } catch (const std::exception&) {
+        } catch (...) { // a module's own exception types are not ours to name
         }
         (done ? outcome.registered : outcome.failed).push_back(path.filename().string());
     }
