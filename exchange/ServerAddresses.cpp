@@ -2,6 +2,8 @@
 
 #include "recordmodel/RecordText.h"
 
+#include <charconv>
+
 TServerAddresses ServerAddresses;
 
 void LoadServerAddresses(const std::function<std::string(const std::string&)>& readSetting) {
@@ -23,6 +25,14 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.NoticeSubscribePage = take(NoticeSubscribeSetting, defaults.NoticeSubscribePage);
     ServerAddresses.CitizenPortalPage = take(CitizenPortalSetting, defaults.CitizenPortalPage);
     ServerAddresses.NoticeTutorialPage = take(NoticeTutorialSetting, defaults.NoticeTutorialPage);
+    auto seconds = [&](const char* name, long fallback) {
+        const std::string value = take(name, "");
+        long number = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        return error == std::errc() && end == value.data() + value.size() && number > 0 ? number : fallback;
+    };
+    ServerAddresses.TransferTimeoutSeconds = seconds(TransferTimeoutSetting, defaults.TransferTimeoutSeconds);
+    ServerAddresses.CheckTimeoutSeconds = seconds(CheckTimeoutSetting, defaults.CheckTimeoutSeconds);
 }
 
 namespace {

@@ -3,8 +3,9 @@
 // address that precedes the request paths, the help page the network-failure
 // texts name, an extra CA file trusted besides the system's certificates, and
 // the tax authority's web and filing sites that the start notices name and
-// open. Settings values of the program's key, with defaults; the program
-// fixes only paths and queries.
+// open, and the time limits of the requests to the tax server. Settings
+// values of the program's key, with defaults; the program fixes only paths
+// and queries.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct TServerAddresses {
     std::string NoticeSubscribePage = "https://notice.gov.example.tw/subscribe";
     std::string CitizenPortalPage = "https://www.gov.example.tw";
     std::string NoticeTutorialPage = "https://notice.gov.example.tw/tutorial.html";
+    // The time limit of a whole request to the tax server, in seconds: of a
+    // download or an upload, and of a check (version, household, signature).
+    long TransferTimeoutSeconds = 120;
+    long CheckTimeoutSeconds = 30;
 };
 
 // The settings names of the values.
@@ -53,10 +58,13 @@ inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 inline constexpr const char* NoticeSubscribeSetting = "NoticeSubscribeURL";
 inline constexpr const char* CitizenPortalSetting = "CitizenPortalURL";
 inline constexpr const char* NoticeTutorialSetting = "NoticeTutorialURL";
+inline constexpr const char* TransferTimeoutSetting = "TransferTimeoutSeconds";
+inline constexpr const char* CheckTimeoutSetting = "CheckTimeoutSeconds";
 
 extern TServerAddresses ServerAddresses;
 
-// Reads the settings through `readSetting`; a blank value keeps the default.
+// Reads the settings through `readSetting`; a blank value keeps the default,
+// and so does a time limit that is no whole number of seconds above 0.
 void LoadServerAddresses(const std::function<std::string(const std::string&)>& readSetting);
 
 // The tax server's base address followed by the path ("/zvr/zvrversion10").

@@ -53,6 +53,9 @@ public:
     // cannot be opened raises EFOpenError before anything changes. Also the
     // loading of the downloads.
     bool LoadFile(const std::string& path) override;
+    // A downloaded file of year 105 or 87 as LoadFile; any other is refused
+    // with a log line only.
+    bool LoadDownloadedFile(const std::string& path) override;
     // The data year of the file: the three bytes after a first "ZVR01",
     // trimmed, as a number; 0 when the file begins otherwise, is shorter than
     // eight bytes or holds no number there. EFOpenError when it cannot be

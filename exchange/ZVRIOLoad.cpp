@@ -614,6 +614,15 @@ bool TdmZVRIO::LoadFile(const std::string& path) {
     return false;
 }
 
+bool TdmZVRIO::LoadDownloadedFile(const std::string& path) {
+    const int year = ReadFileYear(path);
+    if (year != 87 && year != 105) {
+        AppendActionLog("讀取下載資料失敗：非有效年度之資料!!");
+        return false;
+    }
+    return LoadFile(path);
+}
+
 bool TdmZVRIO::LoadOlderFile(const std::string& path) {
     return ReadFamilyReply(path, &TZVRIO87Services::LoadDownloadFile);
 }

@@ -111,14 +111,17 @@ std::string FormValue(std::string_view value) {
     return out;
 }
 
-void TZVRServerExchange::PostRequest(const std::string& URL, const std::string& Body, std::string& Reply) {
+void TZVRServerExchange::PostRequest(const std::string& URL, const std::string& Body, std::string& Reply,
+                                     TRequestKind kind) {
     TPostSettings settings;
+    settings.timeoutSeconds = kind == TRequestKind::Check ? ServerAddresses.CheckTimeoutSeconds
+                                                          : ServerAddresses.TransferTimeoutSeconds;
     settings.proxyHost = ProxyHostSetting;
     settings.proxyPort = ProxyPortSetting;
     settings.extraCAFile = ServerAddresses.ExtraCAFile;
     settings.helpPage = ServerAddresses.ConnectionHelpPage;
     settings.systemNotice = OldSystemNotice;
-    Reply = PostToServer(URL, Body, settings);
+    Reply = PostToServer(URL, Body, settings, &ReplyStatus);
 }
 
 std::string TZVRServerExchange::CheckVersion() {
@@ -126,7 +129,7 @@ std::string TZVRServerExchange::CheckVersion() {
     Cancelled = false;
     std::string reply;
     try {
-        PostRequest(TaxServerURL(VersionRequestPath), "", reply);
+        PostRequest(TaxServerURL(VersionRequestPath), "", reply, TRequestKind::Check);
     } catch (const std::exception& e) {
         ShowMsgInfo(e.what());
         return {};
@@ -152,7 +155,7 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
         "idn=" + FormValue(LoginHouseholdIDN) + "&houhldPfn=" + FormValue(HouseholdNo) + "&certTp=1";
     std::string reply;
     try {
-        PostRequest(TaxServerURL(HouseholdRequestPath), body, reply);
+        PostRequest(TaxServerURL(HouseholdRequestPath), body, reply, TRequestKind::Check);
     } catch (const std::exception& e) {
         throw ENetError(e.what() + std::string("\n\r") + OldSystemNotice);
     }
@@ -160,8 +163,11 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
         TrimBlanks(ReplyValue(FindReplyKey(reply, "result_id=", ReplyItem), reply, ReplyItem)));
     if (code == "0")
         return 0;
-    const std::string text =
-        Cp950ToUtf8(ReplyValue(FindReplyKey(reply, "result_data=", ReplyItem), reply, ReplyItem));
+    std::string text = Cp950ToUtf8(ReplyValue(FindReplyKey(reply, "result_data=", ReplyItem), reply, ReplyItem));
+    // A page that is no reply of the check says nothing the user could read.
+    if (code.empty() && TrimBlanks(text).empty())
+        text = NetworkFailureText(ReplyStatus >= 400 ? ReplyStatus : ResultCode(code),
+                                  ServerAddresses.ConnectionHelpPage, OldSystemNotice);
     if (InDialog && HouseholdCheckLabel)
         HouseholdCheckLabel(text);
     else
@@ -268,7 +274,7 @@ void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::
     AppendActionLog("下載資料成功");
     bool loaded = false;
     try {
-        loaded = LoadFile(path);
+        loaded = LoadDownloadedFile(path);
     } catch (const std::exception& e) {
         AppendActionLog(e.what());
     }
@@ -375,7 +381,7 @@ void TZVRServerExchange::CheckSignValid(std::string& result) {
     try {
         std::string reply;
         PostRequest(TaxServerURL(SignValidRequestPath), SignValidBody(CurrentRequestContext(), idn, certTp, signature),
-                    reply);
+                    reply, TRequestKind::Check);
         TUploadReply r;
         ParseUploadReply(reply, r);
         if (TrimBlanks(r.result_id) == "0")

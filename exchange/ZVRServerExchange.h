@@ -57,6 +57,10 @@ public:
     // true when it was loaded. TdmZVRIO loads with its reader; an exchange
     // without the return-file module loads nothing and says so in the log.
     virtual bool LoadFile(const std::string& path);
+    // Loads a downloaded return file as LoadFile does; a file of no year
+    // the reader knows is refused without a message of its own, since the
+    // caller tells the user the download was unreadable.
+    virtual bool LoadDownloadedFile(const std::string& path) { return LoadFile(path); }
 
     // Set by CancelRequest, the abort handler of the wait box around a
     // request; cleared by the requests that read it.
@@ -69,8 +73,13 @@ public:
 
     // Posts the body to the full https URL (PostToServer, exchange/ZVRTransport.h)
     // through the proxy of the settings, trusting the extra CA file of the
-    // address settings; Reply is assigned only after a complete reply.
-    void PostRequest(const std::string& URL, const std::string& Body, std::string& Reply);
+    // address settings, within the time limit of its kind; Reply is assigned
+    // only after a complete reply.
+    enum class TRequestKind { Transfer, Check };
+    void PostRequest(const std::string& URL, const std::string& Body, std::string& Reply,
+                     TRequestKind kind = TRequestKind::Transfer);
+    // The HTTP status of the last complete reply.
+    long ReplyStatus = 0;
 
     // The tax server's version reply ("105,1060518"): digits and commas
     // only, else empty after telling the user why. Never raises.
@@ -79,8 +88,9 @@ public:
     // Whether the tax server knows HouseholdNo as the household of
     // LoginHouseholdIDN: 0 yes (or HouseholdChecked already), -1 no number or
     // rejected (the server's text shown: in the dialog's label when
-    // InDialog, else in a message), 1 no result in the reply. A failed
-    // request raises ENetError.
+    // InDialog, else in a message), 1 no result in the reply (an error page
+    // or an empty one: the network-failure text with the HTTP error status,
+    // else -999, shown the same way). A failed request raises ENetError.
     int CheckHousehold(bool InDialog);
 
     // The own download by ID number, birth date and query code: posts the

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ const char* const kContentType = "Content-Type:application/x-www-form-urlencoded
 
 [[noreturn]] void FailTransfer(long code, const TPostSettings& settings) {
     AppendActionLog("資料傳輸錯誤,請確認網路連線狀態！(" + std::to_string(code) + ")");
+    if (code == CURLE_PEER_FAILED_VERIFICATION)
+        throw ENetError(CertificateFailureText(code, settings.systemNotice));
     throw ENetError(NetworkFailureText(code, settings.helpPage, settings.systemNotice));
 }
 
@@ -99,9 +102,10 @@ void SetRequest(CURL* h, curl_slist* headers, std::string_view body) {
 }
 
 // https only, no redirect, the proxy (none: the system's settings), the
-// limits and the reply buffer.
-void SetConnection(CURL* h, const std::string* proxy, Reply& reply) {
+// limits, the time limit of the whole request (0: none) and the reply buffer.
+void SetConnection(CURL* h, const std::string* proxy, long timeoutSeconds, Reply& reply) {
     SetConnectionPolicy(h, "https", proxy);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, TransportLimits.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, TransportLimits.lowSpeedSeconds);
@@ -137,7 +141,14 @@ std::string NetworkFailureText(long code, const std::string& helpPage, const std
            helpPage + "，或洽貴單位資訊人員！(錯誤代碼：" + std::to_string(code) + ")\n\r" + systemNotice;
 }
 
-std::string PostToServer(std::string_view url, std::string_view body, const TPostSettings& settings) {
+std::string CertificateFailureText(long code, const std::string& systemNotice) {
+    return "無法驗證報稅主機之憑證，連線已中止：可能是電腦的日期時間不正確，或連線被其他程式或網路設備攔截，"
+           "請確認後再試，或洽貴單位資訊人員！(錯誤代碼：" +
+           std::to_string(code) + ")\n\r" + systemNotice;
+}
+
+std::string PostToServer(std::string_view url, std::string_view body, const TPostSettings& settings,
+                         long* status) {
     const TServerTarget target = SplitServerURL(url);
     InitCurlOnce();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
@@ -160,12 +171,14 @@ std::string PostToServer(std::string_view url, std::string_view body, const TPos
     Reply reply{{}, TransportLimits.maxReplyBytes};
     SetRequest(curl.get(), headers.get(), body);
     SetVerification(curl.get(), extraCA);
-    SetConnection(curl.get(), useProxy ? &proxy : nullptr, reply);
+    SetConnection(curl.get(), useProxy ? &proxy : nullptr, std::max(settings.timeoutSeconds, 0L), reply);
 
     CURLcode result = curl_easy_perform(curl.get());
     if (result == CURLE_URL_MALFORMAT)
         Fail("關聯要下載的內容名字錯誤！");
     if (result != CURLE_OK)
         FailTransfer(static_cast<long>(result), settings);
+    if (status)
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, status);
     return std::move(reply.bytes);
 }

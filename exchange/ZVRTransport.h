@@ -11,8 +11,9 @@
 // Every network or server failure of the exchange; its text is shown as it stands.
 ZVR_DECLARE_EXCEPTION(ENetError, Exception);
 
-// Limits of one request; a request that breaks one fails as a network
-// failure. Tests shorten them.
+// Limits of every request; a request that breaks one fails as a network
+// failure. Tests shorten them. The time limit of a whole request is one of
+// its settings (TPostSettings::timeoutSeconds).
 struct TTransportLimits {
     long connectTimeoutSeconds = 30;
     long lowSpeedSeconds = 60; // under 1 byte a second for this long
@@ -27,6 +28,7 @@ struct TPostSettings {
     std::string extraCAFile;  // PEM certificates trusted besides the system's; empty: none
     std::string helpPage;     // the help page the network-failure text names
     std::string systemNotice; // appended to the network-failure text
+    long timeoutSeconds = 0;  // the whole request, connection to last byte; 0: no limit
 };
 
 // The two parts of a server URL: the host (with an optional ":port") and the
@@ -43,10 +45,17 @@ TServerTarget SplitServerURL(std::string_view url);
 
 // The network-failure text with the error code, LF CR and the system notice.
 std::string NetworkFailureText(long code, const std::string& helpPage, const std::string& systemNotice);
+// The text of a server whose certificate could not be verified (libcurl's
+// code 60): no network fault, so the text says what failed, with the code,
+// LF CR and the system notice.
+std::string CertificateFailureText(long code, const std::string& systemNotice);
 
 // Posts `body` (none when empty) with the header line
 // "Content-Type:application/x-www-form-urlencoded", agent "HTTPClientLink",
 // HTTP/1.0, and returns the whole reply body. A bad URL raises as
 // SplitServerURL does; every other failure is written to the action log and
-// raised as ENetError. Blocks until the reply is complete.
-std::string PostToServer(std::string_view url, std::string_view body, const TPostSettings& settings);
+// raised as ENetError. Blocks until the reply is complete, or until the
+// request's time limit ends it (code 28 in the network-failure text).
+// The HTTP status of the reply goes to `status` when one is given.
+std::string PostToServer(std::string_view url, std::string_view body, const TPostSettings& settings,
+                         long* status = nullptr);

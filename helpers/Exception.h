@@ -21,3 +21,6 @@ ZVR_DECLARE_EXCEPTION(EConvertError, Exception);
 ZVR_DECLARE_EXCEPTION(EOverflow, Exception);
 ZVR_DECLARE_EXCEPTION(EVariantError, Exception);
 ZVR_DECLARE_EXCEPTION(EZeroDivide, Exception);
+// The user has been told already: a handler ends the step without a message
+// of its own.
+ZVR_DECLARE_EXCEPTION(EAbort, Exception);

@@ -96,11 +96,13 @@ struct CardPromptAnswer {
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
-    // Shows a modal message and returns its modal result.
+    // Shows a modal message and returns its modal result. An implementation
+    // that shows windows closes the wait box first, here and before every
+    // prompt below, so that the wait box never covers them.
     virtual int ShowMessage(const MessageRequest& request) = 0;
     virtual void ShowWait(const std::string& text) = 0;
     // The wait box with its abort button running `onAbort`; the button is
-    // disabled when no handler is given.
+    // hidden when no handler is given.
     virtual void ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) {
         (void)onAbort;
         ShowWait(text);

@@ -6,11 +6,12 @@
 #include "helpers/LogUtil.h"
 #include "platform/ComObj.h"
 
-void CheckCertComponentRegistered(const std::string& progID) {
+bool CheckCertComponentRegistered(const std::string& progID) {
     if (ProgIDRegistered(progID))
-        return;
-    ShowMsgInfo("金融憑證元件未註冊，請用最大權限登入系統，重新安裝申報程式");
+        return true;
+    ShowMsgInfo(CertComponentNotRegisteredText);
     AppendActionLog("金融憑證元件(" + progID + ")未註冊");
+    return false;
 }
 
 std::string CertFileText(const std::string& fileName) {

@@ -27,9 +27,9 @@ std::string Sign(const std::string& content, const std::string& issuerCode, cons
 } // namespace
 
 void P7Create() {
-    CheckCertComponentRegistered(P7ProgID);
+    const bool registered = CheckCertComponentRegistered(P7ProgID);
     if (!P7)
-        P7 = CoP7::Create();
+        P7 = CreateCertComponent<IP7>(!registered, CoP7::Create);
 }
 
 void P7Release() { P7.Reset(); }

@@ -22,9 +22,9 @@ std::u16string Wide(const std::string& text) { return Utf8ToUtf16Replacing(text)
 } // namespace
 
 void PelcaCreate() {
-    CheckCertComponentRegistered(CAPIProgID);
+    const bool registered = CheckCertComponentRegistered(CAPIProgID);
     if (!CAPI)
-        CAPI = CoCAPI::Create();
+        CAPI = CreateCertComponent<ICAPI>(!registered, CoCAPI::Create);
 }
 
 void PelcaRelease() { CAPI.Reset(); }

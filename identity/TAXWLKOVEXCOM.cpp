@@ -26,7 +26,7 @@ std::string Sign(const std::string& content, const std::string& issuerCode, cons
 
 void OvexCreate() {
     if (!Ovex)
-        Ovex = CoOvex::Create();
+        Ovex = CreateCertComponent<IOvex>(false, CoOvex::Create);
 }
 
 void OvexRelease() { Ovex.Reset(); }

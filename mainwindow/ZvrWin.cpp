@@ -25,6 +25,7 @@
 #include "mainwindow/ZvrWinStartUp.h"
 #include "mainwindow/ZvrWinRules.h"
 #include "mainwindow/ZVRDeductPersonLists.h"
+#include "platform/ComObj.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReferenceListCopies.h"
@@ -146,6 +147,18 @@ bool AnotherCopyRuns(const TZvrWinServices& services, std::unique_ptr<TSingleIns
     box.text = "程式已在執行中‧‧‧\r\n本系統於同一時間，僅能執行一支程式，以維護系統安全。";
     UI().ShowMessage(box);
     return true;
+}
+
+// Once this copy is the only one: what a run ended in the middle of a
+// settings rewrite left beside the program goes, and the component modules
+// that ship there are registered where they are not yet.
+void PrepareProgramFolder() {
+    RemoveStaleTemporaries(ExeDir, kAtomicTempPrefix);
+    const TModuleRegistration modules = RegisterProgramModules(ExeDir);
+    for (const std::string& name : modules.registered)
+        AppendActionLog("註冊：" + name);
+    for (const std::string& name : modules.failed)
+        AppendActionLog("註冊失敗：" + name);
 }
 
 // Step 5: the security notice; false when the user leaves.
@@ -387,6 +400,7 @@ int RunProgramEntry(TZvrWinServices given) {
             ShowMsgInfo("權限不足，請用較高權限登入系統");
             return 1;
         }
+        PrepareProgramFolder();
         if (!AcceptSecurityNotice(services))
             return 0;
     } catch (...) {

@@ -5,21 +5,45 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 std::string ClassKey(const CLSID& clsid) { return "\\CLSID\\" + GUIDToString(clsid); }
 
-// The default value of a key under HKEY_CLASSES_ROOT; empty when it is missing.
+// The classes of the user, which come before the machine's.
+constexpr const char* UserClassesKey = "\\Software\\Classes";
+
+// The default value of a class key, the user's before the machine's; empty
+// when neither has it.
 std::string DefaultValue(const std::string& key) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    if (!registry.OpenKeyReadOnly(key))
+    TRegistry user(HKEY_CURRENT_USER);
+    if (user.OpenKeyReadOnly(UserClassesKey + key))
+        return user.ReadString("");
+    TRegistry machine(HKEY_CLASSES_ROOT);
+    if (!machine.OpenKeyReadOnly(key))
         return {};
-    return registry.ReadString("");
+    return machine.ReadString("");
+}
+
+// Some class under the CLSID key of the root's classes key has the module as its server.
+bool AnyClassServedBy(HKEY root, const std::string& classesKey, const std::string& modulePath) {
+    TRegistry registry(root);
+    if (!registry.OpenKeyReadOnly(classesKey + "\\CLSID"))
+        return false;
+    for (const std::string& clsid : registry.GetKeyNames()) {
+        TRegistry server(root);
+        if (server.OpenKeyReadOnly(classesKey + "\\CLSID\\" + clsid + "\\InprocServer32") &&
+            server.ReadString("") == modulePath)
+            return true;
+    }
+    return false;
 }
 
 [[noreturn]] void RefusedWrite(int error, const std::string& key, const std::string& reason) {
@@ -124,17 +148,18 @@ void OleCheck(HRESULT hr) {
 }
 
 bool ProgIDRegistered(const std::string& progID) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    return registry.KeyExists("\\" + progID);
+    return TRegistry(HKEY_CURRENT_USER).KeyExists(UserClassesKey + ("\\" + progID)) ||
+           TRegistry(HKEY_CLASSES_ROOT).KeyExists("\\" + progID);
 }
 
 void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::string& modulePath) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    WriteDefault(registry, ClassKey(clsid) + "\\InprocServer32", modulePath);
+    TRegistry registry(HKEY_CURRENT_USER);
+    const std::string classes = UserClassesKey;
+    WriteDefault(registry, classes + ClassKey(clsid) + "\\InprocServer32", modulePath);
     if (progID.empty())
         return;
-    WriteDefault(registry, ClassKey(clsid) + "\\ProgID", progID);
-    WriteDefault(registry, "\\" + progID + "\\CLSID", GUIDToString(clsid));
+    WriteDefault(registry, classes + ClassKey(clsid) + "\\ProgID", progID);
+    WriteDefault(registry, classes + "\\" + progID + "\\CLSID", GUIDToString(clsid));
 }
 
 HRESULT HResultFromRegistryError(int error) {
@@ -144,15 +169,16 @@ HRESULT HResultFromRegistryError(int error) {
 }
 
 void RegisterComClass(const TComClassRegistration& entry, const std::string& modulePath) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
+    TRegistry registry(HKEY_CURRENT_USER);
+    const std::string classes = UserClassesKey;
     const std::string clsid = GUIDToString(entry.clsid);
     const std::string versioned = entry.progID + ".1";
-    WriteDefault(registry, "\\" + versioned, entry.description);
-    WriteDefault(registry, "\\" + versioned + "\\CLSID", clsid);
-    WriteDefault(registry, "\\" + entry.progID, entry.description);
-    WriteDefault(registry, "\\" + entry.progID + "\\CLSID", clsid);
-    WriteDefault(registry, "\\" + entry.progID + "\\CurVer", versioned);
-    const std::string key = ClassKey(entry.clsid);
+    WriteDefault(registry, classes + "\\" + versioned, entry.description);
+    WriteDefault(registry, classes + "\\" + versioned + "\\CLSID", clsid);
+    WriteDefault(registry, classes + "\\" + entry.progID, entry.description);
+    WriteDefault(registry, classes + "\\" + entry.progID + "\\CLSID", clsid);
+    WriteDefault(registry, classes + "\\" + entry.progID + "\\CurVer", versioned);
+    const std::string key = classes + ClassKey(entry.clsid);
     if (registry.KeyExists(key) && !registry.DeleteKey(key))
         RefusedWrite(registry.LastError(), key, registry.LastErrorText());
     WriteDefault(registry, key, entry.description);
@@ -165,8 +191,8 @@ void RegisterComClass(const TComClassRegistration& entry, const std::string& mod
 }
 
 void UnregisterComClass(const TComClassRegistration& entry) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    registry.DeleteKey("\\" + entry.progID + ".1");
+    TRegistry registry(HKEY_CURRENT_USER);
+    registry.DeleteKey(std::string(UserClassesKey) + "\\" + entry.progID + ".1");
     UnregisterComClass(entry.clsid, entry.progID);
 }
 
@@ -194,10 +220,51 @@ std::string ModulePathOf(const void* address) {
 }
 
 void UnregisterComClass(const CLSID& clsid, const std::string& progID) {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    registry.DeleteKey(ClassKey(clsid));
+    TRegistry registry(HKEY_CURRENT_USER);
+    const std::string classes = UserClassesKey;
+    registry.DeleteKey(classes + ClassKey(clsid));
     if (!progID.empty())
-        registry.DeleteKey("\\" + progID);
+        registry.DeleteKey(classes + "\\" + progID);
+}
+
+bool ModuleRegistered(const std::string& modulePath) {
+    try {
+        return AnyClassServedBy(HKEY_CURRENT_USER, UserClassesKey, modulePath) ||
+               AnyClassServedBy(HKEY_CLASSES_ROOT, "", modulePath);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+TModuleRegistration RegisterProgramModules(const std::string& folder) {
+    TModuleRegistration outcome;
+    std::error_code error;
+    std::vector<std::filesystem::path> modules;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("lib") && name.ends_with(".so") && entry.is_regular_file(error))
+            modules.push_back(std::filesystem::absolute(entry.path(), error));
+    }
+    std::sort(modules.begin(), modules.end());
+    for (const std::filesystem::path& path : modules) {
+        if (ModuleRegistered(path.string()))
+            continue;
+        TSharedModule module;
+        DllRegisterServerProc registerServer = nullptr;
+        if (!module.Load(path)) {
+            outcome.failed.push_back(path.filename().string());
+            continue;
+        }
+        if (!module.Bind("DllRegisterServer", registerServer))
+            continue; // a library, no component module
+        bool done = false;
+        try {
+            done = Succeeded(registerServer());
+        } catch (...) { // a module's own exception types are not ours to name
+        }
+        (done ? outcome.registered : outcome.failed).push_back(path.filename().string());
+    }
+    return outcome;
 }
 
 bool CLSIDFromProgID(const std::string& progID, CLSID& clsid) {
@@ -212,7 +279,7 @@ void* CreateComObjectRaw(const CLSID& clsid, const IID& iid) {
         throw EOleSysError(REGDB_E_CLASSNOTREG, OleErrorText(REGDB_E_CLASSNOTREG) + ": " + e.what());
     }
     if (path.empty())
-        throw EOleSysError(REGDB_E_CLASSNOTREG, OleErrorText(REGDB_E_CLASSNOTREG) + " " + GUIDToString(clsid));
+        throw EOleSysError(REGDB_E_CLASSNOTREG, OleErrorText(REGDB_E_CLASSNOTREG));
     DllGetClassObjectProc getClassObject = ClassObjectProc(path);
 
     ComPtr<IClassFactory> factory;

@@ -3,12 +3,16 @@
 // reference counts, class factories that shared modules export through
 // DllGetClassObject, and creation by class id or ProgID.
 //
-// A class is registered under HKEY_CLASSES_ROOT like on Windows:
+// A class is registered under a classes key like on Windows:
 //   CLSID\{clsid}\InprocServer32  default value: the module's absolute path
 //   CLSID\{clsid}\ProgID          default value: the ProgID
 //   <ProgID>\CLSID                default value: {clsid}
-// "Registered" means the ProgID key exists. A module is loaded once, the
-// first time one of its classes is created, and stays loaded for the run.
+// Two classes keys are read, the user's ("Software\Classes" of
+// HKEY_CURRENT_USER) before the machine's (HKEY_CLASSES_ROOT), as the classes
+// root of Windows merges them; registration writes the user's, so a
+// per-user install needs no rights on the machine's hive. "Registered" means
+// the ProgID key exists in either. A module is loaded once, the first time
+// one of its classes is created, and stays loaded for the run.
 //
 // Interfaces are C++ classes with virtual members compiled by the same
 // compiler as the program; their texts are UTF-16 (std::u16string) where the
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using HRESULT = int32_t;
 
@@ -304,11 +309,12 @@ std::string ModulePathOf(const void* address);
 
 // ---- registration ----
 
-// The key "\" + progID exists under HKEY_CLASSES_ROOT.
+// The key "\" + progID exists in the user's or the machine's classes.
 bool ProgIDRegistered(const std::string& progID);
-// Writes the class's keys (the ProgID ones only when progID is not empty).
+// Writes the class's keys into the user's classes (the ProgID ones only when
+// progID is not empty).
 void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::string& modulePath);
-// Removes the class's keys.
+// Removes the class's keys from the user's classes.
 void UnregisterComClass(const CLSID& clsid, const std::string& progID);
 
 // A class's full registration as a module's registry script writes it:
@@ -335,6 +341,19 @@ using DllUnregisterServerProc = HRESULT (*)();
 // DllUnregisterServer; CO_E_DLLNOTFOUND or CO_E_ERRORINDLL when it cannot.
 HRESULT RegisterComModule(const std::string& modulePath);
 HRESULT UnregisterComModule(const std::string& modulePath);
+// Some class, the user's or the machine's, has the module as its server.
+bool ModuleRegistered(const std::string& modulePath);
+// What RegisterProgramModules did, by module file name.
+struct TModuleRegistration {
+    std::vector<std::string> registered;
+    std::vector<std::string> failed;
+};
+// Registers the component modules of the folder ("lib*.so" exporting
+// DllRegisterServer) that no class names as its server yet, as an installed
+// system has them: the modules that ship beside the program are usable
+// without a separate registration step. Modules without the export are
+// libraries and are left alone.
+TModuleRegistration RegisterProgramModules(const std::string& folder);
 // The class id the ProgID names; false when it names none.
 bool CLSIDFromProgID(const std::string& progID, CLSID& clsid);
 

@@ -10,6 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::Pair;
 
 
@@ -156,10 +157,18 @@ TEST_F(LoginRequests, AFailedQueryCodeDownloadLeavesTheReturnAsItWas) {
     EXPECT_EQ(ReturnSnapshot(), before);
     EXPECT_EQ(LoginTaxpayerName, "打錯的名字");
 
-    // A return file of another year is refused by the load.
-    server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + ReturnOf("王大明", "104") + ">"));
-    EXPECT_EQ(DownloadFails(), "下載的申報資料無法讀取，請稍後重新執行下載作業。");
-    EXPECT_EQ(ReturnSnapshot(), before);
+    // A file of another year or a damaged one is refused by the load, and
+    // what the user is shown never names the working file.
+    const std::string whole = Base64Decode(ReturnOf("王大明"));
+    for (const std::string& damaged : {ReturnOf("王大明", "104"), Base64Encode("not a return at all"),
+                                       Base64Encode(whole.substr(0, whole.size() / 2))}) {
+        ui->messages.clear();
+        server.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + damaged + ">"));
+        EXPECT_EQ(DownloadFails(), "下載的申報資料無法讀取，請稍後重新執行下載作業。");
+        for (const MessageRequest& shown : ui->messages)
+            EXPECT_THAT(shown.text, Not(HasSubstr("Download.TMP")));
+        EXPECT_EQ(ReturnSnapshot(), before);
+    }
 
     server.Queue(DownloadPath, TScriptedReply::Text("<html>busy</html>"));
     const std::string unreadable = DownloadFails();

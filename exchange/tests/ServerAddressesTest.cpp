@@ -51,4 +51,18 @@ TEST_F(ServerAddressSettings, SetValuesReplaceTheDefaultsAndBlankOnesKeepThem) {
     EXPECT_EQ(ServerAddresses.UpdateServer, "https://update.tax.test:9443");
 }
 
+TEST_F(ServerAddressSettings, TheTimeLimitsAreWholeSecondsAboveZero) {
+    const TServerAddresses defaults;
+    EXPECT_EQ(defaults.TransferTimeoutSeconds, 120);
+    EXPECT_EQ(defaults.CheckTimeoutSeconds, 30);
+    Load({{"TransferTimeoutSeconds", " 300 "}, {"CheckTimeoutSeconds", "5"}});
+    EXPECT_EQ(ServerAddresses.TransferTimeoutSeconds, 300);
+    EXPECT_EQ(ServerAddresses.CheckTimeoutSeconds, 5);
+    for (const char* bad : {"", "0", "-5", "12s", "abc"}) {
+        Load({{"TransferTimeoutSeconds", bad}, {"CheckTimeoutSeconds", bad}});
+        EXPECT_EQ(ServerAddresses.TransferTimeoutSeconds, 120) << bad;
+        EXPECT_EQ(ServerAddresses.CheckTimeoutSeconds, 30) << bad;
+    }
+}
+
 } // namespace

@@ -123,30 +123,66 @@ TEST_F(ServerExchange, AFailedVersionRequestShowsTheTransportsMessage) {
                 ElementsAre("錯誤的 URL 型態，您輸入的 URL 為: \" http://127.0.0.1/zvr/zvrversion10 \" !!"));
 }
 
+// Each request has the time limit of its kind from the settings; a server
+// that trickles its reply meets it as a network failure with its code.
+TEST_F(ServerExchange, ATricklingServerMeetsTheTimeLimitOfTheRequestsKind) {
+    const std::string timedOut = NetworkFailureText(CURLE_OPERATION_TIMEDOUT, settings.helpPage, settings.systemNotice);
+    const auto slowly = TScriptedReply::Trickled("105,1060518", std::chrono::milliseconds(300));
+    ServerAddresses.CheckTimeoutSeconds = 1;
+    ServerAddresses.TransferTimeoutSeconds = 100;
+    server->Queue(VersionPath, slowly);
+    EXPECT_EQ(exchange.CheckVersion(), "");
+    EXPECT_THAT(Messages(), ElementsAre(timedOut));
+
+    ServerAddresses.CheckTimeoutSeconds = 100;
+    ServerAddresses.TransferTimeoutSeconds = 1;
+    server->Queue(DownloadPath, slowly);
+    std::string reply = "untouched";
+    try {
+        exchange.PostRequest(TaxServerURL(DownloadPath), "a=1", reply);
+        ADD_FAILURE() << "no failure";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.Message(), timedOut);
+    }
+    EXPECT_EQ(reply, "untouched");
+}
+
+TEST_F(ServerExchange, AServerWhoseCertificateFailsIsNamedAsSuch) {
+    StartServer(certificates.expired);
+    ServerAddresses.TaxServer = server->BaseURL();
+    EXPECT_EQ(exchange.CheckVersion(), "");
+    EXPECT_THAT(Messages(), ElementsAre(CertificateFailureText(CURLE_PEER_FAILED_VERIFICATION, settings.systemNotice)));
+}
+
 TEST_F(ServerExchange, TheHouseholdCheckAnswersFromTheServersResultCode) {
     struct Case {
         const char* label;
-        std::string reply;
+        TScriptedReply reply;
         bool inDialog;
         int result;
         std::vector<std::string> messages;
         std::vector<std::string> labels;
     };
     const std::string rejection = "\xA4\xE1\xB8\xB9\xBF\xF9\xBB\x7E"; // 戶號錯誤 in CP950
+    auto failure = [&](long code) { return NetworkFailureText(code, settings.helpPage, settings.systemNotice); };
+    const TScriptedReply emptyError{TScriptedReply::Kind::Normal, 500, "", "text/html"};
     const Case cases[] = {
-        {"accepted", "result_id=0>result_data=>", false, 0, {}, {}},
-        {"accepted, blanks", "result_id= 0 >", true, 0, {}, {}},
-        {"rejected", "result_id=-744>result_data=" + rejection + ">", false, -1, {"戶號錯誤"}, {}},
-        {"rejected in the dialog", "result_id=-1>result_data=" + rejection + ">", true, -1, {}, {"戶號錯誤"}},
-        {"no result", "<html><TITLE>500</TITLE></html>", false, 1, {""}, {}},
-        {"no result in the dialog", "result_data=x>", true, 1, {}, {"x"}},
+        {"accepted", TScriptedReply::Text("result_id=0>result_data=>"), false, 0, {}, {}},
+        {"accepted, blanks", TScriptedReply::Text("result_id= 0 >"), true, 0, {}, {}},
+        {"rejected", TScriptedReply::Text("result_id=-744>result_data=" + rejection + ">"), false, -1, {"戶號錯誤"}, {}},
+        {"rejected in the dialog", TScriptedReply::Text("result_id=-1>result_data=" + rejection + ">"), true, -1,
+         {}, {"戶號錯誤"}},
+        {"a page that is no reply", TScriptedReply::Text("<html><TITLE>x</TITLE></html>"), false, 1, {failure(-999)}, {}},
+        {"HTTP 500, empty", emptyError, false, 1, {failure(500)}, {}},
+        {"HTTP 404 page in the dialog", TScriptedReply::ErrorPage(404), true, 1, {}, {failure(404)}},
+        {"no result in the dialog", TScriptedReply::Text("result_data=x>"), true, 1, {}, {"x"}},
     };
     std::vector<std::string> labels;
     exchange.HouseholdCheckLabel = [&](const std::string& text) { labels.push_back(text); };
     for (const Case& c : cases) {
         ui->messages.clear();
         labels.clear();
-        server->Queue(HouseholdPath, TScriptedReply::Text(c.reply));
+        server->Queue(HouseholdPath, c.reply);
         EXPECT_EQ(exchange.CheckHousehold(c.inDialog), c.result) << c.label;
         EXPECT_EQ(Messages(), c.messages) << c.label;
         EXPECT_EQ(labels, c.labels) << c.label;

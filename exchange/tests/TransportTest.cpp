@@ -21,7 +21,9 @@ protected:
             PostToServer(url, "", settings);
             ADD_FAILURE() << "no failure for " << url;
         } catch (const ENetError& e) {
-            EXPECT_EQ(e.Message(), NetworkFailureText(code, settings.helpPage, settings.systemNotice));
+            EXPECT_EQ(e.Message(), code == CURLE_PEER_FAILED_VERIFICATION
+                                       ? CertificateFailureText(code, settings.systemNotice)
+                                       : NetworkFailureText(code, settings.helpPage, settings.systemNotice));
         }
         EXPECT_THAT(Log(), HasSubstr("資料傳輸錯誤,請確認網路連線狀態！(" + std::to_string(code) + ")"));
     }
@@ -150,9 +152,25 @@ TEST_F(Transport, CertificatesAreVerifiedWithTheirHostName) {
 
 TEST_F(Transport, TheFailureTextEndsWithLineFeedCarriageReturnAndTheSystemNotice) {
     EXPECT_EQ(
-        NetworkFailureText(60, "https://h/t", "NOTICE"),
+        NetworkFailureText(7, "https://h/t", "NOTICE"),
         "網路連線失敗，請確認您的網路設定，是否設有防火牆或被防毒軟體阻擋，或確認您的傳輸加密設定是否為TLS，"
-        "細節說明請見報稅網站https://h/t，或洽貴單位資訊人員！(錯誤代碼：60)\n\rNOTICE");
+        "細節說明請見報稅網站https://h/t，或洽貴單位資訊人員！(錯誤代碼：7)\n\rNOTICE");
+    // A certificate that fails is no fault of the network, and the text says so.
+    EXPECT_EQ(CertificateFailureText(60, "NOTICE"),
+              "無法驗證報稅主機之憑證，連線已中止：可能是電腦的日期時間不正確，或連線被其他程式或網路設備攔截，"
+              "請確認後再試，或洽貴單位資訊人員！(錯誤代碼：60)\n\rNOTICE");
+}
+
+// A server that keeps sending a byte now and then never falls under the
+// low-speed limit; the request's own time limit ends it.
+TEST_F(Transport, ATricklingReplyEndsAtTheRequestsTimeLimit) {
+    StartServer();
+    server->Queue(VersionPath, TScriptedReply::Trickled("105,1060518", std::chrono::milliseconds(300)));
+    settings.timeoutSeconds = 1;
+    ExpectTransferFailure(URL(VersionPath), CURLE_OPERATION_TIMEDOUT);
+    settings.timeoutSeconds = 0; // no limit: the whole reply comes
+    server->Queue(VersionPath, TScriptedReply::Trickled("105", std::chrono::milliseconds(50)));
+    EXPECT_EQ(PostToServer(URL(VersionPath), "", settings), "105");
 }
 
 TEST_F(Transport, StalledCutRefusedAndOversizedRepliesAreNetworkFailures) {

@@ -65,19 +65,23 @@ bool DepCardProof() {
 bool DepProbeCertificate(const std::string& idn, bool reDownload) {
     DepCertIssuerCode = DepIssuerCodeOf(DepCertIssuerIndex, DepCertIssuerCode);
     uint32_t result = 0;
-    switch (DepProbeModuleOf(DepCertIssuerIndex)) {
-    case TDepProbeModule::CertAuthority:
-        PelcaCreate();
-        result = PelcaProbeCertificate(DepCertIssuerCode, idn);
-        break;
-    case TDepProbeModule::P7Client:
-        P7Create();
-        result = P7ProbeCertificate(DepCertIssuerCode, idn);
-        break;
-    case TDepProbeModule::ETax:
-        OvexCreate();
-        result = OvexProbeCertificate(DepCertIssuerCode, idn, "");
-        break;
+    try {
+        switch (DepProbeModuleOf(DepCertIssuerIndex)) {
+        case TDepProbeModule::CertAuthority:
+            PelcaCreate();
+            result = PelcaProbeCertificate(DepCertIssuerCode, idn);
+            break;
+        case TDepProbeModule::P7Client:
+            P7Create();
+            result = P7ProbeCertificate(DepCertIssuerCode, idn);
+            break;
+        case TDepProbeModule::ETax:
+            OvexCreate();
+            result = OvexProbeCertificate(DepCertIssuerCode, idn, "");
+            break;
+        }
+    } catch (const EAbort&) {
+        return false; // the missing component was reported
     }
     const TDepProbeOutcome outcome = AfterDepProbe(DepCertIssuerIndex, result, reDownload);
     DepCertIssuerIndex = outcome.index;

@@ -162,6 +162,7 @@ QtUserInterface::~QtUserInterface() {
 }
 
 int QtUserInterface::ShowMessage(const MessageRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     const QString text = DisplayText(request.text);
     switch (request.style) {
@@ -243,6 +244,7 @@ QtUserInterface::CardPrompt& InstalledCardPrompt() {
 void QtUserInterface::SetCardPrompt(CardPrompt prompt) { InstalledCardPrompt() = std::move(prompt); }
 
 CardPromptAnswer QtUserInterface::PromptCard(const CardPromptRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     if (InstalledCardPrompt())
         return InstalledCardPrompt()(request);
@@ -250,6 +252,7 @@ CardPromptAnswer QtUserInterface::PromptCard(const CardPromptRequest& request) {
 }
 
 std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     if (InstalledPasswordPrompt())
         return InstalledPasswordPrompt()(mode);
@@ -263,6 +266,7 @@ std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
 }
 
 std::optional<std::string> QtUserInterface::PromptFile(const FileRequest& request) {
+    HideWait();
     InputAllowed allowed(guard_.get());
     QString start = DisplayText(request.folder);
     if (!request.fileName.empty())

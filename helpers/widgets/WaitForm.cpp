@@ -128,7 +128,9 @@ void TfrmWait::SetText(const QString& text) {
 void TfrmWait::SetAbortHandler(std::function<void()> onAbort) {
     onAbort_ = std::move(onAbort);
     btnCancel->move(98, btnCancel->y());
+    // A button that could do nothing is not offered at all.
     btnCancel->setEnabled(static_cast<bool>(onAbort_));
+    btnCancel->setVisible(static_cast<bool>(onAbort_));
 }
 
 void TfrmWait::showEvent(QShowEvent* event) {

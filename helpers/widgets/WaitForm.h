@@ -36,7 +36,7 @@ public:
     explicit TfrmWait(QWidget* parent = nullptr);
 
     void SetText(const QString& text);
-    // The handler of the "中斷" button; the button is enabled only with one.
+    // The handler of the "中斷" button; the button shows only with one.
     void SetAbortHandler(std::function<void()> onAbort);
 
     QLabel* Label1;

@@ -50,8 +50,8 @@ TEST_F(CertModules, TheCAModuleIsCreatedOnceUntilReleased) {
 
 TEST_F(CertModules, AnUnregisteredModuleIsReportedAndStillCreated) {
     RegisterComClass(CLASS_CAPI, "", ZVR_SCRIPTED_SIGNING);
-    TRegistry(HKEY_CLASSES_ROOT).DeleteKey("\\RuskTax3.CAPI");
-    TRegistry(HKEY_CLASSES_ROOT).DeleteKey("\\P7Client.P7");
+    TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Classes\\RuskTax3.CAPI");
+    TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Classes\\P7Client.P7");
     PelcaCreate();
     P7Create();
     EXPECT_EQ(script_.ca.created, 1);
@@ -61,10 +61,23 @@ TEST_F(CertModules, AnUnregisteredModuleIsReportedAndStillCreated) {
     EXPECT_NE(log.find("金融憑證元件(RuskTax3.CAPI)未註冊"), std::string::npos);
     EXPECT_NE(log.find("金融憑證元件(P7Client.P7)未註冊"), std::string::npos);
 
-    // Unregistered with no class at all, creation fails as a call.
+    // Unregistered with no class at all: the user hears it once, never as a class id.
     UnregisterComClass(CLASS_CAPI, "");
     PelcaRelease();
-    EXPECT_THROW(PelcaCreate(), EOleSysError);
+    ui_->messages.clear();
+    EXPECT_THROW(PelcaCreate(), EAbort);
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, "金融憑證元件未註冊，請用最大權限登入系統，重新安裝申報程式");
+    // The e-tax module has no check of its own: its creation says the same.
+    UnregisterComClass(CLASS_Ovex, "");
+    OvexRelease();
+    try {
+        OvexCreate();
+        ADD_FAILURE() << "created";
+    } catch (const EOleSysError& error) {
+        EXPECT_STREQ(error.what(), "金融憑證元件未註冊，請用最大權限登入系統，重新安裝申報程式");
+    }
+    EXPECT_EQ(ui_->messages.size(), 1u);
 }
 
 TEST_F(CertModules, TheCAProbeKeepsTheCertificateFolderInSetPathIni) {
@@ -166,6 +179,37 @@ TEST(CertIssuerTable, IndexesCodesAndModules) {
     for (const TCertIssuer& issuer : CertIssuers())
         items += issuer.combo != 0;
     EXPECT_EQ(items, 6 + 23 + 1);
+}
+
+// The component stand-ins that lie beside the program register themselves
+// as an installed system's do, once for their place; the library beside
+// them, with no registration of its own, is left alone.
+TEST(ShippedModules, AreRegisteredOnceForTheirFolderAndThenCreated) {
+    ComTestHive hive;
+    FinalizeFrontEnds();
+    ScopedScriptedUserInterface ui;
+    namespace fs = std::filesystem;
+    TestFolder program, moved;
+    fs::copy_file(ZVR_P7CLIENT_MODULE, program.Path("libP7Client.so"));
+    fs::copy_file(ZVR_NHIICC_MODULE, program.Path("libNHIICC.so"));
+    fs::copy_file(fs::path(ZVR_BIN_DIR) / "libMivsec.so", program.Path("libMivsec.so"));
+    EXPECT_FALSE(ProgIDRegistered(P7ProgID));
+
+    const TModuleRegistration first = RegisterProgramModules(program.Dir());
+    EXPECT_EQ(first.registered, (std::vector<std::string>{"libNHIICC.so", "libP7Client.so"}));
+    EXPECT_TRUE(first.failed.empty());
+    EXPECT_TRUE(ProgIDRegistered(P7ProgID));
+    EXPECT_TRUE(ModuleRegistered(program.Path("libP7Client.so")));
+    EXPECT_TRUE(RegisterProgramModules(program.Dir()).registered.empty()) << "registered already";
+    P7Create();
+    EXPECT_TRUE(ui->messages.empty());
+
+    // A copy of the program elsewhere takes the classes over.
+    fs::copy_file(ZVR_P7CLIENT_MODULE, moved.Path("libP7Client.so"));
+    EXPECT_EQ(RegisterProgramModules(moved.Dir()).registered, std::vector<std::string>{"libP7Client.so"});
+    EXPECT_TRUE(ModuleRegistered(moved.Path("libP7Client.so")));
+    EXPECT_FALSE(ModuleRegistered(program.Path("libP7Client.so")));
+    FinalizeFrontEnds();
 }
 
 // The P7 stand-in signs with the PKCS#12 file of its settings.

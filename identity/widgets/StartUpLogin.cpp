@@ -613,6 +613,8 @@ private:
                     return false;
                 }
             }
+        } catch (const EAbort&) {
+            return false;
         } catch (const std::exception& error) {
             ShowMsgInfo(error.what());
             return false;

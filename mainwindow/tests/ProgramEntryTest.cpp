@@ -10,7 +10,10 @@
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "helpers/widgets/WaitForm.h"
+#include "recordmodel/widgets/GradBtn.h"
 #include "mainwindow/ZVRMain.h"
+#include "platform/ComObj.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -85,6 +88,34 @@ TEST_F(ProgramStart, TheRealWriteTestPassesInAWritableFolderAndTheNoticeFollows)
     Run();
     EXPECT_EQ(attentionShown, 1);
     EXPECT_THAT(Messages(), IsEmpty());
+}
+
+// What a run killed in a settings rewrite left beside the program goes at
+// the next start, once that start is the only copy; the components that ship
+// there are registered for the user then, on the first start of that folder.
+TEST_F(ProgramStart, TheStartCleansStaleTemporariesAndRegistersTheShippedComponents) {
+    const std::filesystem::path folder = ExeDir;
+    for (const char* name : {"~ZVRab12Cd", "~ZVRshort", "SetPlug.ini"})
+        std::ofstream(folder / name) << "[SetPlug]";
+    std::filesystem::copy_file(ZVR_NHIICC_MODULE, folder / "libNHIICC.so");
+    const std::string module = (folder / "libNHIICC.so").string();
+
+    auto firstCopy = TSingleInstance::TryAcquire(ProgramFileName());
+    Run();
+    EXPECT_TRUE(std::filesystem::exists(folder / "~ZVRab12Cd")) << "another copy may be writing it";
+    EXPECT_FALSE(ModuleRegistered(module));
+    firstCopy.reset();
+
+    attentionResult = mrCancel;
+    Run();
+    EXPECT_FALSE(std::filesystem::exists(folder / "~ZVRab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "~ZVRshort")) << "not a name of ours";
+    EXPECT_TRUE(std::filesystem::exists(folder / "SetPlug.ini"));
+    EXPECT_TRUE(ModuleRegistered(module));
+    EXPECT_EQ(LogCount("註冊：libNHIICC.so"), 1);
+    EXPECT_EQ(LogCount("註冊：libMivsec.so") + LogCount("註冊失敗：libMivsec.so"), 0) << "a library, no component";
+    Run();
+    EXPECT_EQ(LogCount("註冊：libNHIICC.so"), 1) << "registered once";
 }
 
 TEST_F(ProgramStart, LeavingAtTheSecurityNoticeEndsWithoutAMessage) {
@@ -305,6 +336,63 @@ TEST_F(ProgramStart, TheWaitBoxShowsAroundTheCheckUnlessAccessible) {
     versionChecks = 0;
     Run();
     EXPECT_EQ(versionChecks, 0) << "No asks nothing of the server";
+}
+
+// A failed check shows its error with the wait box gone, so nothing covers
+// the text or its code, and the box offered no "中斷" that could do nothing.
+TEST_F(ProgramStart, AFailedVersionCheckShowsItsErrorWithNoWaitBoxInFront) {
+    const TServerAddresses savedAddresses = ServerAddresses;
+    ScopedEnvironment noProxy{"https_proxy", ""};
+    ScopedEnvironment noProxyUpper{"HTTPS_PROXY", ""};
+    TTestCertificates certificates = MakeTestCertificates(program / "pki");
+    auto qt = std::make_unique<QtUserInterface>();
+    QtUserInterface& screen = *qt;
+    auto previous = InstallUserInterface(std::move(qt));
+    struct Case {
+        const char* state;
+        const TCertificateFiles* certificate; // none: no server listens
+        const char* shown;
+    };
+    const Case cases[] = {{"expired-certificate", &certificates.expired, "無法驗證報稅主機之憑證"},
+                          {"unreachable", nullptr, "(錯誤代碼：7)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        std::unique_ptr<TLocalTaxServer> server;
+        std::string address = "https://127.0.0.1:9";
+        if (c.certificate) {
+            server = std::make_unique<TLocalTaxServer>(*c.certificate);
+            server->Queue(VersionPath, TScriptedReply::Text("1430,1060601"));
+            address = server->BaseURL();
+        }
+        StoreInstalledRelease();
+        StoreSetting("TaxServerURL", address);
+        StoreSetting("TaxServerCAFile", certificates.caFile.string());
+        TZvrWinServices services = Doubles();
+        services.CheckVersion = nullptr;
+        bool abortOffered = true;
+        std::unique_ptr<DialogAnswerer> errorBox;
+        DialogAnswerer question("Yes", [&](QWidget&) {
+            errorBox = std::make_unique<DialogAnswerer>("OK", [&](QWidget& box) {
+                TfrmWait* wait = screen.WaitForm();
+                ASSERT_TRUE(wait);
+                EXPECT_FALSE(wait->isVisible()) << "the wait box covers the error";
+                abortOffered = wait->btnCancel->isVisibleTo(wait);
+                std::string texts;
+                for (const QString& text : VisibleTexts(box))
+                    texts += text.toStdString();
+                EXPECT_THAT(texts, HasSubstr(c.shown));
+                SaveScreenshot(box, "startup", std::string("version-check-") + c.state);
+            });
+        });
+        RunProgramEntry(services);
+        ASSERT_TRUE(errorBox);
+        EXPECT_TRUE(errorBox->Answered());
+        EXPECT_FALSE(abortOffered) << "no abort is wired to the version check";
+        EXPECT_EQ(startUpShown, 1) << "the start goes on";
+        startUpShown = 0;
+    }
+    InstallUserInterface(std::move(previous));
+    ServerAddresses = savedAddresses;
 }
 
 TEST_F(ProgramStart, AcceptingTheUpdateHandsOverToTheUpdaterAndEnds) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 constexpr CLSID kClass = MakeGUID("{1B6E47E1-F389-4BBA-9524-B96E0BA2CBDA}");
@@ -61,8 +63,9 @@ TEST(ComObj, ReferencesAndInterfaces) {
 }
 
 TEST(ComObj, RegistrationAndCreationFailures) {
-    TemporaryFolder machine;
+    TemporaryFolder machine, user;
     ScopedEnvironment hive("ZVR_MACHINE_CONFIG", machine.path().string());
+    ScopedEnvironment userHive("XDG_CONFIG_HOME", user.path().string());
     EXPECT_FALSE(ProgIDRegistered("WlkOvexCOM.Ovex"));
     try {
         CreateComObject<IThing>(kClass);
@@ -72,6 +75,8 @@ TEST(ComObj, RegistrationAndCreationFailures) {
     }
 
     RegisterComClass(kClass, "WlkOvexCOM.Ovex", (machine.path() / "libMissing.so").string());
+    EXPECT_FALSE(std::filesystem::exists(RegistryHivePath(HKEY_CLASSES_ROOT)))
+        << "a class of the user needs no rights on the machine's hive";
     EXPECT_TRUE(ProgIDRegistered("WlkOvexCOM.Ovex"));
     EXPECT_TRUE(ProgIDRegistered("wlkovexcom.ovex")) << "names compare without case";
     CLSID found;
@@ -86,6 +91,37 @@ TEST(ComObj, RegistrationAndCreationFailures) {
     UnregisterComClass(kClass, "WlkOvexCOM.Ovex");
     EXPECT_FALSE(ProgIDRegistered("WlkOvexCOM.Ovex"));
     EXPECT_FALSE(CLSIDFromProgID("WlkOvexCOM.Ovex", found));
+}
+
+// The machine's classes are what an administrator registered; the user's
+// own registration of a class comes before them.
+TEST(ComObj, TheUsersClassesComeBeforeTheMachines) {
+    TemporaryFolder machine, user;
+    ScopedEnvironment hive("ZVR_MACHINE_CONFIG", machine.path().string());
+    ScopedEnvironment userHive("XDG_CONFIG_HOME", user.path().string());
+    TRegistry classes(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(classes.OpenKey("\\CLSID\\" + GUIDToString(kClass) + "\\InprocServer32", true));
+    classes.WriteString("", "/machine/libThing.so");
+    ASSERT_TRUE(classes.OpenKey("\\Thing.Machine\\CLSID", true));
+    classes.WriteString("", GUIDToString(kClass));
+    EXPECT_TRUE(ProgIDRegistered("Thing.Machine"));
+    EXPECT_TRUE(ModuleRegistered("/machine/libThing.so"));
+    EXPECT_FALSE(ModuleRegistered("/user/libThing.so"));
+
+    RegisterComClass(kClass, "Thing.User", "/user/libThing.so");
+    EXPECT_TRUE(ProgIDRegistered("Thing.User"));
+    EXPECT_TRUE(ProgIDRegistered("Thing.Machine"));
+    EXPECT_TRUE(ModuleRegistered("/user/libThing.so"));
+    try {
+        CreateComObject<IThing>(kClass);
+        ADD_FAILURE() << "created";
+    } catch (const EOleSysError& error) {
+        EXPECT_EQ(error.ErrorCode(), CO_E_DLLNOTFOUND);
+        EXPECT_NE(std::string(error.what()).find("/user/libThing.so"), std::string::npos) << error.what();
+    }
+    UnregisterComClass(kClass, "Thing.User");
+    EXPECT_FALSE(ModuleRegistered("/user/libThing.so"));
+    EXPECT_TRUE(ModuleRegistered("/machine/libThing.so")) << "the machine's classes stay";
 }
 
 } // namespace

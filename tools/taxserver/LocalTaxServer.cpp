@@ -127,14 +127,15 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
                     sink.done();
                 return true;
             });
-        } else if (reply.kind == TScriptedReply::Kind::Slow) {
+        } else if (reply.kind == TScriptedReply::Kind::Trickle) {
             auto body = std::make_shared<std::string>(reply.body);
             res.status = reply.status;
             res.set_content_provider(body->size(), reply.contentType,
-                                     [this, body](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (WaitForStopFor(std::chrono::milliseconds(20)))
+                                     [this, body, interval = reply.interval, piece = reply.pieceSize](
+                                         size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (WaitForStopFor(interval))
                                              return false;
-                                         sink.write(body->data() + offset, std::min<size_t>(1024, body->size() - offset));
+                                         sink.write(body->data() + offset, std::min(piece, body->size() - offset));
                                          return true;
                                      });
         } else {
@@ -176,9 +177,9 @@ void TLocalTaxServer::WaitForStop() {
     stopped_.wait(lock, [this] { return stopping_; });
 }
 
-bool TLocalTaxServer::WaitForStopFor(std::chrono::milliseconds pause) {
+bool TLocalTaxServer::WaitForStopFor(std::chrono::milliseconds time) {
     std::unique_lock lock(mutex_);
-    return stopped_.wait_for(lock, pause, [this] { return stopping_; });
+    return stopped_.wait_for(lock, time, [this] { return stopping_; });
 }
 
 void TLocalTaxServer::Stop() {

@@ -54,12 +54,14 @@ struct TScriptedReply {
         Stall,  // sends nothing until the server stops
         Cut,    // announces more bytes than the body and closes after it
         NoLength, // the body without Content-Length, ended by closing
-        Slow,     // the body with its length, in small pieces with pauses
+        Trickle,  // the body with its length, `pieceSize` bytes at a time, `interval` apart
     };
     Kind kind = Kind::Normal;
     int status = 200;
     std::string body;
     std::string contentType = "text/html";
+    std::chrono::milliseconds interval{0};
+    std::size_t pieceSize = 1;
 
     static TScriptedReply Text(std::string body) { return {Kind::Normal, 200, std::move(body), "text/html"}; }
     // An HTML error page with the status.
@@ -77,7 +79,12 @@ struct TScriptedReply {
     }
     // Pieces of 1 KiB, 20 ms apart.
     static TScriptedReply SlowBody(std::string body) {
-        return {Kind::Slow, 200, std::move(body), "application/octet-stream"};
+        return {Kind::Trickle, 200, std::move(body), "application/octet-stream", std::chrono::milliseconds(20),
+                1024};
+    }
+    // One byte at a time, `interval` apart.
+    static TScriptedReply Trickled(std::string body, std::chrono::milliseconds interval) {
+        return {Kind::Trickle, 200, std::move(body), "text/html", interval, 1};
     }
 };
 
@@ -109,8 +116,8 @@ public:
 
 private:
     void WaitForStop();
-    // Pauses; true when the server is stopping.
-    bool WaitForStopFor(std::chrono::milliseconds pause);
+    // Waits the time, or less when the server stops; true when it stopped.
+    bool WaitForStopFor(std::chrono::milliseconds time);
 
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;

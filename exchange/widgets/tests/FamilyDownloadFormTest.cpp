@@ -276,6 +276,17 @@ TEST_F(CertDownload, WithoutAnIssuerTheAuthorityIsProbedWithNoCode) {
     EXPECT_EQ(form->Steps.cert, 1);
 }
 
+TEST_F(CertDownload, AModuleThatIsNotRegisteredSaysSoOnceAndTheStepStays) {
+    ToOwnerStep(&TfrmDownldDep::cbCA1, 1);
+    UnregisterComClass(CLASS_CAPI, CAPIProgID);
+    FinalizeFrontEnds();
+    Press();
+    ASSERT_EQ(ui->messages.size(), 1u) << LastText();
+    EXPECT_EQ(LastText(), "金融憑證元件未註冊，請用最大權限登入系統，重新安裝申報程式");
+    EXPECT_EQ(form->Steps.cert, 1);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(CertDownload, Yuanta3017MovesToTheETaxModuleSilently) {
     ToOwnerStep(&TfrmDownldDep::cbCA2, 1);
     EXPECT_EQ(DepCertIssuerIndex, 10);

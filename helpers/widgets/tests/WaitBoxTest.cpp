@@ -39,14 +39,17 @@ TEST_F(WaitBox, ShowsTheTextWithAndWithoutAbortAndHides) {
     EXPECT_TRUE(box->aniMovie->IsActive());
     EXPECT_EQ(box->btnCancel->text(), "中斷");
     EXPECT_EQ(box->btnCancel->x(), 98);
+    EXPECT_TRUE(box->btnCancel->isVisible());
     EXPECT_TRUE(box->btnCancel->isEnabled());
+    SaveScreenshot(*box, "WaitBox", "with-abort");
     box->btnCancel->Click();
     EXPECT_EQ(aborted, 1);
 
     ShowWait("列印中..."); // while it shows: text and handler replaced
     EXPECT_EQ(ui_->WaitForm(), box);
     EXPECT_EQ(box->Label2->text(), "列印中...");
-    EXPECT_FALSE(box->btnCancel->isEnabled());
+    EXPECT_FALSE(box->btnCancel->isVisible()) << "no button that does nothing";
+    SaveScreenshot(*box, "WaitBox", "without-abort");
 
     HideWait();
     EXPECT_FALSE(box->isVisible());
@@ -73,6 +76,38 @@ TEST_F(WaitBox, NoSecondActionStartsWhileItShows) {
     HideWait();
     Click(upload, QPoint(5, 5));
     EXPECT_EQ(uploads, 1);
+}
+
+// No message or prompt shows under the wait box: it closes first.
+TEST_F(WaitBox, ClosesBeforeAMessageShows) {
+    ShowWait("檢查版本資料中...");
+    bool waitVisible = true;
+    DialogAnswerer answer("OK", [&](QWidget&) { waitVisible = ui_->WaitForm()->isVisible(); });
+    MessageRequest request;
+    request.text = "網路連線失敗(錯誤代碼：7)";
+    UI().ShowMessage(request);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(waitVisible);
+    EXPECT_FALSE(ui_->WaitForm()->isVisible());
+
+    // The other prompts alike; without a window to answer them they end at once.
+    for (const std::function<void()>& prompt : std::vector<std::function<void()>>{
+             [] { UI().PromptCard({}); }, [] { UI().PromptPassword(5); }}) {
+        ShowWait("上傳申報中...", [] {});
+        QtUserInterface::SetCardPrompt([&](const CardPromptRequest&) {
+            waitVisible = ui_->WaitForm()->isVisible();
+            return CardPromptAnswer{};
+        });
+        QtUserInterface::SetPasswordPrompt([&](int) -> std::optional<std::string> {
+            waitVisible = ui_->WaitForm()->isVisible();
+            return std::nullopt;
+        });
+        waitVisible = true;
+        prompt();
+        EXPECT_FALSE(waitVisible);
+    }
+    QtUserInterface::SetCardPrompt({});
+    QtUserInterface::SetPasswordPrompt({});
 }
 
 // The timers live on `context`, so none outlives the test.

@@ -485,13 +485,14 @@ TEST_F(CertificateLogin, OtherCodesShowTheModulesText) {
     EXPECT_EQ(form_->Steps.CertStep, 1);
     EXPECT_EQ(script_.ovex.signs.size(), 0u);
 
-    // A module that cannot be created says why and the step stays.
+    // A module that is not registered says so in one message, no class id, and the step stays.
     UnregisterComClass(CLASS_CAPI, CAPIProgID);
     FinalizeFrontEnds();
     ui_->messages.clear();
     Press();
     EXPECT_EQ(form_->Steps.CertStep, 1);
-    EXPECT_NE(LastText().find("類別未登錄"), std::string::npos) << LastText();
+    ASSERT_EQ(ui_->messages.size(), 1u) << LastText();
+    EXPECT_EQ(LastText(), "金融憑證元件未註冊，請用最大權限登入系統，重新安裝申報程式");
 }
 
 // ---- health card ----
