@@ -129,8 +129,7 @@ bool Tfrm2DMsg::SeparateAssessment() const {
 }
 
 void Tfrm2DMsg::FormShow() {
-    const TPrintSettingsChoice choice = ReadPrintSettingsFile();
-    PrintTypeStored = choice.stored;
+    const TPrintSettingsChoice choice = ApplyPrintSettings();
     if (choice.stored && choice.duplex)
         SetRadioGroup2Index(*choice.duplex ? 1 : 0);
     SetRadioGroup1Index(choice.pdf ? 1 : 0);
