@@ -66,16 +66,14 @@ std::string PrintDateLine(TDateTime now) {
     return std::string("列印日期：") + text;
 }
 
-void PutSymbol(IPDF& control, TQRImage& picture) { DrawPDF417Symbol(control, picture); }
-
 void FillSet(TBarcodeReturnSet& set, IPDF& first, IPDF& second, const std::string& printed, TDateTime now,
              const TPaymentBarcodes& payment) {
-    PutSymbol(first, *set.Rpt2Dbak.QRImage1);
-    PutSymbol(second, *set.Rpt2Dbak.QRImage2);
+    DrawPDF417Symbol(first, *set.Rpt2Dbak.QRImage1);
+    DrawPDF417Symbol(second, *set.Rpt2Dbak.QRImage2);
     set.Rpt2DList.QRMemo1->Lines = StatementMemoLines(printed, now);
     set.RptPay1D2.LoadPaymentBarcodes(payment);
-    PutSymbol(first, *set.Rpt2D.QRImage1);
-    PutSymbol(second, *set.Rpt2D.QRImage2);
+    DrawPDF417Symbol(first, *set.Rpt2D.QRImage1);
+    DrawPDF417Symbol(second, *set.Rpt2D.QRImage2);
 }
 
 // Steps 4 onwards; exceptions pass to the caller.
