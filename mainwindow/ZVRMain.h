@@ -8,6 +8,7 @@
 //
 // The contents of the pages come with their own units: each page plugs in
 // an IZVRMainPage whose steps the frame calls on entering the page.
+#include "helpers/DateTime.h"
 #include "mainwindow/ZVRMainRules.h"
 
 #include <QMainWindow>
@@ -59,6 +60,8 @@ struct TZVRMainServices {
     std::function<void()> ApplyPrintSettings;
     // Today, for the correction date.
     std::function<TMonthDay()> Today;
+    // The entry's clock, for the barcode filing's deadline and records.
+    std::function<TDateTime()> Now;
     // Opens a file or web address (the desktop's handler when not given).
     std::function<void(const std::string& url)> OpenUrl;
 };

@@ -116,14 +116,16 @@ TZvrWinServices WithProgramServices(TZvrWinServices services, TProgramForms& for
         };
     if (!services.CheckVersion)
         services.CheckVersion = [] { return dmZVRMain->ZVRIO->CheckVersion(); };
+    if (!services.Now)
+        services.Now = [] { return Now(); };
     if (!services.ShowStartUp)
-        services.ShowStartUp = [openUrl = services.OpenUrl] { return ShowProgramStartUp(openUrl); };
+        services.ShowStartUp = [openUrl = services.OpenUrl, now = services.Now] {
+            return ShowProgramStartUp(openUrl, now);
+        };
     if (!services.CreateMainWindow)
         services.CreateMainWindow = CreateMainWindowFrame;
     if (!services.RunMessageLoop)
         services.RunMessageLoop = RunUntilClosed;
-    if (!services.Now)
-        services.Now = [] { return Now(); };
     if (!services.StartDetached)
         services.StartDetached = [](const std::string& program, const std::vector<std::string>& arguments,
                                     const std::string& folder) {
@@ -352,6 +354,7 @@ std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm, const TZvrWinServ
         else
             services.OpenUrl(target);
     };
+    frame.Now = services.Now;
     frame.Today = [&services] {
         const DateParts today = DecodeDate(services.Now());
         return TMonthDay{today.month, today.day};

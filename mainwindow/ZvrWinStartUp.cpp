@@ -7,12 +7,15 @@
 
 #include <filesystem>
 
-TStartUpHooks ProgramStartUpHooks(std::function<void(const std::string& url)> openUrl) {
+TStartUpHooks ProgramStartUpHooks(std::function<void(const std::string& url)> openUrl,
+                                  std::function<TDateTime()> now) {
     TStartUpHooks given;
     given.OpenLink = std::move(openUrl);
     given.WebSite = TaxWebPage("");
     given.ServiceHost = ServiceHostAddress();
-    given.LoginStep = StartUpLogin();
+    TStartUpLoginServices login;
+    login.Today = std::move(now);
+    given.LoginStep = StartUpLogin(std::move(login));
     given.FirstAction = StartUpFirstAction();
     given.OpenGivenFile = StartUpOpenGivenFile();
     // Button 1 loads the last-opened file the login read.
@@ -23,7 +26,7 @@ TStartUpHooks ProgramStartUpHooks(std::function<void(const std::string& url)> op
     return WithDefaultHooks(std::move(given));
 }
 
-bool ShowProgramStartUp(std::function<void(const std::string& url)> openUrl) {
-    TfrmStartUp dialog(ProgramStartUpHooks(std::move(openUrl)));
+bool ShowProgramStartUp(std::function<void(const std::string& url)> openUrl, std::function<TDateTime()> now) {
+    TfrmStartUp dialog(ProgramStartUpHooks(std::move(openUrl), std::move(now)));
     return dialog.exec() == QDialog::Accepted;
 }

@@ -260,6 +260,11 @@ bool SaveReportAsPDF(const TQRPreparedPages& pages, const std::string& fileName,
     }
 }
 
+void PreviewPages(const TQRPreparedPages& pages, const std::string& caption) {
+    if (Previewer())
+        Previewer()(pages, caption);
+}
+
 bool PrintPages(const TQRPreparedPages& pages, const std::string& caption, bool duplex) {
     if (pages.pages.empty())
         return false;

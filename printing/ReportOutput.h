@@ -89,6 +89,9 @@ std::optional<std::string> SettlePDFPassword(std::string_view taxpayerIDN);
 bool SaveReportAsPDF(const TQRPreparedPages& pages, const std::string& fileName, const std::string& password,
                      int dpi = 300);
 
+// Shows prepared pages in the installed preview window (nothing without one).
+void PreviewPages(const TQRPreparedPages& pages, const std::string& caption);
+
 // Prints the pages as one job named by the caption; false with a message
 // when there is no printer or the job fails.
 bool PrintPages(const TQRPreparedPages& pages, const std::string& caption, bool duplex);

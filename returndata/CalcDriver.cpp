@@ -257,7 +257,10 @@ void WritePaymentState(TdmZVRMain& dm) {
     TRecordEdit edit(upload);
     const std::string status = FieldText(upload, "STUS");
     if (pay > Currency()) {
-        if (status != "I" && status != "2" && status != "5" && status != "6")
+        // Barcode filing keeps its own general payment "1" as well.
+        const bool kept = status == "I" || status == "2" || status == "5" || status == "6" ||
+                          (status == "1" && LoginMode == LoginMode2D);
+        if (!kept)
             PutText(upload, "STUS", "2");
         PutAmount(upload, "AMT", pay);
     } else if (payBack > Currency()) {

@@ -763,3 +763,12 @@ void BuildDocList(TdmZVRMain& dm) {
     AddSecuritiesRows(dm);
     AddPaymentRow(dm);
 }
+
+std::string DocumentsKindOf(TdmZVRMain& dm) {
+    if (dm.mpReport.GetRecordCount() > 0)
+        return "1";
+    dm.mpDeductTotal.First();
+    if (TrimmedField(dm.mpDeductTotal, "STD_TP") == "Y" && dm.mpDeduct.GetRecordCount() > 0)
+        return "2";
+    return {};
+}

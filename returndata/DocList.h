@@ -22,6 +22,11 @@ extern bool IncomeMarkFlag;
 // written to the action log.
 void BuildDocList(TdmZVRMain& dm);
 
+// The documents kind of the filed return, after BuildDocList: "1" when the
+// list holds rows; else "2" when the standard deduction was taken while
+// itemised deductions were entered; else empty.
+std::string DocumentsKindOf(TdmZVRMain& dm);
+
 // The document text of a securities income item (UTF-8, two texts joined by
 // ","): empty unless checkCost is set and the cost reads as a whole number
 // above 0. With showMessages the information message of the item is shown

@@ -230,10 +230,13 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
         ~PicturesGo() { AppTitlePicture = SkinPicture = QImage(); }
     } picturesGo;
     StoreInstalledRelease();
-    // No version check; the season's notice, the 2D notice and the deadline
-    // (the login's clock is the real one); 2D filing; every other box takes
-    // its first button.
-    Answer({mrNo, mrOk, mrOk, mrOk, mrNo});
+    // The barcode component the 2D login checks, as the program registers it.
+    ComTestHive hive;
+    ComTestHive::RegisterModule(std::string(ZVR_BIN_DIR) + "/libPDF417.so");
+    // No version check; the season's notice and the 2D notice (the login's
+    // clock is the entry's, in the filing season); 2D filing; every other
+    // box takes its first button.
+    Answer({mrNo, mrOk, mrOk, mrNo});
     const std::string saved = ProgramFile("王大明.NTY").string();
     ui->fileAnswers = {saved};
     TZvrWinServices services = Doubles();
@@ -276,6 +279,10 @@ TEST_F(ProgramStartUp, TheProgramRunsFromTheStartUpDialogToTheMainWindowAndEnds)
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the return was saved on leaving";
     EXPECT_THAT(LogTexts(), Contains("使用者登入成功"));
     EXPECT_EQ(LogTexts().back(), "系統結束.");
+    for (const std::string& text : Messages()) {
+        EXPECT_EQ(text.find("逾期之二維條碼申報案件"), std::string::npos) << text;
+        EXPECT_EQ(text.find("二維條碼元件未註冊"), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -60,6 +60,18 @@ TEST_F(CalcDriverTest, PaymentStateKeepsTheKindWhileTheDirectionStays) {
     }
 }
 
+TEST_F(CalcDriverTest, BarcodeFilingKeepsItsGeneralPayment) {
+    LoginStateGuard guard;
+    home.Payer(kPayer, "60").Income(kPayer, "1/1", 1000000);
+    for (const auto& [mode, after] : {std::pair{LoginMode2D, "1"}, std::pair{LoginModeHousehold, "2"}}) {
+        LoginMode = mode;
+        SetSingleRecord(dm.mpUploadData, {{"STUS", "1"}, {"BANK_TP", "3"}});
+        RecalculateFully(dm);
+        EXPECT_EQ(Text(dm.mpUploadData, "STUS"), after) << mode;
+        EXPECT_EQ(Text(dm.mpUploadData, "BANK_TP"), "3") << mode;
+    }
+}
+
 TEST_F(CalcDriverTest, EarlierYearsRepurchaseCreditsAreNotLimitedByTheTax) {
     home.Payer(kPayer, "60").Income(kPayer, "1/1", 1000000);
     SetSingleRecord(dm.mpRehouseSum, {{"AMT_lastYR", "50000"}, {"AMT_last2YR", "10000"}});

@@ -1,0 +1,98 @@
+#pragma once
+// The barcode return over a real household: a registry of its own with the
+// built PDF417 stand-in registered, TempDir in a temporary folder, and
+// readers that take the drawn symbols back with zxing-cpp.
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 // zxing-cpp: results as UTF-8 text
+#endif
+#include "barcode2d/BarcodeReturn.h"
+#include "barcode2d/tests/BarcodeFixture.h"
+#include "helpers/ZVRFolders.h"
+#include "platform/SharedModule.h"
+#include "platform/tests/TestEnvironment.h"
+#include "printing/QRPages.h"
+#include "returndata/CalcDriver.h"
+#include "recordmodel/widgets/testsupport/FormTest.h" // the application of the page rendering
+
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class BarcodeReturnFixture : public BarcodeFixture {
+protected:
+    BarcodeReturnFixture()
+        : machine_("ZVR_MACHINE_CONFIG", (registry_.path() / "machine").string()),
+          user_("XDG_CONFIG_HOME", (registry_.path() / "user").string()) {
+        savedTempDir_ = TempDir;
+        TempDir = temp.path().string() + "/";
+        RegisterStandIn();
+    }
+    ~BarcodeReturnFixture() override { TempDir = savedTempDir_; }
+
+    static void RegisterStandIn() {
+        static TSharedModule module;
+        if (!module.Loaded()) {
+            ASSERT_TRUE(module.Load(std::string(ZVR_BIN_DIR) + "/libPDF417.so")) << module.LastError();
+        }
+        DllRegisterServerProc registerServer = nullptr;
+        ASSERT_TRUE(module.Bind("DllRegisterServer", registerServer));
+        ASSERT_EQ(registerServer(), S_OK);
+    }
+
+    // A single filer of household A-03-01 with one salary, computed.
+    void SalaryHousehold(const char* salary = "900000") {
+        EnterHousehold(dm(), {"A", "王大明", "A123456789", "70"}, nullptr, {});
+        SetSingle(dm().mpBasic, {{"HSN", "A"}, {"TOWN", "03"}, {"VILL", "01"}, {"ADDR", "復興南路一段100號5樓"}});
+        AppendRecord(dm().mpIncom, {{"INCM_CODE0", "1"},
+                                    {"INCM_CODE1", "1"},
+                                    {"IDN", "A123456789"},
+                                    {"BAN", "11111111"},
+                                    {"LOSN", "好公司"},
+                                    {"RVNU_AMT", salary},
+                                    {"INCM_AMT", salary},
+                                    {"WH_TAX", "27000"}});
+        RecalculateFully(dm());
+    }
+
+    std::vector<std::string> TempFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // The PDF417 texts on the page, sorted.
+    static std::vector<std::string> DecodeSymbols(const TQRPage& page) {
+        const QImage grey = RenderPage(page, 300).convertToFormat(QImage::Format_Grayscale8);
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::PDF417);
+        hints.setTryHarder(true);
+        std::vector<std::string> texts;
+        for (const ZXing::Result& result : ZXing::ReadBarcodes(
+                 {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
+                 hints))
+            texts.push_back(result.text());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    // The Base64 data of symbol texts: prefix, ID characters and check dropped.
+    static std::string JoinedData(const std::vector<std::string>& symbols, size_t idLength = 4) {
+        std::string data;
+        for (const std::string& symbol : symbols)
+            data += symbol.substr(2 + idLength, symbol.size() - 2 - idLength - 3);
+        return data;
+    }
+
+    TemporaryFolder temp;
+
+private:
+    TemporaryFolder registry_;
+    ScopedEnvironment machine_;
+    ScopedEnvironment user_;
+    std::string savedTempDir_;
+};
