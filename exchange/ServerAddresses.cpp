@@ -22,6 +22,8 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.NoticeSubscribePage = take(NoticeSubscribeSetting, defaults.NoticeSubscribePage);
     ServerAddresses.CitizenPortalPage = take(CitizenPortalSetting, defaults.CitizenPortalPage);
     ServerAddresses.NoticeTutorialPage = take(NoticeTutorialSetting, defaults.NoticeTutorialPage);
+    ServerAddresses.PaymentHost = take(PaymentHostSetting, defaults.PaymentHost);
+    ServerAddresses.PaymentSite = take(PaymentSiteSetting, defaults.PaymentSite);
 }
 
 namespace {
@@ -33,6 +35,8 @@ std::string WithoutTrailingSlashes(std::string_view base) {
 }
 
 } // namespace
+
+std::string PaymentPageURL() { return WithoutTrailingSlashes(ServerAddresses.PaymentHost) + "/QNTax.aspx"; }
 
 std::string TaxServerURL(std::string_view path) {
     return WithoutTrailingSlashes(ServerAddresses.TaxServer) + std::string(path);

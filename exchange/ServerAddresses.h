@@ -34,6 +34,11 @@ struct TServerAddresses {
     std::string NoticeSubscribePage = "https://notice.gov.example.tw/subscribe";
     std::string CitizenPortalPage = "https://www.gov.example.tw";
     std::string NoticeTutorialPage = "https://notice.gov.example.tw/tutorial.html";
+    // The tax authority's payment host that the payment server is handed
+    // ("https://" and the host; the path is the program's), and the payment
+    // site the credit-card notice opens.
+    std::string PaymentHost = "https://paytax.example.tw";
+    std::string PaymentSite = "https://www.paytax.example.tw";
 };
 
 // The settings names of the values.
@@ -49,6 +54,8 @@ inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 inline constexpr const char* NoticeSubscribeSetting = "NoticeSubscribeURL";
 inline constexpr const char* CitizenPortalSetting = "CitizenPortalURL";
 inline constexpr const char* NoticeTutorialSetting = "NoticeTutorialURL";
+inline constexpr const char* PaymentHostSetting = "PaymentHostURL";
+inline constexpr const char* PaymentSiteSetting = "PaymentSiteURL";
 
 extern TServerAddresses ServerAddresses;
 
@@ -59,5 +66,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
 std::string TaxServerURL(std::string_view path);
 // The page of the tax authority's web site: the site followed by the path and query.
 std::string TaxWebPage(std::string_view pathAndQuery);
+// The payment page handed to the payment server: the host and "/QNTax.aspx".
+std::string PaymentPageURL();
 // The service host without a final "/".
 std::string ServiceHostAddress();

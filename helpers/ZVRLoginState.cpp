@@ -70,6 +70,8 @@ std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 std::string CardPayKind;
+std::string CreditCardAuthDate;
+std::string EarlierPaidAmount;
 
 std::string LoginModeFileExt(int mode) {
     switch (mode) {
@@ -109,7 +111,7 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind,
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &CreditCardAuthDate, &EarlierPaidAmount,
           &AttachDocFlag,      &TaxOfficeCode,      &TaxOfficeCtrlCode,   &TaxOfficeAtmCode,
           &SaperTaxMode})
         text->clear();
