@@ -2,6 +2,7 @@
 // notice, the institution picker and the account verification.
 #include "identity/widgets/CreditCardRules.h"
 #include "identity/widgets/ZVRCreditCard.h"
+#include "identity/widgets/ZVRCreditMsg.h"
 #include "identity/widgets/ZVRImgMsg.h"
 #include "identity/widgets/ZVRSelectBank.h"
 #include "identity/widgets/ZVRVerifyBankAcct.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 #include <fstream>
 
@@ -276,6 +278,26 @@ TEST_F(PaymentDialogs, TheVerificationReportsAWrongIDFirst) {
     dialog.cedtAcct->setText("12345678901234");
     SendKey(dialog.cedtAcct, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CreditMsg, ThreeTabsOfExplanation) {
+    TfrmCreditMsg form;
+    form.show();
+    ASSERT_EQ(form.PageControl1->count(), 3);
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("適用範圍、期間；對象；繳納方式"));
+    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("授權碼取得方式"));
+    EXPECT_EQ(form.PageControl1->tabText(2), QStringLiteral("授權限制；發卡機構"));
+    EXPECT_TRUE(form.memAuthorise->toPlainText().contains(QStringLiteral("Z＝26")));
+    SaveScreenshot(form, "CreditMsg", "scope");
+    form.PageControl1->setCurrentIndex(1);
+    SaveScreenshot(form, "CreditMsg", "authorisation");
+    Click(form, "Button1");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 } // namespace
