@@ -4,6 +4,7 @@
 #include "identity/widgets/ZVRCreditCard.h"
 #include "identity/widgets/ZVRCreditMsg.h"
 #include "identity/widgets/ZVRImgMsg.h"
+#include "identity/widgets/ZVRPayBackAcc.h"
 #include "identity/widgets/ZVRSelectBank.h"
 #include "identity/widgets/ZVRVerifyBankAcct.h"
 
@@ -16,12 +17,16 @@
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/TextEncodings.h"
+#include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
+#include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBGrid.h"
 #include "returndata/CalcRecordAccess.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +34,7 @@
 #include <QTabWidget>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -212,6 +218,9 @@ TEST_F(PaymentDialogs, ThePickerShowsTheKindAndFallsBackWhenSearching) {
     picker.show();
     picker.FormShow();
     EXPECT_EQ(picker.ccbxBankTp->GetCode(), "B");
+    EXPECT_EQ(FocusChain(picker), (std::vector<std::string>{"", "btnReselect", "btnBankCodeSort", "btnBankNameSort",
+                                                             "btnOK", "btnCancel"}))
+        << "the kind's name part; the read-only code parts and the disabled combos are passed over";
     EXPECT_TRUE(picker.btnBankNameSort->isVisible());
     EXPECT_FALSE(picker.ccbxCityID->isEnabled());
     SaveScreenshot(picker, "SelectBank", "banks-by-code");
@@ -265,6 +274,7 @@ TEST_F(PaymentDialogs, TheVerificationReportsAWrongIDFirst) {
     EXPECT_EQ(dialog.labHint2->text().contains("**********1234"), true);
     EXPECT_FALSE(dialog.labHint2->text().contains("12345678901234")) << "the account is not shown whole";
     EXPECT_EQ(dialog.cedtAcct->maxLength(), 14);
+    EXPECT_EQ(FocusChain(dialog), (std::vector<std::string>{"cedtName", "cedtAcct", "btnOK", "btnCancel"}));
     dialog.cedtName->setText("A123456780");
     dialog.cedtAcct->setText("00000000000000");
     ui->messages.clear();
@@ -298,6 +308,104 @@ TEST(CreditMsg, ThreeTabsOfExplanation) {
     SaveScreenshot(form, "CreditMsg", "authorisation");
     Click(form, "Button1");
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+class PayBackAccount : public ModuleFixture {
+protected:
+    PayBackAccount() {
+        CreateModule();
+        module->ClearAllRecords();
+        SetSingle(module->mpBasic, {{"IDN", "A123456789"}, {"NMCODE", WideToHexText(u"王大明")},
+                                    {"SPOUS_IDN", "B223456789"}, {"SPOUSCODE", WideToHexText(u"陳美䶮")}});
+        AppendRecord(module->mpAllDepnts, {{"IDN", "A123456789"}, {"NM", "王大明"}});
+        AppendRecord(module->mpAllDepnts, {{"IDN", "B223456789"}, {"NM", "陳美?"}});
+        AppendRecord(module->mpAllDepnts, {{"IDN", "A134567890"}, {"NM", "王小明"}});
+        AppendRecord(module->mpAllDepnts, {{"IDN", "12345"}, {"NM", "無號者"}});
+        SetSingle(module->mpCalcAll, {{"Pay", "1200"}, {"PayBack", "0"}});
+    }
+};
+
+TEST_F(PayBackAccount, DepositorsComeFromTheNameCodes) {
+    const std::vector<TPayBackDepositor> persons = PayBackDepositors(*module);
+    ASSERT_EQ(persons.size(), 3u) << "a person without an acceptable number is left out";
+    std::map<std::string, std::u16string> shown;
+    for (const TPayBackDepositor& person : persons)
+        shown[person.idn] = person.shown;
+    EXPECT_EQ(shown["A123456789"], u"王大明");
+    EXPECT_EQ(shown["B223456789"], u"陳美䶮") << "the spouse's exact name from the basic record";
+    EXPECT_EQ(shown["A134567890"], u"王小明") << "NM when the person has no name codes";
+}
+
+TEST_F(PayBackAccount, EntryErrorsInOrderThenTheAccountGoesBack) {
+    LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
+    TfrmZVRPayBackAcc dialog(*module, false, {}, "申報資料上傳");
+    dialog.show();
+    dialog.FormShow();
+    dialog.TntUploadData_IDN->setCurrentIndex(-1);
+    const char* expected[] = {"存款人資料不可為空白，請重新輸入!", "金融機構類別不可為空白，請重新輸入!",
+                              "金融機構代號不可為空白，請重新輸入!", "帳號不可為空白，請重新輸入!",
+                              "帳號長度錯誤，本金融機構帳號需12位，不足請前補0。"};
+    std::function<void()> fill[] = {
+        [&] { dialog.TntUploadData_IDN->setCurrentIndex(0); },
+        [&] { dialog.cjdbUploadData_BANK_TP->SetCode("B"); },
+        [&] {
+            dialog.cedtUploadData_BANK->setFocus();
+            TypeText(dialog.cedtUploadData_BANK, "004");
+        },
+        [&] { dialog.cedtUploadData_ACCT_NO->SetText("123"); },
+        [&] { dialog.cedtUploadData_ACCT_NO->SetText("123456789012"); },
+    };
+    for (size_t step = 0; step < std::size(expected); ++step) {
+        ui->messages.clear();
+        Click(dialog, "btnAccUpload");
+        ASSERT_EQ(ui->messages.size(), 1u) << step;
+        EXPECT_EQ(ui->messages[0].text, expected[step]);
+        EXPECT_EQ(dialog.result(), 0) << "the dialog stays open";
+        fill[step]();
+    }
+    EXPECT_EQ(Cp950ToUtf8(dialog.cedtUploadData_Null->Text()), "臺灣銀行");
+    SaveScreenshot(dialog, "ZVRPayBackAcc", "bank-account");
+    ui->messages.clear();
+    Click(dialog, "btnAccUpload");
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "closed before any action runs";
+    const TPayBackAccount account = dialog.Account();
+    EXPECT_EQ(account.idn, PayBackDepositors(*module)[0].idn);
+    EXPECT_EQ(account.bankTp, "B");
+    EXPECT_EQ(account.bank, "004");
+    EXPECT_EQ(account.acctNo, "123456789012");
+    LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list");
+}
+
+TEST_F(PayBackAccount, ThePostOfficeTransferAccountOnTheBarcodePage) {
+    TfrmZVRPayBackAcc dialog(*module, true, {"", "P", "", "", "A134567890", true}, "產生二維申報書及繳款書");
+    dialog.show();
+    dialog.FormShow();
+    EXPECT_EQ(dialog.pnlUploadData_IDN->text(), QStringLiteral("A134567890"));
+    EXPECT_EQ(FocusChain(dialog),
+              (std::vector<std::string>{"TntUploadData_IDN", "", "", "cedtUploadData_BANK", "btnGetBank", "", "",
+                                        "cedtUploadData_ACCT_NO", "chkREF_30MK", "btnAccUpload", "btn2"}))
+        << "the code combos' code and name parts are unnamed";
+    EXPECT_TRUE(dialog.chkREF_30MK->isChecked());
+    EXPECT_EQ(dialog.btnAccUpload->text(), QStringLiteral("產生二維申報書及繳款書"));
+    EXPECT_EQ(dialog.btnAccUpload->width(), 260);
+    EXPECT_TRUE(dialog.memNote->toPlainText().contains(QStringLiteral("繼續執行「產生二維申報書及繳款書」步驟。")));
+    EXPECT_TRUE(dialog.cjdbUploadData_ACCT_TP->isVisible());
+    dialog.cjdbUploadData_ACCT_TP->SetCode("J");
+    EXPECT_EQ(dialog.cedtUploadData_BANK->Text(), "7011616");
+    EXPECT_EQ(dialog.DialogAcctLen, 8);
+    EXPECT_TRUE(dialog.chkACCT_NO_DATA("1234567"));
+    EXPECT_FALSE(dialog.chkACCT_NO_DATA("12345678"));
+    SaveScreenshot(dialog, "ZVRPayBackAcc", "postal-transfer-barcode");
+    dialog.cjdbUploadData_ACCT_TP->SetCode("H");
+    EXPECT_EQ(dialog.cedtUploadData_BANK->Text(), "");
+    EXPECT_EQ(dialog.DialogAcctLen, 7);
+    Click(dialog, "btn2");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 } // namespace
