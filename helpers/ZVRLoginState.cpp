@@ -111,9 +111,9 @@ void ClearLoginState() {
           &QueryCode1,         &QueryCode2,         &QueryBirth,          &OSVersionText,
           &OldSystemNotice,    &DownloadDateTime,   &PaymentNo,           &FilePassword,
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
-          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind, &CreditCardAuthDate, &EarlierPaidAmount,
+          &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind,
           &AttachDocFlag,      &TaxOfficeCode,      &TaxOfficeCtrlCode,   &TaxOfficeAtmCode,
-          &SaperTaxMode})
+          &SaperTaxMode,       &CreditCardAuthDate, &EarlierPaidAmount})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

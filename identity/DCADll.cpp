@@ -36,9 +36,13 @@ const std::map<int, TOperationTexts>& Texts() {
         t[7] = {{{-3, "憑證錯誤."}, {-2, Memory}, {-1, "解出資料失敗."}}, "取得憑證資訊時產生不明原因的失敗"};
         t[8] = {{{-3, "憑證與私密金鑰錯誤."}, {-2, Memory}, {-1, "數位簽章製作失敗."}},
                 "加簽作業時產生不明原因的失敗"};
-        t[9] = {{{-4, "無法取出所加簽的本文."}, {-3, "數位簽章格式有誤."}, {-2, Memory}, {-1, "數位簽章驗對失敗."}},
+        t[9] = {{{-4, "無法取出所加簽的本文."},
+                 {-3, "數位簽章格式有誤."},
+                 {-2, Memory},
+                 {-1, "數位簽章驗對失敗."}},
                 "驗簽作業時產生不明原因的失敗"};
-        t[10] = {{{-3, "收方憑證錯誤."}, {-2, Memory}, {-1, "數位信封製作失敗."}}, "加密作業時產生不明原因的失敗"};
+        t[10] = {{{-3, "收方憑證錯誤."}, {-2, Memory}, {-1, "數位信封製作失敗."}},
+                 "加密作業時產生不明原因的失敗"};
         t[11] = {{{-2, Memory}, {-1, "解數位信封失敗."}}, "解密作業時產生不明原因的失敗"};
         t[12] = {{{-1, ""}}, "將參數存入公用資料區時產生不明原因的失敗"};
         t[13] = {{{-4, "DLL尚未啟動."},
@@ -67,7 +71,8 @@ std::string DCAErrorText(int index, int32_t code) {
     return text != operation->second.byCode.end() ? text->second : operation->second.other;
 }
 
-EDCACtrl::EDCACtrl(uint8_t index, int32_t code) : Exception(DCAErrorText(index, code)), index_(index), code_(code) {}
+EDCACtrl::EDCACtrl(uint8_t index, int32_t code)
+    : Exception(DCAErrorText(index, code)), index_(index), code_(code) {}
 
 TDCACtrl::TDCACtrl(const std::string& programDir) {
     if (programDir.empty())

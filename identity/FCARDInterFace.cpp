@@ -50,8 +50,8 @@ bool IsNegativeNumber(const std::string& text) {
 }
 
 // The tax month and the payer's codes as they were handed to the server.
-void FillPayer(TFCardFields& f, const std::string& city, const std::string& taxOffice, const std::string& town,
-               const std::string& idn) {
+void FillPayer(TFCardFields& f, const std::string& city, const std::string& taxOffice,
+               const std::string& town, const std::string& idn) {
     f.PaymentType = FCardPaymentType;
     f.TaxMonth = FCardTaxMonth();
     f.CityID = city;
@@ -63,8 +63,8 @@ void FillPayer(TFCardFields& f, const std::string& city, const std::string& taxO
 std::string Deadline(int day) { return "201706" + std::string(day < 10 ? "0" : "") + std::to_string(day); }
 
 // Steps 1 to 5 of a chip-card payment or account debit.
-template <class Api> std::string PayThrough(Api& api, const TPayTaxData& data, const std::string& deadline,
-                                            TFCardStore& store) {
+template <class Api>
+std::string PayThrough(Api& api, const TPayTaxData& data, const std::string& deadline, TFCardStore& store) {
     Write(api, &Api::SetPaymentPage, data.paymentPage);
     Write(api, &Api::SetPaymentType, FCardPaymentType);
     Write(api, &Api::SetCityID, data.cityID);
@@ -178,7 +178,8 @@ std::string CreditCardAuthorize(const TCreditCardData& data, TFCardStore& store)
         }
         FillPayer(f, data.cityID, data.taxOffice, data.townID, data.idn);
         f.PayedAmount = Read(api, &ICardApi::GetPayedAmount);
-        f.TxnAmount = IsNegativeNumber(Read(api, &ICardApi::GetAuthAmount)) ? "0" : Read(api, &ICardApi::GetTxnAmount);
+        f.TxnAmount =
+            IsNegativeNumber(Read(api, &ICardApi::GetAuthAmount)) ? "0" : Read(api, &ICardApi::GetTxnAmount);
         f.PaymentDeadline = FCardDeadline();
         f.VER = Read(api, &ICardApi::GetVersion);
     }
@@ -188,13 +189,27 @@ std::string CreditCardAuthorize(const TCreditCardData& data, TFCardStore& store)
 std::string CreditCardResultText(int code) {
     std::string text;
     switch (code) {
-    case 0: text = "交易成功。"; break;
-    case 1: text = "交易失敗。"; break;
-    case 2: text = "跨行金流交易失敗。"; break;
-    case 3: text = "繳稅元件版本不符，請關閉程式，更新版本後，再行繳稅申報。"; break;
-    case 4: text = "已有信用卡交易成功記錄，金額相符，請繼續進行上傳申報。"; break;
-    case 5: text = "已有信用卡交易成功記錄，但卡號或金額不符，請選擇公庫繳納方式進行申報。"; break;
-    default: text = "預期錯誤訊息。"; break;
+    case 0:
+        text = "交易成功。";
+        break;
+    case 1:
+        text = "交易失敗。";
+        break;
+    case 2:
+        text = "跨行金流交易失敗。";
+        break;
+    case 3:
+        text = "繳稅元件版本不符，請關閉程式，更新版本後，再行繳稅申報。";
+        break;
+    case 4:
+        text = "已有信用卡交易成功記錄，金額相符，請繼續進行上傳申報。";
+        break;
+    case 5:
+        text = "已有信用卡交易成功記錄，但卡號或金額不符，請選擇公庫繳納方式進行申報。";
+        break;
+    default:
+        text = "預期錯誤訊息。";
+        break;
     }
     if (!CardApi)
         return text;

@@ -12,9 +12,9 @@
 
 // Fixed values handed to the server.
 inline constexpr const char* FCardPaymentType = "15001";
-std::string FCardTaxMonth();          // "201605"
-std::string FCardDeadline();          // "20170603": chip card and credit card
-std::string AccountDebitDeadline();   // "20170601"
+std::string FCardTaxMonth();        // "201605"
+std::string FCardDeadline();        // "20170603": chip card and credit card
+std::string AccountDebitDeadline(); // "20170601"
 
 // The fields of mpFCard the payment writes.
 struct TFCardFields {
@@ -42,12 +42,12 @@ struct TPayTaxData {
 // What a credit-card authorisation is handed.
 struct TCreditCardData {
     std::string cityID, taxOffice, townID, idn;
-    std::string extra;       // an empty text
-    std::string amount;      // padded on the left with spaces to 7 characters
+    std::string extra;  // an empty text
+    std::string amount; // padded on the left with spaces to 7 characters
     std::string paymentPage;
     std::string holderIDN;
-    std::string cardNo;      // padded on the right with spaces to 16 characters
-    std::string validDate;   // two-digit year and two-digit month
+    std::string cardNo;    // padded on the right with spaces to 16 characters
+    std::string validDate; // two-digit year and two-digit month
 };
 
 // Registration check ("FCARDTax.ICApi"), then a new object; Release drops it.

@@ -45,14 +45,17 @@ TZVRAccountEditors::TZVRAccountEditors(TfrmZVRMain& form, TJDBMemoryParsingPanel
     BindEvents();
 }
 
-std::string TZVRAccountEditors::Name(const char* base) const { return std::string(base) + (barcode_ ? "2" : ""); }
+std::string TZVRAccountEditors::Name(const char* base) const {
+    return std::string(base) + (barcode_ ? "2" : "");
+}
 
 void TZVRAccountEditors::Build(QPoint origin) {
     QWidget* p = panel_;
     const int x = origin.x(), y = origin.y();
     auto label = [&](const char* base, QRect geometry, const char* caption) {
         const std::string name = Name(base);
-        return Place<QLabel>(p, name.c_str(), geometry.translated(x, y), {.caption = QString::fromUtf8(caption)});
+        return Place<QLabel>(p, name.c_str(), geometry.translated(x, y),
+                             {.caption = QString::fromUtf8(caption)});
     };
     auto place = [&]<class W>(W*& member, const char* base, QRect geometry, int tab) {
         const std::string name = Name(base);
@@ -89,7 +92,8 @@ void TZVRAccountEditors::Build(QPoint origin) {
     cedtUploadData_Null->setFocusPolicy(Qt::NoFocus);
     place(btnGetBank, "btnGetBank", {550, 63, 130, 26}, 3);
     btnGetBank->setText("選取金融機構");
-    labUnconnectedBank = label("labUnconnectedBank", {100, 92, 440, 20}, "非連線銀行，請輸入總行及分行代碼共 7 碼");
+    labUnconnectedBank =
+        label("labUnconnectedBank", {100, 92, 440, 20}, "非連線銀行，請輸入總行及分行代碼共 7 碼");
     labUnconnectedBank->setStyleSheet("color: red");
     labUnconnectedBank->hide();
 
@@ -113,12 +117,14 @@ void TZVRAccountEditors::Build(QPoint origin) {
     labAccLen->hide();
     labAccMsg = label("labAccMsg", {380, 148, 300, 24}, "帳號請參照存摺（非金融卡號碼）");
     if (barcode_) {
-        labMsg = label("labMsg", {100, 178, 560, 20}, "帳號包含分行別、部、科目、編號及檢查碼，帳號不足請前補０");
+        labMsg =
+            label("labMsg", {100, 178, 560, 20}, "帳號包含分行別、部、科目、編號及檢查碼，帳號不足請前補０");
         labMsg->setObjectName("labMsg2");
     } else {
         labMsg = label("labMsg", {100, 178, 330, 20}, "帳號包含分行別、部、科目、編號及檢查碼，帳號不足請");
         labMsg4 = label("labMsg4", {430, 178, 60, 20}, "前補０");
-        labMsg3 = label("labMsg3", {100, 200, 560, 20}, "稽徵機關於申報期間結束後，將進行扣款作業，請檢視存款餘額");
+        labMsg3 =
+            label("labMsg3", {100, 200, 560, 20}, "稽徵機關於申報期間結束後，將進行扣款作業，請檢視存款餘額");
     }
 }
 
@@ -151,7 +157,8 @@ void TZVRAccountEditors::BindEvents() {
         if (!hasError)
             hasError = cedtUploadData_ACCT_NOCheckData(newValue, errorMsg);
     };
-    connect(TntUploadData_IDN, &QComboBox::activated, this, [this](int index) { TntUploadData_IDNChange(index); });
+    connect(TntUploadData_IDN, &QComboBox::activated, this,
+            [this](int index) { TntUploadData_IDNChange(index); });
 }
 
 // ---- values ----
@@ -197,9 +204,9 @@ void TZVRAccountEditors::CheckConnected() {
 
 void TZVRAccountEditors::ShowAccountEditors(bool show) {
     for (QWidget* control : std::initializer_list<QWidget*>{
-             TntUploadData_IDN, pnlUploadData_IDN, labBankTp, cjdbUploadData_BANK_TP, labBankNo, cedtUploadData_BANK,
-             labBankName, cedtUploadData_Null, btnGetBank, labAccMsg, labAccuNo, cedtUploadData_ACCT_NO, labMsg,
-             labMsg3, labMsg4, labAccuIDN})
+             TntUploadData_IDN, pnlUploadData_IDN, labBankTp, cjdbUploadData_BANK_TP, labBankNo,
+             cedtUploadData_BANK, labBankName, cedtUploadData_Null, btnGetBank, labAccMsg, labAccuNo,
+             cedtUploadData_ACCT_NO, labMsg, labMsg3, labMsg4, labAccuIDN})
         if (control)
             control->setVisible(show);
     const bool typeShown = show && cjdbUploadData_ACCT_TP->isEnabled();
@@ -284,7 +291,8 @@ void TZVRAccountEditors::cjdbUploadData_BANK_TPChange() {
                 SetCode({});
         }
     }
-    ShowLength(!kind.empty() && !Code().empty() && RequiredAcctLen > 0 && cedtUploadData_BANK->isVisibleTo(panel_));
+    ShowLength(!kind.empty() && !Code().empty() && RequiredAcctLen > 0 &&
+               cedtUploadData_BANK->isVisibleTo(panel_));
 }
 
 void TZVRAccountEditors::cedtUploadData_BANKChange(bool userEdit) {
@@ -305,6 +313,9 @@ void TZVRAccountEditors::cedtUploadData_BANKChange(bool userEdit) {
 }
 
 void TZVRAccountEditors::cedtUploadData_BANKExit() {
+    // The focus also leaves when the window is deactivated, hidden or destroyed: no check then.
+    if (!panel_->window()->isActiveWindow())
+        return;
     if (barcode_ && Method() != "2")
         return;
     const std::string code = Code();
@@ -318,7 +329,8 @@ void TZVRAccountEditors::cedtUploadData_BANKExit() {
         ShowMsgInfo("Hint_Upload_ChkBank2");
         SetCode({});
     } else if (code != PostalTransferBank) {
-        ShowMsgInfo("查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
+        ShowMsgInfo(
+            "查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
     }
 }
 
@@ -370,8 +382,10 @@ void TZVRAccountEditors::cedtUploadData_NullChange() {
     labAccLen->setText(Q(AccountLengthCaption(RequiredAcctLen)));
 }
 
-bool TZVRAccountEditors::cedtUploadData_ACCT_NOCheckData(const std::string& accountNo, std::string& errorMsg) {
-    RequiredAcctLen = CheckedAccountLength(AccountType(), form_.BankNotFound, RequiredAcctLen, InstitutionLength());
+bool TZVRAccountEditors::cedtUploadData_ACCT_NOCheckData(const std::string& accountNo,
+                                                         std::string& errorMsg) {
+    RequiredAcctLen =
+        CheckedAccountLength(AccountType(), form_.BankNotFound, RequiredAcctLen, InstitutionLength());
     if (!AccountLengthWrong(accountNo, RequiredAcctLen))
         return false;
     errorMsg = FormatMessageText("Error_CalcAll_AcctLen", {std::to_string(RequiredAcctLen)});

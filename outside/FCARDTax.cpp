@@ -65,6 +65,7 @@ private:
     const char* object_;
 };
 
+// clang-format off
 #define RESERVED(n)                                                                                               \
     HRESULT Reserved##n() override { return E_NOTIMPL; }
 #define SETTER(name, position)                                                                                    \
@@ -146,6 +147,7 @@ private:
 #undef RESERVED
 #undef SETTER
 #undef GETTER
+// clang-format on
 
 } // namespace
 

@@ -41,10 +41,20 @@ protected:
     }
     std::string Log() const { return TryReadFileBytes(ActionLogPath()).value_or(""); }
 
-    static TPayTaxData Payment() { return {"A", "A123456789", "01", "00", "1200", "https://pay.test/QNTax.aspx"}; }
+    static TPayTaxData Payment() {
+        return {"A", "A123456789", "01", "00", "1200", "https://pay.test/QNTax.aspx"};
+    }
     static TCreditCardData Card() {
-        return {"A", "01", "00", "A123456789", "", "1200", "https://pay.test/QNTax.aspx", "B223456789",
-                "4000123412341234", "2012"};
+        return {"A",
+                "01",
+                "00",
+                "A123456789",
+                "",
+                "1200",
+                "https://pay.test/QNTax.aspx",
+                "B223456789",
+                "4000123412341234",
+                "2012"};
     }
 
     TestFolder program_;
@@ -62,11 +72,24 @@ TEST_F(PaymentServer, ChipCardAndAccountDebitHandTheirValuesInOrder) {
     AccountDebitCreate();
     EXPECT_EQ(AccountDebitPayTax(Payment(), store), "");
     AccountDebitRelease();
-    const std::vector<std::string> expected = {
-        "ICApi 7=https://pay.test/QNTax.aspx", "ICApi 8=15001", "ICApi 10=A", "ICApi 16=A123456789",
-        "ICApi 24=1200", "ICApi 20=201605", "ICApi 22=20170603", "ICApi 12=01", "ICApi 14=00",
-        "IDApi 7=https://pay.test/QNTax.aspx", "IDApi 8=15001", "IDApi 10=A", "IDApi 16=A123456789",
-        "IDApi 24=1200", "IDApi 20=201605", "IDApi 22=20170601", "IDApi 12=01", "IDApi 14=00"};
+    const std::vector<std::string> expected = {"ICApi 7=https://pay.test/QNTax.aspx",
+                                               "ICApi 8=15001",
+                                               "ICApi 10=A",
+                                               "ICApi 16=A123456789",
+                                               "ICApi 24=1200",
+                                               "ICApi 20=201605",
+                                               "ICApi 22=20170603",
+                                               "ICApi 12=01",
+                                               "ICApi 14=00",
+                                               "IDApi 7=https://pay.test/QNTax.aspx",
+                                               "IDApi 8=15001",
+                                               "IDApi 10=A",
+                                               "IDApi 16=A123456789",
+                                               "IDApi 24=1200",
+                                               "IDApi 20=201605",
+                                               "IDApi 22=20170601",
+                                               "IDApi 12=01",
+                                               "IDApi 14=00"};
     EXPECT_EQ(Recorded(), expected);
     EXPECT_EQ(store.fields.PaymentDeadline, "20170601");
 }
@@ -76,12 +99,12 @@ TEST_F(PaymentServer, ChipCardResultsGiveTheirTextAndFields) {
         const char* result;
         const char* txnAmount;
         const char* errorText;
-        const char* text;          // the result text
+        const char* text; // the result text
         bool stored;
         const char* rCode;
         const char* lastStan;
         const char* txnStored;
-        size_t messages;           // the refusal's text shown
+        size_t messages; // the refusal's text shown
     } cases[] = {
         {"0", "1200", "", "", true, "0", "S31", "1200", 0},
         {"-1", "-5", "餘額不足", "", true, "1", "S33", "0", 1},
@@ -118,7 +141,8 @@ TEST_F(PaymentServer, ChipCardResultsGiveTheirTextAndFields) {
 }
 
 TEST_F(PaymentServer, CreditCardAuthorisationPadsAndReportsByResult) {
-    Script("[CardApi]\nResult=0\n25=1200\n33=1200\n35=S35\n39=TX9\n45=A1B2C3\n47=201705201530\n49=0\n56=3.1\n");
+    Script(
+        "[CardApi]\nResult=0\n25=1200\n33=1200\n35=S35\n39=TX9\n45=A1B2C3\n47=201705201530\n49=0\n56=3.1\n");
     TFCardStore store;
     CreditCardCreate();
     TCreditCardData card = Card();
@@ -168,7 +192,11 @@ TEST_F(PaymentServer, ResultTextsTakeTheServersErrors) {
     struct Case {
         int code;
         const char* text;
-    } cases[] = {{0, "交易成功。"}, {1, "交易失敗。"}, {2, "跨行金流交易失敗。"}, {5, "已有信用卡交易成功記錄，但卡號或金額不符，請選擇公庫繳納方式進行申報。"}, {-3, "預期錯誤訊息。"}};
+    } cases[] = {{0, "交易成功。"},
+                 {1, "交易失敗。"},
+                 {2, "跨行金流交易失敗。"},
+                 {5, "已有信用卡交易成功記錄，但卡號或金額不符，請選擇公庫繳納方式進行申報。"},
+                 {-3, "預期錯誤訊息。"}};
     for (const Case& c : cases)
         EXPECT_EQ(CreditCardResultText(c.code), c.text) << c.code;
     Script("[CardApi]\n1=12\n3=連線逾時\nCode12=主機忙碌\n");
@@ -197,7 +225,8 @@ TEST(DCAControl, ListsTheSubKeysWhoseLibraryIsThere) {
     TestFolder program;
     EXPECT_TRUE(TDCACtrl(program.Dir()).Items().empty()) << "no key, no libraries";
     TRegistry registry(HKEY_LOCAL_MACHINE);
-    for (const char* name : {"\\Software\\Qorn\\Dca\\TWCA", "\\Software\\Qorn\\Dca\\HiCA", "\\Software\\Qorn\\Dca\\.."})
+    for (const char* name :
+         {"\\Software\\Qorn\\Dca\\TWCA", "\\Software\\Qorn\\Dca\\HiCA", "\\Software\\Qorn\\Dca\\.."})
         ASSERT_TRUE(registry.OpenKey(name, true));
     registry.CloseKey();
     program.Write("DCA/TWCA/libTWCA.so", "x");

@@ -12,7 +12,8 @@ std::string Trim(const std::string& text) { return std::string(TrimSpaces(text))
 
 int NumberOr0(const std::string& text) {
     const std::string trimmed = Trim(text);
-    if (trimmed.empty() || !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (trimmed.empty() ||
+        !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     return std::stoi(trimmed);
 }
@@ -109,7 +110,9 @@ bool LocateBank(TMemoryParsing& banks, const std::string& kind, const std::strin
         const char* sortFields;
         std::vector<std::string> keys, values;
     } attempts[] = {
-        {!city.empty() && !headOffice.empty(), "BANK_KIND;CITY_ID;BANK_ID", {"BANK_TP", "CITY_ID", "BANK_KIND"},
+        {!city.empty() && !headOffice.empty(),
+         "BANK_KIND;CITY_ID;BANK_ID",
+         {"BANK_TP", "CITY_ID", "BANK_KIND"},
          {kind, city, headOffice}},
         {!headOffice.empty(), "BANK_KIND;BANK_ID", {"BANK_TP", "BANK_KIND"}, {kind, headOffice}},
         {!city.empty(), "CITY_ID;BANK_KIND;BANK_ID", {"BANK_TP", "CITY_ID"}, {kind, city}},

@@ -33,7 +33,9 @@ QFont FormFont(int pixels = 15) { return ProgramFontPixels(QStringLiteral("新�
 
 const char* const CardNoCaption = "信用卡卡號（Credit Card No）：";
 
-std::string Field(TMemoryParsing& set, const char* name) { return Trim(Cp950ToUtf8(set.GetFieldAsString(name))); }
+std::string Field(TMemoryParsing& set, const char* name) {
+    return Trim(Cp950ToUtf8(set.GetFieldAsString(name)));
+}
 
 // The set's record in edit mode (appended when there is none).
 void Edit(TMemoryParsing& set) {
@@ -51,7 +53,8 @@ void Edit(TMemoryParsing& set) {
 
 // ---- building ----
 
-TfrmCreditCard::TfrmCreditCard(TdmZVRMain& dm, QWidget* parent, std::function<void(const std::string&)> openLink)
+TfrmCreditCard::TfrmCreditCard(TdmZVRMain& dm, QWidget* parent,
+                               std::function<void(const std::string&)> openLink)
     : QDialog(parent), dm_(dm), openLink_(std::move(openLink)) {
     if (!openLink_)
         openLink_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(Q(url))); };
@@ -61,7 +64,8 @@ TfrmCreditCard::TfrmCreditCard(TdmZVRMain& dm, QWidget* parent, std::function<vo
 void TfrmCreditCard::BuildForm() {
     PlaceForm(*this, {"frmCreditCard", "信用卡繳稅", {660, 456}, FormFont(), true});
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    pnlTitle = Place<QLabel>(this, "pnlTitle", {0, 0, 660, 44}, {.font = FormFont(22), .caption = "信用卡繳稅"});
+    pnlTitle =
+        Place<QLabel>(this, "pnlTitle", {0, 0, 660, 44}, {.font = FormFont(22), .caption = "信用卡繳稅"});
     pnlTitle->setAlignment(Qt::AlignCenter);
     pnlTitle->setStyleSheet("background-color: #d8e8f8");
     labNotice = Place<QLabel>(this, "labNotice", {20, 50, 620, 22},
@@ -95,7 +99,8 @@ void TfrmCreditCard::BuildForm() {
     labOKMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labOKMsg->setReadOnly(true);
     labOKMsg->setFocusPolicy(Qt::NoFocus);
-    labOKMsg->setPlainText("您已完成信用卡繳稅授權成功，但申報上傳作業尚未完成\n，請點選上傳按鈕才能完成申報作業");
+    labOKMsg->setPlainText(
+        "您已完成信用卡繳稅授權成功，但申報上傳作業尚未完成\n，請點選上傳按鈕才能完成申報作業");
     labOKMsg->setStyleSheet("color: red");
     labOKMsg->hide();
     Panel2 = Place<QLabel>(this, "Panel2", {20, 350, 620, 24},
@@ -124,7 +129,8 @@ std::string TfrmCreditCard::AmountText() const {
 }
 
 void TfrmCreditCard::ShowCardInputs(bool shown) {
-    for (QWidget* w : std::initializer_list<QWidget*>{edCardNo, combYear, combMonth, labMonth, labCentury, labYear})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edCardNo, combYear, combMonth, labMonth, labCentury, labYear})
         w->setVisible(shown);
 }
 
@@ -199,12 +205,13 @@ void TfrmCreditCard::Authorise() {
     const std::string expiry = combYear->currentText().toStdString() + combMonth->currentText().toStdString();
     labShowHint->setPlainText("授權中，請稍後．．．");
     repaint();
-    TCreditCardData data{cityID_, orgID_, townID_, taxpayerIDN_, "", amount_, PaymentPageURL(), holderIDN_,
-                         cardNo, expiry};
+    TCreditCardData data{cityID_, orgID_,           townID_,    taxpayerIDN_, "",
+                         amount_, PaymentPageURL(), holderIDN_, cardNo,       expiry};
     CreditCardCreate();
     std::string message;
     try {
-        message = PayIntoFCard(dm_.mpFCard, [&](TFCardStore& store) { return CreditCardAuthorize(data, store); });
+        message =
+            PayIntoFCard(dm_.mpFCard, [&](TFCardStore& store) { return CreditCardAuthorize(data, store); });
     } catch (...) {
         CreditCardRelease();
         throw;
@@ -235,8 +242,8 @@ void TfrmCreditCard::Authorise() {
     ShowCardInputs(false);
 }
 
-void TfrmCreditCard::Authorised(const std::string& message, const std::string& desc, const std::string& cardNo,
-                                const std::string& expiry) {
+void TfrmCreditCard::Authorised(const std::string& message, const std::string& desc,
+                                const std::string& cardNo, const std::string& expiry) {
     CardPayKind.clear();
     Edit(dm_.mpPayDiff);
     dm_.mpPayDiff.SetFieldAsString("FlgChgPayStus", "");
@@ -285,8 +292,8 @@ void TfrmCreditCard::EarlierAuthorisation(const std::string& message, const std:
     card.SetFieldAsString("AUTHORIZE", approveNo);
     card.SetFieldAsString("AUTH_DATE", approveDateTime);
     CreditCardAuthDate = CreditDateText(approveDateTime);
-    labShowHint->setPlainText(
-        Q("前次已於" + CreditCardAuthDate + "授權成功，本次若有新增稅額者，請詳閱信用卡繳稅說明；前次授權資料如下："));
+    labShowHint->setPlainText(Q("前次已於" + CreditCardAuthDate +
+                                "授權成功，本次若有新增稅額者，請詳閱信用卡繳稅說明；前次授權資料如下："));
     lab1->setText(Q(CardNoCaption + cid));
     if (authorised < FieldAmount(card, "AMOUNT")) {
         state_ = ccEarlierSmaller;

@@ -21,7 +21,8 @@ enum TCreditCardState : int { ccEntry = 1, ccReEntry = 2, ccAuthorised = 3, ccEa
 class TfrmCreditCard : public QDialog {
 public:
     // `openLink` opens the payment site (the system's browser by default).
-    TfrmCreditCard(TdmZVRMain& dm, QWidget* parent = nullptr, std::function<void(const std::string&)> openLink = {});
+    TfrmCreditCard(TdmZVRMain& dm, QWidget* parent = nullptr,
+                   std::function<void(const std::string&)> openLink = {});
 
     int State() const { return state_; }
 
@@ -52,7 +53,8 @@ private:
     void SetOKBold(bool bold);
     void Authorised(const std::string& message, const std::string& desc, const std::string& cardNo,
                     const std::string& expiry);
-    void EarlierAuthorisation(const std::string& message, const std::string& command, const std::string& expiry);
+    void EarlierAuthorisation(const std::string& message, const std::string& command,
+                              const std::string& expiry);
     std::string AmountText() const;
 
     TdmZVRMain& dm_;

@@ -20,8 +20,11 @@ constexpr int ButtonBarHeight = 48;
 } // namespace
 
 TfrmZVRImgMsg::TfrmZVRImgMsg(QWidget* parent) : QDialog(parent) {
-    PlaceForm(*this, {"frmZVRImgMsg", "105年度Nomira - 訊息提醒", {480, 320},
-                      ProgramFontPixels(QStringLiteral("新細明體"), 15), true});
+    PlaceForm(*this, {"frmZVRImgMsg",
+                      "105年度Nomira - 訊息提醒",
+                      {480, 320},
+                      ProgramFontPixels(QStringLiteral("新細明體"), 15),
+                      true});
     imgMsg = Place<QLabel>(this, "imgMsg", {0, 0, 480, 320 - ButtonBarHeight});
     pnlButton = Place<QWidget>(this, "pnlButton", {0, 320 - ButtonBarHeight, 480, ButtonBarHeight});
     btn1 = Place<TGradBtn>(pnlButton, "btn1", {100, 8, 130, 32}, {.caption = "確定", .tab = 0});
@@ -33,7 +36,8 @@ TfrmZVRImgMsg::TfrmZVRImgMsg(QWidget* parent) : QDialog(parent) {
 void TfrmZVRImgMsg::Prepare(const std::string& key) {
     const bool confirm = key == "Hint_CreditCard_Msg";
     picture_ = confirm ? "cardMsg1.jpg" : "cardMsg2.jpg";
-    setWindowTitle(confirm ? QStringLiteral("105年度Nomira - 要求確認") : QStringLiteral("105年度Nomira - 訊息提醒"));
+    setWindowTitle(confirm ? QStringLiteral("105年度Nomira - 要求確認")
+                           : QStringLiteral("105年度Nomira - 訊息提醒"));
 }
 
 void TfrmZVRImgMsg::FormShow() {
@@ -61,7 +65,9 @@ void FreeImgMsgForm() { ImgMsg.reset(); }
 int ShowImgMsg(const std::string& key, const std::vector<std::string>& captions, int n) {
     TfrmZVRImgMsg& form = ImgMsgForm();
     form.Prepare(key);
-    auto caption = [&](size_t i) { return i < captions.size() ? QString::fromStdString(captions[i]) : QString(); };
+    auto caption = [&](size_t i) {
+        return i < captions.size() ? QString::fromStdString(captions[i]) : QString();
+    };
     if (n == -1) {
         form.btn2->hide();
     } else if (n == 0 || n == 1) {

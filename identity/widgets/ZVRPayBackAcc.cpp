@@ -47,7 +47,8 @@ std::vector<TPayBackDepositor> PayBackDepositors(TdmZVRMain& dm) {
     TMemoryParsing& persons = dm.mpAllDepnts;
     for (int n = 0; n < persons.GetRecordCount(); ++n) {
         persons.MoveTo(n);
-        TPayBackDepositor person{Trim(persons.GetFieldAsString("IDN")), Trim(persons.GetFieldAsString("NM")), {}};
+        TPayBackDepositor person{
+            Trim(persons.GetFieldAsString("IDN")), Trim(persons.GetFieldAsString("NM")), {}};
         if (!payer.empty() && person.idn == payer)
             person.shown = NameOf(dm.mpBasic.GetFieldAsString("NMCODE"));
         else if (!spouse.empty() && person.idn == spouse)
@@ -91,7 +92,10 @@ TfrmZVRPayBackAcc::TfrmZVRPayBackAcc(TdmZVRMain& dm, bool barcode, const TPayBac
 }
 
 void TfrmZVRPayBackAcc::BuildForm() {
-    PlaceForm(*this, {"frmZVRPayBackAcc", "輸入退稅帳號", {640, 520}, ProgramFontPixels(QStringLiteral("新細明體"), 15),
+    PlaceForm(*this, {"frmZVRPayBackAcc",
+                      "輸入退稅帳號",
+                      {640, 520},
+                      ProgramFontPixels(QStringLiteral("新細明體"), 15),
                       true});
     labNotice = Place<QLabel>(this, "labNotice", {20, 10, 600, 26}, {.caption = "愛心叮嚀！"});
     labNotice->setStyleSheet("color: red; font-weight: bold");
@@ -109,7 +113,8 @@ void TfrmZVRPayBackAcc::BuildForm() {
     TntUploadData_IDN = Place<QComboBox>(this, "TntUploadData_IDN", {130, 180, 180, 26}, {.tab = 0});
     pnlUploadData_IDN = Place<QLabel>(this, "pnlUploadData_IDN", {320, 180, 140, 26});
     labBankTp = Place<QLabel>(this, "labBankTp", {20, 214, 110, 24}, {.caption = "金融機構類別"});
-    cjdbUploadData_BANK_TP = Place<TJDBCodeComboBox>(this, "cjdbUploadData_BANK_TP", {130, 214, 200, 26}, {.tab = 1});
+    cjdbUploadData_BANK_TP =
+        Place<TJDBCodeComboBox>(this, "cjdbUploadData_BANK_TP", {130, 214, 200, 26}, {.tab = 1});
     cjdbUploadData_BANK_TP->SetAutoEditWidth(false);
     cjdbUploadData_BANK_TP->SetEditWidth(30);
     cjdbUploadData_BANK_TP->SetCodeIDList({"B", "C", "F", "P"});
@@ -121,13 +126,15 @@ void TfrmZVRPayBackAcc::BuildForm() {
     cedtUploadData_Null = Place<TJDBEdit>(this, "cedtUploadData_Null", {236, 248, 240, 26});
     cedtUploadData_Null->setReadOnly(true);
     cedtUploadData_Null->setFocusPolicy(Qt::NoFocus);
-    btnGetBank = Place<TGradBtn>(this, "btnGetBank", {484, 247, 136, 28}, {.caption = "選取金融機構", .tab = 3});
+    btnGetBank =
+        Place<TGradBtn>(this, "btnGetBank", {484, 247, 136, 28}, {.caption = "選取金融機構", .tab = 3});
     labUnconnectedBank = Place<QLabel>(this, "labUnconnectedBank", {130, 278, 490, 20},
                                        {.caption = "非連線\"銀行\"，請輸入總行及分行代碼共 7 碼"});
     labUnconnectedBank->setStyleSheet("color: red");
     labUnconnectedBank->hide();
     labAccuTp = Place<QLabel>(this, "labAccuTp", {20, 302, 110, 24}, {.caption = "存款帳戶類別"});
-    cjdbUploadData_ACCT_TP = Place<TJDBCodeComboBox>(this, "cjdbUploadData_ACCT_TP", {130, 302, 200, 26}, {.tab = 4});
+    cjdbUploadData_ACCT_TP =
+        Place<TJDBCodeComboBox>(this, "cjdbUploadData_ACCT_TP", {130, 302, 200, 26}, {.tab = 4});
     cjdbUploadData_ACCT_TP->SetAutoEditWidth(false);
     cjdbUploadData_ACCT_TP->SetEditWidth(30);
     labAccuTp->hide();
@@ -141,13 +148,16 @@ void TfrmZVRPayBackAcc::BuildForm() {
     labAccMsg = Place<QLabel>(this, "labAccMsg", {406, 336, 230, 26},
                               {.font = ProgramFontPixels(QStringLiteral("新細明體"), 13),
                                .caption = "帳號請參照存摺（非金融卡號碼）"});
-    labMsg = Place<QLabel>(this, "labMsg", {130, 366, 380, 20}, {.caption = "帳號包含分行別、部、科目、編號及檢查碼，帳號不足請"});
+    labMsg = Place<QLabel>(this, "labMsg", {130, 366, 380, 20},
+                           {.caption = "帳號包含分行別、部、科目、編號及檢查碼，帳號不足請"});
     labMsg4 = Place<QLabel>(this, "labMsg4", {510, 366, 60, 20}, {.caption = "前補０"});
-    chkREF_30MK = Place<QCheckBox>(this, "chkREF_30MK", {20, 404, 610, 28},
-                                   {.font = ProgramFontPixels(QStringLiteral("新細明體"), 13),
-                                    .caption = "如經國稅局日後核定退稅金額30元以下，且無法直撥時，同意不領取退稅憑單（支票）",
-                                    .tab = 6});
-    btnAccUpload = Place<TGradBtn>(this, "btnAccUpload", {160, 458, 140, 36}, {.caption = "帳號上傳", .tab = 7});
+    chkREF_30MK = Place<QCheckBox>(
+        this, "chkREF_30MK", {20, 404, 610, 28},
+        {.font = ProgramFontPixels(QStringLiteral("新細明體"), 13),
+         .caption = "如經國稅局日後核定退稅金額30元以下，且無法直撥時，同意不領取退稅憑單（支票）",
+         .tab = 6});
+    btnAccUpload =
+        Place<TGradBtn>(this, "btnAccUpload", {160, 458, 140, 36}, {.caption = "帳號上傳", .tab = 7});
     btn2 = Place<TGradBtn>(this, "btn2", {340, 458, 140, 36}, {.caption = "離開", .tab = 8});
 }
 
@@ -160,7 +170,8 @@ void TfrmZVRPayBackAcc::BindEvents() {
     };
     cedtUploadData_BANK->OnExit = [this](QWidget*) { cedtUploadData_BANKExit(); };
     connect(btnGetBank, &TGradBtn::clicked, this, [this] { btnGetBankClick(); });
-    connect(TntUploadData_IDN, &QComboBox::activated, this, [this](int index) { TntUploadData_IDNChange(index); });
+    connect(TntUploadData_IDN, &QComboBox::activated, this,
+            [this](int index) { TntUploadData_IDNChange(index); });
     connect(btnAccUpload, &TGradBtn::clicked, this, [this] { btnAccUploadClick(); });
     connect(btn2, &TGradBtn::clicked, this, &QDialog::reject);
 }
@@ -191,7 +202,8 @@ TPayBackAccount TfrmZVRPayBackAcc::Account() const {
     account.acctTp = AccountType();
     account.bank = Code();
     account.bankTp = Kind();
-    account.idn = index >= 0 && index < static_cast<int>(depositors_.size()) ? depositors_[index].idn : std::string();
+    account.idn =
+        index >= 0 && index < static_cast<int>(depositors_.size()) ? depositors_[index].idn : std::string();
     account.ref30 = chkREF_30MK->isChecked();
     return account;
 }
@@ -222,7 +234,8 @@ void TfrmZVRPayBackAcc::FormShow() {
                             "　　款帳號。\n" +
                             second + "\n　　繼續執行「" + actionCaption_ + "」步驟。"));
     btnAccUpload->setText(barcode_ ? QStringLiteral("產生二維申報書及繳款書") : QStringLiteral("帳號上傳"));
-    btnAccUpload->setGeometry(barcode_ ? 90 : 160, btnAccUpload->y(), barcode_ ? 260 : 140, btnAccUpload->height());
+    btnAccUpload->setGeometry(barcode_ ? 90 : 160, btnAccUpload->y(), barcode_ ? 260 : 140,
+                              btnAccUpload->height());
     btn2->move(barcode_ ? 380 : 340, btn2->y());
 }
 
@@ -301,6 +314,9 @@ void TfrmZVRPayBackAcc::cedtUploadData_BANKChange(bool userEdit) {
 }
 
 void TfrmZVRPayBackAcc::cedtUploadData_BANKExit() {
+    // The focus also leaves when the dialog is deactivated, hidden or destroyed: no check then.
+    if (!isActiveWindow())
+        return;
     const std::string code = Code();
     if (code.empty())
         return;
@@ -315,7 +331,8 @@ void TfrmZVRPayBackAcc::cedtUploadData_BANKExit() {
         ShowMsgInfo("Hint_Upload_ChkBank2");
         cedtUploadData_BANK->SetText({});
     } else if (code != PostalTransferBank) {
-        ShowMsgInfo("查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
+        ShowMsgInfo(
+            "查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
     }
 }
 

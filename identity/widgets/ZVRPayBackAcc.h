@@ -46,8 +46,8 @@ class TfrmZVRPayBackAcc : public QDialog {
 public:
     // `barcode`: opened from the barcode filing page; `actionCaption` is that
     // page's action button caption, named in the memo.
-    TfrmZVRPayBackAcc(TdmZVRMain& dm, bool barcode, const TPayBackAccount& initial, const std::string& actionCaption,
-                      QWidget* parent = nullptr);
+    TfrmZVRPayBackAcc(TdmZVRMain& dm, bool barcode, const TPayBackAccount& initial,
+                      const std::string& actionCaption, QWidget* parent = nullptr);
 
     // What the dialog hands back on OK.
     TPayBackAccount Account() const;

@@ -43,7 +43,9 @@ TfrmSelectBank::TfrmSelectBank(QWidget* parent, TdmZVRMain& dm) : QDialog(parent
 }
 
 void TfrmSelectBank::BuildForm() {
-    PlaceForm(*this, {"frmSelectBank", "請在選擇列中點選金融機構名稱", {640, 480},
+    PlaceForm(*this, {"frmSelectBank",
+                      "請在選擇列中點選金融機構名稱",
+                      {640, 480},
                       ProgramFontPixels(QStringLiteral("新細明體"), 13)});
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* top = Place<QWidget>(this, "pnlTop", {0, 0, 640, 76}, {.tab = 0});
@@ -271,7 +273,8 @@ void TfrmSelectBank::btnCancelClick() {
     reject();
 }
 
-bool ShowSelectBank(QWidget* owner, TdmZVRMain& dm, const std::string& initialCode, const std::string& initialType) {
+bool ShowSelectBank(QWidget* owner, TdmZVRMain& dm, const std::string& initialCode,
+                    const std::string& initialType) {
     TfrmSelectBank picker(owner, dm);
     picker.InitialBankCode = initialCode;
     picker.InitialBankType = initialType;

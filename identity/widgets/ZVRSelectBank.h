@@ -71,4 +71,5 @@ private:
 
 // Creates the picker owned by `owner`, hands it the code and kind, shows it
 // modally and frees it; true on OK.
-bool ShowSelectBank(QWidget* owner, TdmZVRMain& dm, const std::string& initialCode, const std::string& initialType);
+bool ShowSelectBank(QWidget* owner, TdmZVRMain& dm, const std::string& initialCode,
+                    const std::string& initialType);

@@ -26,14 +26,18 @@ TfrmVerifyBankAcct::TfrmVerifyBankAcct(const std::string& payKindName, const std
                                        const std::string& account, const std::string& depositorName,
                                        const std::string& depositorIDN, QWidget* parent)
     : QDialog(parent), account_(account), depositorIDN_(depositorIDN) {
-    PlaceForm(*this, {"frmVerifyBankAcct", "確認金融機構帳號", {520, 300},
+    PlaceForm(*this, {"frmVerifyBankAcct",
+                      "確認金融機構帳號",
+                      {520, 300},
                       ProgramFontPixels(QStringLiteral("新細明體"), 15)});
     labHint1 = Place<QLabel>(this, "labHint1", {20, 14, 480, 24},
                              {.caption = Q("您將使用" + payKindName + "方式申報, 帳號資料如下:")});
-    labHint2 = Place<QLabel>(this, "labHint2", {20, 42, 480, 72},
-                             {.caption = Q("    存款人姓名: " + depositorName + "\n    金融機構:   " + bankName +
-                                           "\n    帳號:       " + MaskedAccount(account))});
-    labHint3 = Place<QLabel>(this, "labHint3", {20, 122, 480, 24}, {.caption = "請您再次輸入金融機構帳號以供核對."});
+    labHint2 =
+        Place<QLabel>(this, "labHint2", {20, 42, 480, 72},
+                      {.caption = Q("    存款人姓名: " + depositorName + "\n    金融機構:   " + bankName +
+                                    "\n    帳號:       " + MaskedAccount(account))});
+    labHint3 =
+        Place<QLabel>(this, "labHint3", {20, 122, 480, 24}, {.caption = "請您再次輸入金融機構帳號以供核對."});
     labName = Place<QLabel>(this, "labName", {20, 158, 230, 26}, {.caption = "存款人身分證統一編（證）號"});
     cedtName = Place<QLineEdit>(this, "cedtName", {256, 158, 160, 26}, {.tab = 0});
     cedtName->setMaxLength(10);
@@ -73,8 +77,9 @@ void TfrmVerifyBankAcct::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event); // Escape closes with Cancel
 }
 
-bool ShowVerifyBankAcct(const std::string& payKindName, const std::string& bankName, const std::string& account,
-                        const std::string& depositorName, const std::string& depositorIDN, QWidget* parent) {
+bool ShowVerifyBankAcct(const std::string& payKindName, const std::string& bankName,
+                        const std::string& account, const std::string& depositorName,
+                        const std::string& depositorIDN, QWidget* parent) {
     TfrmVerifyBankAcct dialog(payKindName, bankName, account, depositorName, depositorIDN, parent);
     return dialog.exec() == QDialog::Accepted;
 }

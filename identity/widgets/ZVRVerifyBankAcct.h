@@ -16,12 +16,14 @@ std::string MaskedAccount(const std::string& account);
 
 class TfrmVerifyBankAcct : public QDialog {
 public:
-    TfrmVerifyBankAcct(const std::string& payKindName, const std::string& bankName, const std::string& account,
-                       const std::string& depositorName, const std::string& depositorIDN, QWidget* parent = nullptr);
+    TfrmVerifyBankAcct(const std::string& payKindName, const std::string& bankName,
+                       const std::string& account, const std::string& depositorName,
+                       const std::string& depositorIDN, QWidget* parent = nullptr);
 
     void btnOKClick();
 
-    QLabel *labHint1 = nullptr, *labHint2 = nullptr, *labHint3 = nullptr, *labName = nullptr, *labAcct = nullptr;
+    QLabel *labHint1 = nullptr, *labHint2 = nullptr, *labHint3 = nullptr, *labName = nullptr,
+           *labAcct = nullptr;
     QLineEdit *cedtName = nullptr, *cedtAcct = nullptr;
     TGradBtn *btnOK = nullptr, *btnCancel = nullptr;
 
@@ -34,5 +36,6 @@ private:
 };
 
 // True when the user confirmed both values.
-bool ShowVerifyBankAcct(const std::string& payKindName, const std::string& bankName, const std::string& account,
-                        const std::string& depositorName, const std::string& depositorIDN, QWidget* parent = nullptr);
+bool ShowVerifyBankAcct(const std::string& payKindName, const std::string& bankName,
+                        const std::string& account, const std::string& depositorName,
+                        const std::string& depositorIDN, QWidget* parent = nullptr);

@@ -4,10 +4,10 @@
 #include "mainwindow/tests/PageFixture.h"
 
 #include "identity/widgets/ZVRSelectBank.h"
-#include "returndata/CalcRecordAccess.h"
+#include "mainwindow/ZVRPageNumbers.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
-#include "mainwindow/ZVRPageNumbers.h"
+#include "returndata/CalcRecordAccess.h"
 
 #include <QLabel>
 

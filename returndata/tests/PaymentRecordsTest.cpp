@@ -47,13 +47,14 @@ TEST_F(PaymentRecordsTest, TheTransactionIsPostedAlsoWhenThePaymentFailsPartWay)
     CreateModule();
     TMemoryParsing& fcard = module->mpFCard;
     fcard.ClearRecords();
-    EXPECT_EQ(PayIntoFCard(fcard, [](TFCardStore& store) {
-                  store.started = true;
-                  store.fields.TxnNo = "TX1";
-                  store.fields.RCode = "1";
-                  store.fields.TxnAmount = "0";
-                  return std::string();
-              }),
+    EXPECT_EQ(PayIntoFCard(fcard,
+                           [](TFCardStore& store) {
+                               store.started = true;
+                               store.fields.TxnNo = "TX1";
+                               store.fields.RCode = "1";
+                               store.fields.TxnAmount = "0";
+                               return std::string();
+                           }),
               "");
     ASSERT_EQ(fcard.GetRecordCount(), 1);
     EXPECT_EQ(std::string(TrimSpaces(fcard.GetFieldAsString("TxnNo"))), "TX1");
@@ -70,7 +71,8 @@ TEST_F(PaymentRecordsTest, TheTransactionIsPostedAlsoWhenThePaymentFailsPartWay)
     EXPECT_EQ(std::string(TrimSpaces(fcard.GetFieldAsString("TxnNo"))), "TX2");
 
     PayIntoFCard(fcard, [](TFCardStore&) { return std::string("9998:https://pay"); });
-    EXPECT_EQ(std::string(TrimSpaces(fcard.GetFieldAsString("TxnNo"))), "TX2") << "nothing read, nothing posted";
+    EXPECT_EQ(std::string(TrimSpaces(fcard.GetFieldAsString("TxnNo"))), "TX2")
+        << "nothing read, nothing posted";
 }
 
 } // namespace

@@ -21,9 +21,9 @@ TEST_F(BankRules, ABankIsFoundByItsHeadOfficeABranchNeedsAllSevenDigits) {
         const char* code;
         const char* found; // BANK_KIND + BANK_ID, or nullptr
     } cases[] = {
-        {"B", "0121234", "012"},  {"B", "012", "012"},         {"C", "1040029", "1040029"},
-        {"C", "104", nullptr},    {"C", "1049999", nullptr},   {"P", "7011616", "7011616"},
-        {"", "0121234", nullptr}, {"B", "", nullptr},          {"F", "9520019", "9520019"},
+        {"B", "0121234", "012"},  {"B", "012", "012"},       {"C", "1040029", "1040029"},
+        {"C", "104", nullptr},    {"C", "1049999", nullptr}, {"P", "7011616", "7011616"},
+        {"", "0121234", nullptr}, {"B", "", nullptr},        {"F", "9520019", "9520019"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.code);
@@ -36,7 +36,8 @@ TEST_F(BankRules, ABankIsFoundByItsHeadOfficeABranchNeedsAllSevenDigits) {
     }
     module->LoadBankTable("C");
     ASSERT_TRUE(LookUpBank(*module, "B", "101"));
-    EXPECT_EQ(LookUpBank(*module, "B", "101")->connect, "N") << "another kind's table loaded: the kind's own is read";
+    EXPECT_EQ(LookUpBank(*module, "B", "101")->connect, "N")
+        << "another kind's table loaded: the kind's own is read";
     EXPECT_TRUE(ui->messages.empty());
 }
 
@@ -47,8 +48,8 @@ TEST_F(BankRules, RequiredAccountLengths) {
         int current, institution;
         int afterType, checked;
     } cases[] = {
-        {"H", false, 12, 12, 7, 7},  {"J", true, 12, 12, 8, 8},    {"", false, 12, 13, 12, 13},
-        {"", true, 12, 13, 14, 12},  {"X", true, 9, 0, 14, 9},     {"", false, 0, 0, 0, 0},
+        {"H", false, 12, 12, 7, 7}, {"J", true, 12, 12, 8, 8}, {"", false, 12, 13, 12, 13},
+        {"", true, 12, 13, 14, 12}, {"X", true, 9, 0, 14, 9},  {"", false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.notFound ? " not found" : " found"));
@@ -68,8 +69,12 @@ TEST_F(BankRules, LocateFallsBackFromCityAndHeadOfficeToEachAlone) {
         const char* found; // CITY_ID BANK_KIND BANK_ID, or "" for none
         size_t messages;
     } cases[] = {
-        {"D", "952", "D9520019", 0}, {"G", "952", "D9520019", 1}, {"G", "130", "G6000015", 2},
-        {"A", "130", "", 3},         {"A", "", "", 1},            {"T", "", "T9520020", 0},
+        {"D", "952", "D9520019", 0},
+        {"G", "952", "D9520019", 1},
+        {"G", "130", "G6000015", 2},
+        {"A", "130", "", 3},
+        {"A", "", "", 1},
+        {"T", "", "T9520020", 0},
         {"", "", "", 0},
     };
     module->LoadBankTable("F");

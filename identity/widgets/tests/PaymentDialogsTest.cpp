@@ -15,10 +15,10 @@
 #include "returndata/tests/ReturnHousehold.h"
 
 #include "helpers/Cp950.h"
+#include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
 #include "helpers/TextEncodings.h"
-#include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -66,8 +66,11 @@ protected:
         CreateModule();
         module->mpCreditCard.ClearRecords();
         module->mpCreditCard.Append();
-        for (auto [field, value] : {std::pair{"IDN", "A123456789"}, {"AMOUNT", "1200"}, {"CityID", "A"},
-                                    {"OrgID", "01"}, {"TownID", "00"}})
+        for (auto [field, value] : {std::pair{"IDN", "A123456789"},
+                                    {"AMOUNT", "1200"},
+                                    {"CityID", "A"},
+                                    {"OrgID", "01"},
+                                    {"TownID", "00"}})
             module->mpCreditCard.SetFieldAsString(field, value);
         module->mpFCard.ClearRecords();
         module->mpPayDiff.ClearRecords();
@@ -78,9 +81,8 @@ protected:
     // The dialog shown, its first question answered No.
     std::unique_ptr<TfrmCreditCard> Dialog() {
         ui->messageAnswers = {mrNo};
-        auto dialog = std::make_unique<TfrmCreditCard>(*module, nullptr, [this](const std::string& url) {
-            opened.push_back(url);
-        });
+        auto dialog = std::make_unique<TfrmCreditCard>(
+            *module, nullptr, [this](const std::string& url) { opened.push_back(url); });
         dialog->show();
         dialog->FormShow();
         return dialog;
@@ -105,8 +107,8 @@ TEST_F(PaymentDialogs, AnAuthorisationLeadsToUploadARefusalToReEntry) {
     EXPECT_EQ(dialog->combYear->itemText(19), "36");
     EXPECT_EQ(dialog->labAmount->text(), QStringLiteral("新台幣1,200元"));
     EXPECT_EQ(dialog->labCity_Code->text(), QStringLiteral("A0001"));
-    EXPECT_EQ(FocusChain(*dialog), (std::vector<std::string>{"edCardNo", "combMonth", "combYear", "butOK", "ButCan",
-                                                               "btnHelp"}));
+    EXPECT_EQ(FocusChain(*dialog),
+              (std::vector<std::string>{"edCardNo", "combMonth", "combYear", "butOK", "ButCan", "btnHelp"}));
     SaveScreenshot(*dialog, "CreditCard", "1-entry");
 
     ui->messages.clear();
@@ -183,15 +185,15 @@ TEST_F(PaymentDialogs, EmptyInputsAreReportedInTheHint) {
 
 TEST_F(PaymentDialogs, ThePictureNoticeShowsOneOrTwoButtons) {
     {
-        DialogAnswerer answer("btn2", [](QWidget& dialog) {
-            SaveScreenshot(dialog, "ZVRImgMsg", "two-buttons");
-        });
+        DialogAnswerer answer("btn2",
+                              [](QWidget& dialog) { SaveScreenshot(dialog, "ZVRImgMsg", "two-buttons"); });
         EXPECT_EQ(ShowImgMsg("Hint_CreditCard_Msg", {"確定", "開啟相關網站"}, 1), mrNo);
         EXPECT_EQ(answer.Shown().title, QStringLiteral("105年度Nomira - 要求確認"));
         EXPECT_EQ(answer.Shown().buttonNames, (std::vector<QString>{"btn1", "btn2"}));
     }
     {
-        DialogAnswerer answer("btn1", [](QWidget& dialog) { SaveScreenshot(dialog, "ZVRImgMsg", "one-button"); });
+        DialogAnswerer answer("btn1",
+                              [](QWidget& dialog) { SaveScreenshot(dialog, "ZVRImgMsg", "one-button"); });
         EXPECT_EQ(ShowImgMsg("Hint_CreditCard", {"確定"}, -1), mrYes);
         EXPECT_EQ(answer.Shown().title, QStringLiteral("105年度Nomira - 訊息提醒"));
         EXPECT_EQ(answer.Shown().buttonNames, std::vector<QString>{"btn1"});
@@ -204,7 +206,10 @@ TEST_F(PaymentDialogs, ThePickerShowsTheKindAndFallsBackWhenSearching) {
     struct Case {
         const char* kind;
         bool sortButtons, bankKind, city;
-    } cases[] = {{"P", false, false, true}, {"B", true, false, false}, {"C", false, true, true}, {"F", false, true, true}};
+    } cases[] = {{"P", false, false, true},
+                 {"B", true, false, false},
+                 {"C", false, true, true},
+                 {"F", false, true, true}};
     for (const Case& c : cases) {
         const TBankPickerState state = BankPickerStateOf(c.kind);
         EXPECT_EQ(state.sortButtonsShown, c.sortButtons) << c.kind;
@@ -218,8 +223,8 @@ TEST_F(PaymentDialogs, ThePickerShowsTheKindAndFallsBackWhenSearching) {
     picker.show();
     picker.FormShow();
     EXPECT_EQ(picker.ccbxBankTp->GetCode(), "B");
-    EXPECT_EQ(FocusChain(picker), (std::vector<std::string>{"", "btnReselect", "btnBankCodeSort", "btnBankNameSort",
-                                                             "btnOK", "btnCancel"}))
+    EXPECT_EQ(FocusChain(picker), (std::vector<std::string>{"", "btnReselect", "btnBankCodeSort",
+                                                            "btnBankNameSort", "btnOK", "btnCancel"}))
         << "the kind's name part; the read-only code parts and the disabled combos are passed over";
     EXPECT_TRUE(picker.btnBankNameSort->isVisible());
     EXPECT_FALSE(picker.ccbxCityID->isEnabled());
@@ -236,7 +241,8 @@ TEST_F(PaymentDialogs, ThePickerShowsTheKindAndFallsBackWhenSearching) {
     picker.ccbxCityID->SetCode("G");
     picker.ccbxBankKind->SetCode("952");
     EXPECT_EQ(ui->messages.size(), 1u) << "one failed attempt, then the head office alone";
-    EXPECT_EQ(Trim(module->mpCodeBank.GetFieldAsString("BANK_KIND")) + Trim(module->mpCodeBank.GetFieldAsString("BANK_ID")),
+    EXPECT_EQ(Trim(module->mpCodeBank.GetFieldAsString("BANK_KIND")) +
+                  Trim(module->mpCodeBank.GetFieldAsString("BANK_ID")),
               "9520019");
     SaveScreenshot(picker, "SelectBank", "farmers-located");
 }
@@ -251,7 +257,8 @@ TEST_F(PaymentDialogs, CancelInThePickerReturnsToTheInitialInstitution) {
     module->mpCodeBank.First();
     Click(picker, "btnCancel");
     EXPECT_EQ(picker.result(), QDialog::Rejected);
-    EXPECT_EQ(Trim(module->mpCodeBank.GetFieldAsString("BANK_KIND")) + Trim(module->mpCodeBank.GetFieldAsString("BANK_ID")),
+    EXPECT_EQ(Trim(module->mpCodeBank.GetFieldAsString("BANK_KIND")) +
+                  Trim(module->mpCodeBank.GetFieldAsString("BANK_ID")),
               "1300023");
 
     // An unconnected institution under a refund is refused and the picker stays.
@@ -319,8 +326,10 @@ protected:
     PayBackAccount() {
         CreateModule();
         module->ClearAllRecords();
-        SetSingle(module->mpBasic, {{"IDN", "A123456789"}, {"NMCODE", WideToHexText(u"王大明")},
-                                    {"SPOUS_IDN", "B223456789"}, {"SPOUSCODE", WideToHexText(u"陳美䶮")}});
+        SetSingle(module->mpBasic, {{"IDN", "A123456789"},
+                                    {"NMCODE", WideToHexText(u"王大明")},
+                                    {"SPOUS_IDN", "B223456789"},
+                                    {"SPOUSCODE", WideToHexText(u"陳美䶮")}});
         AppendRecord(module->mpAllDepnts, {{"IDN", "A123456789"}, {"NM", "王大明"}});
         AppendRecord(module->mpAllDepnts, {{"IDN", "B223456789"}, {"NM", "陳美?"}});
         AppendRecord(module->mpAllDepnts, {{"IDN", "A134567890"}, {"NM", "王小明"}});
@@ -387,13 +396,14 @@ TEST_F(PayBackAccount, ThePostOfficeTransferAccountOnTheBarcodePage) {
     dialog.FormShow();
     EXPECT_EQ(dialog.pnlUploadData_IDN->text(), QStringLiteral("A134567890"));
     EXPECT_EQ(FocusChain(dialog),
-              (std::vector<std::string>{"TntUploadData_IDN", "", "", "cedtUploadData_BANK", "btnGetBank", "", "",
-                                        "cedtUploadData_ACCT_NO", "chkREF_30MK", "btnAccUpload", "btn2"}))
+              (std::vector<std::string>{"TntUploadData_IDN", "", "", "cedtUploadData_BANK", "btnGetBank", "",
+                                        "", "cedtUploadData_ACCT_NO", "chkREF_30MK", "btnAccUpload", "btn2"}))
         << "the code combos' code and name parts are unnamed";
     EXPECT_TRUE(dialog.chkREF_30MK->isChecked());
     EXPECT_EQ(dialog.btnAccUpload->text(), QStringLiteral("產生二維申報書及繳款書"));
     EXPECT_EQ(dialog.btnAccUpload->width(), 260);
-    EXPECT_TRUE(dialog.memNote->toPlainText().contains(QStringLiteral("繼續執行「產生二維申報書及繳款書」步驟。")));
+    EXPECT_TRUE(
+        dialog.memNote->toPlainText().contains(QStringLiteral("繼續執行「產生二維申報書及繳款書」步驟。")));
     EXPECT_TRUE(dialog.cjdbUploadData_ACCT_TP->isVisible());
     dialog.cjdbUploadData_ACCT_TP->SetCode("J");
     EXPECT_EQ(dialog.cedtUploadData_BANK->Text(), "7011616");
