@@ -33,6 +33,8 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     };
     ServerAddresses.TransferTimeoutSeconds = seconds(TransferTimeoutSetting, defaults.TransferTimeoutSeconds);
     ServerAddresses.CheckTimeoutSeconds = seconds(CheckTimeoutSetting, defaults.CheckTimeoutSeconds);
+    ServerAddresses.PaymentHost = take(PaymentHostSetting, defaults.PaymentHost);
+    ServerAddresses.PaymentSite = take(PaymentSiteSetting, defaults.PaymentSite);
 }
 
 namespace {
@@ -44,6 +46,8 @@ std::string WithoutTrailingSlashes(std::string_view base) {
 }
 
 } // namespace
+
+std::string PaymentPageURL() { return WithoutTrailingSlashes(ServerAddresses.PaymentHost) + "/QNTax.aspx"; }
 
 std::string TaxServerURL(std::string_view path) {
     return WithoutTrailingSlashes(ServerAddresses.TaxServer) + std::string(path);

@@ -42,6 +42,11 @@ struct TServerAddresses {
     // download or an upload, and of a check (version, household, signature).
     long TransferTimeoutSeconds = 120;
     long CheckTimeoutSeconds = 30;
+    // The tax authority's payment host that the payment server is handed
+    // ("https://" and the host; the path is the program's), and the payment
+    // site the credit-card notice opens.
+    std::string PaymentHost = "https://paytax.example.tw";
+    std::string PaymentSite = "https://www.paytax.example.tw";
 };
 
 // The settings names of the values.
@@ -60,6 +65,8 @@ inline constexpr const char* CitizenPortalSetting = "CitizenPortalURL";
 inline constexpr const char* NoticeTutorialSetting = "NoticeTutorialURL";
 inline constexpr const char* TransferTimeoutSetting = "TransferTimeoutSeconds";
 inline constexpr const char* CheckTimeoutSetting = "CheckTimeoutSeconds";
+inline constexpr const char* PaymentHostSetting = "PaymentHostURL";
+inline constexpr const char* PaymentSiteSetting = "PaymentSiteURL";
 
 extern TServerAddresses ServerAddresses;
 
@@ -71,5 +78,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
 std::string TaxServerURL(std::string_view path);
 // The page of the tax authority's web site: the site followed by the path and query.
 std::string TaxWebPage(std::string_view pathAndQuery);
+// The payment page handed to the payment server: the host and "/QNTax.aspx".
+std::string PaymentPageURL();
 // The service host without a final "/".
 std::string ServiceHostAddress();

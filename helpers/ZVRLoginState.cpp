@@ -70,6 +70,8 @@ std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 std::string CardPayKind;
+std::string CreditCardAuthDate;
+std::string EarlierPaidAmount;
 
 std::string LoginModeFileExt(int mode) {
     switch (mode) {
@@ -111,7 +113,7 @@ void ClearLoginState() {
           &ExportPassword,     &CurrentDataFile,    &DataFile2DFlag,      &FamilyMemberIDN,
           &ImportSkipDedTypes, &DepntCardHolderID,  &TaxOfficeImportMark, &CardPayKind,
           &AttachDocFlag,      &TaxOfficeCode,      &TaxOfficeCtrlCode,   &TaxOfficeAtmCode,
-          &SaperTaxMode})
+          &SaperTaxMode,       &CreditCardAuthDate, &EarlierPaidAmount})
         text->clear();
     LoginMode = 0;
     HouseholdChecked = false;

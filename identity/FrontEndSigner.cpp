@@ -1,6 +1,7 @@
 #include "identity/FrontEndSigner.h"
 
 #include "identity/CertIssuers.h"
+#include "identity/FCARDInterFace.h"
 #include "identity/P7Interface.h"
 #include "identity/PelcaInterFace.h"
 #include "identity/TAXNHICCLib.h"
@@ -87,4 +88,5 @@ void FinalizeFrontEnds() {
     PelcaRelease();
     P7Release();
     OvexRelease();
+    FCardFinalize();
 }

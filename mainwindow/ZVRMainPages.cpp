@@ -1,5 +1,6 @@
 #include "mainwindow/ZVRMainPages.h"
 
+#include "mainwindow/ZVRAccountEditors.h"
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
@@ -31,5 +32,6 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallCalcPages(form);
     InstallListingButtons(form);
     InstallPrintPage(form);
+    InstallAccountEditors(form);
     InstallFileCommands(form);
 }

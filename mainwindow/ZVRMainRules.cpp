@@ -1,5 +1,7 @@
 #include "mainwindow/ZVRMainRules.h"
 
+#include "identity/widgets/BankAccountRules.h"
+
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
@@ -583,18 +585,10 @@ std::string AccessibleEntryQuestion(TdmZVRMain& dm, int page) {
 }
 
 std::optional<std::string> FindBankName(TdmZVRMain& dm, std::string_view bankTp, std::string_view bankText) {
-    const std::string kind = Trimmed(bankTp);
-    const std::string bank = Trimmed(bankText);
-    if (kind.empty() || bank.empty())
+    const std::optional<TBankEntry> bank = LookUpBank(dm, std::string(bankTp), std::string(bankText));
+    if (!bank)
         return std::nullopt;
-    const std::string bankKind = bank.substr(0, 3);
-    const std::string bankId =
-        kind == "B" ? std::string() : (bank.size() > 3 ? bank.substr(3, 4) : std::string());
-    TMemoryParsing& banks = dm.mpCodeBank;
-    if (!banks.GetActive() ||
-        !banks.Locate({"BANK_TP", "BANK_KIND", "BANK_ID"}, {kind, bankKind, bankId}, true))
-        return std::nullopt;
-    return Trimmed(banks.GetFieldAsString("NAME"));
+    return Trimmed(dm.mpCodeBank.GetFieldAsString("NAME"));
 }
 
 // ---- closing ----

@@ -15,7 +15,9 @@
 #include "helpers/widgets/QtUserInterface.h"
 #include "identity/FrontEndSigner.h"
 #include "identity/widgets/CardDialogs.h"
+#include "identity/widgets/ZVRCreditMsg.h"
 #include "identity/widgets/ZVRHouhld.h"
+#include "identity/widgets/ZVRImgMsg.h"
 #include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRAttention.h"
 #include "mainwindow/PageControl.h"
@@ -59,12 +61,16 @@ struct TProgramForms {
     std::unique_ptr<TdmZVRIO_87> io87;
     std::unique_ptr<QWidget> frmZVRMain;
     std::unique_ptr<TdmZVRIO> io;
+    std::unique_ptr<TfrmCreditMsg> creditMsg;
     std::unique_ptr<TfrmNotBig5Msg> notBig5Msg;
     std::unique_ptr<TfrmTLSMsg> tlsMsg;
 
     ~TProgramForms() {
         tlsMsg.reset();
         notBig5Msg.reset();
+        frmCreditMsg = nullptr;
+        creditMsg.reset();
+        FreeImgMsgForm();
         if (dm)
             dm->ZVRIO = nullptr;
         io.reset();
@@ -185,6 +191,8 @@ void CreateProgramModules(const TZvrWinServices& services, TProgramForms& forms)
     forms.io87 = std::make_unique<TdmZVRIO_87>();
     dmZVRIO_87 = forms.io87.get();
     forms.frmZVRMain = services.CreateMainWindow(*forms.dm, services);
+    forms.creditMsg = std::make_unique<TfrmCreditMsg>();
+    frmCreditMsg = forms.creditMsg.get();
     forms.io = std::make_unique<TdmZVRIO>(*forms.dm, *forms.io87);
     dmZVRIO = forms.io.get();
     forms.dm->ZVRIO = forms.io.get();

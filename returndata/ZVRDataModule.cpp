@@ -12,6 +12,7 @@
 #include "recordmodel/RecordText.h"
 #include "returndata/CodeTableStream.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -386,8 +387,12 @@ void TdmZVRMain::LoadCodeTable(TMemoryParsing& set) {
     }
 }
 
-void TdmZVRMain::LoadBankTable(const std::string& bankKind) {
-    const std::string name = "Bank" + bankKind + ".Dat";
+std::string TdmZVRMain::BankTableName(const std::string& bankKind, bool sortedByName) {
+    return sortedByName && bankKind == "B" ? "BankBSort.Dat" : "Bank" + bankKind + ".Dat";
+}
+
+void TdmZVRMain::LoadBankTable(const std::string& bankKind, bool sortedByName) {
+    const std::string name = BankTableName(bankKind, sortedByName);
     if (name == LoadedBankTable)
         return;
     mpCodeBank.Open();
@@ -395,12 +400,17 @@ void TdmZVRMain::LoadBankTable(const std::string& bankKind) {
     LoadedBankTable = name;
     if (bankKind != "B" && bankKind != "C" && bankKind != "F" && bankKind != "P")
         return;
+    if (std::find(failedBankTables_.begin(), failedBankTables_.end(), name) != failedBankTables_.end()) {
+        LoadedBankTable.clear();
+        return;
+    }
     const std::string file = ExeDir + name;
     try {
         mpCodeBank.LoadFromFile(file);
     } catch (const std::exception& e) {
         mpCodeBank.ClearRecords();
         LoadedBankTable.clear();
+        failedBankTables_.push_back(name);
         throw ECodeTableError(CodeTableErrorText(file, e.what()));
     }
 }

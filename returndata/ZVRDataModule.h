@@ -6,6 +6,8 @@
 #include "helpers/CBCEncrypt.h"
 #include "helpers/CRC32.h"
 #include "helpers/VerCtrls.h"
+#include "helpers/ZVRFolders.h"
+#include "identity/DCADll.h"
 #include "identity/GCACtrl.h"
 #include "recordmodel/DataParsing.h"
 #include "returndata/BarcodePainter.h"
@@ -64,6 +66,8 @@ public:
     // spouse's and relatives' downloads.
     TGCACtrl gcaMain;
     TGCACtrl gcaDepnt;
+    // The lister of the certificate-authority libraries (none is loaded).
+    TDCACtrl DCACtrl1{ProgramDir()};
     // CRC-32 of saved return data files and export copies.
     TCRC32Calc crcCalc;
     // Record cipher of saved return data files and report copies.
@@ -92,13 +96,17 @@ public:
     // failure leaves it open and empty and raises ECodeTableError naming the
     // file.
     void LoadCodeTable(TMemoryParsing& set);
-    // The bank table "Bank" + kind + ".Dat" in mpCodeBank: loaded when it is
-    // not the one already there (kinds B, C, F and P have a table; any other
-    // kind leaves mpCodeBank empty). A table that cannot be read leaves it
-    // empty and raises ECodeTableError.
-    void LoadBankTable(const std::string& bankKind);
+    // The bank table "Bank" + kind + ".Dat" in mpCodeBank, or for kind "B"
+    // by name "BankBSort.Dat": loaded when it is not the one already there
+    // (kinds B, C, F and P have a table; any other kind leaves mpCodeBank
+    // empty). A table that cannot be read leaves it empty and raises
+    // ECodeTableError the first time; later calls for that file leave the
+    // table empty without raising.
+    void LoadBankTable(const std::string& bankKind, bool sortedByName = false);
     // The file name last loaded into mpCodeBank; empty at start.
     std::string LoadedBankTable;
+    // The file LoadBankTable reads for the kind.
+    static std::string BankTableName(const std::string& bankKind, bool sortedByName = false);
     // The failures of the code tables at creation, one text each.
     const std::vector<std::string>& CodeTableErrors() const { return codeTableErrors_; }
 
@@ -150,6 +158,7 @@ private:
     std::vector<TModuleRecordSet> recordSets_;
     std::unique_ptr<TRegistrySettings> settings_;
     std::vector<std::string> codeTableErrors_;
+    std::vector<std::string> failedBankTables_;
 };
 
 // The one instance, set by the program body when it creates the module.

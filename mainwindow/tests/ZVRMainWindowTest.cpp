@@ -318,8 +318,8 @@ TEST_F(MainWindowTest, BarcodeFilingPageShowsTheBankNameOrMarksItNotFound) {
             SetSingle(module->mpUploadData,
                       {{"BANK_TP", kind}, {"BANK", known ? Cp950ToUtf8(bankText) : "9999999"}});
             Window();
-            auto* bankName = new TJDBEdit(form->mpnlUploadData2);
-            bankName->setObjectName("cedtUploadData_Null2");
+            auto* bankName = Named<TJDBEdit>(*form, "cedtUploadData_Null2");
+            ASSERT_TRUE(bankName);
             ASSERT_TRUE(form->SelectPage(pgPage12));
             EXPECT_EQ(module->LoadedBankTable, std::string("Bank") + kind + ".Dat");
             EXPECT_EQ(form->BankNotFound, !known);
@@ -565,13 +565,10 @@ TEST_F(MainWindowTest, BasicPageEditorsAreReadForTheLeavingChecks) {
 
 TEST_F(MainWindowTest, LeavingTheFilingPageWritesBackQuietly) {
     Window();
-    auto* account = new TJDBEdit(form->mpnlUploadData);
-    account->setObjectName("cedtUploadData_ACCT_NO");
-    account->SetJDBDataField("ACCT_NO");
-    account->CheckEmpty = true;
-    auto* bank = new TJDBEdit(form->mpnlUploadData);
-    bank->setObjectName("cedtUploadData_BANK");
-    bank->SetJDBDataField("BANK");
+    auto* account = Named<TJDBEdit>(*form, "cedtUploadData_ACCT_NO");
+    auto* bank = Named<TJDBEdit>(*form, "cedtUploadData_BANK");
+    ASSERT_TRUE(account && bank);
+    EXPECT_TRUE(account->CheckEmpty);
     ASSERT_TRUE(form->SelectPage(pgPage9));
     bank->SetText("0040001");
     ui->messages.clear();
