@@ -99,7 +99,7 @@ TJDBEdit* AmountEdit(QWidget* parent, const std::string& name, const std::string
 
 void SetCaption(QLabel* label, TMemoryParsing& set, const std::string& field) {
     if (TParsingField* f = set.FindField(field))
-        label->setText(Q(f->Def().GetDisplayLabel()));
+        label->setText(Q(WayFieldCaption(field, f->Def().GetDisplayLabel())));
 }
 
 // The steps of a page that only puts the focus somewhere.

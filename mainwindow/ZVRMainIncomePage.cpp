@@ -428,6 +428,8 @@ void TZVRMainIncomePage::ClearIncomEditors() {
     for (TJDBEdit* edit : {cedtIncom_LOSN, cedtIncom_BAN, cedtIncom_RVNU_AMT, cedtIncom_COST, cedtIncom_INCM_AMT,
                            cedtIncom_WH_TAX, cjdbIncom_INCM_Seqno})
         edit->SetText({});
+    // The editors show no record: neither does the grid, until a row is clicked.
+    jdbgIncom->UnmarkCurrentRow();
 }
 
 void TZVRMainIncomePage::FillIncomKinds() {

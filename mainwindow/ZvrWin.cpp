@@ -3,6 +3,7 @@
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "exchange/widgets/ZVRSelectDepnts.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -11,6 +12,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
+#include "helpers/widgets/QtTranslations.h"
 #include "helpers/widgets/QtUserInterface.h"
 #include "identity/FrontEndSigner.h"
 #include "identity/widgets/CardDialogs.h"
@@ -29,6 +31,7 @@
 #include "printing/ReferenceListCopies.h"
 #include "printing/ReportCopies.h"
 #include "printing/widgets/PrintingDialogs.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -254,7 +257,7 @@ int RunModules(const TZvrWinServices& services, TProgramForms& forms) {
         ClearLoginState();
     };
     try {
-        QApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
+        ApplicationTitle = ProgramTitle;
         ReturnFileType = 'I';
         try {
             CreateProgramModules(services, forms);
@@ -392,6 +395,8 @@ int RunProgramEntry(TZvrWinServices given) {
 
 int ZvrWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
+    InstallAccessibleCaptions();
+    LoadQtTranslations();
     struct UserInterfaceGuard {
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<QtUserInterface>());
         ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }

@@ -1,6 +1,7 @@
 #include "exchange/widgets/ZVRSelectData.h"
 
 #include "exchange/widgets/CheckListBox.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/UserInterface.h"
@@ -69,7 +70,7 @@ void TfrmZVRSelectData::showEvent(QShowEvent* event) {
 }
 
 void TfrmZVRSelectData::FormShow() {
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - 所得資料"));
+    setWindowTitle(QString::fromStdString(ApplicationTitle) + QStringLiteral(" - 所得資料"));
 }
 
 void TfrmZVRSelectData::btnSelectAllClick() { SetAllChecked(Lists(), true); }

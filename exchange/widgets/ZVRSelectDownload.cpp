@@ -2,6 +2,7 @@
 
 #include "exchange/widgets/CheckListBox.h"
 #include "exchange/widgets/ZVRServey.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/IdentityChecks.h"
@@ -133,7 +134,7 @@ void TfrmZVRSelectDownload::showEvent(QShowEvent* event) {
 }
 
 void TfrmZVRSelectDownload::FormShow() {
-    setWindowTitle(QApplication::applicationDisplayName() +
+    setWindowTitle(QString::fromStdString(ApplicationTitle) +
                    QStringLiteral(" - 扣免繳、股利憑單所得資料及扣除額資料"));
 }
 

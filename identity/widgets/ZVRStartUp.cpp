@@ -425,6 +425,8 @@ void TfrmStartUp::FormShow() {
                         .arg(QString::fromStdString(hooks_.WebSite).toHtmlEscaped()));
 
     labTitle->setText(QString::fromStdString(std::to_string(TaxYear) + "年度Nomira"));
+    // Borderless, the dialog shows no title bar; the title still names it to a screen reader.
+    setWindowTitle(labTitle->text());
     Label16->setText(QString::fromStdString(InternetDeadlineNotice()));
     Label9->setText(Label16->text());
     Label17->setText(QString::fromStdString(BarcodeDeadlineNotice()));
