@@ -7,7 +7,7 @@
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QLabel>

@@ -27,7 +27,7 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/PageChecks.h"

@@ -20,7 +20,7 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QCheckBox>

@@ -17,7 +17,7 @@
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/ZVRDataModule.h"
 

@@ -11,7 +11,7 @@
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QEvent>
 #include <QLineEdit>

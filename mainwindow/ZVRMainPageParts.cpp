@@ -4,7 +4,7 @@
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QComboBox>
 #include <QLabel>

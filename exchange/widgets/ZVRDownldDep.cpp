@@ -19,7 +19,7 @@
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/LastOpenPaths.h"
 #include "returndata/ReturnFileOps.h"

@@ -11,7 +11,7 @@
 #include "recordmodel/RecordText.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/ZVRDataModule.h"
 

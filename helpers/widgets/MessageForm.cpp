@@ -3,7 +3,7 @@
 #include "helpers/ApplicationTitle.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

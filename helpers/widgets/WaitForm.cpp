@@ -2,7 +2,7 @@
 
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "identity/widgets/CardDialogs.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QCheckBox>
 #include <QLabel>

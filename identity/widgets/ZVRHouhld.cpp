@@ -8,7 +8,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

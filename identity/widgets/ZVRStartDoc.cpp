@@ -9,7 +9,7 @@
 #include "helpers/widgets/RtfDocument.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "printing/ReportOutput.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBLabel.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/tests/ReturnHousehold.h"
 
 #include <QCheckBox>

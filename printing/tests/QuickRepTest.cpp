@@ -3,7 +3,7 @@
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 #include "printing/QuickRep.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <gmock/gmock.h>
 

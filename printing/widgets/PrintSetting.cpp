@@ -5,7 +5,7 @@
 #include "printing/PrintSettings.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

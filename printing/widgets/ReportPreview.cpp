@@ -2,7 +2,7 @@
 
 #include "printing/ReportOutput.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCaption.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QGroupBox>
