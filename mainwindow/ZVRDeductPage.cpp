@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRDeductExplain.h"
 #include "mainwindow/ZVRMainBasicRules.h"
 #include "mainwindow/ZVRMainPersons.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -17,7 +18,6 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
@@ -189,7 +189,8 @@ void TDeductPage::BuildPage() {
 // shortens both panels to the page and the items' grid with them.
 void TDeductPage::FitPanels(int pageHeight) {
     const int height = std::clamp(pageHeight - kPanelTop, kGridTop + kGridLeastHeight + 4, kPanelHeight);
-    for (QWidget* panel : {static_cast<QWidget*>(form_.mpnlDeduct), static_cast<QWidget*>(form_.mpnlDeductCalcDetail)})
+    for (QWidget* panel :
+         {static_cast<QWidget*>(form_.mpnlDeduct), static_cast<QWidget*>(form_.mpnlDeductCalcDetail)})
         panel->resize(panel->width(), height);
     jdbgDeduct->resize(jdbgDeduct->width(), std::min(kFullGridHeight, height - kGridTop - 4));
 }
@@ -311,8 +312,8 @@ void TDeductPage::BuildRentPanel() {
 }
 
 void TDeductPage::BuildGrid() {
-    jdbgDeduct =
-        Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, kGridTop, 592, kFullGridHeight}, {.font = PageFont(), .tab = 10});
+    jdbgDeduct = Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, kGridTop, 592, kFullGridHeight},
+                                 {.font = PageFont(), .tab = 10});
     auto column = [this](const char* caption, const char* field) {
         TJDBGridViewField f = jdbgDeduct->NewField();
         f.Caption = Q(caption);
@@ -463,7 +464,8 @@ void TDeductPage::BindEvents() {
         mpnlDeductActionSuccess(sender, static_cast<int>(state));
     };
     panel->AfterResetData = [this](TJDBKernel*) { mpnlDeductAfterResetData(); };
-    new TEventHandler(jdbgDeduct->viewport(), QEvent::MouseButtonRelease, Guard([this] { jdbgDeductClick(); }));
+    new TEventHandler(jdbgDeduct->viewport(), QEvent::MouseButtonRelease,
+                      Guard([this] { jdbgDeductClick(); }));
     QObject::connect(TntDeduct_IDN, qOverload<int>(&QComboBox::activated), context,
                      Guard([this](int index) { TntDeduct_IDNChange(index); }));
     QObject::connect(TntLandloadNM, qOverload<int>(&QComboBox::activated), context,

@@ -11,6 +11,7 @@
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRMainSplitDate.h"
 #include "mainwindow/ZVRUnicodeEdit.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -20,7 +21,6 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QCheckBox>

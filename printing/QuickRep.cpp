@@ -419,7 +419,8 @@ private:
     // Framed stretching cells side by side (the same top and height) make a
     // row of a table: when one needs more lines, the whole row grows, so
     // that no text runs out of its cell and the row's lines stay straight.
-    template <class Filter> void StretchRows(TQRBand& band, const TQRPrintContext& context, Filter laidOutNow) {
+    template <class Filter>
+    void StretchRows(TQRBand& band, const TQRPrintContext& context, Filter laidOutNow) {
         std::map<std::pair<double, double>, double> rows;
         std::vector<std::pair<TQRLabel*, std::pair<double, double>>> cells;
         for (const auto& item : band.Items()) {

@@ -9,9 +9,9 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/RecordText.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/ZVRDataModule.h"
 

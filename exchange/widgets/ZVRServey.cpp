@@ -5,9 +5,9 @@
 #include "helpers/CusDialog.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "helpers/widgets/MessageForm.h"
 
 #include "helpers/ApplicationTitle.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
-#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

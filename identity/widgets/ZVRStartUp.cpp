@@ -9,12 +9,12 @@
 #include "helpers/widgets/ProgramPictures.h"
 #include "platform/OSInfo.h"
 #include "printing/PrintSettings.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>

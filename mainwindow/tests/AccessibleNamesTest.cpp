@@ -75,8 +75,10 @@ std::vector<TSeenControl> WalkWindow(QWidget& window) {
 std::vector<std::string> Unnamed(const std::vector<TSeenControl>& seen) {
     std::vector<std::string> faults;
     for (const TSeenControl& control : seen) {
-        const bool editor = control.role == QAccessible::EditableText || control.role == QAccessible::ComboBox;
-        if (control.name.trimmed().isEmpty() || (editor && !control.value.isEmpty() && control.name == control.value))
+        const bool editor =
+            control.role == QAccessible::EditableText || control.role == QAccessible::ComboBox;
+        if (control.name.trimmed().isEmpty() ||
+            (editor && !control.value.isEmpty() && control.name == control.value))
             faults.push_back(control.objectName.toStdString() + " (role " + std::to_string(control.role) +
                              ", value \"" + control.value.toStdString() + "\")");
     }
@@ -133,7 +135,8 @@ TEST_F(AccessibleNamesTest, EveryControlOfEveryPageIsNamedAndOfItsRole) {
     };
     for (const TExpected& e : expected) {
         ASSERT_TRUE(e.control);
-        SCOPED_TRACE(e.control->objectName().toStdString() + " of " + e.control->parentWidget()->objectName().toStdString());
+        SCOPED_TRACE(e.control->objectName().toStdString() + " of " +
+                     e.control->parentWidget()->objectName().toStdString());
         Enter(e.page);
         QAccessibleInterface* control = QAccessible::queryAccessibleInterface(e.control);
         ASSERT_TRUE(control);

@@ -162,10 +162,13 @@ TEST_F(ComputationPagesTest, CoupleWithWayDSeesTheFourthWay) {
     const struct {
         const char* label;
         const char* caption;
-    } captions[] = {{"labcedtTestCalc_d11", "綜合所得總額"},  {"labcedtTestCalc_e11", "綜合所得總額"},
+    } captions[] = {{"labcedtTestCalc_d11", "綜合所得總額"},
+                    {"labcedtTestCalc_e11", "綜合所得總額"},
                     {"labcedtTestCalc_e12", "不含本人各類所得之所得淨額"},
-                    {"labcedtTestCalc_t1_pageB", "綜合所得總額"}, {"labcedtTestCalc_t4_pageB", "綜合所得淨額"},
-                    {"labcedtTestCalc_t3_pageC", "全部扣除額"},   {"labcedtTestCalc_t2_pageC", "全部免稅額"}};
+                    {"labcedtTestCalc_t1_pageB", "綜合所得總額"},
+                    {"labcedtTestCalc_t4_pageB", "綜合所得淨額"},
+                    {"labcedtTestCalc_t3_pageC", "全部扣除額"},
+                    {"labcedtTestCalc_t2_pageC", "全部免稅額"}};
     for (const auto& c : captions)
         EXPECT_EQ(Text(c.label), c.caption) << c.label;
     pages->pgcFormula->SetActivePageSilently(4);

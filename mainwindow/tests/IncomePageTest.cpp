@@ -342,8 +342,12 @@ TEST_F(IncomePageTest, ShowingAStoredItemArrangesThePage) {
 TEST_F(IncomePageTest, EnteringThePageMarksNoRowUntilARowIsClicked) {
     EXPECT_FALSE(page->jdbgIncom->RowMarked()) << "no records";
     Screenshot("entered_without_items");
-    AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "2"}, {"IDN", "B223456780"},
-                                   {"LOSN", "中山路１號"}, {"RVNU_AMT", "10000"}, {"INCM_AMT", "10000"}});
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"},
+                                   {"INCM_CODE1", "2"},
+                                   {"IDN", "B223456780"},
+                                   {"LOSN", "中山路１號"},
+                                   {"RVNU_AMT", "10000"},
+                                   {"INCM_AMT", "10000"}});
     module->mpIncom.First();
     form->ShowPageSilently(pgPage2);
     page->Enter();

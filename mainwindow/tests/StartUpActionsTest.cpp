@@ -345,7 +345,8 @@ TEST_F(StartUpActions, ATaxOfficeFileOfAnotherYearIsRefusedInEitherForm) {
         ui->messages.clear();
         ui->fileAnswers = {file};
         Press("btnLoadIWI");
-        EXPECT_EQ(Messages().front(), "所得及扣除額資料帶入申報書後，請逐項核對並補齊其他所得及扣除額資料後再行申報。")
+        EXPECT_EQ(Messages().front(),
+                  "所得及扣除額資料帶入申報書後，請逐項核對並補齊其他所得及扣除額資料後再行申報。")
             << "the hint before the import tells what comes, not that it is done";
         EXPECT_EQ(Messages().back(), "此檔案不是本年度稽徵機關查詢之資料檔，無法匯入。");
         EXPECT_FALSE(TempFileLeft("tmpFile.tmp"));

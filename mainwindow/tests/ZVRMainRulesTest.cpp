@@ -132,7 +132,8 @@ TEST(LoginModeTest, FileDialogsAndCaptionOfEachMode) {
     const TLoginNames unnamed{"", " ", "", "", "王小明"};
     for (int mode : {LoginModeHousehold, LoginModeHealthCard, LoginModeCitizenCard, LoginModeFinancialCert})
         EXPECT_EQ(WindowCaption(mode, unnamed), "105年度Nomira - 王小明") << mode;
-    EXPECT_EQ(WindowCaption(LoginModeInternet, unnamed), "105年度Nomira - ") << "the holder text, never filled";
+    EXPECT_EQ(WindowCaption(LoginModeInternet, unnamed), "105年度Nomira - ")
+        << "the holder text, never filled";
 
     EXPECT_EQ(ReleaseDateText("1060518"), "106年05月18日製");
     EXPECT_EQ(ReleaseDateText("0991231"), "99年12月31日製");

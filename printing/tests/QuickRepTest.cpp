@@ -257,7 +257,8 @@ TEST(QuickRep, ARowOfCellsGrowsWithItsTallestCell) {
     const double widths[] = {30, 20, 30};
     double x = 0;
     for (int i = 0; i < 3; ++i) {
-        TQRLabel& cell = row.AddLabel("cell" + std::to_string(i), {x, 0, widths[i], 6}, Ming(10), captions[i]);
+        TQRLabel& cell =
+            row.AddLabel("cell" + std::to_string(i), {x, 0, widths[i], 6}, Ming(10), captions[i]);
         cell.WordWrap = true;
         cell.AutoStretch = true;
         cell.Frame = frAll;

@@ -3,9 +3,9 @@
 #include "helpers/CusDialog.h"
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -27,8 +28,9 @@ constexpr int kAboveReach = 30;
 
 bool IsInsideCompound(const QWidget* control) {
     const QWidget* parent = control->parentWidget();
-    return !parent || qobject_cast<const QComboBox*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent) ||
-           qobject_cast<const QAbstractItemView*>(parent) || qobject_cast<const QAbstractItemView*>(parent->parentWidget());
+    return !parent || qobject_cast<const QComboBox*>(parent) ||
+           qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QAbstractItemView*>(parent) ||
+           qobject_cast<const QAbstractItemView*>(parent->parentWidget());
 }
 
 // Editors, choosers and grids: the controls a caption names.
@@ -42,7 +44,8 @@ bool TakesCaption(const QWidget* control) {
 
 QString LabelText(const QLabel* label) {
     QString text = label->text();
-    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
     return text.simplified();
 }
@@ -120,7 +123,8 @@ void NameByCaption(QWidget* control) {
         if (label && label->parentWidget() == control->parentWidget() && !label->buddy())
             label->setBuddy(control);
     }
-    const bool carriedByBuddy = label && label->buddy() == control && !qobject_cast<QAbstractItemView*>(control);
+    const bool carriedByBuddy =
+        label && label->buddy() == control && !qobject_cast<QAbstractItemView*>(control);
     const QString name = carriedByBuddy ? QString() : label ? LabelText(label) : ContainerName(control);
     control->setProperty(kCaptionNameProperty, name);
     if (name != given)
@@ -206,7 +210,8 @@ QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
     if (!widget)
         return nullptr;
     const QVariant role = widget->property(kRoleProperty);
-    return role.isValid() ? new TRoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt())) : nullptr;
+    return role.isValid() ? new TRoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()))
+                          : nullptr;
 }
 
 } // namespace

@@ -62,7 +62,8 @@ QSize TWarningWindow::BalloonSize(const QString& text) const {
     document.setTextWidth(kMaxTextWidth);
     const int frame = 2 * (frameWidth() + margin());
     const int width = static_cast<int>(std::ceil(document.idealWidth())) + frame + 1;
-    return {width, std::max(heightForWidth(width), static_cast<int>(std::ceil(document.size().height())) + frame)};
+    return {width,
+            std::max(heightForWidth(width), static_cast<int>(std::ceil(document.size().height())) + frame)};
 }
 
 void TWarningWindow::HideWarning() {

@@ -103,7 +103,8 @@ TEST_F(Balloon, LongTextWrapsAtFourHundredPixels) {
 // Two wrapped lines of Chinese: the balloon is as tall as its label lays
 // them out, so no line is cut at the top or the bottom.
 TEST_F(Balloon, TwoLinesOfChineseShowWhole) {
-    const std::string text = "[本人財產交易損失扣除額]不可為空白且格式錯誤，請重新輸入！配偶財產交易損失扣除額不可大於財產交易所得";
+    const std::string text = "[本人財產交易損失扣除額]"
+                             "不可為空白且格式錯誤，請重新輸入！配偶財產交易損失扣除額不可大於財產交易所得";
     ShowWarningHint(edit, text);
     TWarningWindow& balloon = WarningWindow();
     ASSERT_GE(balloon.heightForWidth(balloon.width()), 0);
