@@ -1,7 +1,7 @@
 #include "barcode2d/BarcodeReportFrame.h"
 
 #include "printing/FormLayout.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 void AddCountedPageHeader(TQuickRep& report, const std::string& title) {
     report.ReportTitle = title;

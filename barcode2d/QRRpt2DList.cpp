@@ -1,7 +1,7 @@
 #include "barcode2d/QRRpt2DList.h"
 
 #include "barcode2d/BarcodeReportFrame.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 TQRRpt2DList::TQRRpt2DList() {
     Name = "QRRpt2DList";

@@ -3,7 +3,7 @@
 #include "helpers/ZVRFolders.h"
 #include "printing/QuickRep.h"
 #include "printing/ReportOutput.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -89,7 +89,7 @@ void TdmZVRIO_87::rcpZVRParsingEvent(TRecordParsing&, TParsingFields& fields, TR
 bool TdmZVRIO_87::LoadDownloadFile(const std::string& path) {
     if (!main_)
         throw Exception("The older-format reader has no return to read into");
-    AppendActionLog("讀取下載或匯入格式申報資料檔\"" + path + "\"起始");
+    AppendActionLog("讀取下載或匯入格式申報資料檔\"" + ShownPath(path) + "\"起始");
     // Taken once the whole file has passed its checks, before the return is emptied.
     std::optional<TReturnBackup> backup;
     std::string current;
@@ -218,7 +218,7 @@ const char* PersonField(int type) {
 void TdmZVRIO_87::StartFamilyRead(const std::string& path) {
     if (!main_)
         throw Exception("The older-format reader has no return to read into");
-    AppendActionLog("讀取所得資料檔\"" + path + "\"起始");
+    AppendActionLog("讀取所得資料檔\"" + ShownPath(path) + "\"起始");
     DownloadInsuranceOn = true;
     DownloadTuitionOn = true;
     for (int type : {5, 6, 7, 10, 11, 12, 13})

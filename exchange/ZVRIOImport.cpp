@@ -51,7 +51,7 @@ bool TdmZVRIO::ImportFile(const std::string& path) {
         AppendActionLog(WrongYearText);
         return false;
     }
-    AppendActionLog("讀取105年度格式申報資料檔\"" + path + "\"起始");
+    AppendActionLog("讀取105年度格式申報資料檔\"" + ShownPath(path) + "\"起始");
     UI().ProcessPendingEvents();
     TReturnBackup backup(dm);
     std::string current;
@@ -156,7 +156,7 @@ bool TdmZVRIO::ReadFamilyReply(const std::string& path,
     if (!ZVRIO87)
         throw Exception("The reader of the older format is not there");
     // The repaired copy is a file in memory only: it never reaches a disk.
-    TMemoryFile work(RepairImportBytes(older_, ReadFileBytes(path)));
+    TMemoryFile work(RepairImportBytes(older_, ReadFileBytes(path)), path);
     return (ZVRIO87->*reader)(work.Path());
 }
 

@@ -629,7 +629,7 @@ bool TdmZVRIO::LoadOlderFile(const std::string& path) {
 
 bool TdmZVRIO::LoadReturnFile(const std::string& path) {
     TdmZVRMain& dm = main_;
-    AppendActionLog("讀取105年度格式申報資料檔\"" + path + "\"起始");
+    AppendActionLog("讀取105年度格式申報資料檔\"" + ShownPath(path) + "\"起始");
     // Taken once the whole file has passed its checks, before the return is emptied.
     std::optional<TReturnBackup> backup;
     std::string current;

@@ -126,9 +126,9 @@ bool IsReadOnlyFile(const std::string& path) {
 // ---- the file ----
 
 bool TdmZVRIO::SaveFile(const std::string& path, bool withPayment) {
-    AppendActionLog("寫入105年度格式申報資料檔\"" + path + "\"起始");
+    AppendActionLog("寫入105年度格式申報資料檔\"" + ShownPath(path) + "\"起始");
     if (IsReadOnlyFile(path)) {
-        AppendActionLog("寫入資料失敗: 檔案\"" + path + "\"無法寫入");
+        AppendActionLog("寫入資料失敗: 檔案\"" + ShownPath(path) + "\"無法寫入");
         return false;
     }
     try {

@@ -176,7 +176,7 @@ int TZVRServerExchange::CheckHousehold(bool InDialog) {
 }
 
 bool TZVRServerExchange::LoadFile(const std::string& path) {
-    AppendActionLog("讀取資料失敗: 無申報資料檔模組可讀取\"" + path + "\"");
+    AppendActionLog("讀取資料失敗: 無申報資料檔模組可讀取\"" + ShownPath(path) + "\"");
     return false;
 }
 

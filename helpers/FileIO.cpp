@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +125,18 @@ bool NamesOpenDescriptor(std::string_view path) {
     return path.starts_with("/proc/self/fd/") || path.starts_with("/dev/fd/");
 }
 
-TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork", MFD_CLOEXEC)) {
+namespace {
+
+// The files the live memory files stand for, by their paths.
+std::map<std::string, std::string>& StoodForFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+} // namespace
+
+TMemoryFile::TMemoryFile(std::string_view bytes, const std::string& standsFor)
+    : fd_(::memfd_create("ZvrWork", MFD_CLOEXEC)) {
     if (fd_ < 0)
         throw EFCreateError(CreateErrorText("memfd:ZvrWork", errno), errno);
     path_ = "/proc/self/fd/" + std::to_string(fd_);
@@ -133,9 +145,20 @@ TMemoryFile::TMemoryFile(std::string_view bytes) : fd_(::memfd_create("ZvrWork",
         ::close(fd_);
         throw EFCreateError(CreateErrorText(path_, error), error);
     }
+    if (!standsFor.empty())
+        StoodForFiles()[path_] = ShownPath(standsFor);
 }
 
-TMemoryFile::~TMemoryFile() { ::close(fd_); }
+TMemoryFile::~TMemoryFile() {
+    StoodForFiles().erase(path_);
+    ::close(fd_);
+}
+
+std::string ShownPath(const std::string& path) {
+    const auto& files = StoodForFiles();
+    const auto it = files.find(path);
+    return it == files.end() ? path : it->second;
+}
 
 void CreateFileWhenMissing(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

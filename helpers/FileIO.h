@@ -61,13 +61,19 @@ void WriteFileInPlace(const std::string& path, std::string_view bytes);
 // a TMemoryFile: its folder holds no other files.
 bool NamesOpenDescriptor(std::string_view path);
 
+// The path to show of a path: the file a live TMemoryFile stands for, else
+// the path itself.
+std::string ShownPath(const std::string& path);
+
 // A file held in memory only: it never reaches a disk, and it goes with the
 // process however the process ends, so that plaintext kept in it outlives
 // nothing. Path() names it for calls that take a path; they read it, or write
 // it in place (WriteFileInPlace). EFCreateError when it cannot be made.
+// A work copy of a file of the user's names that file (`standsFor`), so that
+// what is logged of it names the file the user knows.
 class TMemoryFile {
 public:
-    explicit TMemoryFile(std::string_view bytes = {});
+    explicit TMemoryFile(std::string_view bytes = {}, const std::string& standsFor = {});
     ~TMemoryFile();
     TMemoryFile(const TMemoryFile&) = delete;
     TMemoryFile& operator=(const TMemoryFile&) = delete;

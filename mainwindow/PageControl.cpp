@@ -1,8 +1,11 @@
 #include "mainwindow/PageControl.h"
 
+#include "recordmodel/widgets/AccessibleCaptions.h"
+
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +25,7 @@ const char* const kTabStyle = "QPushButton { border: 1px solid #7f9db9; border-r
 TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
     tabBar_ = new QWidget(this);
     tabBar_->setObjectName("TabBar");
+    SetAccessibleRole(tabBar_, QAccessible::PageTabList);
     stack_ = new QStackedWidget(this);
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
@@ -31,6 +35,36 @@ TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
     layout->addWidget(tabBar_);
     layout->addWidget(stack_, 1);
     connect(group_, &QButtonGroup::idClicked, this, [this](int index) { TabClicked(index); });
+    BindKeys();
+}
+
+void TPageControl::BindKeys() {
+    const struct {
+        QKeySequence keys;
+        int step;
+    } bindings[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                    {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                    {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& binding : bindings) {
+        auto* shortcut = new QShortcut(binding.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int step = binding.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { SelectNeighbour(step); });
+    }
+}
+
+bool TPageControl::SelectNeighbour(int step) {
+    const int count = PageCount();
+    if (count == 0)
+        return false;
+    for (int i = 1; i < count; ++i) {
+        const int index = ((active_ + step * i) % count + count) % count;
+        if (TabVisible(index))
+            return SelectPage(index);
+    }
+    return false;
 }
 
 int TPageControl::AddPage(QWidget* page, const QString& caption) {
@@ -40,8 +74,11 @@ int TPageControl::AddPage(QWidget* page, const QString& caption) {
     tab->setCheckable(true);
     tab->setFlat(true);
     tab->setFocusPolicy(Qt::TabFocus);
+    SetAccessibleRole(tab, QAccessible::PageTab);
     tab->setStyleSheet(kTabStyle);
     group_->addButton(tab, index);
+    if (page->accessibleName().isEmpty())
+        page->setAccessibleName(caption);
     stack_->addWidget(page);
     pages_.push_back({page, tab, true});
     if (active_ < 0)

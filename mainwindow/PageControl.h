@@ -32,6 +32,10 @@ public:
     // allowed the page becomes active and changed() follows. False when
     // refused or when the page was already active.
     bool SelectPage(int index);
+    // SelectPage of the next page with a visible tab after (`step` 1) or
+    // before (-1) the active one, round the end; Ctrl+Tab, Ctrl+PgDn and
+    // Ctrl+Shift+Tab, Ctrl+PgUp within the control.
+    bool SelectNeighbour(int step);
 
     void SetTabVisible(int index, bool visible);
     bool TabVisible(int index) const;
@@ -55,6 +59,7 @@ private:
         QAbstractButton* tab;
         bool tabVisible = true;
     };
+    void BindKeys();
     void TabClicked(int index);
     void ShowActiveTab();
     // Places the tab buttons in rows; returns the height of the rows.

@@ -53,8 +53,9 @@ std::optional<std::string> TakenOverName(int loginMode, const std::string& taxpa
     switch (loginMode) {
     case LoginModeCitizenCard: return taxpayerName;
     case LoginModeFinancialCert: return certLoginName;
-    case LoginModeHousehold: return loginName;
+    case LoginModeHousehold:
     case LoginModeHealthCard:
+        // A login by query code asks no name: the file keeps its own.
         if (!TrimBlanks(loginName).empty())
             return loginName;
         return std::nullopt;

@@ -87,9 +87,11 @@ std::string StartFolder(const std::string& lastFile) {
     return fs::path(lastFile).parent_path().string();
 }
 
-std::optional<std::string> ChooseFile(const std::string& filter, const std::string& folder) {
+std::optional<std::string> ChooseFile(const std::string& filter, const std::string& folder,
+                                      const std::string& title = {}) {
     FileRequest request;
     request.kind = FileDialogKind::Open;
+    request.title = title;
     request.folder = folder;
     request.filter = QtFileFilter(filter);
     return UI().PromptFile(request);
@@ -205,7 +207,8 @@ private:
 
     // ---- button 6 ----
     void LoadChosenFile() {
-        const std::optional<std::string> path = ChooseFile(SavedReturnFilter(DataFileExt), StartFolder(LastOpenPath));
+        const std::optional<std::string> path =
+            ChooseFile(SavedReturnFilter(DataFileExt), StartFolder(LastOpenPath), "讀取申報資料");
         if (!path)
             return;
         // The login's name and its code, before the file's owner takes their place.

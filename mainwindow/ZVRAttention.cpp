@@ -1,13 +1,13 @@
 #include "mainwindow/ZVRAttention.h"
 
+#include "exchange/ServerAddresses.h"
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "mainwindow/NoticePanel.h"
-#include "exchange/ServerAddresses.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QDesktopServices>

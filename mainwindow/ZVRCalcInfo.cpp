@@ -2,9 +2,9 @@
 
 #include "helpers/UserInterface.h"
 #include "mainwindow/NoticePanel.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRDeductExplain.h"
 #include "mainwindow/ZVRMainBasicRules.h"
 #include "mainwindow/ZVRMainPersons.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -17,7 +18,6 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -127,25 +128,33 @@ int CodeIndex(const TJDBCodeComboBox* combo) { return combo->NamePart()->current
 
 template <class F> auto Guard(F handler) { return GuardedHandler(std::move(handler)); }
 
-// Runs a handler when a mouse button is released over a widget, after the
-// widget handled the press (the grid has made the clicked record current).
-class TReleaseHandler : public QObject {
+// Runs a handler after a widget handled an event of a type: a mouse button
+// released over it (the grid has made the clicked record current), a resize.
+class TEventHandler : public QObject {
 public:
-    TReleaseHandler(QWidget* target, std::function<void()> handler)
-        : QObject(target), handler_(std::move(handler)) {
+    TEventHandler(QWidget* target, QEvent::Type type, std::function<void()> handler)
+        : QObject(target), type_(type), handler_(std::move(handler)) {
         target->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && handler_)
+        if (event->type() == type_ && handler_)
             handler_();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> handler_;
 };
+
+// The panels' height at full size, and the least the items' grid keeps.
+constexpr int kPanelTop = 48;
+constexpr int kPanelHeight = 492;
+constexpr int kGridTop = 330;
+constexpr int kGridLeastHeight = 60;
+constexpr int kFullGridHeight = 126;
 
 } // namespace
 
@@ -167,12 +176,23 @@ void TDeductPage::BuildPage() {
     // the calculation right.
     delete page->layout();
     BuildChoice(page);
-    form_.mpnlDeduct->setGeometry(0, 48, 600, 492);
-    form_.mpnlDeductCalcDetail->setGeometry(602, 48, 418, 492);
+    form_.mpnlDeduct->setGeometry(0, kPanelTop, 600, kPanelHeight);
+    form_.mpnlDeductCalcDetail->setGeometry(602, kPanelTop, 418, kPanelHeight);
     SetTabPosition(form_.mpnlDeduct, 4);
     SetTabPosition(form_.mpnlDeductCalcDetail, 5);
     BuildDeductPanel();
     BuildCalcPanel();
+    new TEventHandler(page, QEvent::Resize, [this, page] { FitPanels(page->height()); });
+}
+
+// A page lower than the panels (a window maximised on a screen 768 high)
+// shortens both panels to the page and the items' grid with them.
+void TDeductPage::FitPanels(int pageHeight) {
+    const int height = std::clamp(pageHeight - kPanelTop, kGridTop + kGridLeastHeight + 4, kPanelHeight);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(form_.mpnlDeduct), static_cast<QWidget*>(form_.mpnlDeductCalcDetail)})
+        panel->resize(panel->width(), height);
+    jdbgDeduct->resize(jdbgDeduct->width(), std::min(kFullGridHeight, height - kGridTop - 4));
 }
 
 void TDeductPage::BuildChoice(QWidget* page) {
@@ -292,8 +312,8 @@ void TDeductPage::BuildRentPanel() {
 }
 
 void TDeductPage::BuildGrid() {
-    jdbgDeduct =
-        Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, 330, 592, 126}, {.font = PageFont(), .tab = 10});
+    jdbgDeduct = Place<TJDBGrid>(form_.mpnlDeduct, "jdbgDeduct", {4, kGridTop, 592, kFullGridHeight},
+                                 {.font = PageFont(), .tab = 10});
     auto column = [this](const char* caption, const char* field) {
         TJDBGridViewField f = jdbgDeduct->NewField();
         f.Caption = Q(caption);
@@ -444,7 +464,8 @@ void TDeductPage::BindEvents() {
         mpnlDeductActionSuccess(sender, static_cast<int>(state));
     };
     panel->AfterResetData = [this](TJDBKernel*) { mpnlDeductAfterResetData(); };
-    new TReleaseHandler(jdbgDeduct->viewport(), Guard([this] { jdbgDeductClick(); }));
+    new TEventHandler(jdbgDeduct->viewport(), QEvent::MouseButtonRelease,
+                      Guard([this] { jdbgDeductClick(); }));
     QObject::connect(TntDeduct_IDN, qOverload<int>(&QComboBox::activated), context,
                      Guard([this](int index) { TntDeduct_IDNChange(index); }));
     QObject::connect(TntLandloadNM, qOverload<int>(&QComboBox::activated), context,

@@ -139,6 +139,7 @@ public:
     TJDBGrid* jdbgDeduct = nullptr;
 
 private:
+    void FitPanels(int pageHeight);
     void BuildPage();
     void BuildChoice(QWidget* page);
     void BuildDeductPanel();

@@ -5,11 +5,11 @@
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRDeductExplain.h"
 #include "mainwindow/ZVRDeductPage.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QLabel>

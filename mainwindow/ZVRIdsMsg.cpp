@@ -6,9 +6,9 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/RtfDocument.h"
 #include "mainwindow/ZVRDeductPage.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -2,6 +2,7 @@
 
 #include "exchange/ServerAddresses.h"
 
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/InputPassword.h"
@@ -15,6 +16,7 @@
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMainPages.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -27,7 +29,6 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/PageChecks.h"
@@ -368,7 +369,7 @@ void TfrmZVRMain::BindPanelEvents() {
 
 void TfrmZVRMain::FormCreate() {
     DisablePanels();
-    QApplication::setApplicationDisplayName(kAppTitle);
+    ApplicationTitle = kAppTitle;
     busy_ = false;
     static const char* const kNames[] = {"edtUpdateDate",       "jdbdRehouse_REBUY_YR", "jdbdRehouse_SALE_YR",
                                          "cedtBasic_TAX_PAYER", "cedtBasic_SPOUS",      "cedtBasic_ADDR",
@@ -550,6 +551,14 @@ void TfrmZVRMain::showEvent(QShowEvent* event) {
     }
 }
 
+void TfrmZVRMain::ShowLoginCaption() {
+    const TLoginNames names{Cp950ToUtf8(dm_.gcaMain.CertUserName), Cp950ToUtf8(LoginTaxpayerName),
+                            Cp950ToUtf8(TaxpayerName), Cp950ToUtf8(CertLoginName),
+                            Cp950ToUtf8(Trimmed(dm_.mpBasic.GetFieldAsString("TAX_PAYER")))};
+    if (std::optional<std::string> caption = WindowCaption(LoginMode, names))
+        setWindowTitle(Q(*caption));
+}
+
 void TfrmZVRMain::FormShow() {
     labIsTest->hide();
     RebuyData.clear();
@@ -563,10 +572,7 @@ void TfrmZVRMain::FormShow() {
             w->setEnabled(false);
     DrugServiceIncome = 0;
 
-    const TLoginNames names{Cp950ToUtf8(dm_.gcaMain.CertUserName), Cp950ToUtf8(LoginTaxpayerName),
-                            Cp950ToUtf8(TaxpayerName), Cp950ToUtf8(CertLoginName)};
-    if (std::optional<std::string> caption = WindowCaption(LoginMode, names))
-        setWindowTitle(Q(*caption));
+    ShowLoginCaption();
     if (std::optional<TModeFiles> files = FilesOfMode(LoginMode)) {
         DefaultExt = files->ext;
         odOpenFilter = files->openFilter;

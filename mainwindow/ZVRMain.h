@@ -114,6 +114,8 @@ public:
     // ---- handlers ----
     void FormCreate();
     void FormShow();
+    // The caption with the login's taxpayer (the return's when the login has no name).
+    void ShowLoginCaption();
     void FormCloseQuery(bool& canClose);
     void FormClose();
     void btnPriorPageClick();

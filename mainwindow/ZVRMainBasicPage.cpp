@@ -11,6 +11,7 @@
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRMainSplitDate.h"
 #include "mainwindow/ZVRUnicodeEdit.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -20,7 +21,6 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QCheckBox>
@@ -213,6 +213,10 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
     cjdbBasic_COMU_VILL = CodeCombo(p, "cjdbBasic_COMU_VILL", {432, 358, 160, 24}, 24, "COMU_VILL", false);
     cedtBasic_COMU_LIN = PageEdit(p, "cedtBasic_COMU_LIN", {598, 358, 40, 22}, 25, "COMU_LIN", kDigits, 3);
     Note(p, "labCOMU_LIN", {642, 361, 20, 20}, "鄰");
+    // Their caption heads the row above, beside the copy button.
+    for (QWidget* part : std::initializer_list<QWidget*>{cjdbBasic_COMU_HSN, cjdbBasic_COMU_TOWN,
+                                                         cjdbBasic_COMU_VILL, cedtBasic_COMU_LIN})
+        part->setAccessibleName(QStringLiteral("通訊處/住居所"));
     PageCaption(p, "labCOMU_ADDR", {10, 388, 100, 22}, "地址");
     cedtBasic_COMU_ADDR =
         PageEdit(p, "cedtBasic_COMU_ADDR", {114, 388, 478, 22}, -1, "COMU_ADDR", TJDBValidTextType::All(), 80);

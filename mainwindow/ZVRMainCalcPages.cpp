@@ -13,11 +13,11 @@
 #include "printing/QRRptCalc.h"
 #include "printing/ReportOutput.h"
 #include "printing/widgets/PrintSetting.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -99,7 +99,7 @@ TJDBEdit* AmountEdit(QWidget* parent, const std::string& name, const std::string
 
 void SetCaption(QLabel* label, TMemoryParsing& set, const std::string& field) {
     if (TParsingField* f = set.FindField(field))
-        label->setText(Q(f->Def().GetDisplayLabel()));
+        label->setText(Q(WayFieldCaption(field, f->Def().GetDisplayLabel())));
 }
 
 // The steps of a page that only puts the focus somewhere.

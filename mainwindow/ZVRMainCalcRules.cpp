@@ -41,6 +41,15 @@ TTestCalcView TestCalcView(std::string_view calcTp, std::string_view spousIdn) {
     return view;
 }
 
+std::string WayFieldCaption(std::string_view field, std::string_view displayLabel) {
+    if (field == "e11")
+        return "綜合所得總額"; // e11 is t1, as d11 is
+    for (std::string_view mark : {"b式", "c式"})
+        if (field.starts_with("t") && displayLabel.ends_with(mark))
+            return std::string(displayLabel.substr(0, displayLabel.size() - mark.size()));
+    return std::string(displayLabel);
+}
+
 std::string RateText(const std::string& value) { return value + "%"; }
 
 bool OverseaInputOpen(Currency overseaTot) { return overseaTot > Currency(); }

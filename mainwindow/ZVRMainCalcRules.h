@@ -23,6 +23,11 @@ struct TTestCalcView {
 };
 TTestCalcView TestCalcView(std::string_view calcTp, std::string_view spousIdn);
 
+// The caption of a figure on its way page, from its field's display label:
+// the gross income of way E reads as in way D, and a total of ways B and C
+// drops the way's mark ("綜合所得總額b式" reads "綜合所得總額").
+std::string WayFieldCaption(std::string_view field, std::string_view displayLabel);
+
 // The shown value of a rate editor.
 std::string RateText(const std::string& value);
 

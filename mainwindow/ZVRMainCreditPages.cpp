@@ -621,11 +621,13 @@ void TZVRCreditPages::BuildMainlandPage(TJDBMemoryParsingPanel* p) {
     jdbeItemECalc->hide();
     auto* procedure = Place<QPlainTextEdit>(p, "memoMainlandProcedure", {8, y + 8, 600, 90});
     procedure->setReadOnly(true);
+    procedure->setAccessibleName(QStringLiteral("輸入方式"));
     procedure->setPlainText(QString::fromUtf8(
         "輸入方式：\n(A)由所得資料頁籤中之大陸地區來源所得自動計算；(B)、(C)、(D)、(F)由系統計算。\n"
         "(E)請按〔輸入〕鍵，輸入以人民幣計算之已繳納所得稅額，系統依折算率換算為新臺幣。"));
     auto* notes = Place<QPlainTextEdit>(p, "memoMainlandNotes", {8, y + 104, 600, 80});
     notes->setReadOnly(true);
+    notes->setAccessibleName(QStringLiteral("注意事項"));
     notes->setPlainText(QString::fromUtf8(
         "注意事項：\n在大陸地區已繳納之所得稅，須檢附經驗證之納稅憑證；\n"
         "可扣抵之稅額，不得超過因加計大陸地區來源所得而依臺灣地區適用稅率計算增加之應納稅額。"));

@@ -2,13 +2,14 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
-#include "helpers/ZVRLib.h"
 #include "helpers/UserInterface.h"
+#include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainDepntRules.h"
 #include "mainwindow/ZVRMainPageParts.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRUnicodeEdit.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -17,7 +18,6 @@
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/ZVRDataModule.h"
 

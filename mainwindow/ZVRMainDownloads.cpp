@@ -8,11 +8,11 @@
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRMainDownloadRules.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QEvent>
 #include <QLineEdit>

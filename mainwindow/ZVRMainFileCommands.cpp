@@ -37,13 +37,6 @@ bool IsOnPage(TfrmZVRMain& form, QWidget* control) {
     return page && control && page->isAncestorOf(control);
 }
 
-void ShowLoginCaption(TfrmZVRMain& form) {
-    const TLoginNames names{Cp950ToUtf8(form.DataModule().gcaMain.CertUserName), Cp950ToUtf8(LoginTaxpayerName),
-                            Cp950ToUtf8(TaxpayerName), Cp950ToUtf8(CertLoginName)};
-    if (std::optional<std::string> caption = WindowCaption(LoginMode, names))
-        form.setWindowTitle(QString::fromStdString(*caption));
-}
-
 // The window brought up to date after a file was read.
 void FinishOpen(TfrmZVRMain& form, const std::string& idnBefore) {
     if (auto* labOrg = form.findChild<QLabel*>(QStringLiteral("labOrg")))
@@ -89,7 +82,7 @@ void acLoadFileExecute(TfrmZVRMain& form) {
     try {
         HouseholdChecked = false;
         CreditCardPayAmount = Currency();
-        ShowLoginCaption(form);
+        form.ShowLoginCaption();
         if (LoadedFileYear != 105)
             ShowSelectData(0);
         form.ShowPageSilently(pgPage0);

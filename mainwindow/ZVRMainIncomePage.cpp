@@ -2,11 +2,12 @@
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
-#include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRLib.h"
+#include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRRebuyHouseRules.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -16,7 +17,6 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
@@ -428,6 +428,8 @@ void TZVRMainIncomePage::ClearIncomEditors() {
     for (TJDBEdit* edit : {cedtIncom_LOSN, cedtIncom_BAN, cedtIncom_RVNU_AMT, cedtIncom_COST, cedtIncom_INCM_AMT,
                            cedtIncom_WH_TAX, cjdbIncom_INCM_Seqno})
         edit->SetText({});
+    // The editors show no record: neither does the grid, until a row is clicked.
+    jdbgIncom->UnmarkCurrentRow();
 }
 
 void TZVRMainIncomePage::FillIncomKinds() {

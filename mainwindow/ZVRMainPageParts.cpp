@@ -1,10 +1,10 @@
 #include "mainwindow/ZVRMainPageParts.h"
 
 #include "helpers/CusDialog.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QComboBox>
 #include <QLabel>

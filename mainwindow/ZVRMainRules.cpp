@@ -229,17 +229,22 @@ std::optional<TModeFiles> FilesOfMode(int loginMode) {
 
 std::optional<std::string> WindowCaption(int loginMode, const TLoginNames& names) {
     const std::string prefix = "105年度Nomira - ";
+    // A login that asked no name (a query code, a return opened from a file)
+    // shows the taxpayer of the return.
+    auto orReturnName = [&](const std::string& name) {
+        return prefix + (TrimSpaces(name).empty() ? names.returnName : name);
+    };
     switch (loginMode) {
     case LoginModeInternet:
         return prefix + names.certificateHolder;
     case LoginModeHousehold:
     case LoginMode2D:
     case LoginModeHealthCard:
-        return prefix + names.loginName;
+        return orReturnName(names.loginName);
     case LoginModeCitizenCard:
-        return prefix + names.taxpayerName;
+        return orReturnName(names.taxpayerName);
     case LoginModeFinancialCert:
-        return prefix + names.certLoginName;
+        return orReturnName(names.certLoginName);
     default:
         return std::nullopt;
     }

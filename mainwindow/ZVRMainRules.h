@@ -87,9 +87,10 @@ struct TLoginNames {
     std::string loginName;         // LoginTaxpayerName
     std::string taxpayerName;      // TaxpayerName
     std::string certLoginName;     // CertLoginName
+    std::string returnName;        // TAX_PAYER of the return
 };
-// "105年度Nomira - " and the taxpayer's name of the login; nullopt for a mode
-// that leaves the caption as it is.
+// "105年度Nomira - " and the taxpayer's name of the login, the return's when
+// the login has none; nullopt for a mode that leaves the caption as it is.
 std::optional<std::string> WindowCaption(int loginMode, const TLoginNames& names);
 // "1060518" as "106年05月18日製".
 std::string ReleaseDateText(std::string_view releaseDate);

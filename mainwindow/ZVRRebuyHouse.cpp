@@ -9,11 +9,11 @@
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRMainBasicRules.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/DateEdit.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "helpers/ZVRLib.h"
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRSelectDebRules.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/NoticePanel.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,6 +30,7 @@ void TfrmTLSMsg::Build() {
     QWidget* client = MakeScrolledClient(this, kClientSize, Qt::white);
     Image1 = Place<QLabel>(client, "Image1", {20, 10, 760, 900});
     Image1->setPixmap(QPixmap::fromImage(LoadProgramPicture("TLSMsg.png")));
+    Image1->setAccessibleName(windowTitle());
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));

@@ -1,8 +1,10 @@
 #include "mainwindow/ZvrWin.h"
 
+#include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "exchange/widgets/ZVRSelectDepnts.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
@@ -12,6 +14,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "helpers/ZVRWait.h"
 #include "helpers/widgets/ProgramPictures.h"
+#include "helpers/widgets/QtTranslations.h"
 #include "helpers/widgets/QtUserInterface.h"
 #include "identity/FrontEndSigner.h"
 #include "identity/widgets/CardDialogs.h"
@@ -19,20 +22,21 @@
 #include "identity/widgets/ZVRHouhld.h"
 #include "identity/widgets/ZVRImgMsg.h"
 #include "exchange/ServerAddresses.h"
-#include "mainwindow/ZVRAttention.h"
 #include "mainwindow/PageControl.h"
+#include "mainwindow/ZVRAttention.h"
+#include "mainwindow/ZVRDeductPersonLists.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "mainwindow/ZVRTLSMsg.h"
-#include "mainwindow/ZvrWinStartUp.h"
 #include "mainwindow/ZvrWinRules.h"
-#include "mainwindow/ZVRDeductPersonLists.h"
+#include "mainwindow/ZvrWinStartUp.h"
 #include "platform/ComObj.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReferenceListCopies.h"
 #include "printing/ReportCopies.h"
 #include "printing/widgets/PrintingDialogs.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -285,7 +289,7 @@ int RunModules(const TZvrWinServices& services, TProgramForms& forms) {
         ClearLoginState();
     };
     try {
-        QApplication::setApplicationDisplayName(QString::fromUtf8(ProgramTitle));
+        ApplicationTitle = ProgramTitle;
         ReturnFileType = 'I';
         try {
             CreateProgramModules(services, forms);
@@ -425,6 +429,8 @@ int RunProgramEntry(TZvrWinServices given) {
 
 int ZvrWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
+    InstallAccessibleCaptions();
+    LoadQtTranslations();
     struct UserInterfaceGuard {
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<QtUserInterface>());
         ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }

@@ -3,7 +3,7 @@
 #include "helpers/ZVRLib.h"
 #include "printing/QuickRep.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 

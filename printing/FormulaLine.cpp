@@ -1,6 +1,6 @@
 #include "printing/FormulaLine.h"
 
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "printing/QRPages.h"
 
 #include "helpers/CRC32.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QBuffer>
 #include <QDataStream>

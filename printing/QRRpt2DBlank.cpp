@@ -1,7 +1,7 @@
 #include "printing/QRRpt2DBlank.h"
 
 #include "printing/FormLayout.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 TQRRpt2DBlank::TQRRpt2DBlank() {
     Name = "QRRpt2DBlank";

@@ -4,7 +4,7 @@
 #include "helpers/ZVRLib.h"
 #include "printing/FormulaLine.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 

@@ -10,7 +10,7 @@
 #include "printing/PersonNames.h"
 #include "printing/QRRptListTitle.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"

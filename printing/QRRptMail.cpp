@@ -6,7 +6,7 @@
 #include "printing/FormTexts.h"
 #include "printing/PersonNames.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"

@@ -8,7 +8,7 @@
 #include "printing/FormTexts.h"
 #include "printing/PaymentBarcodes.h"
 #include "printing/PersonNames.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/BarcodePainter.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"

@@ -7,7 +7,7 @@
 #include "printing/FormLayout.h"
 #include "printing/FormTexts.h"
 #include "printing/PersonNames.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"

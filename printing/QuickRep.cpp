@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 int ReportPageNo = 0;
 int ReportPageTotal = 0;
@@ -114,19 +115,28 @@ double BottomOf(const TQROp& op) { return std::max(op.rect.top(), op.rect.bottom
 
 std::string TQRLabel::PrintValue(const TQRPrintContext&) { return Caption; }
 
-void TQRLabel::Layout(const TQRPrintContext& context, TQRLaidOut& out) {
+double TQRLabel::PrepareLines(const TQRPrintContext& context) {
     std::string value = PrintValue(context);
     if (OnPrint)
         OnPrint(*this, value);
     const TTextMeasure measure(Font);
-    const double lineHeight = measure.LineHeight();
     const QString text = QString::fromStdString(value);
-    QStringList lines;
+    lines_ = QStringList();
     if (!text.isEmpty())
-        lines = WordWrap ? WrapText(text, Bounds.width(), measure) : text.split(u'\n');
+        *lines_ = WordWrap ? WrapText(text, Bounds.width(), measure) : text.split(u'\n');
+    return AutoStretch ? std::max(Bounds.height(), lines_->size() * measure.LineHeight()) : Bounds.height();
+}
+
+void TQRLabel::Layout(const TQRPrintContext& context, TQRLaidOut& out) {
+    if (!lines_)
+        PrepareLines(context);
+    QStringList lines = std::move(*lines_);
+    lines_.reset();
+    const TTextMeasure measure(Font);
+    const double lineHeight = measure.LineHeight();
     double height = Bounds.height();
     if (AutoStretch)
-        height = std::max(height, lines.size() * lineHeight);
+        height = std::max({height, lines.size() * lineHeight, RowHeight});
     else
         while (lines.size() > 1 && lines.size() * lineHeight > height + lineHeight * 0.25)
             lines.removeLast();
@@ -395,12 +405,35 @@ private:
 
     void AddItems(TQRBand& band, bool pageItems, TQRLaidOut& laidOut) {
         const TQRPrintContext context = Context();
-        for (const auto& item : band.Items()) {
-            auto* sysData = dynamic_cast<TQRSysData*>(item.get());
+        auto laidOutNow = [&](const TQRPrintable& item) {
+            auto* sysData = dynamic_cast<const TQRSysData*>(&item);
             const bool pageItem = sysData && sysData->Data == TQRSysData::PageNumber;
-            if (item->Enabled && pageItem == pageItems)
+            return item.Enabled && pageItem == pageItems;
+        };
+        StretchRows(band, context, laidOutNow);
+        for (const auto& item : band.Items())
+            if (laidOutNow(*item))
                 item->Layout(context, laidOut);
+    }
+
+    // Framed stretching cells side by side (the same top and height) make a
+    // row of a table: when one needs more lines, the whole row grows, so
+    // that no text runs out of its cell and the row's lines stay straight.
+    template <class Filter>
+    void StretchRows(TQRBand& band, const TQRPrintContext& context, Filter laidOutNow) {
+        std::map<std::pair<double, double>, double> rows;
+        std::vector<std::pair<TQRLabel*, std::pair<double, double>>> cells;
+        for (const auto& item : band.Items()) {
+            auto* label = dynamic_cast<TQRLabel*>(item.get());
+            if (!label || !laidOutNow(*label) || !label->AutoStretch || !label->Frame)
+                continue;
+            const std::pair<double, double> row{label->Bounds.top(), label->Bounds.height()};
+            double& height = rows[row];
+            height = std::max(height, label->PrepareLines(context));
+            cells.emplace_back(label, row);
         }
+        for (auto& [label, row] : cells)
+            label->RowHeight = rows[row];
     }
 
     void Place(TQRLaidOut& laidOut) {

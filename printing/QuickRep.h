@@ -23,9 +23,11 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QRectF>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,12 +94,21 @@ public:
     std::function<void(TQRLabel& sender, std::string& value)> OnPrint;
 
     void Layout(const TQRPrintContext& context, TQRLaidOut& out) override;
+    // Works out the lines once, before the band lays its items out, and
+    // gives the height they take (the bounds' height at least).
+    double PrepareLines(const TQRPrintContext& context);
+    // The height of the row of framed cells the label stands in, as its
+    // tallest stretching cell needs: the frame reaches down to it.
+    double RowHeight = 0;
 
 protected:
     // The text before OnPrint.
     virtual std::string PrintValue(const TQRPrintContext& context);
     // Lines may run over to the next page.
     virtual bool Splits() const { return false; }
+
+private:
+    std::optional<QStringList> lines_;
 };
 
 // A text of many lines that grows with its text and runs on over pages.

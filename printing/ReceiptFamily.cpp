@@ -4,7 +4,7 @@
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
 #include "printing/PersonNames.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ReturnFormats.h"

@@ -4,7 +4,7 @@
 #include "helpers/ZVRLoginState.h"
 #include "printing/PersonNames.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 

@@ -4,7 +4,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
 #include "recordmodel/DataParsing.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"

@@ -53,15 +53,15 @@ std::string PayerField(TdmZVRMain& dm, const char* field) {
 // nullopt when it could not (it has logged why).
 // The plain stream passes through a file in memory only, so that no
 // plaintext of the return is left on a disk however the program ends.
-std::optional<std::string> WriteRecordStream(TdmZVRMain& dm) {
-    TMemoryFile work;
+std::optional<std::string> WriteRecordStream(TdmZVRMain& dm, const std::string& path) {
+    TMemoryFile work({}, path);
     if (!ReturnFileModule(dm).SaveFile(work.Path(), false))
         return std::nullopt;
     return ReadFileBytes(work.Path());
 }
 
-bool LoadRecordStream(TdmZVRMain& dm, std::string_view stream) {
-    TMemoryFile work(stream);
+bool LoadRecordStream(TdmZVRMain& dm, std::string_view stream, const std::string& path) {
+    TMemoryFile work(stream, path);
     return ReturnFileModule(dm).LoadFile(work.Path());
 }
 
@@ -89,7 +89,7 @@ void RememberPath(const std::string& path) {
 }
 
 bool SaveSteps(TdmZVRMain& dm, const std::string& path) {
-    std::optional<std::string> stream = WriteRecordStream(dm);
+    std::optional<std::string> stream = WriteRecordStream(dm, path);
     if (!stream)
         return false;
     std::string password = ChooseSavePassword(dm);
@@ -210,7 +210,7 @@ bool OpenSteps(TdmZVRMain& dm, const std::string& path) {
         return false;
     std::string flag = RecordStream2DFlag(opened->stream);
     CheckFilingMode(flag);
-    if (!LoadRecordStream(dm, opened->stream))
+    if (!LoadRecordStream(dm, opened->stream, path))
         return false;
     DataFile2DFlag = flag;
     TakeOpenedIdentity(opened->stream);
@@ -272,7 +272,7 @@ bool FamilySteps(TdmZVRMain& dm, const std::string& path) {
     std::optional<OpenedStream> opened = OpenStream(ReadDataFile(path));
     if (!opened)
         return false;
-    TMemoryFile work(opened->stream);
+    TMemoryFile work(opened->stream, path);
     TZVRIOServices& module = ReturnFileModule(dm);
     int year = module.ReadFileYear(work.Path());
     FamilyMemberIDN = RecordStreamOwnerIDN(opened->stream);

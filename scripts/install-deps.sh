@@ -7,7 +7,7 @@ PACKAGES=(
     # toolchain
     g++ cmake ninja-build ccache pkg-config python3
     # libraries
-    qt6-base-dev libqt6svg6 zlib1g-dev libssl-dev libgcrypt20-dev libcurl4-openssl-dev
+    qt6-base-dev libqt6svg6 qt6-translations-l10n zlib1g-dev libssl-dev libgcrypt20-dev libcurl4-openssl-dev
     libzint-dev libqpdf-dev libpugixml-dev libp11-kit-dev libpcsclite-dev libjpeg-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libzxing-dev libcpp-httplib-dev libbenchmark-dev

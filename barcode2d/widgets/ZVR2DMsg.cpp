@@ -7,7 +7,7 @@
 #include "printing/ReferenceListCopies.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 

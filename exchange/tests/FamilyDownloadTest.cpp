@@ -295,16 +295,18 @@ TEST_F(FamilyDownloads, EachMethodPostsItsFieldsAndTheReplyIsRead) {
                 EXPECT_EQ(card.pins.back(), "654321") << label;
                 EXPECT_TRUE(DepPIN.Empty()) << label;
             }
-            if (c.method == dlmFinancialCert)
+            if (c.method == dlmFinancialCert) {
                 EXPECT_EQ(signer.lastIssuer, c.issuer) << label;
+            }
             if (c.method == dlmHealthCard) {
                 EXPECT_EQ(Base64Decode(r.Field("nhicPassword")), "enc(pw-9876)") << label;
                 // The login's password is back in place.
                 EXPECT_EQ(HealthCardPassword.View(), "login-pw") << label;
             }
-            if (c.method == dlmQueryCode)
+            if (c.method == dlmQueryCode) {
                 EXPECT_EQ(r.Field("inqCode") + r.Field("inqBirth") + r.Field("houhldPfn"), "AB123CD4560850101F1234567")
                     << label;
+            }
         }
     }
     EXPECT_THAT(Log(), HasSubstr("下載配偶或親屬所得資料起始"));

@@ -115,8 +115,7 @@ class DispatchTest : public ZVRIOFixture {};
 TEST_F(DispatchTest, KnownTypesChooseTheirParserOthersLeaveIt) {
     TRecordParsing& start = *io->RecordParser(1);
     for (int type = 0; type <= 99; ++type) {
-        char id[8];
-        std::snprintf(id, sizeof id, "ZVR%02d", type);
+        const std::string id = (type < 10 ? "ZVR0" : "ZVR") + std::to_string(type);
         start.ClearFields();
         start.SetFieldAsString("RecordID", id);
         TRecordParsing* redirect = &start;

@@ -1,13 +1,14 @@
 #include "exchange/widgets/ZVRSelectData.h"
 
 #include "exchange/widgets/CheckListBox.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ void TfrmZVRSelectData::showEvent(QShowEvent* event) {
 }
 
 void TfrmZVRSelectData::FormShow() {
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - 所得資料"));
+    setWindowTitle(QString::fromStdString(ApplicationTitle) + QStringLiteral(" - 所得資料"));
 }
 
 void TfrmZVRSelectData::btnSelectAllClick() { SetAllChecked(Lists(), true); }

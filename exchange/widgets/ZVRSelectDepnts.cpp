@@ -3,9 +3,9 @@
 #include "exchange/SelectDataRules.h"
 #include "exchange/widgets/CheckListBox.h"
 #include "helpers/UserInterface.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>

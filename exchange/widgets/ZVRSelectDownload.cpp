@@ -2,6 +2,7 @@
 
 #include "exchange/widgets/CheckListBox.h"
 #include "exchange/widgets/ZVRServey.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/IdentityChecks.h"
@@ -9,9 +10,9 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
 #include "recordmodel/RecordText.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -135,7 +136,7 @@ void TfrmZVRSelectDownload::showEvent(QShowEvent* event) {
 }
 
 void TfrmZVRSelectDownload::FormShow() {
-    setWindowTitle(QApplication::applicationDisplayName() +
+    setWindowTitle(QString::fromStdString(ApplicationTitle) +
                    QStringLiteral(" - 扣免繳、股利憑單所得資料及扣除額資料"));
 }
 

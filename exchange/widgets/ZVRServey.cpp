@@ -6,9 +6,9 @@
 #include "helpers/PendingEventsHold.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>

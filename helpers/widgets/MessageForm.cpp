@@ -1,8 +1,9 @@
 #include "helpers/widgets/MessageForm.h"
 
+#include "helpers/ApplicationTitle.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -129,7 +130,7 @@ std::unique_ptr<TMessageForm> CreateMessageForm(const QString& text, TMessageKin
     const int clientHeight = blockHeight + s.buttonHeight + s.vSpacing + 2 * s.vMargin;
     form->setFixedSize(clientWidth, clientHeight);
     form->move(screen.center() - QPoint(clientWidth / 2, clientHeight / 2));
-    const QString appTitle = QGuiApplication::applicationDisplayName();
+    const QString appTitle = QString::fromStdString(ApplicationTitle);
     form->setWindowTitle(hasIcon ? appTitle + "-" + QString::fromUtf8(KindTitle(kind)) : appTitle);
 
     if (hasIcon) {

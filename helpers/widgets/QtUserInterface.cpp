@@ -1,6 +1,7 @@
 #include "helpers/widgets/QtUserInterface.h"
 
 #include "helpers/PendingEventsHold.h"
+#include "helpers/ApplicationTitle.h"
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/WaitForm.h"
@@ -258,7 +259,7 @@ std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
         return InstalledPasswordPrompt()(mode);
     bool ok = false;
     QLineEdit::EchoMode echo = mode == 5 ? QLineEdit::Normal : QLineEdit::Password;
-    QString text = QInputDialog::getText(nullptr, QGuiApplication::applicationDisplayName(),
+    QString text = QInputDialog::getText(nullptr, QString::fromStdString(ApplicationTitle),
                                          PasswordLabel(mode), echo, QString(), &ok);
     if (!ok)
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "helpers/widgets/WaitForm.h"
 
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QFrame>
 #include <QLabel>

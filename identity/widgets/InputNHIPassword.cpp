@@ -2,9 +2,9 @@
 
 #include "identity/widgets/CardDialogs.h"
 #include "identity/widgets/ZVRStartUp.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QCheckBox>
 #include <QLabel>

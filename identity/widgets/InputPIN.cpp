@@ -1,8 +1,8 @@
 #include "identity/widgets/InputPIN.h"
 
 #include "identity/widgets/CardDialogs.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "identity/widgets/ZVRImgMsg.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/FCardRecord.h"
 #include "returndata/ZVRDataModule.h"

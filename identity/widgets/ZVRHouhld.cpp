@@ -6,10 +6,10 @@
 #include "helpers/TaxYear.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "helpers/LogUtil.h"
 #include "helpers/TaxYear.h"
 #include "identity/HealthCardErrorText.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -7,9 +7,9 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/RtfDocument.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,12 +9,12 @@
 #include "helpers/widgets/ProgramPictures.h"
 #include "platform/OSInfo.h"
 #include "printing/PrintSettings.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Background.h"
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QApplication>
@@ -427,6 +427,8 @@ void TfrmStartUp::FormShow() {
                         .arg(QString::fromStdString(hooks_.WebSite).toHtmlEscaped()));
 
     labTitle->setText(QString::fromStdString(std::to_string(TaxYear) + "年度Nomira"));
+    // Borderless, the dialog shows no title bar; the title still names it to a screen reader.
+    setWindowTitle(labTitle->text());
     Label16->setText(QString::fromStdString(InternetDeadlineNotice()));
     Label9->setText(Label16->text());
     Label17->setText(QString::fromStdString(BarcodeDeadlineNotice()));

@@ -3,7 +3,7 @@
 #include "helpers/CusDialog.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -156,6 +156,23 @@ TEST_F(ComputationPagesTest, CoupleWithWayDSeesTheFourthWay) {
     EXPECT_TRUE(pages->gBtnPrint[3]->isVisible());
     EXPECT_EQ(Text("cedtTestCalc_d8"), "20%");
     Screenshot("couple_way_d");
+
+    // Each way captions a figure as what it is: e11 is the gross income, as
+    // d11 is; the totals of ways B and C read as those of way A.
+    const struct {
+        const char* label;
+        const char* caption;
+    } captions[] = {{"labcedtTestCalc_d11", "綜合所得總額"},
+                    {"labcedtTestCalc_e11", "綜合所得總額"},
+                    {"labcedtTestCalc_e12", "不含本人各類所得之所得淨額"},
+                    {"labcedtTestCalc_t1_pageB", "綜合所得總額"},
+                    {"labcedtTestCalc_t4_pageB", "綜合所得淨額"},
+                    {"labcedtTestCalc_t3_pageC", "全部扣除額"},
+                    {"labcedtTestCalc_t2_pageC", "全部免稅額"}};
+    for (const auto& c : captions)
+        EXPECT_EQ(Text(c.label), c.caption) << c.label;
+    pages->pgcFormula->SetActivePageSilently(4);
+    Screenshot("couple_way_e");
 }
 
 TEST_F(ComputationPagesTest, OverseasTaxPaidOnlyWithOverseasIncome) {

@@ -19,6 +19,7 @@
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -487,6 +488,28 @@ TEST_F(DeductionPageTest, AccessibleAmountEditorsAnnounceRowAndColumn) {
     EXPECT_TRUE(Named<TJDBEdit>(*form, "cedtDeductCalcDetail_s11")->isReadOnly());
 }
 
+// A window maximised on a screen of 1024 x 768 has 1024 x 730 for itself:
+// every control of the page, the calculation column's last row included,
+// shows whole inside the page.
+TEST_F(DeductionPageTest, ThePageShowsWholeInAMaximisedWindowOf1024By730) {
+    TDeductPage& page = OpenPage();
+    (void)page;
+    form->resize(1024, 730);
+    QApplication::processEvents();
+    QWidget* shown = form->pgcMain->ActivePage();
+    const QRect area = shown->rect();
+    std::vector<std::string> cut;
+    for (QWidget* w : shown->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(form.get()) || w->isWindow())
+            continue;
+        const QRect at(w->mapTo(shown, QPoint(0, 0)), w->size());
+        if (!area.contains(at))
+            cut.push_back(w->objectName().toStdString());
+    }
+    SaveScreenshot(*form, "DeductionPage", "window_1024x730");
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first " << (cut.empty() ? "" : cut.front());
+}
+
 TEST_F(DeductionPageTest, TotalsPageKeepsTuitionInItsLimit) {
     Item({{"DED_TP", "4"}, {"IDN", kPayer}, {"AMT", "1000"}, {"DEDUCT_AMT", "1000"}});
     OpenPage();
@@ -569,9 +592,9 @@ TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
                                                "cedtDeduct_AMT",
                                                "btnDeductAppend",
                                                "btnDeductUpdate",
+                                               "jdbgDeduct", // the grid is a Tab stop
                                                "cedtDeductCalcDetail_r1",
-                                               "cedtDeductCalcDetail_s1",
-                                               "btnDeductCalcS1"};
+                                               "cedtDeductCalcDetail_s1"};
     ASSERT_GE(static_cast<size_t>(chain.end() - first), expected.size());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(expected.size())), expected);
 }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,35 @@ TEST_F(IncomePageTest, ShowingAStoredItemArrangesThePage) {
     EXPECT_TRUE(page->rbCheckHouldPart->isChecked());
     EXPECT_FALSE(page->cedDividPart->isReadOnly());
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// Entering the page leaves the editors empty: then no row is marked either,
+// and a click on the current record's row shows it, so that "修改" works.
+// A grid without records marks no row.
+TEST_F(IncomePageTest, EnteringThePageMarksNoRowUntilARowIsClicked) {
+    EXPECT_FALSE(page->jdbgIncom->RowMarked()) << "no records";
+    Screenshot("entered_without_items");
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"},
+                                   {"INCM_CODE1", "2"},
+                                   {"IDN", "B223456780"},
+                                   {"LOSN", "中山路１號"},
+                                   {"RVNU_AMT", "10000"},
+                                   {"INCM_AMT", "10000"}});
+    module->mpIncom.First();
+    form->ShowPageSilently(pgPage2);
+    page->Enter();
+    page->Focus(false);
+    page->Complete();
+    EXPECT_EQ(page->cedtIncom_LOSN->Text(), "");
+    EXPECT_FALSE(page->jdbgIncom->RowMarked()) << "the editors show no record";
+    Screenshot("entered_with_an_item");
+
+    QTableView* grid = page->jdbgIncom;
+    Click(grid->viewport(), grid->visualRect(grid->model()->index(0, 3)).center());
+    EXPECT_TRUE(page->jdbgIncom->RowMarked());
+    EXPECT_EQ(Cp950ToUtf8(page->cedtIncom_LOSN->Text()), "中山路１號");
+    EXPECT_EQ(page->TntIncom_IDN->currentText(), "林美麗");
+    Screenshot("row_clicked");
 }
 
 TEST_F(IncomePageTest, TenPersonsWithIncomeAreWarnedAndTheItemIsStored) {

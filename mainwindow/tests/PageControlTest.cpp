@@ -5,6 +5,8 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,52 @@ TEST_F(PageControlTest, AChangeIsAskedBeforeAndToldAfter) {
     EXPECT_EQ(control.ActivePage()->objectName(), "page1");
     EXPECT_FALSE(control.SelectPage(1));
     EXPECT_TRUE(events.empty());
+}
+
+// Ctrl+Tab, Ctrl+PgDn forward and Ctrl+Shift+Tab, Ctrl+PgUp back over the
+// visible tabs, round the ends, through the same asking as a click; keys
+// typed in a control of a page count too.
+TEST_F(PageControlTest, KeysStepThroughTheVisibleTabsAndAsk) {
+    auto* edit = new QLineEdit(control.Page(0));
+    edit->setObjectName("edit0");
+    ShowActive(control);
+    edit->setFocus();
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+                 {Qt::Key_PageDown, Qt::ControlModifier, 2},
+                 {Qt::Key_Tab, Qt::ControlModifier, 4}, // the hidden page 3 is passed
+                 {Qt::Key_PageDown, Qt::ControlModifier, 0},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 2}};
+    for (const auto& step : steps) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &control;
+        PressShortcutKey(target, step.key, step.modifiers);
+        EXPECT_EQ(control.ActivePageIndex(), step.page) << step.key;
+    }
+    events.clear();
+    allowChange = false;
+    PressShortcutKey(&control, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(events, std::vector<std::string>{"changing 2"}) << "the page gate decides";
+    EXPECT_EQ(control.ActivePageIndex(), 2);
+}
+
+// A screen reader meets the tabs as page tabs in a tab list, the active one
+// selected, each focusable.
+TEST_F(PageControlTest, TabsArePageTabsToAScreenReader) {
+    control.SetActivePageSilently(2);
+    for (int page : {0, 2}) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(control.TabButton(page));
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), control.TabButton(page)->text());
+        EXPECT_TRUE(tab->state().focusable);
+        EXPECT_EQ(tab->state().selected, page == 2);
+        ASSERT_TRUE(tab->parent());
+        EXPECT_EQ(tab->parent()->role(), QAccessible::PageTabList);
+    }
 }
 
 TEST_F(PageControlTest, TabIndexesCountVisibleTabs) {

@@ -13,9 +13,9 @@
 #include "printing/QuickRep.h"
 #include "printing/ReportCopies.h"
 #include "printing/ReportOutput.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBLabel.h"
-#include "recordmodel/widgets/ProgramFont.h"
 #include "returndata/tests/ReturnHousehold.h"
 
 #include <QCheckBox>

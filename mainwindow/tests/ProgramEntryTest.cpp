@@ -1,6 +1,7 @@
 // The program entry over a table of starts, on the real data module and
 // registry layer with scripted notices and dialogs.
 #include "exchange/widgets/ZVRSelectDepnts.h"
+#include "helpers/ApplicationTitle.h"
 #include "mainwindow/tests/EntryFixture.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "tools/taxserver/LocalTaxServer.h"
@@ -151,7 +152,7 @@ TEST_F(ProgramStart, ACancelledStartUpDialogEndsWithoutTheMainWindow) {
     QWidget* window = nullptr;
     TZvrWinServices services = Doubles();
     services.CreateMainWindow = [&](TdmZVRMain& dm, const TZvrWinServices& given) {
-        EXPECT_EQ(QApplication::applicationDisplayName(), "Nomira") << "the program's title comes first";
+        EXPECT_EQ(ApplicationTitle, "Nomira") << "the program's title comes first";
         auto made = CreateMainWindowFrame(dm, given);
         window = made.get();
         return made;
@@ -198,7 +199,7 @@ TEST_F(ProgramStart, AConfirmedStartUpDialogRunsTheMaximisedMainWindow) {
     EXPECT_EQ(loopsRun, 1);
     EXPECT_TRUE(maximisedInLoop);
     EXPECT_EQ(caption, "105年度Nomira - 王小明");
-    EXPECT_EQ(QApplication::applicationDisplayName(), "105年度Nomira") << "the frame retitles the program";
+    EXPECT_EQ(ApplicationTitle, "105年度Nomira") << "the frame retitles the program";
     EXPECT_THAT(Messages(), Contains("本案尚未完成網路申報，是否要上傳後再離開"));
     EXPECT_THAT(LogTexts(), ElementsAre("系統啟動.", "系統結束."));
     EXPECT_EQ(ReturnFileType, 'I');

@@ -137,7 +137,7 @@ protected:
         basic.SetFieldAsString("IDN", PayerIDN);
         basic.SetFieldAsString("BIRTH", "075");
         basic.Post();
-        for (const std::string idn : {std::string("A234567890"), PayerIDN}) {
+        for (const std::string& idn : {std::string("A234567890"), PayerIDN}) {
             module->mpIncom.Append();
             module->mpIncom.SetFieldAsString("INCM_CODE0", "5");
             module->mpIncom.SetFieldAsString("INCM_CODE1", "1");
@@ -226,6 +226,7 @@ TEST_F(StartUpActions, TheLastAndAChosenSavedReturnAreTakenOver) {
     ui->passwordAnswers = {Password};
     Press("btnLoadFile");
     ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].title, "讀取申報資料");
     EXPECT_NE(ui->fileRequests[0].filter.find("(*.NTX *.ntx)"), std::string::npos) << ui->fileRequests[0].filter;
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(Payer(), "王大明");
@@ -399,6 +400,9 @@ TEST_F(StartUpActions, ATaxOfficeFileOfAnotherYearIsRefusedInEitherForm) {
         ui->messages.clear();
         ui->fileAnswers = {file};
         Press("btnLoadIWI");
+        EXPECT_EQ(Messages().front(),
+                  "所得及扣除額資料帶入申報書後，請逐項核對並補齊其他所得及扣除額資料後再行申報。")
+            << "the hint before the import tells what comes, not that it is done";
         EXPECT_EQ(Messages().back(), "此檔案不是本年度稽徵機關查詢之資料檔，無法匯入。");
         EXPECT_FALSE(TempFileLeft("tmpFile.tmp"));
         EXPECT_EQ(Payer(), "舊名字") << "nothing imported";
@@ -427,6 +431,21 @@ TEST_F(StartUpActions, ATaxOfficeFileOfThisYearIsImportedAndItsItemsOffered) {
     EXPECT_FALSE(TempFileLeft("tmpFile.tmp"));
     EXPECT_EQ(ReadFileBytes(office), bytes) << "the chosen file is only read";
     EXPECT_NE(LastOpenPath, (std::filesystem::path(TempDir) / "tmpFile.tmp").string());
+}
+
+// A login by query code asks no name: the chosen file keeps its taxpayer.
+TEST_F(StartUpActions, AChosenReturnKeepsItsTaxpayerAfterALoginWithoutName) {
+    SetLoginMode(LoginModeHousehold);
+    const std::string saved = SaveReturn(program / "saved.NTW");
+    LoginTaxpayerName.clear();
+    Open();
+    module->ClearAllRecords();
+    ui->fileAnswers = {saved};
+    ui->passwordAnswers = {Password, PayerIDN}; // the file's password, then its owner's number
+    Press("btnLoadFile");
+    EXPECT_THAT(Messages(), IsEmpty());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Payer(), "舊名字");
 }
 
 // ---- new return ----

@@ -121,13 +121,19 @@ TEST(LoginModeTest, FileDialogsAndCaptionOfEachMode) {
     EXPECT_EQ(barcode->saveFilter, barcode->openFilter);
     EXPECT_FALSE(FilesOfMode(LoginModeFirstScreen));
 
-    const TLoginNames names{"", "戶號王", "卡片王", "憑證王"};
+    const TLoginNames names{"", "戶號王", "卡片王", "憑證王", ""};
     EXPECT_EQ(WindowCaption(LoginModeInternet, names), "105年度Nomira - ");
     EXPECT_EQ(WindowCaption(LoginModeHousehold, names), "105年度Nomira - 戶號王");
     EXPECT_EQ(WindowCaption(LoginModeHealthCard, names), "105年度Nomira - 戶號王");
     EXPECT_EQ(WindowCaption(LoginModeCitizenCard, names), "105年度Nomira - 卡片王");
     EXPECT_EQ(WindowCaption(LoginModeFinancialCert, names), "105年度Nomira - 憑證王");
     EXPECT_FALSE(WindowCaption(LoginModeFirstScreen, names));
+    // A login without a name (query code, a file opened): the return's taxpayer.
+    const TLoginNames unnamed{"", " ", "", "", "王小明"};
+    for (int mode : {LoginModeHousehold, LoginModeHealthCard, LoginModeCitizenCard, LoginModeFinancialCert})
+        EXPECT_EQ(WindowCaption(mode, unnamed), "105年度Nomira - 王小明") << mode;
+    EXPECT_EQ(WindowCaption(LoginModeInternet, unnamed), "105年度Nomira - ")
+        << "the holder text, never filled";
 
     EXPECT_EQ(ReleaseDateText("1060518"), "106年05月18日製");
     EXPECT_EQ(ReleaseDateText("0991231"), "99年12月31日製");

@@ -12,7 +12,7 @@
 #include "printing/QuickRep.h"
 #include "printing/ReportCopies.h"
 #include "printing/ReportOutput.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 

@@ -3,7 +3,7 @@
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 #include "printing/QuickRep.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <gmock/gmock.h>
 
@@ -245,6 +245,43 @@ TEST(QuickRep, MemoRunsOverPagesAndWrappedLabelsBreakAtBlanks) {
     std::vector<std::string> texts = pages.pages[1].Texts();
     EXPECT_THAT(std::vector<std::string>(texts.end() - 4, texts.end()),
                 ElementsAre("臺北市中", "正區忠孝", "西路一段", "一百號十 樓"));
+}
+
+// A row of framed cells grows whole when one cell wraps onto more lines:
+// every cell's frame reaches down to the tallest, and no line of text lies
+// below its cell.
+TEST(QuickRep, ARowOfCellsGrowsWithItsTallestCell) {
+    TQuickRep report;
+    TQRBand& row = report.AddBand(TQRBandType::Detail, "row", 6);
+    const char* const captions[] = {"人一", "直系尊親屬 （父母、祖父母）", "F100000012"};
+    const double widths[] = {30, 20, 30};
+    double x = 0;
+    for (int i = 0; i < 3; ++i) {
+        TQRLabel& cell =
+            row.AddLabel("cell" + std::to_string(i), {x, 0, widths[i], 6}, Ming(10), captions[i]);
+        cell.WordWrap = true;
+        cell.AutoStretch = true;
+        cell.Frame = frAll;
+        x += widths[i];
+    }
+    report.Prepare();
+    const TQRPage& page = report.QRPrinter().pages.at(0);
+    double textBottom = 0, lowestFrame = 0, top = 1e9;
+    std::vector<double> leftFrames; // the vertical lines: their lower ends
+    for (const TQROp& op : page.ops) {
+        if (op.kind == TQROp::Text)
+            textBottom = std::max(textBottom, op.rect.bottom());
+        if (op.kind == TQROp::Line && op.rect.left() == op.rect.right()) {
+            leftFrames.push_back(std::max(op.rect.top(), op.rect.bottom()));
+            lowestFrame = std::max(lowestFrame, leftFrames.back());
+            top = std::min({top, op.rect.top(), op.rect.bottom()});
+        }
+    }
+    ASSERT_EQ(leftFrames.size(), 6u);
+    EXPECT_GT(lowestFrame - top, 6.5) << "the middle cell wrapped";
+    for (double bottom : leftFrames)
+        EXPECT_NEAR(bottom, lowestFrame, 1e-6) << "every cell of the row as tall as the tallest";
+    EXPECT_LE(textBottom, lowestFrame + 1e-6);
 }
 
 TEST(QuickRep, ForcedAndOversizedBandsStartNewPages) {

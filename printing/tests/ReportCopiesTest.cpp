@@ -8,7 +8,7 @@
 #include "platform/tests/TestEnvironment.h"
 #include "printing/QuickRep.h"
 #include "printing/ReportCopies.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <gmock/gmock.h>

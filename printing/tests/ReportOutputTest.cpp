@@ -9,7 +9,7 @@
 #include "printing/ReportCopies.h"
 #include "printing/ReportOutput.h"
 #include "printing/tests/RunCommand.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QPrinter>
 

@@ -4,9 +4,9 @@
 #include "printing/PrintSettings.h"
 #include "printing/ReferenceListCopies.h"
 #include "printing/widgets/PrintSetting.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QFrame>
 #include <QGroupBox>

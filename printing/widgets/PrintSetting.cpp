@@ -4,9 +4,9 @@
 #include "helpers/PendingEventsHold.h"
 #include "platform/IniFile.h"
 #include "printing/PrintSettings.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "printing/widgets/ReportPreview.h"
 
 #include "printing/ReportOutput.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

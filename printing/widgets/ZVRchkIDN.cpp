@@ -3,10 +3,10 @@
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/PendingEventsHold.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QApplication>
 #include <QCheckBox>

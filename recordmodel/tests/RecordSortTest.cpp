@@ -13,6 +13,12 @@
 
 namespace {
 
+// A number below 10000 as four digits with leading zeros.
+std::string FourDigits(int n) {
+    std::string digits = std::to_string(n);
+    return std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
+}
+
 class PlainQuickSort {
 public:
     PlainQuickSort(std::vector<TSortKeyField> fields, bool descending)
@@ -191,9 +197,7 @@ TEST_P(RecordSortTest, LoadedBytesAndKeyChangesGiveThePlainQuickSortOrder) {
     for (int i = 0; i < 500; ++i) {
         for (int k = 0; k < 6; ++k)
             content += bytes[random() % std::size(bytes)];
-        char id[5];
-        std::snprintf(id, sizeof id, "%04d", i);
-        content += id;
+        content += FourDigits(i);
     }
     TempFolder folder;
     WriteFile(folder / "raw.dat", content);
@@ -338,9 +342,7 @@ TEST_P(RecordSortTest, ChangesBetweenSortsGiveThePlainQuickSortOrder) {
         std::string r;
         for (int k = 0; k < 4; ++k)
             r += alphabet[random() % std::size(alphabet)];
-        char tail[5];
-        std::snprintf(tail, sizeof tail, "%04d", id % 10000);
-        return r + tail;
+        return r + FourDigits(id % 10000);
     };
     TMemoryStream stream;
     PlainQuickSort plain(keys, descending);

@@ -1,7 +1,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/Colors.h"
-#include "recordmodel/widgets/ProgramFont.h"
 
 #include <QDialog>
 #include <QKeyEvent>

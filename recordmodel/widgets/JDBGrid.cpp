@@ -111,7 +111,8 @@ void TJDBGridModel::SetRows(std::vector<std::vector<QString>> rows, int recordCo
 TJDBGrid::TJDBGrid(QWidget* parent) : TJDBKernelClient<QTableView>(parent), model_(new TJDBGridModel(this)) {
     setModel(model_);
     setItemDelegate(new ColumnDelegate(this));
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -176,9 +177,19 @@ void TJDBGrid::RefreshRows() {
     model_->SetRows(std::move(rows), count);
     int recNo = kernel_ && readAllData_ ? kernel_->GetDBRecNo() : -1;
     setCurrentIndex(model_->index(recNo >= 0 && recNo < std::max(1, count) ? recNo : 0, 0));
+    unmarked_ = false;
+    if (count == 0)
+        clearSelection();
     refreshing_ = false;
     viewport()->update();
 }
+
+void TJDBGrid::UnmarkCurrentRow() {
+    unmarked_ = true;
+    clearSelection();
+}
+
+bool TJDBGrid::RowMarked() const { return selectionModel()->hasSelection(); }
 
 QString TJDBGrid::CellText(int row, int column) const { return model_->Text(row, column); }
 
@@ -201,8 +212,9 @@ void TJDBGrid::mousePressEvent(QMouseEvent* event) {
 void TJDBGrid::SelectRecordRow(int row) {
     if (!kernel_ || row < 0 || row >= model_->RecordCount())
         return;
-    if (row == kernel_->GetDBRecNo() && !kernel_->ClearedScreen())
+    if (row == kernel_->GetDBRecNo() && !kernel_->ClearedScreen() && !unmarked_)
         return;
+    unmarked_ = false;
     TJDBKernel::RunUserAction([this, row] {
         kernel_->DBMoveTo(row);
         kernel_->ResetData();

@@ -63,8 +63,13 @@ public:
     bool ReadAllData() const { return readAllData_; }
     void SetReadAllData(bool value);
 
-    // Rebuilds the rows from the kernel and selects the current record's row.
+    // Rebuilds the rows from the kernel and selects the current record's row;
+    // a grid without records marks no row.
     void RefreshRows();
+    // No row is marked while the form shows no record in its editors; the
+    // next click on a row, the current record's too, shows that record.
+    void UnmarkCurrentRow();
+    bool RowMarked() const;
     // The text of a cell as shown.
     QString CellText(int row, int column) const;
 
@@ -76,6 +81,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool unmarked_ = false;
     friend class TJDBGridModel;
     std::vector<QString> ReadRow(int recNo);
     void SelectRecordRow(int row);

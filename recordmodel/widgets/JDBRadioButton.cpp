@@ -1,7 +1,11 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 
+#include "recordmodel/widgets/AccessibleCaptions.h"
+
 TJDBRadioButton::TJDBRadioButton(QWidget* parent) : TJDBBound<QRadioButton>(parent) {
+    // The group is kept here, not by Qt; still a radio button to a screen reader.
     setAutoExclusive(false);
+    SetAccessibleRole(this, QAccessible::RadioButton);
     setFocusPolicy(Qt::StrongFocus);
     BindToParent();
 }

@@ -3,7 +3,9 @@
 #include "helpers/Exception.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -43,13 +45,25 @@ void TWarningWindow::ActivateWarning(int x, int y, QWidget* followControl, const
     followControl_ = followControl;
     timer_.stop();
     setText(text);
-    int frame = 2 * (frameWidth() + margin());
-    QRect bounds =
-        QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text);
-    QSize size(bounds.width() + frame, bounds.height() + frame);
+    const QSize size = BalloonSize(text);
     setGeometry(x, y - size.height() - 3, size.width(), size.height());
     show();
     timer_.start();
+}
+
+// The width the text takes wrapped at most kMaxTextWidth wide, and the
+// height the label's own layout needs at that width: the lines take the
+// height of the fonts that draw them, a Chinese fallback font's too.
+QSize TWarningWindow::BalloonSize(const QString& text) const {
+    QTextDocument document;
+    document.setDefaultFont(font());
+    document.setDocumentMargin(0);
+    document.setPlainText(text);
+    document.setTextWidth(kMaxTextWidth);
+    const int frame = 2 * (frameWidth() + margin());
+    const int width = static_cast<int>(std::ceil(document.idealWidth())) + frame + 1;
+    return {width,
+            std::max(heightForWidth(width), static_cast<int>(std::ceil(document.size().height())) + frame)};
 }
 
 void TWarningWindow::HideWarning() {

@@ -29,6 +29,7 @@ public:
 
 private:
     bool FollowControlShowing() const;
+    QSize BalloonSize(const QString& text) const;
 
     QTimer timer_;
     int elapsed_ = 0;

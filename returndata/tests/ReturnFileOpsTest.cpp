@@ -155,6 +155,8 @@ TEST_F(ReturnFileOpsTest, SaveThenOpenGivesTheSameReturn) {
     EXPECT_TRUE(io->loadedFiles[0].first.starts_with("/proc/self/fd/")) << io->loadedFiles[0].first;
     EXPECT_EQ(io->loadedFiles[0].second,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(io->shownPaths, (std::vector<std::string>{path, path})) << "the log names the user's file";
+    EXPECT_EQ(ShownPath(io->loadedFiles[0].first), io->loadedFiles[0].first) << "gone with its work copy";
     EXPECT_TRUE(WorkFiles().empty());
 }
 

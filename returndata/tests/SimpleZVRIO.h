@@ -34,6 +34,7 @@ public:
     int loads = 0;
     // The plain files the module was handed to load, with their modes then.
     std::vector<std::pair<std::string, std::filesystem::perms>> loadedFiles;
+    std::vector<std::string> shownPaths; // what a log line names, of each save and load
 
     // The stream of the module's sets now.
     std::string Stream(const std::string& year = "105") {
@@ -55,6 +56,7 @@ public:
 
     bool SaveFile(const std::string& path, bool) override {
         try {
+            shownPaths.push_back(ShownPath(path));
             if (failSave)
                 throw Exception("disk full");
             WriteFileInPlace(path, Stream());
@@ -68,6 +70,7 @@ public:
     bool LoadFile(const std::string& path) override {
         ++loads;
         loadedFiles.emplace_back(path, std::filesystem::status(path).permissions());
+        shownPaths.push_back(ShownPath(path));
         std::string stream = ReadFileBytes(path);
         if (RecordStreamYear(stream) != 105) {
             ShowMsgError("Error_IO_LoadFile_ErrorYR");

@@ -66,7 +66,7 @@ TEST_F(DownloadNotes, TheNotesShowTheirTextsAndHintOnOK) {
     Click(form, "btnOK");
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text,
-              "下載之所得及扣除額資料已帶入申報書，請逐項核對並補齊其他所得及扣除額資料後再行申報。");
+              "所得及扣除額資料帶入申報書後，請逐項核對並補齊其他所得及扣除額資料後再行申報。");
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -1,7 +1,7 @@
 #include "modules/rusktax/widgets/TaxPasswordForm.h"
 
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "helpers/OpenSSLHandles.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "printing/ReportOutput.h"
 #include "printing/widgets/PrintingDialogs.h"
 #include "printing/widgets/ReportPreview.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QLabel>
 #include <QPrinter>

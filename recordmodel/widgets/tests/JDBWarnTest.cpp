@@ -1,8 +1,10 @@
 #include "recordmodel/widgets/JDBWarn.h"
 
 #include "helpers/Exception.h"
+#include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QWidget>
@@ -96,6 +98,26 @@ TEST_F(Balloon, LongTextWrapsAtFourHundredPixels) {
     ShowWarningHint(edit, text);
     EXPECT_LE(WarningWindow().width(), 400 + 10);
     EXPECT_GT(WarningWindow().height(), 3 * WarningWindow().fontMetrics().height());
+}
+
+// Two wrapped lines of Chinese: the balloon is as tall as its label lays
+// them out, so no line is cut at the top or the bottom.
+TEST_F(Balloon, TwoLinesOfChineseShowWhole) {
+    const std::string text = "[本人財產交易損失扣除額]"
+                             "不可為空白且格式錯誤，請重新輸入！配偶財產交易損失扣除額不可大於財產交易所得";
+    ShowWarningHint(edit, text);
+    TWarningWindow& balloon = WarningWindow();
+    ASSERT_GE(balloon.heightForWidth(balloon.width()), 0);
+    EXPECT_GE(balloon.height(), balloon.heightForWidth(balloon.width()));
+    EXPECT_GT(balloon.height(), 2 * balloon.fontMetrics().height());
+    const QImage picture = balloon.grab().toImage();
+    SaveScreenshot(picture, "balloon", "two_lines_chinese");
+    // The rows just inside the frame and margin stay the balloon's colour.
+    const int inset = balloon.frameWidth() + balloon.margin() - 1;
+    const QRgb paper = picture.pixel(inset, inset);
+    for (int y : {inset, picture.height() - 1 - inset})
+        for (int x = inset; x < picture.width() - inset; ++x)
+            ASSERT_EQ(picture.pixel(x, y), paper) << "text reaches row " << y;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include "helpers/ApplicationTitle.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/GradBtn.h"
 
 #include <QAbstractButton>
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,7 +22,8 @@ void QtTestEnvironment::SetUp() {
     static char name[] = "zvr-tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("綜合所得稅電子結算申報"));
+    ApplicationTitle = "綜合所得稅電子結算申報";
+    InstallAccessibleCaptions();
 }
 
 void QtTestEnvironment::TearDown() {
@@ -44,6 +48,10 @@ void SendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifier
 void PressKey(int key, Qt::KeyboardModifiers modifiers) {
     QWidget* target = QApplication::focusWidget();
     SendKey(target ? target : QApplication::activeWindow(), key, {}, modifiers);
+}
+
+void PressShortcutKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
 }
 
 void TypeText(QWidget* target, const QString& text) {

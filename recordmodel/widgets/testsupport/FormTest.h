@@ -3,7 +3,8 @@
 // form_test_support, e.g. zvr_tests(identity_widgets QT DEPS identity_widgets
 // form_test_support), and includes "recordmodel/widgets/testsupport/FormTest.h".
 // It gives the program its QApplication (offscreen unless QT_QPA_PLATFORM
-// names another platform), keys, text and clicks sent as a user's, found by
+// names another platform) with the controls named for assistive tools as in
+// the program, keys, text and clicks sent as a user's, found by
 // object name, DialogAnswerer for modal dialogs, SaveScreenshot and
 // FocusChain. It lives on the lowest widget layer so that the forms of every
 // folder above can use it.
@@ -63,6 +64,8 @@ template <class W = QWidget> W* Named(QWidget& form, const QString& name) {
 void SendKey(QWidget* target, int key, const QString& text = {},
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key as the window system delivers it, so that shortcuts see it too.
+void PressShortcutKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers);
 // Each character typed, into the target or the focused widget.
 void TypeText(QWidget* target, const QString& text);
 void TypeText(const QString& text);

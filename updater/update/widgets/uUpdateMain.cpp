@@ -2,7 +2,7 @@
 
 #include "updater/update/UpdateSupport.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/widgets/ProgramFont.h"
+#include "recordmodel/fonts/ProgramFont.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,0 +1,3 @@
+#include "helpers/ApplicationTitle.h"
+
+std::string ApplicationTitle;
