@@ -23,6 +23,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.NoticeSubscribePage = take(NoticeSubscribeSetting, defaults.NoticeSubscribePage);
     ServerAddresses.CitizenPortalPage = take(CitizenPortalSetting, defaults.CitizenPortalPage);
     ServerAddresses.NoticeTutorialPage = take(NoticeTutorialSetting, defaults.NoticeTutorialPage);
+    ServerAddresses.TaxPortal = take(TaxPortalSetting, defaults.TaxPortal);
 }
 
 namespace {

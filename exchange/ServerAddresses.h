@@ -37,6 +37,9 @@ struct TServerAddresses {
     std::string NoticeSubscribePage = "https://notice.gov.example.tw/subscribe";
     std::string CitizenPortalPage = "https://www.gov.example.tw";
     std::string NoticeTutorialPage = "https://notice.gov.example.tw/tutorial.html";
+    // The tax portal where a payment slip with barcodes can be printed (the
+    // receipt's ATM memo names it), "https://" and the host.
+    std::string TaxPortal = "https://www.etax.example.tw";
 };
 
 // The settings names of the values.
@@ -53,6 +56,7 @@ inline constexpr const char* HealthCardServiceSetting = "HealthCardServiceURL";
 inline constexpr const char* NoticeSubscribeSetting = "NoticeSubscribeURL";
 inline constexpr const char* CitizenPortalSetting = "CitizenPortalURL";
 inline constexpr const char* NoticeTutorialSetting = "NoticeTutorialURL";
+inline constexpr const char* TaxPortalSetting = "TaxPortalURL";
 
 extern TServerAddresses ServerAddresses;
 

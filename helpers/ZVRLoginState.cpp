@@ -69,6 +69,8 @@ char ReturnFileType = 'I';
 std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
+std::string CreditCardAuthDate;
+Currency UploadPaidAmount;
 std::string CardPayKind;
 
 std::string LoginModeFileExt(int mode) {
@@ -126,6 +128,8 @@ void ClearLoginState() {
     HouseholdAddrEditable = false;
     LastIncomSeqno = 0;
     CreditCardPayAmount = Currency();
+    CreditCardAuthDate.clear();
+    UploadPaidAmount = Currency();
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();
