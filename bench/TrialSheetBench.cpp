@@ -1,6 +1,7 @@
-// Preparing the trial-computation sheet of a large household as its builder
-// does: the counting pass and the kept pass.
+// Preparing the trial-computation sheet and the receipt of a large household
+// as their builders do: the counting pass and the kept pass.
 #include "bench/BenchProgramFolder.h"
+#include "printing/QRRptBack.h"
 #include "printing/QRRptBack_pre.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/ZVRDataModule.h"
@@ -22,7 +23,7 @@ QGuiApplication& App() {
     return app;
 }
 
-void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) {
+template <class TSheet, class... Args> void PrepareLargeHousehold(benchmark::State& state, Args... args) {
     App();
     TBenchProgramFolder folder("zvr-trial-sheet-bench");
     TdmZVRMain dm;
@@ -32,11 +33,13 @@ void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) {
     RecalculateFully(dm);
     int pages = 0;
     for (auto _ : state) {
-        TQRRptBack_pre sheet(dm);
+        TSheet sheet(dm, args...);
         sheet.OpenOwnSets();
         ReportPageNo = 0;
         sheet.Prepare();
         ReportPageTotal = ReportPageNo;
+        sheet.CloseOwnSets();
+        sheet.OpenOwnSets();
         sheet.Prepare();
         pages = sheet.QRPrinter().PageCount();
         sheet.CloseOwnSets();
@@ -45,6 +48,13 @@ void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["income items"] = dm.mpIncom.GetRecordCount();
 }
+
+void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) { PrepareLargeHousehold<TQRRptBack_pre>(state); }
 BENCHMARK(BM_PrepareTrialSheetLargeHousehold)->Unit(benchmark::kMillisecond);
+
+void BM_PrepareReceiptLargeHousehold(benchmark::State& state) {
+    PrepareLargeHousehold<TQRRptBack>(state, std::string("https://www.etax.example.tw"));
+}
+BENCHMARK(BM_PrepareReceiptLargeHousehold)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -35,6 +35,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.CheckTimeoutSeconds = seconds(CheckTimeoutSetting, defaults.CheckTimeoutSeconds);
     ServerAddresses.PaymentHost = take(PaymentHostSetting, defaults.PaymentHost);
     ServerAddresses.PaymentSite = take(PaymentSiteSetting, defaults.PaymentSite);
+    ServerAddresses.TaxPortal = take(TaxPortalSetting, defaults.TaxPortal);
 }
 
 namespace {

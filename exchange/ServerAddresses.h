@@ -47,6 +47,9 @@ struct TServerAddresses {
     // site the credit-card notice opens.
     std::string PaymentHost = "https://paytax.example.tw";
     std::string PaymentSite = "https://www.paytax.example.tw";
+    // The tax portal where a payment slip with barcodes can be printed (the
+    // receipt's ATM memo names it), "https://" and the host.
+    std::string TaxPortal = "https://www.etax.example.tw";
 };
 
 // The settings names of the values.
@@ -67,6 +70,7 @@ inline constexpr const char* TransferTimeoutSetting = "TransferTimeoutSeconds";
 inline constexpr const char* CheckTimeoutSetting = "CheckTimeoutSeconds";
 inline constexpr const char* PaymentHostSetting = "PaymentHostURL";
 inline constexpr const char* PaymentSiteSetting = "PaymentSiteURL";
+inline constexpr const char* TaxPortalSetting = "TaxPortalURL";
 
 extern TServerAddresses ServerAddresses;
 

@@ -69,6 +69,7 @@ char ReturnFileType = 'I';
 std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
+Currency UploadPaidAmount;
 std::string CardPayKind;
 std::string CreditCardAuthDate;
 std::string EarlierPaidAmount;
@@ -128,6 +129,7 @@ void ClearLoginState() {
     HouseholdAddrEditable = false;
     LastIncomSeqno = 0;
     CreditCardPayAmount = Currency();
+    UploadPaidAmount = Currency();
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();

@@ -52,17 +52,6 @@ std::unique_ptr<TQRRptBack_pre>& PreviousSheet() {
     return sheet;
 }
 
-// The manner of a general payment by BANK_TP.
-std::string GeneralPaymentManner(const std::string& bankTp) {
-    if (bankTp == "1")
-        return "現金";
-    if (bankTp == "2")
-        return "票據";
-    if (bankTp == "3")
-        return "ATM 繳稅";
-    return {};
-}
-
 } // namespace
 
 std::string TrialSheetNotice(int loginMode) {
@@ -102,13 +91,7 @@ void TQRRptBack_pre::AddPageHeader() {
     notice.AutoStretch = true;
     header.AddLabel("labVersion", {0, 0, 50, 5}, ReceiptFont(9)).OnPrint =
         [this](TQRLabel&, std::string& value) { value = GetVersionText(dm_.verMain) + "版"; };
-    auto& page =
-        header.Add<TQRSysData>("sysPage", QRectF(140, 0, 25, 5), ReceiptFont(9), TQRSysData::PageNumber);
-    page.Text = "第";
-    page.Alignment = Qt::AlignRight;
-    header.AddLabel("labPageOf", {165, 0, 8, 5}, ReceiptFont(9), "頁／");
-    header.AddLabel("labPageTotal", {173, 0, 17, 5}, ReceiptFont(9)).OnPrint =
-        [](TQRLabel&, std::string& value) { value = "共" + std::to_string(ReportPageTotal) + "頁"; };
+    AddPageNumbers(header);
     header.BeforePrint = [&notice](TQRBand&, bool&) { notice.Caption = TrialSheetNotice(LoginMode); };
 }
 
@@ -173,19 +156,7 @@ void TQRRptBack_pre::AddPaymentBand() {
         };
         if (stus == "2" || stus == "4") {
             nameHead.Caption = "存款人姓名";
-            const std::string bankTp = TrimmedField(upload, "BANK_TP");
-            const std::string code = TrimmedField(upload, "BANK");
-            try {
-                dm_.LoadBankTable(bankTp);
-            } catch (const std::exception& e) {
-                AppendActionLog(e.what());
-            }
-            std::string name =
-                std::string(TrimText(LookupField(dm_.mpCodeBank, {"BANK_TP", "BANK_KIND", "BANK_ID"},
-                                                 {bankTp, code.substr(0, std::min<size_t>(3, code.size())),
-                                                  code.size() > 3 ? code.substr(3, 4) : ""},
-                                                 "NAME")));
-            bank.Caption = Cp950ToUtf8(name.empty() ? code : name);
+            bank.Caption = InstitutionOfCode(TrimmedField(upload, "BANK_TP"), TrimmedField(upload, "BANK"));
             acct.Caption = FieldUtf8(upload, "ACCT_NO");
         } else if (stus == "5") {
             nameHead.Caption = "納稅義務人 姓名";

@@ -2,6 +2,7 @@
 
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
+#include "helpers/LogUtil.h"
 #include "helpers/ZVRLib.h"
 #include "printing/PersonNames.h"
 #include "recordmodel/fonts/ProgramFont.h"
@@ -30,7 +31,7 @@ const RecordFormatDecl& DepntSortFormat() {
 
 constexpr FieldDecl kTmpFields[] = {
     {"idn", 10, ftString, paLeft, ' ', -1, false, true, "身分證字號"},
-    {"nm", 20, ftString, paLeft, ' ', -1, false, true, "姓名"},
+    {"nm", 60, ftString, paLeft, ' ', -1, false, true, "姓名"},
     {"sum1", 11, ftCurrency, paRight, '0', 0, true, true, "金額一"},
     {"sum2", 11, ftCurrency, paRight, '0', 0, true, true, "金額二"},
 };
@@ -38,7 +39,7 @@ constexpr RecordFormatDecl kTmpFormat{"Tmp", kTmpFields};
 
 constexpr FieldDecl kPropTmpFields[] = {
     {"idn", 10, ftString, paLeft, ' ', -1, false, true, "身分證字號"},
-    {"nm", 20, ftString, paLeft, ' ', -1, false, true, "姓名"},
+    {"nm", 60, ftString, paLeft, ' ', -1, false, true, "姓名"},
     {"sum1", 11, ftCurrency, paRight, '0', 0, true, true, "財產交易損失"},
     {"sum2", 11, ftCurrency, paRight, '0', 0, true, true, "財產交易所得"},
     {"sum3", 11, ftCurrency, paRight, '0', 0, true, true, "可扣除額"},
@@ -150,6 +151,16 @@ TQRBand& TQRReceiptFamily::AddRowBand(const std::string& name, double height, TM
         ++RowIndex;
     };
     return band;
+}
+
+void TQRReceiptFamily::AddPageNumbers(TQRBand& header) {
+    auto& page =
+        header.Add<TQRSysData>("sysPage", QRectF(140, 0, 25, 5), ReceiptFont(9), TQRSysData::PageNumber);
+    page.Text = "第";
+    page.Alignment = Qt::AlignRight;
+    header.AddLabel("labPageOf", {165, 0, 8, 5}, ReceiptFont(9), "頁／");
+    header.AddLabel("labPageTotal", {173, 0, 17, 5}, ReceiptFont(9)).OnPrint =
+        [](TQRLabel&, std::string& value) { value = "共" + std::to_string(ReportPageTotal) + "頁"; };
 }
 
 // ---- identity and addresses ----
@@ -732,4 +743,33 @@ void TQRReceiptFamily::AddBasicTaxBands() {
         }
         RowIndex = 0;
     };
+}
+
+// ---- payment ----
+
+std::string GeneralPaymentManner(const std::string& bankTp) {
+    if (bankTp == "1")
+        return "現金";
+    if (bankTp == "2")
+        return "票據";
+    if (bankTp == "3")
+        return "ATM 繳稅";
+    return {};
+}
+
+std::string TQRReceiptFamily::InstitutionName(const std::string& bankTp, const std::string& bankKind,
+                                              const std::string& bankId, const std::string& fallback) {
+    try {
+        dm_.LoadBankTable(bankTp);
+    } catch (const std::exception& e) {
+        AppendActionLog(e.what());
+    }
+    const std::string name(
+        TrimText(LookupField(dm_.mpCodeBank, {"BANK_TP", "BANK_KIND", "BANK_ID"}, {bankTp, bankKind, bankId}, "NAME")));
+    return Cp950ToUtf8(name.empty() ? fallback : name);
+}
+
+std::string TQRReceiptFamily::InstitutionOfCode(const std::string& bankTp, const std::string& code) {
+    return InstitutionName(bankTp, code.substr(0, std::min<size_t>(3, code.size())),
+                           code.size() > 3 ? code.substr(3, 4) : "", code);
 }

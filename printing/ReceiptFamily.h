@@ -65,7 +65,17 @@ public:
     // Fills the three per-person lists of the deduction sections.
     void BuildDeductionLists();
 
+    // The NAME of the institution in the bank table of the kind (loaded
+    // through the data module), else the fallback (CP950); UTF-8.
+    std::string InstitutionName(const std::string& bankTp, const std::string& bankKind,
+                                const std::string& bankId, const std::string& fallback);
+    // The institution of a seven-character code (3 institution, 4 branch),
+    // else the code itself.
+    std::string InstitutionOfCode(const std::string& bankTp, const std::string& code);
+
 protected:
+    // "第 n 頁／共 N 頁" at the top right of the page header.
+    void AddPageNumbers(TQRBand& header);
     // The bands in print order; the computation blocks go between the
     // detail band and the persons.
     void AddDetailBand(double height);
@@ -94,6 +104,9 @@ private:
     TQRBand& AddRowBand(const std::string& name, double height, TMemoryParsing& list,
                         const std::function<TRowFill(TQRBand&)>& build);
 };
+
+// The manner of a general payment by BANK_TP: "現金", "票據", "ATM 繳稅".
+std::string GeneralPaymentManner(const std::string& bankTp);
 
 // The font of the family's labels.
 inline QFont ReceiptFont(int points, bool bold = false) { return ListFont(points, bold); }

@@ -312,12 +312,13 @@ template <class Listing> bool PrintListing(TdmZVRMain& dm, TMemoryParsing& set, 
 // The default printer as a text device.
 class TPrinterTextDevice : public TTextDevice {
 public:
-    explicit TPrinterTextDevice(const std::string& pdfFile) : printer_(QPrinter::HighResolution), toFile_(!pdfFile.empty()) {
+    TPrinterTextDevice(const std::string& pdfFile, bool portrait)
+        : printer_(QPrinter::HighResolution), toFile_(!pdfFile.empty()) {
         if (toFile_) {
             printer_.setOutputFormat(QPrinter::PdfFormat);
             printer_.setOutputFileName(QString::fromStdString(pdfFile));
         }
-        printer_.setPageOrientation(QPageLayout::Landscape);
+        printer_.setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     }
     void Begin(const std::string& title) override {
         if (!toFile_ && QPrinterInfo::defaultPrinter().isNull())
@@ -383,8 +384,8 @@ std::pair<std::string, std::string> CutAtCharacter(const std::string& cp950, siz
     return {cp950.substr(0, keep), cp950.substr(keep)};
 }
 
-std::unique_ptr<TTextDevice> MakePrinterTextDevice(const std::string& pdfFile) {
-    return std::make_unique<TPrinterTextDevice>(pdfFile);
+std::unique_ptr<TTextDevice> MakePrinterTextDevice(const std::string& pdfFile, bool portrait) {
+    return std::make_unique<TPrinterTextDevice>(pdfFile, portrait);
 }
 
 bool PrintIncomeListing(TdmZVRMain& dm, TTextDevice& device, const std::string& today) {

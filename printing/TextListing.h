@@ -28,10 +28,10 @@ public:
 };
 
 // The device on the default printer (or, given a file, a PDF file of the
-// same pages): landscape, a CJK monospace face, one byte of CP950 a
-// half-width cell. Begin raises ETextDeviceError when there is no printer;
-// every step when the job fails.
-std::unique_ptr<TTextDevice> MakePrinterTextDevice(const std::string& pdfFile = {});
+// same pages): landscape unless `portrait`, a CJK monospace face, one byte
+// of CP950 a half-width cell. Begin raises ETextDeviceError when there is no
+// printer; every step when the job fails.
+std::unique_ptr<TTextDevice> MakePrinterTextDevice(const std::string& pdfFile = {}, bool portrait = false);
 
 // The empty-set message of both listings.
 inline constexpr const char* NoIncomeDataText = "您目前並無結算申報的所得資料！！";
