@@ -64,6 +64,8 @@ void TZVRAccountEditors::Build(QPoint origin) {
     if (barcode_)
         labAccuIDN = label("labAccuIDN", {0, 0, 100, 24}, "存款人");
     place(TntUploadData_IDN, "TntUploadData_IDN", {100, 0, 160, 24}, 0);
+    if (!barcode_) // the internet panel shows no caption beside the depositor list
+        TntUploadData_IDN->setAccessibleName("存款人");
     place(dbccUploadData_IDN, "dbccUploadData_IDN", {100, 0, 160, 24}, -1);
     dbccUploadData_IDN->SetJDBDataField("IDN");
     dbccUploadData_IDN->hide();

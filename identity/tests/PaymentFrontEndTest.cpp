@@ -205,8 +205,9 @@ TEST_F(PaymentServer, ResultTextsTakeTheServersErrors) {
 }
 
 TEST_F(PaymentServer, AnUnregisteredComponentIsReportedAndStillCreated) {
-    TRegistry(HKEY_CLASSES_ROOT).DeleteKey("\\FCARDTax.ICApi");
-    TRegistry(HKEY_CLASSES_ROOT).DeleteKey("\\FCARDTax.CardApi");
+    // Classes are registered for the user.
+    TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Classes\\FCARDTax.ICApi");
+    TRegistry(HKEY_CURRENT_USER).DeleteKey("\\Software\\Classes\\FCARDTax.CardApi");
     Script("[ICApi]\nResult=0\n");
     FCardCreate();
     CreditCardCreate();

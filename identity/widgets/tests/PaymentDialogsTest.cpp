@@ -224,8 +224,9 @@ TEST_F(PaymentDialogs, ThePickerShowsTheKindAndFallsBackWhenSearching) {
     picker.FormShow();
     EXPECT_EQ(picker.ccbxBankTp->GetCode(), "B");
     EXPECT_EQ(FocusChain(picker), (std::vector<std::string>{"", "btnReselect", "btnBankCodeSort",
-                                                            "btnBankNameSort", "btnOK", "btnCancel"}))
-        << "the kind's name part; the read-only code parts and the disabled combos are passed over";
+                                                            "btnBankNameSort", "cgrdBank", "btnOK", "btnCancel"}))
+        << "the kind's name part; the read-only code parts and the disabled combos are passed over; "
+           "the grid is a Tab stop";
     EXPECT_TRUE(picker.btnBankNameSort->isVisible());
     EXPECT_FALSE(picker.ccbxCityID->isEnabled());
     SaveScreenshot(picker, "SelectBank", "banks-by-code");

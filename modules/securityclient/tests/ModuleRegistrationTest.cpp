@@ -4,9 +4,10 @@
 
 namespace {
 
+// A value of the user's classes, where the module registers.
 std::string ClassesValue(const std::string& key, const std::string& name = "") {
-    TRegistry registry(HKEY_CLASSES_ROOT);
-    if (!registry.OpenKeyReadOnly(key))
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly("\\Software\\Classes" + key))
         return "<missing>";
     return registry.ReadString(name);
 }
