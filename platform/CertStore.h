@@ -3,7 +3,7 @@
 // stores ("MY") are folders under $XDG_DATA_HOME/Ovex/CertStore/ (0700,
 // files 0600), the machine's beside the registry's machine hives, and memory
 // stores live as long as their object. An entry keeps the certificate's DER,
-// a reference to its private key, the provider, container and key-spec
+// a reference to its private key, the provider, container and key kind
 // attributes and its key identifier. Private keys are never kept in the
 // clear: on disk a key is PKCS#8 enciphered (AES-256) with a passphrase asked
 // through the caller's prompt; a memory store may hold a key in memory.
@@ -31,7 +31,7 @@ inline constexpr uint32_t CertStorePfxWrongPassword = 0x80070056; // the PFX fil
 inline constexpr uint32_t CertStoreFileError = 0x8007001D;        // the store's files cannot be written or read
 inline constexpr uint32_t CertStoreKeyMismatch = 0x80090016;      // the key is not the certificate's (NTE_BAD_KEYSET)
 
-// Key specifications of the provider attributes.
+// Key kinds of the provider attributes: what the key pair serves for.
 inline constexpr int AT_KEYEXCHANGE = 1;
 inline constexpr int AT_SIGNATURE = 2;
 
