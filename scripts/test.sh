@@ -13,16 +13,41 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 
 # CTest runs each test in a process of its own; each test program also runs
-# once whole, so that what one test leaves behind (a timer, a window, a
-# global) meets the tests after it.
+# whole, so that what one test leaves behind (a timer, a window, a global)
+# meets the tests after it. A large program runs as a few gtest shards, each a
+# long run of its own; the programs and shards run side by side.
+TESTS_PER_SHARD=60
+list_whole_runs() {
+    local program count shards index
+    for program in "$1"/*_tests; do
+        [[ -f $program && -x $program ]] || continue
+        count=$("$program" --gtest_list_tests | grep -c '^  ' || true)
+        shards=$(((count + TESTS_PER_SHARD - 1) / TESTS_PER_SHARD))
+        ((shards >= 1)) || shards=1
+        for ((index = 0; index < shards; ++index)); do
+            echo "$program $index $shards"
+        done
+    done
+}
+run_one_whole() {
+    local program=$1 index=$2 shards=$3 log
+    log=$(mktemp)
+    if ! (cd "$(dirname "$program")" && GTEST_SHARD_INDEX=$index GTEST_TOTAL_SHARDS=$shards \
+        timeout 1800 "$program" --gtest_brief=1) >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "$(basename "$program") (shard $((index + 1)) of $shards) failed when run whole" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
+export -f run_one_whole
 run_programs_whole() {
     local tests_dir
     tests_dir=$(cd "$1/tests" && pwd)
-    for program in "$tests_dir"/*_tests; do
-        [[ -f $program && -x $program ]] || continue
-        (cd "$tests_dir" && timeout 1800 "$program" --gtest_brief=1) ||
-            { echo "$(basename "$program") failed when run whole in $1" >&2; exit 1; }
-    done
+    list_whole_runs "$tests_dir" |
+        xargs -P "$(nproc)" -L 1 bash -c 'run_one_whole "$@"' _ ||
+        { echo "a test program failed when run whole in $1" >&2; exit 1; }
 }
 run_programs_whole "$BUILD_DIR"
 

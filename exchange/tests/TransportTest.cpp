@@ -169,6 +169,9 @@ TEST_F(Transport, ATricklingReplyEndsAtTheRequestsTimeLimit) {
     settings.timeoutSeconds = 1;
     ExpectTransferFailure(URL(VersionPath), CURLE_OPERATION_TIMEDOUT);
     settings.timeoutSeconds = 0; // no limit: the whole reply comes
+    // The server may still be trickling the first reply; a busy machine must
+    // not turn that wait into a stall.
+    TransportLimits.lowSpeedSeconds = 30;
     server->Queue(VersionPath, TScriptedReply::Trickled("105", std::chrono::milliseconds(50)));
     EXPECT_EQ(PostToServer(URL(VersionPath), "", settings), "105");
 }
