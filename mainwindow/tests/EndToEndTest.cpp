@@ -5,19 +5,16 @@
 // (tests/e2e/E2EDriver.h) and pictures every window under
 // build/screenshots/e2e/<flow>/; each flow checks the exit code and what
 // reached the disk.
-#include "exchange/ZVRIO.h"
-#include "exchange/ZVRIODataModule_87.h"
 #include "helpers/Base64.h"
-#include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/tests/TestFolder.h"
 #include "platform/tests/TestEnvironment.h"
 #include "returndata/RegistrySettings.h"
-#include "returndata/ZVRDataModule.h"
 #include "exchange/ServerAddresses.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
+#include "tools/taxserver/TryOutSamples.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -182,23 +179,7 @@ protected:
         ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
         const std::string savedExeDir = ExeDir;
         ExeDir = bin_.string() + "/";
-        std::string records;
-        {
-            TdmZVRMain module;
-            TdmZVRIO_87 older;
-            TdmZVRIO io(module, older);
-            auto record = [&io](int type, std::vector<std::pair<const char*, std::string>> fields) {
-                TRecordParsing& parser = *io.RecordParser(type);
-                parser.ClearFields();
-                parser.SetFieldAsString("RecordID", parser.GetRecordFormatName());
-                for (const auto& [field, value] : fields)
-                    parser.SetFieldAsString(field, Utf8ToCp950(value));
-                std::string text = parser.GetPlainText();
-                text.resize(parser.GetRecordLength(), ' ');
-                return text;
-            };
-            records = record(1, {{"YR", "105"}, {"TAX_PAYER", name}, {"IDN", idn}, {"BIRTH", "065"}}) + record(0, {});
-        }
+        const std::string records = SampleReturnRecords({idn, name, "065"});
         ExeDir = savedExeDir;
         return Base64Encode(records);
     }
@@ -270,6 +251,38 @@ TEST_F(EndToEnd, AQueryCodeDownloadShowsTheDownloadedTaxpayer) {
     EXPECT_EQ(requests[1].Field("inqBirth"), "0650101");
     EXPECT_EQ(requests[1].Field("houhldPfn"), Household);
     EXPECT_THAT(ActionLog(), HasSubstr("系統結束."));
+}
+
+// The try-out server takes the place of the tax server in the settings and
+// answers the query-code download with its sample taxpayer.
+TEST_F(EndToEnd, TheTryOutServerAnswersAQueryCodeDownload) {
+    const TSampleTaxpayer sample;
+    QProcess tryOut;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config_.string()));
+    tryOut.setProcessEnvironment(env);
+    tryOut.start(QStringLiteral(ZVR_TRYOUT_SERVER),
+                 {QString::fromStdString((folder_ / "tryout").string()), QString::fromStdString((bin_ / "ZvrWin").string())});
+    ASSERT_TRUE(tryOut.waitForStarted(10000));
+    QByteArray address;
+    while (!address.contains('\n') && tryOut.waitForReadyRead(30000 * TimeFactor))
+        address += tryOut.readAllStandardOutput();
+    ASSERT_TRUE(address.startsWith("https://127.0.0.1:")) << address.toStdString()
+                                                         << tryOut.readAllStandardError().toStdString();
+
+    extraEnvironment_ = {{"ZVR_E2E_IDN", sample.idn},
+                         {"ZVR_E2E_NAME", sample.name},
+                         {"ZVR_E2E_BIRTH", "0650101"},
+                         {"ZVR_E2E_QUERY_CODE", "AB123CD456"}};
+    const FlowRun run = Run("query-code");
+    ExpectCompleted(run);
+    EXPECT_THAT(run.result, HasSubstr("shows " + sample.name + " " + sample.idn));
+    EXPECT_TRUE(server_.Requests().empty()); // the fixture's server was never asked
+
+    tryOut.terminate();
+    ASSERT_TRUE(tryOut.waitForFinished(10000));
+    EXPECT_EQ(tryOut.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tryOut.exitCode(), 0);
 }
 
 } // namespace

@@ -98,9 +98,13 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
                 request.check = CheckRequestBody(req.path, req.body, trust_);
             requests_.push_back(request);
             auto queue = queues_.find(req.path);
-            if (!IsServedPath(req.path) && queue == queues_.end()) {
+            auto standing = standing_.find(req.path);
+            const bool queued = queue != queues_.end() && !queue->second.empty();
+            if (!IsServedPath(req.path) && queue == queues_.end() && standing == standing_.end()) {
                 reply = {TScriptedReply::Kind::Normal, 404, "not served", "text/plain"};
-            } else if (queue == queues_.end() || queue->second.empty()) {
+            } else if (!queued && standing != standing_.end()) {
+                reply = standing->second;
+            } else if (!queued) {
                 reply = {TScriptedReply::Kind::Normal, 500, "no reply scripted", "text/plain"};
             } else {
                 reply = std::move(queue->second.front());
@@ -160,6 +164,11 @@ std::string TLocalTaxServer::BaseURL() const { return "https://127.0.0.1:" + std
 void TLocalTaxServer::Queue(const std::string& path, TScriptedReply reply) {
     std::lock_guard lock(mutex_);
     queues_[path].push_back(std::move(reply));
+}
+
+void TLocalTaxServer::AnswerAlways(const std::string& path, TScriptedReply reply) {
+    std::lock_guard lock(mutex_);
+    standing_[path] = std::move(reply);
 }
 
 void TLocalTaxServer::SetSealTrust(TSealTrust trust) {

@@ -108,6 +108,8 @@ public:
     // queued once are served: with an empty queue they answer 500 "no reply
     // scripted"; any other path answers 404.
     void Queue(const std::string& path, TScriptedReply reply);
+    // Answers the path with the reply whenever its queue is empty.
+    void AnswerAlways(const std::string& path, TScriptedReply reply);
     // The CA that signatures must chain to and the key that opens envelopes.
     void SetSealTrust(TSealTrust trust);
     std::vector<TRecordedRequest> Requests() const;
@@ -126,6 +128,7 @@ private:
     std::condition_variable stopped_;
     bool stopping_ = false;
     std::map<std::string, std::deque<TScriptedReply>> queues_;
+    std::map<std::string, TScriptedReply> standing_;
     std::vector<TRecordedRequest> requests_;
     TSealTrust trust_;
 };
