@@ -3,8 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
-exec "$BUILD_DIR/bin/ZvrWin" "$@"
+bash scripts/build.sh
+exec "${BUILD_DIR:-build}/bin/ZvrWin" "$@"

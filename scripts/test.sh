@@ -3,12 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # ccache finds the objects of another checkout of the same sources.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+BUILD_DIR=$BUILD_DIR bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 

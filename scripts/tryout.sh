@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 TRYOUT_DIR=$PWD/$BUILD_DIR/tryout
 mkdir -p "$TRYOUT_DIR/config"
