@@ -113,18 +113,20 @@ std::string FinancialCertUploadSeal(const TUploadFiles& files) {
 
 // The accepted filing in mpUploadData and in the taxpayer's settings.
 void RecordFiling(TdmZVRMain& main, const TUploadOutcome& outcome) {
+    // The record and the settings keep texts in the code page of the return.
+    const std::string uploadTime = Utf8ToCp950(outcome.UploadDateTime);
     TMemoryParsing& upload = main.mpUploadData;
     if (upload.GetRecordCount() == 0)
         upload.Append();
     else
         upload.Edit();
-    upload.SetFieldAsString("UploadDateTime", outcome.UploadDateTime);
+    upload.SetFieldAsString("UploadDateTime", uploadTime);
     upload.SetFieldAsString("PFN", outcome.PFN);
     upload.Post();
 
     TMemoryParsing& basic = main.mpBasic;
     const std::string idn = TrimmedField(basic, "IDN");
-    main.WriteSetting("UploadLog-" + idn, outcome.UploadDateTime);
+    main.WriteSetting("UploadLog-" + idn, uploadTime);
     main.WriteSetting("PfnAddr-" + idn,
                       MakePfnAddrSetting(outcome.PFN, TrimmedField(basic, "HSN"), TrimmedField(basic, "TOWN"),
                                          TrimmedField(basic, "VILL"), TrimmedField(basic, "LIN"),
