@@ -284,6 +284,8 @@ TEST_F(UploadReturnTest, FailuresBeforeThePostSendNothing) {
          GetMessageText("Error_IO_Upload_CreateSeal"), "上傳失敗:無憑證持有人身分或伺服器憑證"},
         {"certificate module refuses", LoginModeFinancialCert, [this] { signer.refuse = true; },
          GetMessageText("Error_IO_Upload_CreateSeal"), "上傳失敗:憑證簽章失敗"},
+        {"card and PIN dialog refuse", LoginModeCitizenCard, [this] { card.pinCode = 0x6983; },
+         "使用者取消輸入PIN碼", "上傳資料:上傳資料檢核"},
         {"card reader fails", LoginModeCitizenCard, [&throwingCard] { CardSteps = &throwingCard; },
          "與報稅主機交換資料失敗：上傳檔案失敗.", "上傳申報資料失敗:讀卡機無回應"},
         {"a mode without proof", LoginMode2D, [] {}, GetMessageText("Error_IO_Upload_CreateSeal"),
