@@ -16,6 +16,7 @@ void LoadServerAddresses(const std::function<std::string(const std::string&)>& r
     ServerAddresses.UpdateServer = take(UpdateServerSetting, ServerAddresses.TaxServer);
     ServerAddresses.ConnectionHelpPage = take(ConnectionHelpSetting, defaults.ConnectionHelpPage);
     ServerAddresses.ExtraCAFile = take(ExtraCAFileSetting, defaults.ExtraCAFile);
+    ServerAddresses.ServerCertFile = take(ServerCertFileSetting, defaults.ServerCertFile);
     ServerAddresses.TaxWebSite = take(TaxWebSiteSetting, defaults.TaxWebSite);
     ServerAddresses.FilingSite = take(FilingSiteSetting, defaults.FilingSite);
     ServerAddresses.ServiceHost = take(ServiceHostSetting, defaults.ServiceHost);

@@ -19,6 +19,10 @@ struct TServerAddresses {
     std::string ConnectionHelpPage = "https://tax.example.tw/zvr/tls.html";
     // PEM certificates; empty: the system's certificates only.
     std::string ExtraCAFile;
+    // The tax server's certificate as the signing library reads it, shipped
+    // read-only with the program: the recipient of the envelope of an upload
+    // by the server-certificate proof. Empty: that proof is not made.
+    std::string ServerCertFile;
     // The tax authority's web site, "https://" and the host; no path.
     std::string TaxWebSite = "https://www.tax.example.tw";
     // The electronic filing site the security notice names as the right one.
@@ -57,6 +61,7 @@ inline constexpr const char* TaxServerSetting = "TaxServerURL";
 inline constexpr const char* UpdateServerSetting = "UpdateServerURL";
 inline constexpr const char* ConnectionHelpSetting = "ConnectionHelpURL";
 inline constexpr const char* ExtraCAFileSetting = "TaxServerCAFile";
+inline constexpr const char* ServerCertFileSetting = "TaxServerCertFile";
 inline constexpr const char* TaxWebSiteSetting = "TaxWebSiteURL";
 inline constexpr const char* FilingSiteSetting = "FilingSiteURL";
 inline constexpr const char* ServiceHostSetting = "ServiceHostURL";

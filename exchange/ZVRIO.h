@@ -74,6 +74,23 @@ public:
     bool LoadRedownloadFile(const std::string& path);
     std::string CheckVersion() override { return TZVRServerExchange::CheckVersion(); }
 
+    // ---- the upload of the return ----
+    // Files the return over the internet by the proof of LoginMode: the
+    // upload copy (with the card payments) cross-checked, packed, sealed and
+    // posted to the tax server. ResultText is emptied first. Accepted: the
+    // filing is recorded (mpUploadData, the settings "UploadLog-" and
+    // "PfnAddr-"), UploadPaidAmount and ResultText are set, the count of
+    // acceptances is shown and UploadSucceeded becomes true. A stopped
+    // cross-check (its message shown) and an acceptance without details
+    // (the user told the outcome is unknown) return with nothing recorded.
+    // Every failure raises ENetError with the message to show. The working
+    // files are private and never outlive the call. Hides the caller's wait
+    // box after the post.
+    virtual void UploadReturn(std::string& ResultText);
+    // Packs the source file as the one entry of a new ZLB archive (level
+    // maximum); true when the archive was made and reopens cleanly.
+    bool MakeUploadArchive(const std::string& source, const std::string& archive);
+
     // ---- downloads of a spouse's or dependant's data ----
     // The data the tax server holds for the person of the household (ID
     // number idn), proven by the method of DepDownloadMethod with the Dep…

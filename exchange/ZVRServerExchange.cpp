@@ -6,6 +6,7 @@
 #include "exchange/ZVRTransport.h"
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
+#include "helpers/DateTime.h"
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
 #include "helpers/FileIO.h"
@@ -283,6 +284,24 @@ void TZVRServerExchange::ReadDownloadReply(const std::string& reply, const std::
     DataDownloaded = true;
 }
 
+void CountWrongPayTax(const std::string& idn) {
+    if (dmZVRMain == nullptr)
+        return;
+    const std::string key = "WrongPayTax-" + idn;
+    const std::string stored(TrimBlanks(dmZVRMain->ReadSetting(key)));
+    const std::string lastDate = stored.empty() ? "0001/01/01" : stored.substr(0, 10);
+    int count = 0;
+    if (stored.size() > 10) {
+        const std::string_view rest = TrimBlanks(std::string_view(stored).substr(10));
+        if (std::from_chars(rest.data(), rest.data() + rest.size(), count).ec != std::errc())
+            count = 0;
+    }
+    const std::string today = DateTimeToText(Today());
+    if (lastDate == today && count >= 5)
+        ShowMsgError("Error_CalcAll_UploadError");
+    dmZVRMain->WriteSetting(key, today + std::to_string(lastDate == today ? count + 1 : 1));
+}
+
 TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, const std::string& basicIDN) {
     TUploadReply r;
     if (!ParseUploadReply(reply, r))
@@ -292,6 +311,8 @@ TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, con
     AppendActionLog("上傳資料傳回訊息:\"" + Cp950ToUtf8(r.result_id) + "\"");
     const int code = ResultCode(r.result_id);
     if (code < 0) {
+        if (code == -744)
+            CountWrongPayTax(basicIDN);
         if (TrimBlanks(r.result_data).empty())
             throw ENetError(ResultCodeText(code, r.result_data));
         if (r.result_data.find("A8002") != std::string::npos)
@@ -301,6 +322,8 @@ TUploadOutcome TZVRServerExchange::ReadUploadReply(const std::string& reply, con
     TUploadDetails details;
     ParseUploadDetails(r.result_data, details);
     TUploadOutcome outcome;
+    outcome.HasResultData = !TrimBlanks(r.result_data).empty();
+    outcome.Code = code;
     outcome.PFN = details.PFN;
     outcome.MESSAGE = details.MESSAGE;
     outcome.AMT = details.AMT;
@@ -401,26 +424,15 @@ namespace {
     throw ENetError("下載失敗:憑證簽章失敗(" + text + ")");
 }
 
-// The citizen card's signature over the Base64 of the ID: with the login's
-// PIN first, then in the PIN dialog after the card's error was shown.
+// The citizen card's signature over the Base64 of the ID.
 std::string CitizenCardSeal(const std::string& idn) {
-    if (LoginSigner == nullptr)
-        FailCardSignature();
     std::string signature;
     try {
-        const std::string text = B64Value(idn);
-        // Without the card's PIN step the PIN dialog signs at once.
-        if (CardSteps != nullptr)
-            signature = CardSteps->SecClientSignText(text, CardPIN.View());
-        if (CardSteps == nullptr || CardResultCode != 0 || TrimBlanks(signature).empty()) {
-            if (CardSteps != nullptr)
-                ShowMsgInfo(LoginSigner->SecClientErrorText());
-            signature = LoginSigner->SecClientSignTextAskPIN(text);
-        }
+        signature = CitizenCardSignature(B64Value(idn), CardPIN.View());
     } catch (const std::exception&) {
         FailCardSignature();
     }
-    if (CardResultCode != 0 || TrimBlanks(signature).empty())
+    if (signature.empty())
         FailCardSignature();
     return signature;
 }
@@ -440,7 +452,24 @@ std::vector<std::string> CommaItems(const std::string& text) {
 
 } // namespace
 
-THealthCardFields TZVRServerExchange::HealthCardProof(bool family) {
+std::string CitizenCardSignature(const std::string& text, std::string_view pin) {
+    if (LoginSigner == nullptr)
+        return {};
+    std::string signature;
+    // Without the card's PIN step the PIN dialog signs at once.
+    if (CardSteps != nullptr)
+        signature = CardSteps->SecClientSignText(text, pin);
+    if (CardSteps == nullptr || CardResultCode != 0 || TrimBlanks(signature).empty()) {
+        if (CardSteps != nullptr)
+            ShowMsgInfo(LoginSigner->SecClientErrorText());
+        signature = LoginSigner->SecClientSignTextAskPIN(text);
+    }
+    if (CardResultCode != 0 || TrimBlanks(signature).empty())
+        return {};
+    return signature;
+}
+
+THealthCardFields TZVRServerExchange::HealthCardProof(bool family, bool reuseStoredPassword) {
     struct CardFailure {};
     if (CardSteps == nullptr)
         throw ENetError(family ? "健保IC卡簽章失敗:" : "健保IC卡驗證失敗:");
@@ -454,7 +483,9 @@ THealthCardFields TZVRServerExchange::HealthCardProof(bool family) {
         card.HealthCardCreate(true);
         std::string basic = card.HealthCardGetBasicData();
         card.HealthCardGetRandom();
-        fields.loginSignature = card.HealthCardLogin();
+        fields.loginSignature = reuseStoredPassword && !HealthCardPassword.Empty()
+                                    ? card.HealthCardLogin(std::string(HealthCardPassword.View()))
+                                    : card.HealthCardLogin();
         check();
         if (TrimBlanks(fields.loginSignature).empty())
             throw CardFailure{};

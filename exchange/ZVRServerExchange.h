@@ -30,7 +30,21 @@ struct TUploadOutcome {
     std::string AMT;            // the amount
     std::string UploadDateTime; // the server time as a ROC date text (empty when none came)
     std::string SuccessText;    // "　　　你已申報成功" + success_times + "次　　　　　"
+    bool HasResultData = false; // result_data came (not blank): the upload was accepted with details
+    int Code = 0;               // result_id (0, or a positive code such as 100)
 };
+
+// The citizen card's Base64 signed data over the text: with the PIN first
+// (the card's PIN step), then in the PIN dialog after the card's error was
+// shown; empty when the card did not sign (CardResultCode and the signer's
+// error text tell why).
+std::string CitizenCardSignature(const std::string& text, std::string_view pin);
+
+// Counts a rejection of the upload with -744 (household number and ID do
+// not match) in the setting "WrongPayTax-" + idn: "yyyy/mm/dd" of today
+// followed by the count of that day. The sixth and later of one day first
+// show "Error_CalcAll_UploadError".
+void CountWrongPayTax(const std::string& idn);
 
 // The working file of a download's return, in TempDir.
 inline constexpr const char* DownloadTempFile = "Download.TMP";
@@ -134,7 +148,8 @@ public:
     // download). The server's own text of a refusal raises EDownloadServerText.
     std::string JudgeDownloadReply(const std::string& reply, const std::string& sentIDN, TDownloadReplyRules rules);
     // Judges an upload reply against the IDN of mpBasic; raises ENetError
-    // with the message to show.
+    // with the message to show. A rejection with -744 is counted
+    // (CountWrongPayTax) before it raises.
     TUploadOutcome ReadUploadReply(const std::string& reply, const std::string& basicIDN);
 
     // Builds the body of an own download and posts it inside the wait box;
@@ -147,7 +162,9 @@ public:
     // dialog) and the fields of a request. The own download's also makes
     // the card holder's name LoginTaxpayerName. Any failure raises ENetError
     // "健保IC卡驗證失敗:" (own) or "健保IC卡簽章失敗:" (family) + the card's text.
-    THealthCardFields HealthCardProof(bool family);
+    // reuseStoredPassword: a password already in HealthCardPassword logs in
+    // without the dialog.
+    THealthCardFields HealthCardProof(bool family, bool reuseStoredPassword = false);
 
     // Set by the reply readers when the server refused the health card's
     // registration password ("A8002" in result_data).

@@ -70,6 +70,7 @@ std::string ReleaseDate = "1060518";
 std::string TaxOfficeImportMark;
 Currency CreditCardPayAmount;
 Currency UploadPaidAmount;
+bool UploadSucceeded = false;
 std::string CardPayKind;
 std::string CreditCardAuthDate;
 std::string EarlierPaidAmount;
@@ -130,6 +131,7 @@ void ClearLoginState() {
     LastIncomSeqno = 0;
     CreditCardPayAmount = Currency();
     UploadPaidAmount = Currency();
+    UploadSucceeded = false;
     DownloadPersonIDN.clear();
     DepDownloadMethod = 0;
     DocListMode.clear();

@@ -74,6 +74,7 @@ extern std::string DepntCardHolderID;   // holder ID read from the member's citi
 extern std::string TaxOfficeImportMark; // "Y" after the tax-office file import of the start-up dialog
 extern Currency CreditCardPayAmount;    // the amount authorised by the last credit-card payment
 extern Currency UploadPaidAmount;       // "AMT=" of the upload's reply: an amount already paid by card
+extern bool UploadSucceeded;            // the last upload was accepted and recorded (the filing page clears it first)
 extern std::string CardPayKind;         // the card-payment method chosen on the filing page
 extern std::string CreditCardAuthDate;  // the credit-card authorisation's date text for the receipt
 extern std::string EarlierPaidAmount;   // the amount paid under an earlier credit-card authorisation
