@@ -158,15 +158,8 @@ std::string CompressBarcodeText(std::string_view text) {
     TWorkFiles workFiles({source, target});
     try {
         WriteFileAtomically(source, text, 0600);
-        TZLBArchive archive;
-        archive.CompressionLevel = fcMaximum;
-        archive.CheckCRC = true;
-        archive.CreateArchive(target);
-        archive.AddFile(source);
-        archive.CloseArchive();
-        if (!archive.OpenArchive(target))
+        if (!MakeOneEntryArchive(source, target))
             FailCompression();
-        archive.CloseArchive();
         return ReadFileBytes(target);
     } catch (const ENetError&) {
         throw;

@@ -143,17 +143,7 @@ void RecordFiling(TdmZVRMain& main, const TUploadOutcome& outcome) {
 
 bool TdmZVRIO::MakeUploadArchive(const std::string& source, const std::string& archive) {
     try {
-        TZLBArchive zlb;
-        zlb.CompressionLevel = fcMaximum;
-        zlb.CheckCRC = true;
-        zlb.CreateArchive(archive);
-        zlb.AddFile(source);
-        zlb.CloseArchive();
-        TZLBArchive check;
-        check.CheckCRC = true;
-        const bool opened = check.OpenArchive(archive);
-        check.CloseArchive();
-        return opened;
+        return MakeOneEntryArchive(source, archive);
     } catch (const std::exception& e) {
         AppendActionLog(e.what());
         return false;

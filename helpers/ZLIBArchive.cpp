@@ -323,3 +323,15 @@ void TZLBArchive::ReportProgress(const std::string& text, int percentage) const 
     if (OnProgress)
         OnProgress(text, percentage);
 }
+
+bool MakeOneEntryArchive(const std::string& source, const std::string& archive) {
+    TZLBArchive zlb;
+    zlb.CompressionLevel = fcMaximum;
+    zlb.CheckCRC = true;
+    zlb.CreateArchive(archive);
+    zlb.AddFile(source);
+    zlb.CloseArchive();
+    const bool opened = zlb.OpenArchive(archive);
+    zlb.CloseArchive();
+    return opened;
+}

@@ -91,3 +91,8 @@ private:
     TZLBTrailer trailer_;
     std::vector<TZLBEntry> entries_;
 };
+
+// Packs the file as the one entry of a new archive at the maximum level and
+// reopens the archive with its CRC tested: false when the reopened archive
+// fails its test. Errors of the archive raise as above.
+bool MakeOneEntryArchive(const std::string& source, const std::string& archive);
