@@ -80,7 +80,8 @@ uint32_t PlatformVerifyCode(std::string_view der) {
     if (!EVP_get_digestbyobj(digest->algorithm))
         return BadAlgorithm;
     BioPtr content(BIO_new(BIO_s_mem()));
-    if (PKCS7_verify(message.get(), nullptr, nullptr, nullptr, content.get(), PKCS7_NOVERIFY | PKCS7_BINARY) == 1)
+    if (PKCS7_verify(message.get(), nullptr, nullptr, nullptr, content.get(),
+                     PKCS7_NOVERIFY | PKCS7_BINARY) == 1)
         return 0;
     return SignatureFailed() ? BadSignature : SignedMessageFailed;
 }
@@ -95,6 +96,15 @@ constexpr std::chrono::milliseconds PauseBetweenTries{500};
 
 std::string Pin(const std::u16string& pin) { return Utf16ToUtf8(pin); }
 
+// The content with the card's serial number before the closing tag.
+std::string CredentialContentWithCardSN(std::string_view nonce, std::string_view aaData,
+                                        std::string_view serial) {
+    std::string text = CredentialContent(nonce, aaData);
+    const std::string closing = "</TBS>";
+    text.insert(text.size() - closing.size() - 1, "<CardSN>" + std::string(serial) + "</CardSN>");
+    return text;
+}
+
 } // namespace
 
 std::string CredentialContent(std::string_view nonce, std::string_view aaData) {
@@ -104,19 +114,13 @@ std::string CredentialContent(std::string_view nonce, std::string_view aaData) {
     return text;
 }
 
-std::string CredentialContentWithCardSN(std::string_view nonce, std::string_view aaData, std::string_view serial) {
-    std::string text = CredentialContent(nonce, aaData);
-    const std::string closing = "</TBS>";
-    text.insert(text.size() - closing.size() - 1, "<CardSN>" + std::string(serial) + "</CardSN>");
-    return text;
-}
 
 uint32_t VerifyCredential(std::string_view der) { return CredentialCode(PlatformVerifyCode(der)); }
 
 void SetCardRetryPause(TCardRetryPause pause) { RetryPause() = std::move(pause); }
 
-HRESULT TAuthUser::MakeCredential(const TClientValue& nonce, const TClientValue& aaData, const std::u16string& pin,
-                                  uint32_t& resultCode) {
+HRESULT TAuthUser::MakeCredential(const TClientValue& nonce, const TClientValue& aaData,
+                                  const std::u16string& pin, uint32_t& resultCode) {
     std::string pinText = Pin(pin);
     resultCode = Make(nonce, aaData, pinText);
     OPENSSL_cleanse(pinText.data(), pinText.size());
@@ -147,7 +151,8 @@ uint32_t TAuthUser::Make(const TClientValue& nonce, const TClientValue& aaData, 
             return code;
         };
     std::string message;
-    if (const uint32_t code = key_.Sign(CredentialContent(nonceText, aaText), pin, message, withSerial); code != 0)
+    if (const uint32_t code = key_.Sign(CredentialContent(nonceText, aaText), pin, message, withSerial);
+        code != 0)
         return code;
     if (const uint32_t code = VerifyCredential(message); code != 0)
         return code;
@@ -197,7 +202,8 @@ HRESULT TAuthUser::get_LastError(int32_t& value) {
     return S_OK;
 }
 
-HRESULT TAuthUser::ChangePin(const std::u16string& oldPin, const std::u16string& newPin, uint32_t& resultCode) {
+HRESULT TAuthUser::ChangePin(const std::u16string& oldPin, const std::u16string& newPin,
+                             uint32_t& resultCode) {
     std::string oldText = Pin(oldPin), newText = Pin(newPin);
     resultCode = oldText.empty() || newText.empty() ? AuthUserNoPin : ChangeCardPin(oldText, newText);
     OPENSSL_cleanse(oldText.data(), oldText.size());

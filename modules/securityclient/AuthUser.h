@@ -22,8 +22,6 @@ inline constexpr uint32_t AuthUserBadAAData = 0x86101004;
 
 // The text signed: the filled template, and a NUL byte after it.
 std::string CredentialContent(std::string_view nonce, std::string_view aaData);
-// The same with the card's serial number before the closing tag.
-std::string CredentialContentWithCardSN(std::string_view nonce, std::string_view aaData, std::string_view serial);
 
 // 0 when the signature of the message's first signer verifies with the
 // certificate the message carries; else the platform's code of the failure,
@@ -40,13 +38,15 @@ public:
     HRESULT MakeCredential(const TClientValue& nonce, const TClientValue& aaData, const std::u16string& pin,
                            uint32_t& resultCode) override;
     HRESULT get_Credential(std::vector<uint8_t>& value) override;
-    HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName, int32_t keySpec,
-                           const std::optional<std::vector<uint8_t>>& keyHash, uint32_t& resultCode) override;
+    HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                           int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
+                           uint32_t& resultCode) override;
     HRESULT get_CredentialB64(std::u16string& value) override;
     HRESULT Reset() override;
     HRESULT put_withCardSN(const std::u16string& value) override;
     HRESULT SetReinsert(int16_t mode, int16_t timeout, const std::u16string& extParam) override;
-    HRESULT ChangePin(const std::u16string& oldPin, const std::u16string& newPin, uint32_t& resultCode) override;
+    HRESULT ChangePin(const std::u16string& oldPin, const std::u16string& newPin,
+                      uint32_t& resultCode) override;
     HRESULT get_LastError(int32_t& value) override;
 
 private:

@@ -52,8 +52,8 @@ std::string BioBytes(BIO* bio) {
 // The card refused the PIN: its status word of tries left or blocked, or
 // the PKCS#11 code when it gives none. Another key would only cost a try.
 bool RefusedPin(uint32_t code) {
-    return (code & 0xFFF0) == 0x63C0 || code == 0x6983 || code == CKR_PIN_INCORRECT || code == CKR_PIN_LOCKED ||
-           code == CKR_PIN_INVALID || code == CKR_PIN_LEN_RANGE;
+    return (code & 0xFFF0) == 0x63C0 || code == 0x6983 || code == CKR_PIN_INCORRECT ||
+           code == CKR_PIN_LOCKED || code == CKR_PIN_INVALID || code == CKR_PIN_LEN_RANGE;
 }
 
 STACK_OF(PKCS7_RECIP_INFO) * Recipients(PKCS7& envelope) { return envelope.d.enveloped->recipientinfo; }
@@ -62,7 +62,8 @@ std::string EnvelopeContent(const std::vector<std::string>& recipients, const st
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> certificates(
         sk_X509_new_null(), [](STACK_OF(X509) * stack) { sk_X509_pop_free(stack, X509_free); });
     for (const std::string& der : recipients)
-        if (X509Ptr certificate = ParseCertificate(der); !certificate || !sk_X509_push(certificates.get(), certificate.release()))
+        if (X509Ptr certificate = ParseCertificate(der);
+            !certificate || !sk_X509_push(certificates.get(), certificate.release()))
             return {};
     BioPtr in(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
     Pkcs7Ptr envelope(PKCS7_encrypt(certificates.get(), in.get(), EVP_des_ede3_cbc(), PKCS7_BINARY));
@@ -90,7 +91,8 @@ std::optional<std::string> DecipherContent(PKCS7& envelope, const std::string& k
     if (!encrypted || !encrypted->algorithm || !encrypted->enc_data)
         return std::nullopt;
     const EVP_CIPHER* cipher = EVP_get_cipherbyobj(encrypted->algorithm->algorithm);
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
+                                                                       EVP_CIPHER_CTX_free);
     if (!cipher || EVP_CipherInit_ex(context.get(), cipher, nullptr, nullptr, nullptr, 0) != 1 ||
         EVP_CIPHER_asn1_to_param(context.get(), encrypted->algorithm->parameter) <= 0 ||
         static_cast<size_t>(EVP_CIPHER_CTX_get_key_length(context.get())) != key.size() ||
@@ -98,7 +100,8 @@ std::optional<std::string> DecipherContent(PKCS7& envelope, const std::string& k
                           nullptr, 0) != 1)
         return std::nullopt;
     const ASN1_OCTET_STRING* data = encrypted->enc_data;
-    std::string plain(static_cast<size_t>(data->length) + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher)), '\0');
+    std::string plain(
+        static_cast<size_t>(data->length) + static_cast<size_t>(EVP_CIPHER_get_block_size(cipher)), '\0');
     int written = 0, last = 0;
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
     if (EVP_CipherUpdate(context.get(), out, &written, data->data, data->length) != 1 ||
@@ -177,7 +180,9 @@ HRESULT TEnvelopedData::get_PlainBSTR(std::u16string& value) {
     return S_OK;
 }
 
-void TEnvelopedData::SetEnvelope(const std::string& base64) { enveloped_ = Base64DecodeArmoured(base64).value_or(""); }
+void TEnvelopedData::SetEnvelope(const std::string& base64) {
+    enveloped_ = Base64DecodeArmoured(base64).value_or("");
+}
 
 HRESULT TEnvelopedData::put_EnvelopDataB64(const std::u16string& base64) {
     SetEnvelope(VariantToBytes(base64));
@@ -287,7 +292,9 @@ uint32_t TEnvelopedData::DecryptWithStoreKey(const std::string& pin) {
     if (!entry)
         return EnvelopedNoMatchingRecipient;
     // The PIN given is the key's passphrase.
-    const TPassphrasePrompt givenPin = [&pin](const TPassphraseRequest&) { return std::optional(TSecretText(pin)); };
+    const TPassphrasePrompt givenPin = [&pin](const TPassphraseRequest&) {
+        return std::optional(TSecretText(pin));
+    };
     TOpenedKey opened = OpenPrivateKey(*entry, givenPin);
     if (opened.code != 0)
         return Failed(EnvelopedDecryptFailed, opened.code);
@@ -302,7 +309,8 @@ uint32_t TEnvelopedData::DecryptWithStoreKey(const std::string& pin) {
 // ---- the decryption certificate
 
 HRESULT TEnvelopedData::InitializeCAPI(const std::u16string&, const std::u16string&, int32_t keySpec,
-                                       const std::optional<std::vector<uint8_t>>& keyHash, uint32_t& resultCode) {
+                                       const std::optional<std::vector<uint8_t>>& keyHash,
+                                       uint32_t& resultCode) {
     Reset();
     resultCode = 0;
     mode_ = 1;

@@ -49,8 +49,9 @@ public:
     HRESULT put_EnvelopDataB64(const std::vector<uint8_t>& base64) override;
     HRESULT ReadEncryCert(uint32_t& resultCode) override;
     HRESULT get_EncryptionCert(std::vector<uint8_t>& value) override;
-    HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName, int32_t keySpec,
-                           const std::optional<std::vector<uint8_t>>& keyHash, uint32_t& resultCode) override;
+    HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                           int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
+                           uint32_t& resultCode) override;
     HRESULT ReadEncryptionCert(uint32_t& resultCode) override;
 
 private:

@@ -50,7 +50,8 @@ TEST_F(AuthUserTest, CredentialSignsTheExactTextOnTheCard) {
         uint32_t code;
         std::string signedText;
     };
-    const std::string withSerial = "<TBS><Nonce>N1</Nonce><AAData>QUI=</AAData><CardSN>SN0042</CardSN></TBS>\0"s;
+    const std::string withSerial =
+        "<TBS><Nonce>N1</Nonce><AAData>QUI=</AAData><CardSN>SN0042</CardSN></TBS>\0"s;
     const std::string withoutSerial = "<TBS><Nonce>N1</Nonce><AAData>QUI=</AAData></TBS>\0"s;
     const TClientValue none, n1 = u"N1", ab = u"AB";
     const Case cases[] = {
@@ -131,7 +132,8 @@ TEST_F(AuthUserTest, ChangePinTriesTheSessionTwentyTimesWithoutWaiting) {
     EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(20, std::chrono::milliseconds(500)));
     const std::string calls = FakeCalls();
     size_t opened = 0;
-    for (size_t at = calls.find("C_OpenSession"); at != std::string::npos; at = calls.find("C_OpenSession", at + 1))
+    for (size_t at = calls.find("C_OpenSession"); at != std::string::npos;
+         at = calls.find("C_OpenSession", at + 1))
         ++opened;
     EXPECT_EQ(opened, 20u);
 }
@@ -209,7 +211,8 @@ TEST(CredentialVerificationTest, PlatformFailuresMapToTheCredentialCodes) {
         {"good", good, 0},
         {"signature changed", changed([](std::string& d) { d.back() ^= 1; }), 0xCC06},
         {"content changed", changed([](std::string& d) { d[d.find("N1")] = 'M'; }), 0xCC06},
-        {"unknown digest of the signer", changed([&](std::string& d) { d[d.rfind(sha1) + 6] = 0x7F; }), 0xCC05},
+        {"unknown digest of the signer", changed([&](std::string& d) { d[d.rfind(sha1) + 6] = 0x7F; }),
+         0xCC05},
         {"no signer", WithoutSigners(), 0xCC04},
         {"cut short", good.substr(0, good.size() / 2), 0xCC08},
         {"wrong first tag", changed([](std::string& d) { d[0] = 0x31; }), 0xCC09},

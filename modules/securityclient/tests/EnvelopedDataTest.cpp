@@ -70,9 +70,10 @@ TEST_F(EnvelopedDataTest, EnvelopeOfTwoOpensWithTheStoreKeyOfEitherAndWithOpenss
 
     // Another decoder opens it for the second recipient.
     WriteFileAtomically((root / "envelope.p7").string(), *der);
-    const std::string command = "openssl cms -decrypt -binary -inform DER -in " + (root / "envelope.p7").string() +
-                                " -recip " + bob.certificatePem.string() + " -inkey " + bob.keyPem.string() +
-                                " -out " + (root / "plain.bin").string() + " 2>/dev/null";
+    const std::string command = "openssl cms -decrypt -binary -inform DER -in " +
+                                (root / "envelope.p7").string() + " -recip " + bob.certificatePem.string() +
+                                " -inkey " + bob.keyPem.string() + " -out " + (root / "plain.bin").string() +
+                                " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFileBytes((root / "plain.bin").string()), Secret);
 
@@ -123,11 +124,10 @@ TEST_F(EnvelopedDataTest, CardWhoseEncryptionKeyRefusesOpensWithKeyOneOnTheLastS
     // encryption key refuses to decrypt; its key 1 holds bob's key.
     const std::string other = "slot Reader A\npublic S1\ncertificate S1 " + signing.certificateDer.string() +
                               "\nprivate S1 " + signing.keyPem.string() + "\n";
-    UseFakeCard(other + "slot Reader B\npin 1234 63C2\npublic S1\npublic E1\n" +
-                "certificate S1 " + signing.certificateDer.string() + "\n" +
-                "certificate E1 " + bob.certificateDer.string() + "\n" +
-                "private E1 " + bob.keyPem.string() + " no-decrypt\n" +
-                "private S1 " + bob.keyPem.string() + "\n");
+    UseFakeCard(other + "slot Reader B\npin 1234 63C2\npublic S1\npublic E1\n" + "certificate S1 " +
+                signing.certificateDer.string() + "\n" + "certificate E1 " + bob.certificateDer.string() +
+                "\n" + "private E1 " + bob.keyPem.string() + " no-decrypt\n" + "private S1 " +
+                bob.keyPem.string() + "\n");
     readers->readers = {{"Reader A", true}, {"Reader B", true}};
     prompts->reader = std::nullopt;
     EXPECT_EQ(Open(Envelope({&alice, &bob}), u"1234", false), Secret);
@@ -159,8 +159,10 @@ TEST_F(EnvelopedDataTest, InputsWithoutWhatTheyNeedGiveTheirCodes) {
              Recipient{"DER", [&] { envelope->AddRecipient(Bytes(Der(alice)), code); }, 0},
              Recipient{"PEM text", [&] { envelope->AddRecipient(Utf8ToUtf16Replacing(pem), code); }, 0},
              Recipient{"Base64 bytes", [&] { envelope->AddRecipient(Bytes(base64), code); }, 0},
-             Recipient{"no certificate", [&] { envelope->AddRecipient(u"certificate", code); }, EnvelopedNotACertificate},
-             Recipient{"M but no Base64", [&] { envelope->AddRecipient(u"MII#", code); }, EnvelopedNotACertificate},
+             Recipient{"no certificate", [&] { envelope->AddRecipient(u"certificate", code); },
+                       EnvelopedNotACertificate},
+             Recipient{"M but no Base64", [&] { envelope->AddRecipient(u"MII#", code); },
+                       EnvelopedNotACertificate},
          }) {
         r.add();
         EXPECT_EQ(code, r.code) << r.name;
@@ -210,10 +212,11 @@ TEST_F(EnvelopedDataTest, StoreModeFindsTheDecryptionCertificateByKeyHash) {
         uint32_t initialized, read;
         std::string certificate;
     };
-    for (const Case& c : {Case{-1, keyHash, 0, EnvelopedNoEncryptionCert, ""},
-                          Case{AT_KEYEXCHANGE, std::nullopt, EnvelopedKeyHashMismatch, EnvelopedNoEncryptionCert, ""},
-                          Case{AT_KEYEXCHANGE, Bytes("other key"), EnvelopedKeyHashMismatch, EnvelopedNoEncryptionCert, ""},
-                          Case{AT_KEYEXCHANGE, keyHash, 0, 0, Der(alice)}}) {
+    for (const Case& c :
+         {Case{-1, keyHash, 0, EnvelopedNoEncryptionCert, ""},
+          Case{AT_KEYEXCHANGE, std::nullopt, EnvelopedKeyHashMismatch, EnvelopedNoEncryptionCert, ""},
+          Case{AT_KEYEXCHANGE, Bytes("other key"), EnvelopedKeyHashMismatch, EnvelopedNoEncryptionCert, ""},
+          Case{AT_KEYEXCHANGE, keyHash, 0, 0, Der(alice)}}) {
         uint32_t code = 1;
         envelope->InitializeCAPI(u"provider", u"container", c.keySpec, c.keyHash, code);
         EXPECT_EQ(code, c.initialized) << c.keySpec;
