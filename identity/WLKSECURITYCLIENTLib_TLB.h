@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // Result codes of the security client: 0 success.
@@ -102,17 +103,69 @@ protected:
     ~IUtility() = default;
 };
 
+// A VARIANT argument that may be a text, a byte array or nothing
+// (VT_EMPTY, VT_NULL or a missing argument).
+using TClientValue = std::variant<std::monostate, std::u16string, std::vector<uint8_t>>;
+
+// Makes a signed login credential, verified before it is kept, and changes
+// the card's PIN.
 class IAuthUser : public IUnknown {
 public:
     static constexpr IID IID_ = MakeGUID("{032FE346-077C-469B-8272-865196536A88}");
+    virtual HRESULT MakeCredential(const TClientValue& nonce, const TClientValue& aaData, const std::u16string& pin,
+                                   uint32_t& resultCode) = 0;
+    // The DER bytes of the credential; left untouched when none is held.
+    virtual HRESULT get_Credential(std::vector<uint8_t>& value) = 0;
+    // Store mode, as InitializeCAPI of ISignedData.
+    virtual HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                                   int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
+                                   uint32_t& resultCode) = 0;
+    // Its Base64 text; empty when none is held.
+    virtual HRESULT get_CredentialB64(std::u16string& value) = 0;
+    virtual HRESULT Reset() = 0;
+    // Set by "TRUE" or "true", cleared by any other text.
+    virtual HRESULT put_withCardSN(const std::u16string& value) = 0;
+    virtual HRESULT SetReinsert(int16_t mode, int16_t timeout, const std::u16string& extParam) = 0;
+    virtual HRESULT ChangePin(const std::u16string& oldPin, const std::u16string& newPin, uint32_t& resultCode) = 0;
+    virtual HRESULT get_LastError(int32_t& value) = 0;
 
 protected:
     ~IAuthUser() = default;
 };
 
+// Envelopes a content for the holders of certificates (PKCS#7
+// EnvelopedData) and opens an envelope with the card's encryption key or a
+// store key (after InitializeCAPI).
 class IEnvelopedData : public IUnknown {
 public:
     static constexpr IID IID_ = MakeGUID("{16077217-27BC-4D0D-BC12-B7C67B0268D9}");
+    // A certificate as DER bytes, or as Base64 or PEM text (or bytes of either).
+    virtual HRESULT AddRecipient(const std::u16string& certificate, uint32_t& resultCode) = 0;
+    virtual HRESULT AddRecipient(const std::vector<uint8_t>& certificate, uint32_t& resultCode) = 0;
+    virtual HRESULT EncryptContent(uint32_t& resultCode) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT DecryptEnvelopedData(const std::u16string& pin, uint32_t& resultCode) = 0;
+    virtual HRESULT get_EncryptionCertB64(std::u16string& value) = 0;
+    virtual HRESULT get_LastError(int32_t& value) = 0;
+    // The plain content read as UTF-8 text.
+    virtual HRESULT get_PlainBSTR(std::u16string& value) = 0;
+    virtual HRESULT get_Plain(std::vector<uint8_t>& value) = 0;
+    // Setting the plain content drops the enveloped data.
+    virtual HRESULT put_Plain(const std::u16string& text) = 0;
+    virtual HRESULT put_Plain(const std::vector<uint8_t>& bytes) = 0;
+    // Empty when none is held.
+    virtual HRESULT get_EnvelopDataB64(std::u16string& value) = 0;
+    virtual HRESULT put_EnvelopDataB64(const std::u16string& base64) = 0;
+    virtual HRESULT put_EnvelopDataB64(const std::vector<uint8_t>& base64) = 0;
+    virtual HRESULT ReadEncryCert(uint32_t& resultCode) = 0;
+    virtual HRESULT get_EncryptionCert(std::vector<uint8_t>& value) = 0;
+    // Store mode: the certificate of the current user's "MY" store whose key
+    // identifier is keyHash is the decryption certificate; keySpec -1 only
+    // opens the store.
+    virtual HRESULT InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                                   int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
+                                   uint32_t& resultCode) = 0;
+    virtual HRESULT ReadEncryptionCert(uint32_t& resultCode) = 0;
 
 protected:
     ~IEnvelopedData() = default;

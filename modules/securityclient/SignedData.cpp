@@ -12,8 +12,6 @@
 
 namespace {
 
-std::vector<uint8_t> AsBytes(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
-
 std::optional<std::string> HeldBytes(std::string bytes) {
     if (bytes.empty())
         return std::nullopt;
@@ -29,49 +27,18 @@ int KeyBits(const std::string& certificateDer) {
     return key ? EVP_PKEY_get_bits(key) : 0;
 }
 
-uint32_t Result(uint32_t cardCode) { return cardCode == CardOk ? 0 : cardCode; }
-
-// One card operation: the session opened on the chosen card, closed and the
-// card library unloaded whatever happens.
-class TCardOperation {
-public:
-    TCardOperation() {
-        const int slot = card.SelectCardSlot(code);
-        if (slot != 0)
-            code = card.OpenCardSession(slot, session);
-        code = Result(code);
-    }
-    ~TCardOperation() {
-        if (session.valid)
-            card.CloseCardSession(session);
-        card.UnloadCardLibrary();
-    }
-    TCardOperation(const TCardOperation&) = delete;
-    TCardOperation& operator=(const TCardOperation&) = delete;
-
-    // The signature certificate (index 1) by the size protocol.
-    uint32_t ReadCertificate(std::string& der) {
-        size_t size = 0;
-        uint32_t result = card.ReadCardCertificate(session, 1, nullptr, size);
-        der.assign(size, '\0');
-        if (result == CardOk)
-            result = card.ReadCardCertificate(session, 1, reinterpret_cast<uint8_t*>(der.data()), size);
-        der.resize(size);
-        return Result(result);
-    }
-
-    TCardAccess& card = vxlibP11();
-    TCardSession session;
-    uint32_t code = 0;
-};
+// The message made, or the signer's code.
+uint32_t Made(TSignedMessage made, std::string& message) {
+    if (made.code == 0)
+        message = std::move(made.der);
+    return made.code;
+}
 
 // The message is kept only when the certificate it carries verifies it.
-uint32_t Checked(TSignedMessage message, std::string& kept) {
-    if (message.code != 0)
-        return message.code;
-    if (!VerifySignedMessage(message.der).verified)
+uint32_t Checked(std::string message, std::optional<std::string>& kept) {
+    if (!VerifySignedMessage(message).verified)
         return SignedDataSignFailed;
-    kept = std::move(message.der);
+    kept = std::move(message);
     return 0;
 }
 
@@ -79,6 +46,7 @@ uint32_t Checked(TSignedMessage message, std::string& kept) {
 
 std::string VariantToBytes(const std::u16string& text) { return Utf16ToUtf8(text); }
 std::string VariantToBytes(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> BytesVariant(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
 
 HRESULT TSignedData::put_content(const std::u16string& text) {
     content_ = HeldBytes(VariantToBytes(text));
@@ -91,12 +59,12 @@ HRESULT TSignedData::put_content(const std::vector<uint8_t>& bytes) {
 }
 
 HRESULT TSignedData::get_content(std::vector<uint8_t>& value) {
-    value = AsBytes(content_.value_or(""));
+    value = BytesVariant(content_.value_or(""));
     return S_OK;
 }
 
 HRESULT TSignedData::get_SignedData(std::vector<uint8_t>& value) {
-    value = AsBytes(signed_.value_or(""));
+    value = BytesVariant(signed_.value_or(""));
     return S_OK;
 }
 
@@ -106,17 +74,14 @@ HRESULT TSignedData::get_signedDataB64(std::u16string& value) {
 }
 
 HRESULT TSignedData::get_SignatureCert(std::vector<uint8_t>& certificate) {
-    certificate = AsBytes(certificate_.value_or(""));
+    certificate = BytesVariant(key_.Certificate().value_or(""));
     return S_OK;
 }
 
 HRESULT TSignedData::Reset() {
     content_.reset();
     signed_.reset();
-    mode_ = 0;
-    keySpec_ = 0;
-    certificate_.reset();
-    storeEntry_.reset();
+    key_.Reset();
     return S_OK;
 }
 
@@ -128,59 +93,85 @@ HRESULT TSignedData::MakeSignedData(const std::u16string& pin, uint32_t& resultC
         return S_OK;
     }
     std::string message;
-    const std::string pinBytes = Utf16ToUtf8(pin);
-    resultCode = mode_ == 1 ? SignWithStoreKey(*data, pinBytes, message) : SignOnCard(*data, pinBytes, message);
+    resultCode = key_.Sign(*data, Utf16ToUtf8(pin), message);
     if (resultCode == 0)
-        signed_ = std::move(message);
+        resultCode = Checked(std::move(message), signed_);
     return S_OK;
-}
-
-uint32_t TSignedData::SignOnCard(const std::string& data, const std::string& pin, std::string& message) {
-    TCardOperation operation;
-    if (operation.code != 0)
-        return operation.code;
-    std::string certificate;
-    if (const uint32_t code = operation.ReadCertificate(certificate); code != 0)
-        return code;
-    const int bits = KeyBits(certificate);
-    if (bits != 1024 && bits != 2048) {
-        SecurityClientPrompts().ShowMessage("Fail to get fake key", "Error");
-        return SignedDataKeyLengthUnsupported;
-    }
-    if (const uint32_t code = Result(operation.card.CardLogin(operation.session, pin)); code != 0)
-        return code;
-    return Checked(MakeSignedMessage(certificate, data, CardDigestInfoSigner(operation.card, operation.session, pin)),
-                   message);
-}
-
-uint32_t TSignedData::SignWithStoreKey(const std::string& data, const std::string& pin, std::string& message) {
-    if (!certificate_ || !storeEntry_)
-        return SignedDataNoStoreCertificate;
-    if (storeEntry_->keySpec != keySpec_)
-        return CertStoreNotFound;
-    // The PIN given is the key's passphrase, even an empty one.
-    const TPassphrasePrompt givenPin = [&pin](const TPassphraseRequest&) { return std::optional(TSecretText(pin)); };
-    return Checked(MakeSignedMessage(*certificate_, data, EntryDigestInfoSigner(*storeEntry_, givenPin)), message);
 }
 
 HRESULT TSignedData::InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
                                     int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash,
                                     uint32_t& resultCode) {
     Reset();
-    if (providerName.empty())
-        resultCode = SignedDataNoProviderName;
-    else if (containerName.empty())
-        resultCode = SignedDataNoContainerName;
-    else {
-        mode_ = 1;
-        keySpec_ = keySpec;
-        resultCode = FindStoreCertificate(providerName, containerName, keyHash);
-    }
+    resultCode = key_.InitializeCAPI(providerName, containerName, keySpec, keyHash);
     return S_OK;
 }
 
-uint32_t TSignedData::FindStoreCertificate(const std::u16string& providerName, const std::u16string& containerName,
-                                           const std::optional<std::vector<uint8_t>>& keyHash) {
+HRESULT TSignedData::ReadSignatureCert(uint32_t& resultCode) {
+    resultCode = key_.ReadSignatureCert();
+    return S_OK;
+}
+
+// ---- the signer's key
+
+void TSignerKey::Reset() {
+    mode_ = 0;
+    keySpec_ = 0;
+    certificate_.reset();
+    storeEntry_.reset();
+}
+
+uint32_t TSignerKey::Sign(std::string content, const std::string& pin, std::string& message,
+                          const TCardContent& onCard) {
+    return mode_ == 1 ? SignWithStoreKey(content, pin, message) : SignOnCard(std::move(content), pin, message, onCard);
+}
+
+uint32_t TSignerKey::SignOnCard(std::string content, const std::string& pin, std::string& message,
+                                const TCardContent& onCard) {
+    TCardOperation operation;
+    if (operation.code != 0)
+        return operation.code;
+    if (onCard)
+        if (const uint32_t code = onCard(operation, content); code != 0)
+            return code;
+    std::string certificate;
+    if (const uint32_t code = operation.ReadCertificate(1, certificate); code != 0)
+        return code;
+    const int bits = KeyBits(certificate);
+    if (bits != 1024 && bits != 2048) {
+        SecurityClientPrompts().ShowMessage("Fail to get fake key", "Error");
+        return SignedDataKeyLengthUnsupported;
+    }
+    if (const uint32_t code = CardResult(operation.card.CardLogin(operation.session, pin)); code != 0)
+        return code;
+    return Made(MakeSignedMessage(certificate, content, CardDigestInfoSigner(operation.card, operation.session, pin)),
+                message);
+}
+
+uint32_t TSignerKey::SignWithStoreKey(const std::string& content, const std::string& pin, std::string& message) {
+    if (!certificate_ || !storeEntry_)
+        return SignedDataNoStoreCertificate;
+    if (storeEntry_->keySpec != keySpec_)
+        return CertStoreNotFound;
+    // The PIN given is the key's passphrase, even an empty one.
+    const TPassphrasePrompt givenPin = [&pin](const TPassphraseRequest&) { return std::optional(TSecretText(pin)); };
+    return Made(MakeSignedMessage(*certificate_, content, EntryDigestInfoSigner(*storeEntry_, givenPin)), message);
+}
+
+uint32_t TSignerKey::InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName,
+                                    int32_t keySpec, const std::optional<std::vector<uint8_t>>& keyHash) {
+    Reset();
+    if (providerName.empty())
+        return SignedDataNoProviderName;
+    if (containerName.empty())
+        return SignedDataNoContainerName;
+    mode_ = 1;
+    keySpec_ = keySpec;
+    return FindStoreCertificate(providerName, containerName, keyHash);
+}
+
+uint32_t TSignerKey::FindStoreCertificate(const std::u16string& providerName, const std::u16string& containerName,
+                                          const std::optional<std::vector<uint8_t>>& keyHash) {
     uint32_t code = 0;
     std::unique_ptr<TCertStore> store = TCertStore::OpenUser("MY", &code);
     if (!store) {
@@ -204,17 +195,18 @@ uint32_t TSignedData::FindStoreCertificate(const std::u16string& providerName, c
     return SignedDataNoProviderContext;
 }
 
-HRESULT TSignedData::ReadSignatureCert(uint32_t& resultCode) {
-    resultCode = mode_ == 1 ? (certificate_ ? 0 : SignedDataNoStoreCertificate) : ReadCardCertificate();
-    return S_OK;
+uint32_t TSignerKey::ReadSignatureCert() {
+    if (mode_ == 1)
+        return certificate_ ? 0 : SignedDataNoStoreCertificate;
+    return ReadCardCertificate();
 }
 
-uint32_t TSignedData::ReadCardCertificate() {
+uint32_t TSignerKey::ReadCardCertificate() {
     TCardOperation operation;
     if (operation.code != 0)
         return operation.code;
     std::string certificate;
-    const uint32_t code = operation.ReadCertificate(certificate);
+    const uint32_t code = operation.ReadCertificate(1, certificate);
     if (code == 0)
         certificate_ = std::move(certificate);
     return code;

@@ -6,6 +6,7 @@
 #include "platform/CertStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,43 @@ inline constexpr uint32_t SignedDataNoProviderContext = 0x86200007;
 // The bytes of a value the classes take: a text as its UTF-8 bytes.
 std::string VariantToBytes(const std::u16string& text);
 std::string VariantToBytes(const std::vector<uint8_t>& bytes);
+// Bytes as the byte array the classes hand out.
+std::vector<uint8_t> BytesVariant(const std::string& bytes);
+
+class TCardOperation;
+
+// The key a signing object signs with: the card's signature key (card mode,
+// at creation and after Reset) or a key of the current user's "MY" store
+// (store mode, after InitializeCAPI), and its certificate.
+class TSignerKey {
+public:
+    // Runs on the card right after its session opens; may change the content.
+    using TCardContent = std::function<uint32_t(TCardOperation& card, std::string& content)>;
+
+    uint32_t InitializeCAPI(const std::u16string& providerName, const std::u16string& containerName, int32_t keySpec,
+                            const std::optional<std::vector<uint8_t>>& keyHash);
+    void Reset();
+    // The message over the content, not yet verified; 0 or the failing step's code.
+    uint32_t Sign(std::string content, const std::string& pin, std::string& message,
+                  const TCardContent& onCard = {});
+    uint32_t ReadSignatureCert();
+    const std::optional<std::string>& Certificate() const { return certificate_; }
+    uint32_t LastError() const { return lastError_; }
+
+private:
+    uint32_t SignOnCard(std::string content, const std::string& pin, std::string& message,
+                        const TCardContent& onCard);
+    uint32_t SignWithStoreKey(const std::string& content, const std::string& pin, std::string& message);
+    uint32_t ReadCardCertificate();
+    uint32_t FindStoreCertificate(const std::u16string& providerName, const std::u16string& containerName,
+                                  const std::optional<std::vector<uint8_t>>& keyHash);
+
+    int mode_ = 0; // 0 card, 1 store
+    int keySpec_ = 0;
+    std::optional<std::string> certificate_;
+    std::optional<TCertEntry> storeEntry_;
+    uint32_t lastError_ = 0;
+};
 
 class TSignedData : public TCountedComObject<ISignedData> {
 public:
@@ -41,17 +79,7 @@ public:
     HRESULT get_SignatureCert(std::vector<uint8_t>& certificate) override;
 
 private:
-    uint32_t SignOnCard(const std::string& data, const std::string& pin, std::string& message);
-    uint32_t SignWithStoreKey(const std::string& data, const std::string& pin, std::string& message);
-    uint32_t ReadCardCertificate();
-    uint32_t FindStoreCertificate(const std::u16string& providerName, const std::u16string& containerName,
-                                  const std::optional<std::vector<uint8_t>>& keyHash);
-
     std::optional<std::string> content_;
     std::optional<std::string> signed_;
-    int mode_ = 0; // 0 card, 1 store
-    int keySpec_ = 0;
-    std::optional<std::string> certificate_;
-    std::optional<TCertEntry> storeEntry_;
-    uint32_t lastError_ = 0;
+    TSignerKey key_;
 };

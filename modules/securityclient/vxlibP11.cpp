@@ -485,3 +485,59 @@ TDigestInfoSigner CardDigestInfoSigner(TCardAccess& layer, const TCardSession& s
         return TDigestSignature{code == CardOk ? 0 : code, signature};
     };
 }
+
+TCardOperation::TCardOperation(const TCardOperationSetup& setup, TCardAccess& layer) : card(layer) {
+    int slot = card.SelectCardSlot(code);
+    if (slot == 0 && setup.fallback == TSlotFallback::LastSlot) {
+        int count = 0;
+        code = card.LoadCardLibrary(count);
+        if (code == CardOk && count == 0)
+            code = CardNoSlot;
+        slot = code == CardOk ? count : 0;
+    }
+    for (int tries = 0; slot != 0 && tries < setup.sessionTries; ++tries) {
+        code = card.OpenCardSession(slot, session);
+        if (code == CardOk)
+            break;
+        if (setup.pauseAfterFailedTry)
+            setup.pauseAfterFailedTry();
+    }
+    code = CardResult(code);
+}
+
+TCardOperation::~TCardOperation() {
+    if (session.valid)
+        card.CloseCardSession(session);
+    card.UnloadCardLibrary();
+}
+
+namespace {
+
+// A reading operation of the layer run by the size protocol: the size, then the bytes.
+uint32_t ReadBySize(const std::function<uint32_t(uint8_t* buffer, size_t& size)>& read, std::string& bytes) {
+    size_t size = 0;
+    uint32_t result = read(nullptr, size);
+    bytes.assign(size, '\0');
+    if (result == CardOk)
+        result = read(reinterpret_cast<uint8_t*>(bytes.data()), size);
+    bytes.resize(result == CardOk ? size : 0);
+    return CardResult(result);
+}
+
+} // namespace
+
+uint32_t TCardOperation::ReadCertificate(int n, std::string& der) {
+    return ReadBySize([&](uint8_t* buffer, size_t& size) { return card.ReadCardCertificate(session, n, buffer, size); },
+                      der);
+}
+
+uint32_t TCardOperation::Unwrap(int n, std::string_view wrappedKey, std::string_view pin, std::string& key) {
+    return ReadBySize(
+        [&](uint8_t* buffer, size_t& size) { return card.DecryptOnCard(session, n, wrappedKey, buffer, size, pin); },
+        key);
+}
+
+uint32_t TCardOperation::TokenSerial(std::string& serial) {
+    return ReadBySize([&](uint8_t* buffer, size_t& size) { return card.GetTokenSerial(session, buffer, size); },
+                      serial);
+}

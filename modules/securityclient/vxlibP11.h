@@ -150,3 +150,36 @@ TCardAccess& vxlibP11();
 // session by the size protocol; the code is 0 or the layer's. The layer and
 // the session must outlive the signer.
 TDigestInfoSigner CardDigestInfoSigner(TCardAccess& layer, const TCardSession& session, std::string pin);
+
+// The code of a class for a code of the layer: 0 for CardOk.
+inline uint32_t CardResult(uint32_t cardCode) { return cardCode == CardOk ? 0 : cardCode; }
+
+// Where a card operation goes when the choice of the card fails (also by
+// the user's cancel): nowhere, or on to the last slot holding a token.
+enum class TSlotFallback { None, LastSlot };
+
+struct TCardOperationSetup {
+    TSlotFallback fallback = TSlotFallback::None;
+    int sessionTries = 1;
+    std::function<void()> pauseAfterFailedTry; // after each failed try of opening the session
+};
+
+// One card operation: the session opened on the chosen card, closed and the
+// card library unloaded whatever happens. `code` is 0 or the failing step's.
+class TCardOperation {
+public:
+    explicit TCardOperation(const TCardOperationSetup& setup = {}, TCardAccess& layer = vxlibP11());
+    ~TCardOperation();
+    TCardOperation(const TCardOperation&) = delete;
+    TCardOperation& operator=(const TCardOperation&) = delete;
+
+    // The n-th certificate by the size protocol.
+    uint32_t ReadCertificate(int n, std::string& der);
+    // The key that the n-th key unwraps, by the size protocol.
+    uint32_t Unwrap(int n, std::string_view wrappedKey, std::string_view pin, std::string& key);
+    uint32_t TokenSerial(std::string& serial);
+
+    TCardAccess& card;
+    TCardSession session;
+    uint32_t code = 0;
+};

@@ -128,7 +128,24 @@ public:
     HRESULT CheckSCEnv(uint32_t&) override { return E_NOTIMPL; }
 };
 
-class AuthUser : public Counted<IAuthUser> {};
+// Created and released by the front-end, never called.
+class AuthUser : public Counted<IAuthUser> {
+public:
+    HRESULT MakeCredential(const TClientValue&, const TClientValue&, const std::u16string&, uint32_t&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_Credential(std::vector<uint8_t>&) override { return E_NOTIMPL; }
+    HRESULT InitializeCAPI(const std::u16string&, const std::u16string&, int32_t,
+                           const std::optional<std::vector<uint8_t>>&, uint32_t&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_CredentialB64(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT Reset() override { return E_NOTIMPL; }
+    HRESULT put_withCardSN(const std::u16string&) override { return E_NOTIMPL; }
+    HRESULT SetReinsert(int16_t, int16_t, const std::u16string&) override { return E_NOTIMPL; }
+    HRESULT ChangePin(const std::u16string&, const std::u16string&, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT get_LastError(int32_t&) override { return E_NOTIMPL; }
+};
 
 // The behaviour the three certificate modules share.
 HRESULT ModuleSign(TScriptedCertModule& module, std::vector<std::u16string> asked, std::u16string& signedData) {

@@ -1,6 +1,8 @@
 // The citizen-card security client "WLKSecurityClient": its exports, its
 // class objects and its registration.
+#include "modules/securityclient/AuthUser.h"
 #include "modules/securityclient/CertTool.h"
+#include "modules/securityclient/EnvelopedData.h"
 #include "modules/securityclient/SecurityClientPrompts.h"
 #include "modules/securityclient/SignedData.h"
 #include "modules/securityclient/Utility.h"
@@ -15,9 +17,7 @@
 
 namespace {
 
-// Created and released, nothing more; its members come with the enveloping work.
-class TEnvelopedData : public TCountedComObject<IEnvelopedData> {};
-class TAuthUser : public TCountedComObject<IAuthUser> {};
+// No members of its own.
 class TSecurityClient : public TCountedComObject<ISecurityClient> {};
 
 struct TModuleClass {
@@ -108,3 +108,7 @@ COM_MODULE_EXPORT void SecurityClientUseTestSeams(std::shared_ptr<ICardReaderSer
     vxlibP11().UseReaderService(std::move(readers));
     SetSecurityClientPrompts(std::move(prompts));
 }
+
+// For tests that change a PIN without waiting: the pause between the tries
+// of opening the card session.
+COM_MODULE_EXPORT void SecurityClientUseRetryPause(TCardRetryPause pause) { SetCardRetryPause(std::move(pause)); }

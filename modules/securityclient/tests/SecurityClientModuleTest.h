@@ -6,15 +6,25 @@
 #include "modules/securityclient/CardReaderService.h"
 #include "modules/securityclient/SecurityClientPrompts.h"
 
+#include "helpers/FileIO.h"
+#include "helpers/OpenSSLHandles.h"
 #include "identity/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/CertStore.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
+#include "platform/tests/SoftHsmToken.h"
 #include "platform/tests/TestEnvironment.h"
+#include "tools/taxserver/TestCertificates.h"
+
+#include <openssl/pem.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,5 +128,96 @@ protected:
         CLSID clsid;
         EXPECT_TRUE(CLSIDFromProgID(progID, clsid)) << progID;
         return CreateComObject<I>(clsid);
+    }
+};
+
+inline KeyPtr ReadPemKey(const std::filesystem::path& path) {
+    BioPtr in(BIO_new_file(path.c_str(), "r"));
+    return KeyPtr(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
+}
+
+inline std::string Der(const TSigningIdentity& identity) { return ReadFileBytes(identity.certificateDer.string()); }
+
+// One key pair and certificate of a card, paired by the ID.
+struct TCardObject {
+    std::string id;
+    const TSigningIdentity* certificate;
+    const TSigningIdentity* key; // the private key's identity (the certificate's own unless tampered)
+};
+
+// Tests of the module over cards and store keys of identities issued by a
+// test CA.
+class SecurityClientCardTest : public SecurityClientModuleTest {
+protected:
+    // The CA and the identities are made once for the test program: key
+    // generation is what takes the time.
+    struct TIssued {
+        TemporaryFolder folder;
+        TTestCertificates ca = MakeTestCertificates(folder / "ca");
+        std::map<std::string, TSigningIdentity> identities;
+    };
+    static TIssued& Issued() {
+        static TIssued issued;
+        return issued;
+    }
+
+    const TTestCertificates& ca = Issued().ca;
+    std::optional<ScopedEnvironment> fakeScript, fakeLog;
+
+    static TSigningIdentity Issue(const std::string& stem) {
+        auto [at, added] = Issued().identities.try_emplace(stem);
+        if (added)
+            at->second = IssueSigningIdentity(Issued().ca, Issued().folder / "ids", stem, "A123456789", "secret");
+        return at->second;
+    }
+
+    // A SoftHSM2 token as the citizen card, in the one reader that holds a
+    // card; the objects in their order (the card layer counts the public keys).
+    std::unique_ptr<TSoftHsmToken> InsertCard(const std::vector<TCardObject>& objects) {
+        auto token = std::make_unique<TSoftHsmToken>(root / "hsm", "citizen card", "246810");
+        for (const TCardObject& object : objects) {
+            KeyPtr key = ReadPemKey(object.key->keyPem);
+            token->AddKeyPair(key.get(), object.id, object.id);
+            token->AddCertificate(Der(*object.certificate), object.id, object.id);
+        }
+        std::ostringstream description;
+        description << "SoftHSM slot ID 0x" << std::hex << token->Slot();
+        readers->readers = {{"Empty reader", false}, {description.str(), true}};
+        SetCardLibrary(SoftHsmModule());
+        return token;
+    }
+
+    // The fake PKCS#11 module as the card maker's, over the script (its lines
+    // are those of tests/modules/FakePkcs11.cpp); its calls go to calls.log.
+    void UseFakeCard(const std::string& script) {
+        std::ofstream(root / "token.txt") << script;
+        fakeScript.emplace("FAKE_PKCS11_SCRIPT", (root / "token.txt").string());
+        fakeLog.emplace("FAKE_PKCS11_LOG", (root / "calls.log").string());
+        SetCardLibrary(ZVR_FAKE_PKCS11);
+    }
+    std::string FakeCalls() { return TryReadFileBytes((root / "calls.log").string()).value_or(""); }
+
+    // The identity's key in a key container of the user's "MY" store, opened
+    // with the passphrase.
+    void AddStoreKey(const TSigningIdentity& identity, const std::string& container, const std::string& passphrase,
+                     int keySpec = AT_SIGNATURE) {
+        KeyPtr key = ReadPemKey(identity.keyPem);
+        const TPassphrasePrompt newKey = [&](const TPassphraseRequest&) { return std::optional(TSecretText(passphrase)); };
+        ASSERT_EQ(TKeyContainers::Create(StoreProvider, container, key.get(), newKey), 0u);
+        TCertEntry entry;
+        ASSERT_EQ(MakeContainerEntry(Der(identity), StoreProvider, container, keySpec, entry), 0u);
+        ASSERT_EQ(TCertStore::OpenUser("MY")->Add(entry, TCertStore::TAddMode::ReplaceExisting), 0u);
+    }
+    static constexpr const char* StoreProvider = "Microsoft Enhanced Cryptographic Provider v1.0";
+
+    // The content of a signed message that `openssl cms -verify` accepts.
+    std::string OpensslVerified(const std::string& der) {
+        WriteFileAtomically((root / "message.p7").string(), der);
+        const std::string command = "openssl cms -verify -binary -noverify -inform DER -in " +
+                                    (root / "message.p7").string() + " -out " + (root / "content.bin").string() +
+                                    " 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return "<not verified>";
+        return ReadFileBytes((root / "content.bin").string());
     }
 };

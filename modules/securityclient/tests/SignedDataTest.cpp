@@ -19,30 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-KeyPtr ReadPemKey(const fs::path& path) {
-    BioPtr in(BIO_new_file(path.c_str(), "r"));
-    return KeyPtr(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
-}
-
-
-class SignedDataTest : public SecurityClientModuleTest {
+class SignedDataTest : public SecurityClientCardTest {
 protected:
-    TTestCertificates ca = MakeTestCertificates(root / "ca");
-    TSigningIdentity signing = IssueSigningIdentity(ca, root / "ids", "sign", "A123456789", "secret");
+    TSigningIdentity signing = Issue("sign");
 
-    std::string Der(const TSigningIdentity& identity) { return ReadFileBytes(identity.certificateDer.string()); }
-
-    // A SoftHSM2 token as the citizen card, in the one reader that holds a card.
     std::unique_ptr<TSoftHsmToken> InsertCard(const TSigningIdentity& identity) {
-        auto token = std::make_unique<TSoftHsmToken>(root / "hsm", "citizen card", "246810");
-        KeyPtr key = ReadPemKey(identity.keyPem);
-        token->AddKeyPair(key.get(), "SIGN", "sign");
-        token->AddCertificate(Der(identity), "SIGN", "sign");
-        std::ostringstream description;
-        description << "SoftHSM slot ID 0x" << std::hex << token->Slot();
-        readers->readers = {{"Empty reader", false}, {description.str(), true}};
-        SetCardLibrary(SoftHsmModule());
-        return token;
+        return SecurityClientCardTest::InsertCard({{"SIGN", &identity, &identity}});
     }
 
     // The message of signedDataB64: the DER it encodes, checked against SignedData.
@@ -57,15 +39,6 @@ protected:
         return decoded.value_or("");
     }
 
-    std::string OpensslVerified(const std::string& der) {
-        WriteFileAtomically((root / "message.p7").string(), der);
-        const std::string command = "openssl cms -verify -binary -noverify -inform DER -in " +
-                                    (root / "message.p7").string() + " -out " + (root / "content.bin").string() +
-                                    " 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return "<not verified>";
-        return ReadFileBytes((root / "content.bin").string());
-    }
 };
 
 TEST_F(SignedDataTest, CardSignsTextAndBytesThatVerify) {
@@ -172,14 +145,9 @@ TEST_F(SignedDataTest, CardKeyOfAnotherLengthIsRefusedWithItsBox) {
 }
 
 TEST_F(SignedDataTest, FakeCardWrongPinGivesTheStatusWord) {
-    const fs::path script = root / "token.txt";
-    std::ofstream(script) << "slot Reader A\npin 1234 63C2\npublic S1\n"
-                          << "certificate S1 " << signing.certificateDer.string() << "\n"
-                          << "private S1 " << signing.keyPem.string() << "\n";
-    ScopedEnvironment scriptEnv("FAKE_PKCS11_SCRIPT", script.string());
-    ScopedEnvironment logEnv("FAKE_PKCS11_LOG", (root / "calls.log").string());
+    UseFakeCard("slot Reader A\npin 1234 63C2\npublic S1\ncertificate S1 " + signing.certificateDer.string() +
+                "\nprivate S1 " + signing.keyPem.string() + "\n");
     readers->readers = {{"Reader A", true}};
-    SetCardLibrary(ZVR_FAKE_PKCS11);
     ComPtr<ISignedData> signedData = Create<ISignedData>(SignedDataProgID);
     signedData->put_content(Bytes("content"));
     uint32_t code = 0;
@@ -190,13 +158,8 @@ TEST_F(SignedDataTest, FakeCardWrongPinGivesTheStatusWord) {
 }
 
 TEST_F(SignedDataTest, StoreKeySignsAfterItsPassphraseAndEachFailureHasItsCode) {
-    const std::string provider = "Microsoft Enhanced Cryptographic Provider v1.0";
-    KeyPtr key = ReadPemKey(signing.keyPem);
-    const TPassphrasePrompt newKey = [](const TPassphraseRequest&) { return std::optional(TSecretText("store-pass")); };
-    ASSERT_EQ(TKeyContainers::Create(provider, "enrol", key.get(), newKey), 0u);
-    TCertEntry entry;
-    ASSERT_EQ(MakeContainerEntry(Der(signing), provider, "enrol", AT_SIGNATURE, entry), 0u);
-    ASSERT_EQ(TCertStore::OpenUser("MY")->Add(entry, TCertStore::TAddMode::ReplaceExisting), 0u);
+    const std::string provider = StoreProvider;
+    AddStoreKey(signing, "enrol", "store-pass");
     const std::vector<uint8_t> keyHash = Bytes(CertKeyIdentifier(Der(signing)));
 
     ComPtr<ISignedData> signedData = Create<ISignedData>(SignedDataProgID);
