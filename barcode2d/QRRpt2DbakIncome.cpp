@@ -31,13 +31,13 @@ void AddCaptions(TCellRow& row, const std::vector<std::pair<const char*, double>
         row.Cell(std::string(), width, caption);
 }
 
-// An amount printed as it adds to its total: negated where the item
+// An amount as it prints and adds to its total: negated where the item
 // lessens the total (so a stored negative amount prints without a second
 // minus sign).
-std::string SignedAmount(Currency value, bool lessens, Currency& total) {
+Currency Summed(Currency value, bool lessens, Currency& total) {
     const Currency printed = lessens ? Currency() - value : value;
     total += printed;
-    return Amount(printed);
+    return printed;
 }
 
 } // namespace
@@ -89,12 +89,12 @@ void TQRRpt2Dbak::AddIncomeBands() {
             DrawPersonName(dm_, idn, PersonName(idn), *earner, Ming(8));
             SetText(ban, FieldUtf8(incom, "BAN"));
             SetText(place, Wrapped(TrimmedField(incom, "LOSN"), 12));
-            SetText(amounts[0], SignedAmount(FieldAmount(incom, "RVNU_AMT"), false, ColumnTotal[0]));
-            SetText(amounts[1], SignedAmount(FieldAmount(incom, "COST"), false, ColumnTotal[1]));
+            SetText(amounts[0], Amount(Summed(FieldAmount(incom, "RVNU_AMT"), false, ColumnTotal[0])));
+            SetText(amounts[1], Amount(Summed(FieldAmount(incom, "COST"), false, ColumnTotal[1])));
             SetText(amounts[2],
-                    SignedAmount(FieldAmount(incom, "INCM_AMT"), IncomeLessensTotal(kind, item), ColumnTotal[2]));
+                    Amount(Summed(FieldAmount(incom, "INCM_AMT"), IncomeLessensTotal(kind, item), ColumnTotal[2])));
             SetText(amounts[3],
-                    SignedAmount(FieldAmount(incom, "WH_TAX"), WithholdingLessensTotal(kind, item), ColumnTotal[3]));
+                    Amount(Summed(FieldAmount(incom, "WH_TAX"), WithholdingLessensTotal(kind, item), ColumnTotal[3])));
         };
     });
 
@@ -199,7 +199,7 @@ void TQRRpt2Dbak::AddInvestmentBands() {
                 SetText(texts[i], FieldUtf8(invest, textFields[i]));
             const char* amountFields[] = {"T_CTX", "PREV_CTX", "UN_CTX", "ZSY_CTX"};
             for (size_t i = 0; i < amounts.size(); ++i)
-                SetText(amounts[i], SignedAmount(FieldAmount(invest, amountFields[i]), false, ColumnTotal[i]));
+                SetText(amounts[i], Amount(Summed(FieldAmount(invest, amountFields[i]), false, ColumnTotal[i])));
         };
     });
 
@@ -309,9 +309,9 @@ void TQRRpt2Dbak::AddBasicTaxBands() {
             SetText(texts[0], Wrapped(LookupField(dm_.mpCodeBasicIncom0, {"KIND"}, {kind}, "NAME"), 18));
             SetText(texts[1], Wrapped(LookupField(dm_.mpCodeBasicIncom1, {"KIND", "ID"}, {kind, item}, "NAME"), 18));
             SetText(texts[2], FieldUtf8(items, "BAN"));
-            SetText(amounts[0], SignedAmount(FieldAmount(items, "RVNU_AMT"), false, ColumnTotal[0]));
-            SetText(amounts[1], SignedAmount(FieldAmount(items, "COST"), false, ColumnTotal[1]));
-            SetText(amounts[2], SignedAmount(FieldAmount(items, "INCM_AMT"), kind == "5", ColumnTotal[2]));
+            SetText(amounts[0], FormatAmountComma(Summed(FieldAmount(items, "RVNU_AMT"), false, ColumnTotal[0])));
+            SetText(amounts[1], FormatAmountComma(Summed(FieldAmount(items, "COST"), false, ColumnTotal[1])));
+            SetText(amounts[2], FormatAmountComma(Summed(FieldAmount(items, "INCM_AMT"), kind == "5", ColumnTotal[2])));
             const std::string memo = TrimmedField(items, "MEMO");
             std::string text;
             if (kind == "2")
@@ -333,10 +333,10 @@ void TQRRpt2Dbak::AddBasicTaxBands() {
     TQRLabel* note = &sums.Cell("qrlIncmBackT7", 30);
     totals.BeforePrint = [this, figures, note](TQRBand&, bool&) {
         const bool any = dm_.mpBasicImcom.GetRecordCount() > 0;
-        SetText(figures[0], any ? Amount(ColumnTotal[0]) : "");
-        SetText(figures[1], any ? Amount(ColumnTotal[1]) : "");
-        SetText(figures[2], any ? Amount(FieldAmount(dm_.mpBasicImcomTot, "BASE_INCOM") -
-                                         FieldAmount(dm_.mpTestCalc, "t4"))
+        SetText(figures[0], any ? FormatAmountComma(ColumnTotal[0]) : "");
+        SetText(figures[1], any ? FormatAmountComma(ColumnTotal[1]) : "");
+        SetText(figures[2], any ? FormatAmountComma(FieldAmount(dm_.mpBasicImcomTot, "BASE_INCOM") -
+                                                    FieldAmount(dm_.mpTestCalc, "t4"))
                                 : "");
         SetText(note, any ? "" : "無申報資料");
     };

@@ -189,6 +189,8 @@ TEST_F(Rpt2DbakTest, PersonsCountTheirExemptionsAndOtherAmountsInNeitherLine) {
     EXPECT_EQ(Printed(report, "QRSubDetail2", "qrlDepnt13"), "2");
     EXPECT_EQ(Printed(report, "QRSubDetail2", "qrlDepnt11"), "170,000");
     EXPECT_EQ(Printed(report, "QRSubDetail2", "qrlDepnt9"), "522,500"); // t2, not the sum of the lines
+    EXPECT_THAT(texts, Contains("財政部臺北國稅局松山分局"));
+    EXPECT_THAT(texts, Contains("A0301"));
     EXPECT_THAT(texts, Contains("100,000"));
     // Taxpayer, spouse, then the dependants in their order.
     std::vector<std::string> relations;
@@ -196,6 +198,9 @@ TEST_F(Rpt2DbakTest, PersonsCountTheirExemptionsAndOtherAmountsInNeitherLine) {
         if (text == "本人" || text == "配偶" || text == "子女")
             relations.push_back(text);
     EXPECT_THAT(relations, ElementsAre("本人", "配偶", "子女", "子女", "子女"));
+    // An office missing from the table prints no name.
+    TaxOfficeCode = "Z99";
+    EXPECT_THAT(Prepare(report), Not(Contains("財政部臺北國稅局松山分局")));
 }
 
 TEST_F(Rpt2DbakTest, SalarySavingsAndPropertyListsSplitByWay) {
@@ -292,12 +297,41 @@ TEST_F(Rpt2DbakTest, IncomeRowsSignTheLimitedItemsAndTotalsComeFromTheComputatio
 
     AppendRecord(dm().mpRentDeductTemp, {});
     SetSingle(dm().mpMainland, {{"Mainland_D", "10"}});
+    // A basic-tax item of kind "5" lessens the income column; the total is the computation's.
+    AppendRecord(dm().mpBasicImcom, {{"IDN", Payer}, {"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"INCM_AMT", "-3000"}});
+    AppendRecord(dm().mpBasicImcom, {{"IDN", Payer}, {"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"MEMO", "2"},
+                                     {"RVNU_AMT", "8000"}, {"INCM_AMT", "8000"}});
+    SetSingle(dm().mpBasicImcomTot, {{"BASE_INCOM", "7000"}});
+    SetSingle(dm().mpTestCalc, {{"t4", "2000"}});
     texts = Prepare(report);
+    EXPECT_THAT(texts, Contains("3,000")); // no double minus
+    EXPECT_THAT(texts, Contains("加權平均法"));
+    EXPECT_EQ(Printed(report, "QRSubDetail19", "qrlIncmBackT4"), "8,000");
+    EXPECT_EQ(Printed(report, "QRSubDetail19", "qrlIncmBackT6"), "5,000"); // BASE_INCOM - t4
+    EXPECT_EQ(Printed(report, "QRSubDetail19", "qrlIncmBackT7"), "");
+    EXPECT_TRUE(Shows(texts, "★大陸地區已納所得稅可扣抵稅額明細："));
+
+    // Credits: investment rows numbered from 1 with their totals, repurchase
+    // dates year over month and day.
+    for (const char* credit : {"1000", "2000"})
+        AppendRecord(dm().mpInvest, {{"IDN", Payer}, {"CO", "好公司"}, {"BAN", "12345678"}, {"DOCU_NO", "經字001"},
+                                     {"GET_DATE", "103"}, {"T_CTX", credit}, {"ZSY_CTX", "500"}});
+    AppendRecord(dm().mpRehouse, {{"REBUY_YR", "1050315"}, {"REBUY_LOSN", "臺北市大安區復興南路一段100號"},
+                                  {"REBUY_PRICE", "9000000"}, {"SALE_YR", "1041201"}, {"SALE_PRICE", "8000000"},
+                                  {"AMT", "40000"}});
+    texts = Prepare(report);
+    EXPECT_EQ(Printed(report, "QRSubDetail8", "qrlInvest1"), "2");
+    EXPECT_EQ(Printed(report, "QRSubDetail10", "QRLabel46"), "3,000");
+    EXPECT_EQ(Printed(report, "QRSubDetail10", "QRLabel49"), "1,000");
+    EXPECT_THAT(texts, Contains("0315")); // the line under "105"
+    EXPECT_EQ(Printed(report, "QRSubDetail15", "qrlhouse1"), "105\n0315");
+    for (int p = 0; p < report.QRPrinter().PageCount(); ++p)
+        SaveScreenshot(RenderPage(report.QRPrinter().pages[size_t(p)], 100), "Rpt2Dbak",
+                       "income-credits-page" + std::to_string(p + 1));
     EXPECT_TRUE(Shows(texts, "＊租賃收入必要損耗及費用明細"));
     EXPECT_EQ(Printed(report, "QRSubDetail11", "qrlIncmCI1"), "1500"); // only the 5/2 item
     EXPECT_EQ(Printed(report, "QRSubDetail11", "qrlIncmCI7"), "25");
     EXPECT_EQ(Printed(report, "QRSubDetail11", "qrlIncmCITot"), "1525");
-    EXPECT_TRUE(Shows(texts, "★大陸地區已納所得稅可扣抵稅額明細："));
 }
 
 TEST_F(Rpt2DbakTest, OneBlockPrintsForEachWayAndBasicIncome) {
@@ -358,6 +392,10 @@ TEST_F(Rpt2DbakTest, WorkListsAndDonationsFillFromTheDeductionRecords) {
     EXPECT_THAT(texts, Contains("★房屋租金支出"));
     EXPECT_THAT(texts, Not(Contains("★自用住宅購屋借款利息")));
     EXPECT_THAT(texts, Contains("F100000010")); // the disabled dependant's row
+
+    for (int p = 0; p < report.QRPrinter().PageCount(); ++p)
+        SaveScreenshot(RenderPage(report.QRPrinter().pages[size_t(p)], 100), "Rpt2Dbak",
+                       "deductions-page" + std::to_string(p + 1));
 
     dm().mpDeduct.ClearRecords();
     Prepare(report);
@@ -462,6 +500,12 @@ TEST_F(Rpt2DbakHouseholdTest, HouseholdsOfNoneOneAndEightDependantsPrintWholeWit
         for (const std::string& text : texts)
             persons += text == "本人" || text == "配偶" || text.starts_with("F1000000");
         EXPECT_EQ(persons, 1 + (dependants ? 1 : 0) + dependants);
+        std::vector<std::string> printedIds, depntIds;
+        std::copy_if(texts.begin(), texts.end(), std::back_inserter(printedIds),
+                     [](const std::string& t) { return t.starts_with("F1000000"); });
+        for (const std::string& idn : Column(dm().mpDepnt, "IDN"))
+            depntIds.emplace_back(TrimText(idn));
+        EXPECT_EQ(printedIds, depntIds); // in the order the return keeps them
         EXPECT_TRUE(Shows(texts, "★稅額計算方式("));
         EXPECT_TRUE(Shows(texts, "★繳退稅："));
         const std::vector<std::string> symbols = DecodeSymbols(pages.pages[0]);
