@@ -14,8 +14,8 @@
 #include "printing/FormTexts.h"
 #include "printing/PersonNames.h"
 #include "printing/PrintSettings.h"
-#include "printing/ReferenceListBands.h"
 #include "printing/ReceiptFamily.h"
+#include "printing/ReferenceListBands.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ReturnFormats.h"
 #include "returndata/ZVRDataModule.h"
@@ -36,9 +36,9 @@ constexpr FieldDecl kTmpFields[] = {
 constexpr RecordFormatDecl kTmpFormat{"Untitled", kTmpFields};
 
 // Fourteen fields of the deduction records, as mpDeduct declares them.
-const char* const kDedCopyNames[] = {"IDN",      "AMT",     "LANDLORD_NM", "LANDLORD_IDN", "LAND_HSN",
-                                     "LAND_TOWN", "LAND_VILL", "LAND_ADD",   "LAND_NO",      "LAND_REG",
-                                     "ISDOWNLOAD", "DEDUCT_AMT", "RENTSDATE", "RENTEDATE"};
+const char* const kDedCopyNames[] = {"IDN",        "AMT",        "LANDLORD_NM", "LANDLORD_IDN", "LAND_HSN",
+                                     "LAND_TOWN",  "LAND_VILL",  "LAND_ADD",    "LAND_NO",      "LAND_REG",
+                                     "ISDOWNLOAD", "DEDUCT_AMT", "RENTSDATE",   "RENTEDATE"};
 
 const RecordFormatDecl& DedCopyFormat() {
     static const std::vector<FieldDecl> fields = [] {
@@ -110,7 +110,9 @@ TQRLabel& AddHeading(TQRBand& band, const std::string& name, double top, const s
 
 using namespace rpt2dbak;
 
-int64_t PersonExemption(std::string_view birthYear) { return AgeFromROCYear(birthYear) > 70 ? 127500 : 85000; }
+int64_t PersonExemption(std::string_view birthYear) {
+    return AgeFromROCYear(birthYear) > 70 ? 127500 : 85000;
+}
 
 int PrintedPageNumber(int jobPageNumber, bool duplexPrint, bool makePDF) {
     if (duplexPrint && !makePDF)
@@ -123,12 +125,13 @@ int PrintedPageNumber(int jobPageNumber, bool duplexPrint, bool makePDF) {
 std::string SplitROCDate(std::string_view date) {
     if (date.empty())
         return {};
-    return std::string(date.substr(0, 3)) + "\n" + std::string(date.substr(std::min<size_t>(3, date.size()), 4));
+    return std::string(date.substr(0, 3)) + "\n" +
+           std::string(date.substr(std::min<size_t>(3, date.size()), 4));
 }
 
 TQRRpt2Dbak::TQRRpt2Dbak(TdmZVRMain& dm)
-    : mpTmp(kTmpFormat), mpPropTmp(PropertyListFormat()), mpSavingTmp(PersonAmountsFormat()), mpDedRent(DedCopyFormat()),
-      mpDedBuy(DedCopyFormat()), dm_(dm) {
+    : mpTmp(kTmpFormat), mpPropTmp(PropertyListFormat()), mpSavingTmp(PersonAmountsFormat()),
+      mpDedRent(DedCopyFormat()), mpDedBuy(DedCopyFormat()), dm_(dm) {
     Name = "QRRpt2Dbak";
     ReportTitle = kFormTitle;
     Font = Arial(10);
@@ -171,7 +174,8 @@ void TQRRpt2Dbak::AddPageHeader() {
         value = GetVersionText(dm_.verMain) + "版";
     };
     header.AddLabel("QRLabel4", {140, 21, 5, 5}, Ming(9), "第");
-    auto& page = header.Add<TQRSysData>("QRSysData1", QRectF(145, 21, 12, 5), Arial(9), TQRSysData::PageNumber);
+    auto& page =
+        header.Add<TQRSysData>("QRSysData1", QRectF(145, 21, 12, 5), Arial(9), TQRSysData::PageNumber);
     page.Alignment = Qt::AlignHCenter;
     page.OnPrint = [](TQRLabel&, std::string& value) {
         value = std::to_string(PrintedPageNumber(TextToIntDef0(value), DuplexPrint, MakePDF));
@@ -199,12 +203,14 @@ void TQRRpt2Dbak::AddTitleBand() {
     const double notesTop = designed.bottom() + 1;
     const QFont bold = Ming(9, true);
     // As wide as the note's blanks break it into its three lines.
-    AddWrappedText(band, "QRLabel282", {0, notesTop, 165, 12}, bold,
-                   "一、上列條碼係供電腦讀取，『請儘量以雷射印表機列印』，並應避免缺漏、污損、模糊不清、扭曲變形 "
-                   "　　等情形。如因印表機列印申報書條碼模糊不清時，請將申報檔案存於磁片中，再攜磁片至就近稽徵機 "
-                   "　　關列印申報書。 ");
+    AddWrappedText(
+        band, "QRLabel282", {0, notesTop, 165, 12}, bold,
+        "一、上列條碼係供電腦讀取，『請儘量以雷射印表機列印』，並應避免缺漏、污損、模糊不清、扭曲變形 "
+        "　　等情形。如因印表機列印申報書條碼模糊不清時，請將申報檔案存於磁片中，再攜磁片至就近稽徵機 "
+        "　　關列印申報書。 ");
     AddWrappedText(band, "QRLabel280", {0, notesTop + 14, PageWidth, 8}, bold,
-                   "二、本申報書不得塗改，如申報內容尚須更正，請修改檔案後重新列印申報書，以避免申報內容與條碼不一致之情形。");
+                   "二、本申報書不得塗改，如申報內容尚須更正，請修改檔案後重新列印申報書，以避免申報內容與條"
+                   "碼不一致之情形。");
     const double headingTop = notesTop + 21;
     AddHeading(band, "QRLabel8", headingTop, "★納稅義務人本人、配偶暨扶養親屬個人基本資料及免稅額：");
     TCellRow captions(band, headingTop + 6, RowHeight, Ming(9));
@@ -271,7 +277,8 @@ TQRRpt2Dbak::TRowFill TQRRpt2Dbak::AddIdentityBlock(TQRBand& band) {
         SetText(i5, FieldUtf8(basic, "IDN"));
         DrawPersonName(dm_, basic.GetFieldAsString("IDN"), TrimmedField(basic, "TAX_PAYER"), *name, Ming(10));
         const std::string d3 = FieldUtf8(basic, "TEL_D3");
-        SetText(i6, FieldUtf8(basic, "TEL_D1") + "-" + FieldUtf8(basic, "TEL_D2") + (d3.empty() ? "" : "#" + d3));
+        SetText(i6,
+                FieldUtf8(basic, "TEL_D1") + "-" + FieldUtf8(basic, "TEL_D2") + (d3.empty() ? "" : "#" + d3));
         SetText(mobile, FieldUtf8(basic, "TEL_N"));
         SetText(email, FieldUtf8(basic, "EMAIL"));
         SetText(i3, Cp950ToUtf8(RegisteredAddressParts(dm_).Joined()));
@@ -306,7 +313,8 @@ std::string TQRRpt2Dbak::PlaceNames(const std::string& hsn, const std::string& t
                                     const std::string& village) const {
     return std::string(TrimText(LookupField(dm_.mpCodeAddr0, {"ID"}, {hsn}, "NAME"))) +
            std::string(TrimText(LookupField(dm_.mpCodeAddr1, {"KIND", "ID"}, {hsn, town}, "NAME"))) +
-           std::string(TrimText(LookupField(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, village}, "NAME")));
+           std::string(TrimText(
+               LookupField(dm_.mpCodeAddr2, {"KIND1", "KIND2", "ID"}, {hsn, town, village}, "NAME")));
 }
 
 // ---- work lists ----

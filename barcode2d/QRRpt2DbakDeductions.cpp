@@ -53,7 +53,8 @@ TQRLabel* AddAmountLine(TQRBand& band, const std::string& name, double top, TQRL
 }
 
 const char* const kDeductionNote =
-    "*若選擇各類所得分開計算稅額者，其財產交易損失僅得減除其個人之財產交易所得，不得減 除其他人之財產交易所得。 "
+    "*若選擇各類所得分開計算稅額者，其財產交易損失僅得減除其個人之財產交易所得，不得減 "
+    "除其他人之財產交易所得。 "
     "*若選擇各類所得分開計算稅額者，如全戶利息所得超過27萬元，由分開計稅者之他方及受扶養親屬就 "
     "其利息所得在27萬元限額內先予減除，減除後如有剩餘，再由分開計稅者減除；如全戶利息所得在 "
     "27萬元以下，則各自就其利息所得部分減除。";
@@ -115,8 +116,9 @@ void TQRRpt2Dbak::AddPersonsBands() {
             depnt.MoveTo(RowIndex);
             const std::string relation = Cp950ToUtf8(
                 TrimText(LookupField(dm_.mpCodeDepntTtl, {"ID"}, {TrimmedField(depnt, "TITLE")}, "NAME")));
-            fill(depnt.GetFieldAsString("IDN"), TrimmedField(depnt, "NM"), relation, TrimmedField(depnt, "YR"),
-                 YNToYesNoText(TrimmedField(depnt, "SCHL")), YNToYesNoText(TrimmedField(depnt, "RESD")));
+            fill(depnt.GetFieldAsString("IDN"), TrimmedField(depnt, "NM"), relation,
+                 TrimmedField(depnt, "YR"), YNToYesNoText(TrimmedField(depnt, "SCHL")),
+                 YNToYesNoText(TrimmedField(depnt, "RESD")));
             const Currency amount = FieldAmount(depnt, "EXEMP");
             SetText(exemption, Amount(amount));
             if (amount == RoundCurr(amount))
@@ -177,7 +179,7 @@ void TQRRpt2Dbak::AddDeductionLineBands() {
     TQRLabel* salary = AddAmountLine(general, "QRLabel22", RowHeight, nullptr, "2.薪資所得特別扣除額");
     general.BeforePrint = [&dm, total, generalCaption, common, salary](TQRBand&, bool&) {
         SetText(generalCaption, TrimmedField(dm.mpDeductTotal, "STD_TP") == "Y" ? "1.一般扣除額〔標準〕"
-                                                                               : "1.一般扣除額〔列舉〕");
+                                                                                : "1.一般扣除額〔列舉〕");
         SetText(common, total("COMMON"));
         SetText(salary, total("INCOM"));
     };
@@ -249,8 +251,8 @@ void TQRRpt2Dbak::AddDeductionLineBands() {
         row.Cell(std::string(), 30, "儲蓄投資扣除額");
         TQRLabel* allowed = &row.AmountCell("QRLabel1168", 35);
         return [this, picture, interest, allowed] {
-            DrawPersonName(dm_, mpSavingTmp.GetFieldAsString("idn"), TrimmedField(mpSavingTmp, "nm"), *picture,
-                           Ming(9));
+            DrawPersonName(dm_, mpSavingTmp.GetFieldAsString("idn"), TrimmedField(mpSavingTmp, "nm"),
+                           *picture, Ming(9));
             SetText(interest, Amount(FieldAmount(mpSavingTmp, "sum1")));
             SetText(allowed, Amount(FieldAmount(mpSavingTmp, "sum2")));
         };
@@ -391,8 +393,12 @@ void TQRRpt2Dbak::AddRentAndLoanBands() {
     AddHeading(rentTitle, "QRLabel34", 0, "★房屋租金支出");
     {
         TCellRow captions(rentTitle, 7, 10, Ming(8));
-        const char* texts[] = {"姓名",           "實際發生金額",     "出租人姓名",
-                               "出租人 身分證統一編號", "承租房屋座落地址", "承租房屋稅籍編號"};
+        const char* texts[] = {"姓名",
+                               "實際發生金額",
+                               "出租人姓名",
+                               "出租人 身分證統一編號",
+                               "承租房屋座落地址",
+                               "承租房屋稅籍編號"};
         for (size_t i = 0; i < rentWidths.size(); ++i)
             captions.Cell(std::string(), rentWidths[i], texts[i]);
     }
@@ -414,9 +420,10 @@ void TQRRpt2Dbak::AddRentAndLoanBands() {
             SetText(amount, Amount(FieldAmount(rent, "AMT")));
             SetText(landlord, FieldUtf8(rent, "LANDLORD_NM"));
             SetText(landlordIdn, FieldUtf8(rent, "LANDLORD_IDN"));
-            SetText(address, Cp950ToUtf8(PlaceNames(TrimmedField(rent, "LAND_HSN"), TrimmedField(rent, "LAND_TOWN"),
-                                                    TrimmedField(rent, "LAND_VILL")) +
-                                         TrimmedField(rent, "LAND_ADD")));
+            SetText(address,
+                    Cp950ToUtf8(PlaceNames(TrimmedField(rent, "LAND_HSN"), TrimmedField(rent, "LAND_TOWN"),
+                                           TrimmedField(rent, "LAND_VILL")) +
+                                TrimmedField(rent, "LAND_ADD")));
             SetText(number, FieldUtf8(rent, "LAND_NO"));
         };
     });

@@ -46,17 +46,26 @@ bool IncomeLessensTotal(std::string_view kind, std::string_view item) {
     return kind == "3" && (item == "19" || item == "20");
 }
 
-bool WithholdingLessensTotal(std::string_view kind, std::string_view item) { return kind == "3" && item == "19"; }
+bool WithholdingLessensTotal(std::string_view kind, std::string_view item) {
+    return kind == "3" && item == "19";
+}
 
 // ---- income ----
 
 void TQRRpt2Dbak::AddIncomeBands() {
     const std::vector<std::pair<const char*, double>> columns{
-        {"格式代號", 24},  {"所得類別", 20}, {"所得人", 24},   {"統一編號", 18},
-        {"所得發生處所名 稱／屋坐落地址 或房屋稅籍編號 ", 30}, {"收入總額", 19}, {"必要費用 及成本", 17},
-        {"所得總額", 19}, {"扣繳稅額或 可扣抵稅額", 19}};
+        {"格式代號", 24},
+        {"所得類別", 20},
+        {"所得人", 24},
+        {"統一編號", 18},
+        {"所得發生處所名 稱／屋坐落地址 或房屋稅籍編號 ", 30},
+        {"收入總額", 19},
+        {"必要費用 及成本", 17},
+        {"所得總額", 19},
+        {"扣繳稅額或 可扣抵稅額", 19}};
     TQRBand& head = AddBand(TQRBandType::SubDetail, "QRSubDetail20", 7 + 6 + 14);
-    TQRLabel& review = head.AddLabel("QRLabel36", {100, 0, 90, 5}, Ming(9), "稽徵機關審核____________________元");
+    TQRLabel& review =
+        head.AddLabel("QRLabel36", {100, 0, 90, 5}, Ming(9), "稽徵機關審核____________________元");
     review.Alignment = Qt::AlignRight;
     AddHeading(head, "QRLabel37", 7, "★納稅義務人本人、配偶暨扶養親屬所得資料※依所得類別分類列出※");
     TCellRow captions(head, 13, 14, Ming(8));
@@ -81,7 +90,8 @@ void TQRRpt2Dbak::AddIncomeBands() {
             const std::string idn = incom.GetFieldAsString("IDN");
             const std::string kind = TrimmedField(incom, "INCM_CODE0");
             const std::string item = TrimmedField(incom, "INCM_CODE1");
-            std::string formatName = std::string(TrimText(LookupField(dm_.mpCodeIncom1, {"KIND", "ID"}, {kind, item}, "NAME")));
+            std::string formatName =
+                std::string(TrimText(LookupField(dm_.mpCodeIncom1, {"KIND", "ID"}, {kind, item}, "NAME")));
             if (!formatName.empty() && ((kind == "5" && item == "2") || (kind == "E" && item == "6")))
                 formatName = Utf8ToCp950("＊") + formatName;
             SetText(format, Wrapped(formatName, 16));
@@ -91,10 +101,10 @@ void TQRRpt2Dbak::AddIncomeBands() {
             SetText(place, Wrapped(TrimmedField(incom, "LOSN"), 12));
             SetText(amounts[0], Amount(Summed(FieldAmount(incom, "RVNU_AMT"), false, ColumnTotal[0])));
             SetText(amounts[1], Amount(Summed(FieldAmount(incom, "COST"), false, ColumnTotal[1])));
-            SetText(amounts[2],
-                    Amount(Summed(FieldAmount(incom, "INCM_AMT"), IncomeLessensTotal(kind, item), ColumnTotal[2])));
-            SetText(amounts[3],
-                    Amount(Summed(FieldAmount(incom, "WH_TAX"), WithholdingLessensTotal(kind, item), ColumnTotal[3])));
+            SetText(amounts[2], Amount(Summed(FieldAmount(incom, "INCM_AMT"), IncomeLessensTotal(kind, item),
+                                              ColumnTotal[2])));
+            SetText(amounts[3], Amount(Summed(FieldAmount(incom, "WH_TAX"),
+                                              WithholdingLessensTotal(kind, item), ColumnTotal[3])));
         };
     });
 
@@ -152,7 +162,8 @@ void TQRRpt2Dbak::AddRentalExpenseBand() {
         TKeepRecNo keep(incom);
         for (int i = 0; i < incom.GetRecordCount(); ++i) {
             incom.MoveTo(i);
-            if (TrimmedField(incom, "INCM_CODE0") != "5" || TextToIntDef0(TrimmedField(incom, "INCM_CODE1")) != 2)
+            if (TrimmedField(incom, "INCM_CODE0") != "5" ||
+                TextToIntDef0(TrimmedField(incom, "INCM_CODE1")) != 2)
                 continue;
             for (size_t f = 0; f + 1 < expenses.size(); ++f) {
                 const Currency value = FieldAmount(incom, expenses[f].field);
@@ -169,8 +180,8 @@ void TQRRpt2Dbak::AddRentalExpenseBand() {
 
 void TQRRpt2Dbak::AddInvestmentBands() {
     const std::vector<std::pair<const char*, double>> columns{
-        {"抵減 順序", 10},     {"原始認股或 應募人姓名", 26}, {"發行公 司名稱", 22},  {"發行公司 統一編號", 18},
-        {"核准文號", 20},      {"抵減起 始年度", 14},         {"可抵減稅額", 20},     {"往年已抵減稅額", 20},
+        {"抵減 順序", 10},    {"原始認股或 應募人姓名", 26}, {"發行公 司名稱", 22}, {"發行公司 統一編號", 18},
+        {"核准文號", 20},     {"抵減起 始年度", 14},         {"可抵減稅額", 20},    {"往年已抵減稅額", 20},
         {"尚未抵減稅額", 20}, {"本年抵減稅額", 20}};
     TMemoryParsing& invest = dm_.mpInvest;
     TQRBand& head = AddListSection("QRSubDetail12", 7 + 10, invest);
@@ -182,14 +193,18 @@ void TQRRpt2Dbak::AddInvestmentBands() {
         TCellRow row(band, 0, RowHeight, Ming(8));
         TQRLabel* order = &row.Cell("qrlInvest1", columns[0].second);
         TQRImage* person = &row.Picture("qrlmgInvest2", columns[1].second);
-        const auto texts = AddNamedCells(
-            row, {{"qrlInvest3", columns[2].second}, {"qrlInvest4", columns[3].second},
-                  {"qrlInvest5", columns[4].second}, {"qrlInvest6", columns[5].second}},
-            false);
-        const auto amounts = AddNamedCells(
-            row, {{"qrlInvest7", columns[6].second}, {"qrlInvest8", columns[7].second},
-                  {"qrlInvest9", columns[8].second}, {"qrlInvest10", columns[9].second}},
-            true);
+        const auto texts = AddNamedCells(row,
+                                         {{"qrlInvest3", columns[2].second},
+                                          {"qrlInvest4", columns[3].second},
+                                          {"qrlInvest5", columns[4].second},
+                                          {"qrlInvest6", columns[5].second}},
+                                         false);
+        const auto amounts = AddNamedCells(row,
+                                           {{"qrlInvest7", columns[6].second},
+                                            {"qrlInvest8", columns[7].second},
+                                            {"qrlInvest9", columns[8].second},
+                                            {"qrlInvest10", columns[9].second}},
+                                           true);
         return [this, &invest, order, person, texts, amounts] {
             SetText(order, std::to_string(RowIndex + 1));
             const std::string idn = invest.GetFieldAsString("IDN");
@@ -199,7 +214,8 @@ void TQRRpt2Dbak::AddInvestmentBands() {
                 SetText(texts[i], FieldUtf8(invest, textFields[i]));
             const char* amountFields[] = {"T_CTX", "PREV_CTX", "UN_CTX", "ZSY_CTX"};
             for (size_t i = 0; i < amounts.size(); ++i)
-                SetText(amounts[i], Amount(Summed(FieldAmount(invest, amountFields[i]), false, ColumnTotal[i])));
+                SetText(amounts[i],
+                        Amount(Summed(FieldAmount(invest, amountFields[i]), false, ColumnTotal[i])));
         };
     });
 
@@ -255,9 +271,9 @@ void TQRRpt2Dbak::AddRehouseBands() {
 
 void TQRRpt2Dbak::AddMainlandBand() {
     const std::vector<std::pair<const char*, const char*>> columns{
-        {"大陸地區來源 所得總額", "Mainland_A"},         {"含大陸地區來源 所得之應納稅額", "Mainland_B"},
+        {"大陸地區來源 所得總額", "Mainland_A"},           {"含大陸地區來源 所得之應納稅額", "Mainland_B"},
         {"不含大陸地區來源 所得之應納稅額", "Mainland_C"}, {"大陸地區來源所得之 應納稅額", "Mainland_D"},
-        {"在大陸地區已繳納 所得稅額", "Mainland_E"},     {"大陸地區已納所 得稅可扣抵稅額", "Mainland_F"}};
+        {"在大陸地區已繳納 所得稅額", "Mainland_E"},       {"大陸地區已納所 得稅可扣抵稅額", "Mainland_F"}};
     TQRBand& band = AddBand(TQRBandType::SubDetail, "QRSubDetail16", 7 + 10 + RowHeight);
     AddHeading(band, "QRLabel51", 0, "★大陸地區已納所得稅可扣抵稅額明細：");
     const double width = PageWidth / double(columns.size());
@@ -280,8 +296,8 @@ void TQRRpt2Dbak::AddMainlandBand() {
 
 void TQRRpt2Dbak::AddBasicTaxBands() {
     const std::vector<std::pair<const char*, double>> columns{
-        {"所得人姓名", 22}, {"所得項目", 26}, {"類別", 28}, {"統一編號", 18}, {"收入總額", 22},
-        {"必要費用及成本", 22}, {"所得額", 22}, {"備註", 30}};
+        {"所得人姓名", 22}, {"所得項目", 26},       {"類別", 28},   {"統一編號", 18},
+        {"收入總額", 22},   {"必要費用及成本", 22}, {"所得額", 22}, {"備註", 30}};
     TQRBand& head = AddBand(TQRBandType::SubDetail, "QRSubDetail7", 7 + 10);
     AddHeading(head, "QRLabel52", 0, "★基本稅額申報內容");
     TCellRow captions(head, 7, 10, Ming(8));
@@ -292,14 +308,16 @@ void TQRRpt2Dbak::AddBasicTaxBands() {
     AddRowBand("QRSubDetail18", RowHeight, items, [this, columns, &items](TQRBand& band) -> TRowFill {
         TCellRow row(band, 0, RowHeight, Ming(8));
         TQRImage* earner = &row.Picture("qrlmgIncmBack1", columns[0].second);
-        const auto texts = AddNamedCells(
-            row, {{"qrlIncmBack2", columns[1].second}, {"qrlIncmBack3", columns[2].second},
-                  {"qrlIncmBack8", columns[3].second}},
-            false);
-        const auto amounts = AddNamedCells(
-            row, {{"qrlIncmBack4", columns[4].second}, {"qrlIncmBack5", columns[5].second},
-                  {"qrlIncmBack6", columns[6].second}},
-            true);
+        const auto texts = AddNamedCells(row,
+                                         {{"qrlIncmBack2", columns[1].second},
+                                          {"qrlIncmBack3", columns[2].second},
+                                          {"qrlIncmBack8", columns[3].second}},
+                                         false);
+        const auto amounts = AddNamedCells(row,
+                                           {{"qrlIncmBack4", columns[4].second},
+                                            {"qrlIncmBack5", columns[5].second},
+                                            {"qrlIncmBack6", columns[6].second}},
+                                           true);
         TQRLabel* remark = &row.Cell("qrlIncmBack7", columns[7].second);
         return [this, &items, earner, texts, amounts, remark] {
             const std::string idn = items.GetFieldAsString("IDN");
@@ -307,18 +325,22 @@ void TQRRpt2Dbak::AddBasicTaxBands() {
             const std::string item = TrimmedField(items, "INCM_CODE1");
             DrawPersonName(dm_, idn, PersonName(idn), *earner, Ming(8));
             SetText(texts[0], Wrapped(LookupField(dm_.mpCodeBasicIncom0, {"KIND"}, {kind}, "NAME"), 18));
-            SetText(texts[1], Wrapped(LookupField(dm_.mpCodeBasicIncom1, {"KIND", "ID"}, {kind, item}, "NAME"), 18));
+            SetText(texts[1],
+                    Wrapped(LookupField(dm_.mpCodeBasicIncom1, {"KIND", "ID"}, {kind, item}, "NAME"), 18));
             SetText(texts[2], FieldUtf8(items, "BAN"));
-            SetText(amounts[0], FormatAmountComma(Summed(FieldAmount(items, "RVNU_AMT"), false, ColumnTotal[0])));
+            SetText(amounts[0],
+                    FormatAmountComma(Summed(FieldAmount(items, "RVNU_AMT"), false, ColumnTotal[0])));
             SetText(amounts[1], FormatAmountComma(Summed(FieldAmount(items, "COST"), false, ColumnTotal[1])));
-            SetText(amounts[2], FormatAmountComma(Summed(FieldAmount(items, "INCM_AMT"), kind == "5", ColumnTotal[2])));
+            SetText(amounts[2],
+                    FormatAmountComma(Summed(FieldAmount(items, "INCM_AMT"), kind == "5", ColumnTotal[2])));
             const std::string memo = TrimmedField(items, "MEMO");
             std::string text;
             if (kind == "2")
                 text = memo == "1" ? "個別辨認法" : memo == "2" ? "加權平均法" : "";
             else if (kind == "4")
-                text = memo.size() >= 7 ? memo.substr(0, 3) + "年" + memo.substr(3, 2) + "月" + memo.substr(5, 2) + "日"
-                                        : Cp950ToUtf8(memo);
+                text = memo.size() >= 7
+                           ? memo.substr(0, 3) + "年" + memo.substr(3, 2) + "月" + memo.substr(5, 2) + "日"
+                           : Cp950ToUtf8(memo);
             else
                 text = Wrapped(memo, 14);
             SetText(remark, text);
@@ -328,8 +350,8 @@ void TQRRpt2Dbak::AddBasicTaxBands() {
     TQRBand& totals = AddBand(TQRBandType::SubDetail, "QRSubDetail19", RowHeight);
     TCellRow sums(totals, 0, RowHeight, Ming(8));
     sums.Cell(std::string(), 94, TotalCaption);
-    const auto figures = AddNamedCells(
-        sums, {{"qrlIncmBackT4", 22}, {"qrlIncmBackT5", 22}, {"qrlIncmBackT6", 22}}, true);
+    const auto figures =
+        AddNamedCells(sums, {{"qrlIncmBackT4", 22}, {"qrlIncmBackT5", 22}, {"qrlIncmBackT6", 22}}, true);
     TQRLabel* note = &sums.Cell("qrlIncmBackT7", 30);
     totals.BeforePrint = [this, figures, note](TQRBand&, bool&) {
         const bool any = dm_.mpBasicImcom.GetRecordCount() > 0;

@@ -52,7 +52,8 @@ public:
     TCellRow(TQRBand& band, double top, double height, const QFont& font, double left = 0)
         : band_(band), top_(top), height_(height), font_(font), x_(left) {}
     // A text cell; an amount cell is right-aligned in Arial.
-    TQRLabel& Cell(const std::string& name, double width, const std::string& caption = {}, bool amount = false);
+    TQRLabel& Cell(const std::string& name, double width, const std::string& caption = {},
+                   bool amount = false);
     TQRLabel& AmountCell(const std::string& name, double width) { return Cell(name, width, {}, true); }
     // An empty cell holding a picture (a person's name).
     TQRImage& Picture(const std::string& name, double width);

@@ -1,10 +1,10 @@
 #pragma once
 // The tax-computation blocks of the receipt, the trial sheet and the printed
-// barcode return: the
-// chosen calculation way written out as formula lines over the amounts the
-// computation left in mpTestCalc, mpCalcAll and mpBasicImcomTot. Each sheet
-// holds ten blocks, one a way without and with the basic-tax lines; the one
-// of the chosen way and basic-tax case prints, the others are suppressed.
+// barcode return: the chosen calculation way written out as formula lines
+// over the amounts the computation left in mpTestCalc, mpCalcAll and
+// mpBasicImcomTot. Each sheet holds ten blocks, one a way without and with
+// the basic-tax lines; the one of the chosen way and basic-tax case prints,
+// the others are suppressed.
 //
 // A value term names its source as "set.field" ("mpTestCalc.t1",
 // "mpCalcAll.c1", "mpBasicImcomTot.BASE_INCOM"); two more are

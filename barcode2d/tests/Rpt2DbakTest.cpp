@@ -62,12 +62,14 @@ protected:
         set.Post();
     }
     void Dependant(const std::string& idn, const std::string& name, FieldTexts more = {}) {
-        AppendRecord(dm().mpDepnt, {{"TITLE", "3"}, {"NM", name}, {"IDN", idn}, {"YR", "95"}, {"EXEMP", "85000"}});
+        AppendRecord(dm().mpDepnt,
+                     {{"TITLE", "3"}, {"NM", name}, {"IDN", idn}, {"YR", "95"}, {"EXEMP", "85000"}});
         Append(dm().mpAllDepnts, {{"TITLE", "3"}, {"IDN", idn}, {"NM", name}}, more);
     }
     void Income(const std::string& idn, const char* kind, const char* item, const std::string& amount,
                 FieldTexts more = {}) {
-        Append(dm().mpIncom, {{"IDN", idn}, {"INCM_CODE0", kind}, {"INCM_CODE1", item}, {"INCM_AMT", amount}}, more);
+        Append(dm().mpIncom, {{"IDN", idn}, {"INCM_CODE0", kind}, {"INCM_CODE1", item}, {"INCM_AMT", amount}},
+               more);
     }
 
     // A household of the given dependants (their names in name order) with
@@ -80,14 +82,22 @@ protected:
             persons.push_back({titles[n], "親屬" + std::to_string(n + 1), "F1000000" + std::to_string(10 + n),
                                n < 2 || n > 3 ? "95" : "35"});
         EnterHousehold(dm(), payer, dependants ? &spouse : nullptr, persons);
-        SetSingle(dm().mpBasic, {{"HSN", "A"}, {"TOWN", "03"}, {"VILL", "01"}, {"LIN", "5"},
-                                 {"ADDR", "復興南路一段100號5樓"}, {"TEL_D1", "02"}, {"TEL_D2", "27696211"},
-                                 {"TEL_N", "0912345678"}, {"EMAIL", "wang@example.tw"}, {"RENT", "Y"}});
+        SetSingle(dm().mpBasic, {{"HSN", "A"},
+                                 {"TOWN", "03"},
+                                 {"VILL", "01"},
+                                 {"LIN", "5"},
+                                 {"ADDR", "復興南路一段100號5樓"},
+                                 {"TEL_D1", "02"},
+                                 {"TEL_D2", "27696211"},
+                                 {"TEL_N", "0912345678"},
+                                 {"EMAIL", "wang@example.tw"},
+                                 {"RENT", "Y"}});
         Income(Payer, "1", "1", "900000",
                {{"BAN", "11111111"}, {"LOSN", "好公司"}, {"RVNU_AMT", "900000"}, {"WH_TAX", "27000"}});
         Income(Payer, "2", "1", "12000", {{"BAN", "22222222"}, {"LOSN", "好銀行"}, {"RVNU_AMT", "12000"}});
         if (dependants) {
-            Income(Spouse, "1", "1", "600000", {{"BAN", "33333333"}, {"LOSN", "大公司"}, {"RVNU_AMT", "600000"}});
+            Income(Spouse, "1", "1", "600000",
+                   {{"BAN", "33333333"}, {"LOSN", "大公司"}, {"RVNU_AMT", "600000"}});
             Income(persons[0].idn, "2", "1", "3000",
                    {{"BAN", "22222222"}, {"LOSN", "好銀行"}, {"RVNU_AMT", "3000"}});
         }
@@ -156,7 +166,8 @@ TEST(Rpt2DbakRules, ExemptionsPageNumbersAndDates) {
         bool duplex, pdf;
         int printed;
     };
-    for (const Case& c : {Case{false, false, 5}, Case{false, true, 5}, Case{true, false, 4}, Case{true, true, 6}})
+    for (const Case& c :
+         {Case{false, false, 5}, Case{false, true, 5}, Case{true, false, 4}, Case{true, true, 6}})
         EXPECT_EQ(PrintedPageNumber(5, c.duplex, c.pdf), c.printed) << c.duplex << c.pdf;
     EXPECT_EQ(SplitROCDate("1050315"), "105\n0315");
     EXPECT_EQ(SplitROCDate(""), "");
@@ -228,13 +239,19 @@ TEST_F(Rpt2DbakTest, SalarySavingsAndPropertyListsSplitByWay) {
     const std::string children = "F100000010|50000|50000 F100000011|10000|10000 ";
     const Case cases[] = {
         // Way A: the limit served in name order down to 0.
-        {"A", "15000", {"A123456789|15000|1", "B223456789|0|2", "F100000010|0|3"},
+        {"A",
+         "15000",
+         {"A123456789|15000|1", "B223456789|0|2", "F100000010|0|3"},
          children + "A123456789|210000|210000 B223456789|150000|0"},
         // Way D: the spouse's d5 wherever the spouse stands.
-        {"D", "15000", {"B223456789|6000|1", "A123456789|9000|2", "F100000010|0|3"},
+        {"D",
+         "15000",
+         {"B223456789|6000|1", "A123456789|9000|2", "F100000010|0|3"},
          children + "A123456789|210000|210000 B223456789|150000|12345"},
         // Way E: the taxpayer's e5, and it still uses the limit.
-        {"E", "15000", {"A123456789|8000|1", "B223456789|7000|2", "F100000010|0|3"},
+        {"E",
+         "15000",
+         {"A123456789|8000|1", "B223456789|7000|2", "F100000010|0|3"},
          children + "A123456789|210000|54321 B223456789|150000|150000"},
         // No property rows without a household property deduction.
         {"A", "0", {}, children + "A123456789|210000|210000 B223456789|150000|0"},
@@ -276,17 +293,18 @@ TEST_F(Rpt2DbakTest, IncomeRowsSignTheLimitedItemsAndTotalsComeFromTheComputatio
     Couple();
     Income(Payer, "3", "19", "1000", {{"WH_TAX", "100"}, {"RVNU_AMT", "1000"}});
     Income(Payer, "3", "20", "-2000", {{"WH_TAX", "200"}});
-    Income(Spouse, "5", "2", "30000", {{"WH_TAX", "300"}, {"RVNU_AMT", "50000"}, {"DEPR", "1500"}, {"OTHER", "25"}});
+    Income(Spouse, "5", "2", "30000",
+           {{"WH_TAX", "300"}, {"RVNU_AMT", "50000"}, {"DEPR", "1500"}, {"OTHER", "25"}});
     Income(Spouse, "1", "1", "90000", {{"DEPR", "7777"}});
     SetSingle(dm().mpTestCalc, {{"CALC_TP", "A"}, {"t1", "117000"}});
     SetSingle(dm().mpCalcAll, {{"c4", "400"}, {"c5", "50"}});
     SetSingle(dm().mpMainland, {{"Mainland_A", "1000"}, {"Mainland_D", "0"}});
     TQRRpt2Dbak report(dm());
     auto texts = Prepare(report);
-    EXPECT_THAT(texts, Contains("-1,000"));  // 3/19 income
-    EXPECT_THAT(texts, Contains("-100"));    // and withholding
-    EXPECT_THAT(texts, Contains("2,000"));   // 3/20 stored negative: no double minus
-    EXPECT_THAT(texts, Contains("200"));     // 3/20 withholding as it is
+    EXPECT_THAT(texts, Contains("-1,000")); // 3/19 income
+    EXPECT_THAT(texts, Contains("-100"));   // and withholding
+    EXPECT_THAT(texts, Contains("2,000"));  // 3/20 stored negative: no double minus
+    EXPECT_THAT(texts, Contains("200"));    // 3/20 withholding as it is
     EXPECT_THAT(texts, Not(Contains("--2,000")));
     EXPECT_EQ(Printed(report, "QRSubDetail4", "QRLabel40"), "51,000");
     EXPECT_EQ(Printed(report, "QRSubDetail4", "QRLabel42"), "117,000"); // t1
@@ -298,9 +316,14 @@ TEST_F(Rpt2DbakTest, IncomeRowsSignTheLimitedItemsAndTotalsComeFromTheComputatio
     AppendRecord(dm().mpRentDeductTemp, {});
     SetSingle(dm().mpMainland, {{"Mainland_D", "10"}});
     // A basic-tax item of kind "5" lessens the income column; the total is the computation's.
-    AppendRecord(dm().mpBasicImcom, {{"IDN", Payer}, {"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"INCM_AMT", "-3000"}});
-    AppendRecord(dm().mpBasicImcom, {{"IDN", Payer}, {"INCM_CODE0", "2"}, {"INCM_CODE1", "1"}, {"MEMO", "2"},
-                                     {"RVNU_AMT", "8000"}, {"INCM_AMT", "8000"}});
+    AppendRecord(dm().mpBasicImcom,
+                 {{"IDN", Payer}, {"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"INCM_AMT", "-3000"}});
+    AppendRecord(dm().mpBasicImcom, {{"IDN", Payer},
+                                     {"INCM_CODE0", "2"},
+                                     {"INCM_CODE1", "1"},
+                                     {"MEMO", "2"},
+                                     {"RVNU_AMT", "8000"},
+                                     {"INCM_AMT", "8000"}});
     SetSingle(dm().mpBasicImcomTot, {{"BASE_INCOM", "7000"}});
     SetSingle(dm().mpTestCalc, {{"t4", "2000"}});
     texts = Prepare(report);
@@ -314,10 +337,18 @@ TEST_F(Rpt2DbakTest, IncomeRowsSignTheLimitedItemsAndTotalsComeFromTheComputatio
     // Credits: investment rows numbered from 1 with their totals, repurchase
     // dates year over month and day.
     for (const char* credit : {"1000", "2000"})
-        AppendRecord(dm().mpInvest, {{"IDN", Payer}, {"CO", "好公司"}, {"BAN", "12345678"}, {"DOCU_NO", "經字001"},
-                                     {"GET_DATE", "103"}, {"T_CTX", credit}, {"ZSY_CTX", "500"}});
-    AppendRecord(dm().mpRehouse, {{"REBUY_YR", "1050315"}, {"REBUY_LOSN", "臺北市大安區復興南路一段100號"},
-                                  {"REBUY_PRICE", "9000000"}, {"SALE_YR", "1041201"}, {"SALE_PRICE", "8000000"},
+        AppendRecord(dm().mpInvest, {{"IDN", Payer},
+                                     {"CO", "好公司"},
+                                     {"BAN", "12345678"},
+                                     {"DOCU_NO", "經字001"},
+                                     {"GET_DATE", "103"},
+                                     {"T_CTX", credit},
+                                     {"ZSY_CTX", "500"}});
+    AppendRecord(dm().mpRehouse, {{"REBUY_YR", "1050315"},
+                                  {"REBUY_LOSN", "臺北市大安區復興南路一段100號"},
+                                  {"REBUY_PRICE", "9000000"},
+                                  {"SALE_YR", "1041201"},
+                                  {"SALE_PRICE", "8000000"},
                                   {"AMT", "40000"}});
     texts = Prepare(report);
     EXPECT_EQ(Printed(report, "QRSubDetail8", "qrlInvest1"), "2");
@@ -372,10 +403,15 @@ TEST_F(Rpt2DbakTest, OneBlockPrintsForEachWayAndBasicIncome) {
 TEST_F(Rpt2DbakTest, WorkListsAndDonationsFillFromTheDeductionRecords) {
     Couple();
     Dependant("F100000010", "子甲", {{"DEP_DISAB", "Y"}});
+    AppendRecord(dm().mpDeduct, {{"IDN", Payer},
+                                 {"DED_TP", "15"},
+                                 {"LANDLORD_NM", "賣方甲"},
+                                 {"LANDLORD_IDN", "C123456789"},
+                                 {"LAND_NO", "3000"}});
     AppendRecord(dm().mpDeduct,
-                 {{"IDN", Payer}, {"DED_TP", "15"}, {"LANDLORD_NM", "賣方甲"}, {"LANDLORD_IDN", "C123456789"}, {"LAND_NO", "3000"}});
-    AppendRecord(dm().mpDeduct, {{"IDN", Payer}, {"DED_TP", "16"}, {"LANDLORD_NM", "賣方乙"}, {"LAND_NO", "  "}});
-    AppendRecord(dm().mpDeduct, {{"IDN", Spouse}, {"DED_TP", "7"}, {"LANDLORD_NM", "房東"}, {"AMT", "120000"}});
+                 {{"IDN", Payer}, {"DED_TP", "16"}, {"LANDLORD_NM", "賣方乙"}, {"LAND_NO", "  "}});
+    AppendRecord(dm().mpDeduct,
+                 {{"IDN", Spouse}, {"DED_TP", "7"}, {"LANDLORD_NM", "房東"}, {"AMT", "120000"}});
     AppendRecord(dm().mpDeduct, {{"IDN", Spouse}, {"DED_TP", "7"}, {"LANDLORD_NM", " "}, {"AMT", "5000"}});
     AppendRecord(dm().mpDeduct, {{"IDN", Payer}, {"DED_TP", "6"}, {"LANDLORD_NM", "屋主"}, {"AMT", "80000"}});
     SetSingle(dm().mpTestCalc, {{"CALC_TP", "A"}});
@@ -421,14 +457,16 @@ TEST_F(Rpt2DbakTest, PreparingTwiceGivesTheSamePagesAndPageNumbersFollowTheOutpu
     const int counted = job.QRPrinter().PageCount();
     job.Prepare();
     const auto first = job.QRPrinter();
-    const int under = report.Under70Count, over = report.Over70Count, salaries = report.mpTmp.GetRecordCount();
+    const int under = report.Under70Count, over = report.Over70Count,
+              salaries = report.mpTmp.GetRecordCount();
     job.Prepare();
     ASSERT_EQ(first.PageCount(), counted);
     ASSERT_EQ(job.QRPrinter().PageCount(), first.PageCount());
     ASSERT_GE(first.PageCount(), 3);
     EXPECT_EQ(ReportPageTotal, first.PageCount() - 1);
     for (int p = 0; p < first.PageCount(); ++p)
-        EXPECT_EQ(withoutDate(job.QRPrinter().pages[size_t(p)].Texts()), withoutDate(first.pages[size_t(p)].Texts()))
+        EXPECT_EQ(withoutDate(job.QRPrinter().pages[size_t(p)].Texts()),
+                  withoutDate(first.pages[size_t(p)].Texts()))
             << p;
     EXPECT_EQ(report.Under70Count, under);
     EXPECT_EQ(report.Over70Count, over);
@@ -469,7 +507,8 @@ protected:
             pages = set.Rpt2Dbak.QRPrinter();
         };
         run.Now = [] { return EncodeDate(2017, 5, 12) + EncodeTime(14, 30, 5); };
-        EXPECT_EQ(GenerateBarcodeReturn(dm(), run), TBarcodeRunEnd::Done) << ::testing::PrintToString(Messages());
+        EXPECT_EQ(GenerateBarcodeReturn(dm(), run), TBarcodeRunEnd::Done)
+            << ::testing::PrintToString(Messages());
         return pages;
     }
 };
@@ -485,9 +524,9 @@ TEST_F(Rpt2DbakHouseholdTest, HouseholdsOfNoneOneAndEightDependantsPrintWholeWit
             const auto& page = pages.pages[size_t(p)];
             const std::vector<std::string> pageTexts = page.Texts();
             texts.insert(texts.end(), pageTexts.begin(), pageTexts.end());
-            EXPECT_TRUE(HasContent(SaveScreenshot(RenderPage(page, 100), "Rpt2Dbak",
-                                                  std::to_string(dependants) + "-dependants-page" +
-                                                      std::to_string(p + 1))));
+            EXPECT_TRUE(HasContent(
+                SaveScreenshot(RenderPage(page, 100), "Rpt2Dbak",
+                               std::to_string(dependants) + "-dependants-page" + std::to_string(p + 1))));
         }
         EXPECT_EQ(TaxOfficeCode, "A04"); // the office of village A-03-01
         EXPECT_THAT(texts, Contains(TaxOfficeCode + TaxOfficeCtrlCode));
