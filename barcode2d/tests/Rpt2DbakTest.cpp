@@ -451,6 +451,14 @@ TEST_F(Rpt2DbakTest, PreparingTwiceGivesTheSamePagesAndPageNumbersFollowTheOutpu
         std::erase_if(texts, [&](const std::string& t) { return std::regex_match(t, printDate); });
         return texts;
     };
+    auto returnRecords = [this] {
+        std::vector<std::vector<std::string>> all;
+        for (TMemoryParsing* set : {&dm().mpBasic, &dm().mpDepnt, &dm().mpAllDepnts, &dm().mpIncom,
+                                    &dm().mpDeduct, &dm().mpTestCalc, &dm().mpCalcAll})
+            all.push_back(Records(*set));
+        return all;
+    };
+    const auto stored = returnRecords();
     ReportPageNo = 0;
     job.Prepare();
     ReportPageTotal = ReportPageNo;
@@ -471,6 +479,7 @@ TEST_F(Rpt2DbakTest, PreparingTwiceGivesTheSamePagesAndPageNumbersFollowTheOutpu
     EXPECT_EQ(report.Under70Count, under);
     EXPECT_EQ(report.Over70Count, over);
     EXPECT_EQ(report.mpTmp.GetRecordCount(), salaries);
+    EXPECT_EQ(returnRecords(), stored); // the report writes none of the return's records
 
     // "第" n "頁" on the first return page (the job's second), and "共" total "頁".
     struct Case {
