@@ -217,7 +217,7 @@ ComPtr<IPDF> CreatePDF417Control() {
     return CreateComObject<IPDF>(clsid);
 }
 
-TBarcodeReturnSet::TBarcodeReturnSet(TdmZVRMain& dm) : RptSaperTax(dm), RptPay1D2(dm) {}
+TBarcodeReturnSet::TBarcodeReturnSet(TdmZVRMain& dm) : Rpt2Dbak(dm), RptSaperTax(dm), RptPay1D2(dm) {}
 
 std::vector<std::string> StatementMemoLines(std::string_view printed, TDateTime now) {
     const std::string rule(80, '-');
