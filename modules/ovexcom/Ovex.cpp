@@ -20,6 +20,14 @@ TPassphrasePrompt Given(const TSecretText& password) {
 
 } // namespace
 
+std::optional<std::string> ReadPfxFile(const std::string& path) {
+    try {
+        return TryReadFileBytes(path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 COvex::COvex(TOvexSetup setup) : setup_(std::move(setup)) {
     if (!setup_.now)
         setup_.now = [] { return time(nullptr); };
@@ -153,7 +161,7 @@ std::string COvex::SignByPFX(const std::string& path, const std::string& passwor
         password.empty() ? Prompts().AskPin({TPassphraseKind::PfxPassword, *file}) : TSecretText(password);
     if (!secret)
         return errorCode_ = OvexCancelled, std::string();
-    const std::optional<std::string> bytes = TryReadFileBytes(*file);
+    const std::optional<std::string> bytes = ReadPfxFile(*file);
     if (!bytes)
         return errorCode_ = 0x80070002, std::string();
     std::unique_ptr<TCertStore> store = TCertStore::OpenMemory();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ inline constexpr size_t ServiceNumberLength = 19;
 // The challenge password of GenP10's requests: HKEY_CURRENT_USER
 // "Software\Ovex\WlkOvexCOM" string "ChallengePassword", else "1234".
 std::string ChallengePassword();
+
+// The bytes of the file; nullopt when it is missing or cannot be read.
+std::optional<std::string> ReadPfxFile(const std::string& path);
 
 struct TOvexSetup {
     std::function<time_t()> now;    // default: the clock

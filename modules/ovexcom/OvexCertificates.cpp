@@ -106,11 +106,7 @@ uint32_t COvex::Import(const std::string& path, const std::string& password, uin
         file = Prompts().AskPfxFile(path, TPfxFileMode::Open);
     if (!file)
         return errorCode_ = OvexWizardCancelled, OvexImportFailed;
-    std::optional<std::string> bytes;
-    try {
-        bytes = TryReadFileBytes(*file);
-    } catch (const std::exception&) {
-    }
+    const std::optional<std::string> bytes = ReadPfxFile(*file);
     if (!bytes)
         return errorCode_ = FileNotFound, OvexImportFailed;
     const TSecretText given(password);

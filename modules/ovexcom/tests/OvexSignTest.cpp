@@ -101,6 +101,13 @@ TEST_F(OvexSign, EmptyContentAForeignKeyAndACancelledKeyPassphraseFail) {
     // An empty unit and holder take the newest signing certificate of an accepted issuer.
     prompts.pins = {"pw"};
     ExpectSigned(ovex.SignByOUCN(Content, "", ""));
+
+    // The keys are compared, not a key identifier computed another way.
+    TIdentityShape customIdentifier = Shape(-1, 30);
+    customIdentifier.customKeyIdentifier = std::string(20, '\x5A');
+    AddToMyStore(Entry(Issue(Holder("RA-CTBC Securities RA-EC", Id), PublicCA(), customIdentifier)));
+    prompts.pins = {"pw"};
+    ExpectSigned(ovex.SignByOUCN(Content, "RA-CTBC Securities RA-EC", Id));
 }
 
 TEST_F(OvexSign, SignByPfxAsksTheFileAndThePasswordUnlessGiven) {
