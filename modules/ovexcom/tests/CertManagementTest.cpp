@@ -127,6 +127,15 @@ TEST_F(CertManagement, TheAnswerLinksTheHolderAndAddsTheAuthorityOnlyWhenConfirm
     const std::string signature = ovex.SignByOUCN("CREATE", "", "user");
     EXPECT_EQ(ovex.ErrorCode(), 0u) << std::hex << ovex.ErrorCode();
     EXPECT_EQ(VerifiedContent(signature), "CREATE");
+
+    // Its export carries the key and the chain up to the authority now in the machine's roots.
+    const std::string exported = (folder / "enrolled.pfx").string();
+    prompts.pins = {"kp"};
+    EXPECT_EQ(ovex.Export(exported, "x", "", "user", 1), 0u);
+    const std::string listing = Run("openssl pkcs12 -in '" + exported + "' -passin pass:x -nodes");
+    EXPECT_NE(listing.find("subject=CN = user"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("subject=CN = ZvrWin Test CA"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("BEGIN PRIVATE KEY"), std::string::npos);
 }
 
 TEST_F(CertManagement, AnswersThatAreNoPkcs7OrMissTheirContainerFail) {
