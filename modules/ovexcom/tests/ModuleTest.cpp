@@ -18,6 +18,9 @@ protected:
 
     void SetUp() override {
         std::filesystem::create_directories(folder / "machine");
+        // Held first, so that the registration's unload leaves the module and
+        // its Qt libraries in place (this program does not link Qt itself).
+        ASSERT_TRUE(Module().Loaded());
         ASSERT_EQ(RegisterComModule(modulePath), S_OK);
         auto scripted = std::make_unique<TScriptedOvexPrompts>();
         prompts = scripted.get();
