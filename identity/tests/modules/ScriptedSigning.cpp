@@ -205,6 +205,42 @@ public:
         return S_OK;
     }
     HRESULT GetErrorMsg(std::u16string& text) override { return ModuleMessage(script.ovex, text); }
+    // The front-end calls nothing more.
+    HRESULT GetCertSubject(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertIssuer(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertNotBefore(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertNotAfter(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertSerial(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetCertFinger(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT GetVersion(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT SetDisplayLang(uint32_t) override { return E_NOTIMPL; }
+    HRESULT Import(const std::u16string&, const std::u16string&, uint32_t, uint32_t&) override { return E_NOTIMPL; }
+    HRESULT GenP10(const std::u16string&, const std::u16string&, const std::u16string&, uint32_t,
+                   std::u16string&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Export(const std::u16string&, const std::u16string&, const std::u16string&, const std::u16string&,
+                   uint32_t, uint32_t&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_DEBUG(int32_t&) override { return E_NOTIMPL; }
+    HRESULT put_DEBUG(int32_t) override { return E_NOTIMPL; }
+    HRESULT SignBySN(const std::u16string&, const std::u16string&, std::u16string&) override { return E_NOTIMPL; }
+    HRESULT ImportP7B(const std::u16string&, const std::u16string&, const std::u16string&, uint32_t&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_ExtraCA(int32_t&) override { return E_NOTIMPL; }
+    HRESULT put_ExtraCA(int32_t) override { return E_NOTIMPL; }
+    HRESULT SignByOUCN(const std::u16string&, const std::u16string&, const std::u16string&,
+                       std::u16string&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_ServiceNumber(std::u16string&) override { return E_NOTIMPL; }
+    HRESULT put_ServiceNumber(const std::u16string&) override { return E_NOTIMPL; }
+    HRESULT SignByPFX(const std::u16string&, const std::u16string&, const std::u16string&, const std::u16string&,
+                      const std::u16string&, const std::u16string&, std::u16string&) override {
+        return E_NOTIMPL;
+    }
 };
 
 class P7 : public Counted<IP7> {

@@ -459,6 +459,53 @@ TEST_F(CertificateLoginOverTheModule, AStoreCertificateLogsInAndARow22Certificat
     EXPECT_TRUE(ui_->messages.empty()) << "registered: no message";
 }
 
+// The e-tax signing module itself in place of the scripted one, with the
+// current user's certificate store in the test's folder.
+class CertificateLoginOverTheETaxModule : public CertificateLogin {
+protected:
+    void SetUp() override {
+        CertificateLogin::SetUp();
+        ComTestHive::RegisterModule(ZVR_OVEXCOM_MODULE);
+        ASSERT_TRUE(module_.Load(ZVR_OVEXCOM_MODULE)) << module_.LastError();
+        ASSERT_TRUE(AnswerOvexModulePins(module_, "pw"));
+    }
+    void TearDown() override {
+        QuietOvexModulePrompts(module_);
+        CertificateLogin::TearDown();
+    }
+    void AddToMyStore(const char* unit, bool acceptedIssuer) {
+        AddETaxCertificate(ca_, program_.Path("ids"), unit, "F123456784", acceptedIssuer, "pw");
+    }
+    ScopedEnvironment data_{"XDG_DATA_HOME", program_.Path("share")};
+    TTestCertificates ca_ = MakeTestCertificates(program_.Path("pki"));
+    TSharedModule module_;
+};
+
+TEST_F(CertificateLoginOverTheETaxModule, AStoreCertificateOfTheAcceptedIssuerLogsIn) {
+    AddToMyStore("TSS", true);
+    ToIDStep(&TfrmStartUp::cbCA2, 20);
+    ASSERT_EQ(CertIssuerIndex, 104);
+    Press();
+    EXPECT_EQ(form_->Steps.CertStep, 3);
+    EXPECT_NE(Log().find("使用者林小華登入成功"), std::string::npos);
+    EXPECT_TRUE(script_.ovex.signs.empty()) << "the scripted e-tax module is not used";
+    EXPECT_TRUE(ui_->messages.empty());
+}
+
+TEST_F(CertificateLoginOverTheETaxModule, OnlyAnotherIssuersCertificateSendsTheLoginBackToTheCAModule) {
+    AddToMyStore("YUANTA-CA", false);
+    ToIDStep(&TfrmStartUp::cbCA2, 1);
+    script_.ca.codes = {3017, 0};
+    Press();
+    EXPECT_EQ(CertIssuerIndex, 10) << "0xE0000005 of the module";
+    EXPECT_EQ(CertIssuerCode, "0D009");
+    EXPECT_EQ(form_->Steps.CertStep, 1);
+    EXPECT_TRUE(script_.ovex.signs.empty());
+    Press();
+    ASSERT_EQ(script_.ca.signs.size(), 2u);
+    EXPECT_EQ(form_->Steps.CertStep, 3);
+}
+
 TEST_F(CertificateLogin, AnIssuerMustBeChosen) {
     TfrmStartUp& form = Open();
     ToMethodPage();

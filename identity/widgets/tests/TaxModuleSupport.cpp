@@ -1,6 +1,7 @@
 #include "identity/widgets/tests/TaxModuleSupport.h"
 
 #include "helpers/FileIO.h"
+#include "modules/ovexcom/OvexPrompts.h"
 #include "modules/rusktax/RuskTaxPrompts.h"
 #include "platform/CertStore.h"
 
@@ -22,6 +23,22 @@ private:
 
 using UsePrompts = void (*)(std::unique_ptr<IRuskTaxPrompts>);
 
+// Answers every PIN; asks nothing else.
+class TPinAnswers : public IOvexPrompts {
+public:
+    explicit TPinAnswers(std::string passphrase) : passphrase_(std::move(passphrase)) {}
+    std::optional<std::string> AskPfxFile(const std::string&, TPfxFileMode) override { return std::nullopt; }
+    std::optional<TSecretText> AskPin(const TPassphraseRequest&) override { return TSecretText(passphrase_); }
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+    void ShowMessage(const std::string&, const std::string&) override {}
+    bool ConfirmImport(const std::vector<TImportItem>&) override { return false; }
+
+private:
+    std::string passphrase_;
+};
+
+using UseOvexPrompts = void (*)(std::unique_ptr<IOvexPrompts>);
+
 } // namespace
 
 bool AnswerTaxModulePassphrases(TSharedModule& module, const std::string& passphrase) {
@@ -35,6 +52,20 @@ bool AnswerTaxModulePassphrases(TSharedModule& module, const std::string& passph
 void QuietTaxModulePrompts(TSharedModule& module) {
     UsePrompts use = nullptr;
     if (module.Bind("RuskTaxUseTestPrompts", use))
+        use(nullptr);
+}
+
+bool AnswerOvexModulePins(TSharedModule& module, const std::string& passphrase) {
+    UseOvexPrompts use = nullptr;
+    if (!module.Bind("OvexUseTestPrompts", use))
+        return false;
+    use(std::make_unique<TPinAnswers>(passphrase));
+    return true;
+}
+
+void QuietOvexModulePrompts(TSharedModule& module) {
+    UseOvexPrompts use = nullptr;
+    if (module.Bind("OvexUseTestPrompts", use))
         use(nullptr);
 }
 
@@ -64,4 +95,16 @@ void AddToMyStore(const TTestCertificates& ca, const std::filesystem::path& fold
     ASSERT_EQ(store->Add(entry, TCertStore::TAddMode::ReplaceExisting,
                          [&](const TPassphraseRequest&) { return std::optional<TSecretText>(TSecretText(passphrase)); }),
               0u);
+}
+
+void AddETaxCertificate(const TTestCertificates& ca, const std::filesystem::path& folder, const std::string& unit,
+                        const std::string& id, bool acceptedIssuer, const std::string& passphrase) {
+    const std::vector<TNameAttribute> subject = {
+        {"C", "TW", V_ASN1_PRINTABLESTRING}, {"OU", unit, V_ASN1_UTF8STRING}, {"CN", id, V_ASN1_UTF8STRING}};
+    std::vector<TNameAttribute> issuer;
+    if (acceptedIssuer)
+        issuer = {{"C", "TW", V_ASN1_PRINTABLESTRING},
+                  {"O", "Dalkon Co., Ltd.", V_ASN1_UTF8STRING},
+                  {"OU", "Public Certification Authority", V_ASN1_UTF8STRING}};
+    AddToMyStore(ca, folder, subject, issuer, passphrase);
 }

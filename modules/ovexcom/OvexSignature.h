@@ -1,0 +1,23 @@
+#pragma once
+// The PKCS#7 signature of the e-tax signing object: the UTF-8 content
+// attached, the signer's certificate alone, SHA-1 with RSA, as 60-column
+// Base64 text.
+#include "platform/CertStore.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr uint32_t OvexKeyMismatch = 0xE0000003;
+
+// The key pair's public key is the certificate's (compared as keys).
+bool KeyMatchesCertificate(EVP_PKEY* key, std::string_view certificateDer);
+
+struct TOvexSignature {
+    uint32_t code = 0;  // 0, E_INVALIDARG for empty content, OvexKeyMismatch, or the store's code
+    std::string base64; // Base64EncodeLines60 of the ContentInfo
+};
+// Signs the UTF-8 content with the entry's private key (its passphrase or
+// PIN from the prompt).
+TOvexSignature SignWithCertificate(std::string_view utf8Content, const TCertEntry& entry,
+                                   const TPassphrasePrompt& prompt);
