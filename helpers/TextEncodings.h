@@ -12,6 +12,8 @@ ZVR_DECLARE_EXCEPTION(EFileConvertError, Exception);
 
 // The value 0-15 of a hex digit ("0"-"9", "A"-"F", "a"-"f"), -1 for any other character.
 int HexDigit(char c);
+// Two upper-case hex digits for each byte ("\x0A\xFF" gives "0AFF").
+std::string UpperHexText(std::string_view bytes);
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
 bool IsValidUtf8(std::string_view text);

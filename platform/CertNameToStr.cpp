@@ -1,5 +1,7 @@
 #include "platform/CertNameToStr.h"
 
+#include "helpers/TextEncodings.h"
+
 #include <openssl/objects.h>
 
 #include <algorithm>
@@ -75,12 +77,7 @@ std::string ValueText(const ASN1_STRING* value) {
     unsigned char* der = nullptr;
     const int size = i2d_ASN1_TYPE(any, &der);
     ASN1_TYPE_free(any);
-    std::string text = "#";
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < size; ++i) {
-        text += digits[der[i] >> 4];
-        text += digits[der[i] & 15];
-    }
+    std::string text = "#" + UpperHexText({reinterpret_cast<const char*>(der), static_cast<size_t>(std::max(size, 0))});
     OPENSSL_free(der);
     return text;
 }

@@ -24,16 +24,6 @@ constexpr int kKeyIterations = 10000;
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
-
 std::optional<std::string> Unhex(std::string_view text) {
     if (text.size() % 2 != 0)
         return std::nullopt;
@@ -176,7 +166,7 @@ std::string ContainerStem(const std::string& provider, const std::string& contai
     std::string name = provider;
     name += '\0';
     name += container;
-    return Hex(Sha1Digest(name));
+    return UpperHexText(Sha1Digest(name));
 }
 
 // The PFX's password: none, the empty one, or the prompt's.
@@ -453,7 +443,7 @@ uint32_t TCertStore::Persist(TCertEntry& entry, long order, const TPassphrasePro
     if (!FitsOneLine(entry.provider) || !FitsOneLine(entry.container) || !FitsOneLine(entry.key.module.string()) ||
         !FitsOneLine(entry.key.pkcs8File.string()))
         return CertStoreBadData;
-    const std::string stem = Hex(entry.thumbprint);
+    const std::string stem = UpperHexText(entry.thumbprint);
     if (entry.key.location == TKeyLocation::Memory) {
         const fs::path keyFile = folder_ / (stem + ".p8");
         if (uint32_t code = StoreEncipheredKey(keyFile, entry.key.key.get(), SubjectText(entry.der), prompt))
@@ -471,7 +461,7 @@ uint32_t TCertStore::Persist(TCertEntry& entry, long order, const TPassphrasePro
         properties["KeyLocation"] = "PKCS11";
         properties["Module"] = entry.key.module.string();
         properties["Slot"] = std::to_string(entry.key.slot);
-        properties["KeyId"] = Hex(entry.key.id);
+        properties["KeyId"] = UpperHexText(entry.key.id);
     }
     try {
         WritePrivateFile(folder_ / (stem + ".properties"), FormatProperties(properties));
@@ -537,7 +527,7 @@ uint32_t TCertStore::Remove(std::string_view thumbprint) {
     if (it == entries_.end())
         return CertStoreNotFound;
     if (!IsMemory()) {
-        const std::string stem = Hex(it->thumbprint);
+        const std::string stem = UpperHexText(it->thumbprint);
         std::error_code ec;
         fs::remove(folder_ / (stem + ".cer"), ec);
         fs::remove(folder_ / (stem + ".properties"), ec);

@@ -168,6 +168,17 @@ HRESULT HResultFromRegistryError(int error) {
     return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
 }
 
+HRESULT RegistrationResult(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const EOleSysError& e) {
+        return e.ErrorCode();
+    } catch (const ERegistryException& e) {
+        return HResultFromRegistryError(e.ErrorCode());
+    }
+    return S_OK;
+}
+
 void RegisterComClass(const TComClassRegistration& entry, const std::string& modulePath) {
     TRegistry registry(HKEY_CURRENT_USER);
     const std::string classes = UserClassesKey;

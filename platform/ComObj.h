@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -335,6 +336,9 @@ void RegisterComClass(const TComClassRegistration& entry, const std::string& mod
 void UnregisterComClass(const TComClassRegistration& entry);
 // The HRESULT of a registry (Windows) error code.
 HRESULT HResultFromRegistryError(int error);
+// The work of a module's DllRegisterServer or DllUnregisterServer: runs it and
+// answers S_OK, or the HRESULT of the EOleSysError or registry error it raised.
+HRESULT RegistrationResult(const std::function<void()>& work);
 
 using DllUnregisterServerProc = HRESULT (*)();
 // Loads the module by its absolute path and runs its DllRegisterServer /

@@ -9,16 +9,6 @@
 
 namespace {
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
-
 std::string UtcText(const ASN1_TIME* time) {
     struct tm parts {};
     if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
@@ -49,8 +39,8 @@ TCertInfo LoadCertificateInfo(const TCertEntry& entry) {
     info.issuer = SubjectText(X509_get_issuer_name(cert.get()));
     info.notBefore = UtcText(X509_get0_notBefore(cert.get()));
     info.notAfter = UtcText(X509_get0_notAfter(cert.get()));
-    info.serialHex = Hex(SerialBytes(X509_get0_serialNumber(cert.get())));
-    info.fingerHex = Hex(entry.thumbprint.empty() ? Sha1Digest(entry.der) : entry.thumbprint);
+    info.serialHex = UpperHexText(SerialBytes(X509_get0_serialNumber(cert.get())));
+    info.fingerHex = UpperHexText(entry.thumbprint.empty() ? Sha1Digest(entry.der) : entry.thumbprint);
     info.keyId = entry.keyIdentifier.empty() ? CertKeyIdentifier(entry.der) : entry.keyIdentifier;
     return info;
 }

@@ -5,19 +5,11 @@
 
 #include <openssl/x509v3.h>
 
+#include "helpers/TextEncodings.h"
+
 #include <cstdio>
 
 namespace {
-
-std::string UpperHex(const unsigned char* bytes, size_t count) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += Digits[bytes[i] >> 4];
-        text += Digits[bytes[i] & 0x0F];
-    }
-    return text;
-}
 
 time_t UtcTimeOf(const ASN1_TIME* time) {
     struct tm parts {};
@@ -58,9 +50,9 @@ TCertView TCertView::Of(std::string_view certificateDer) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
     if (X509_digest(cert.get(), EVP_sha1(), digest, &digestSize) == 1)
-        view.thumbprint = UpperHex(digest, digestSize);
+        view.thumbprint = UpperHexText({reinterpret_cast<const char*>(digest), digestSize});
     const std::string serial = SerialOctets(X509_get0_serialNumber(cert.get()));
-    view.serialText = UpperHex(reinterpret_cast<const unsigned char*>(serial.data()), serial.size());
+    view.serialText = UpperHexText(serial);
     if (X509_get_extension_flags(cert.get()) & EXFLAG_KUSAGE)
         view.keyUsage = static_cast<uint8_t>(X509_get_key_usage(cert.get()) & 0xFF);
     return view;

@@ -115,23 +115,11 @@ __attribute__((constructor)) void ModuleLoaded() { InstallOvexDialogs(); }
 } // namespace
 
 COM_MODULE_EXPORT HRESULT DllRegisterServer() {
-    try {
-        RegisterComClass(Registration(), ThisModule());
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    } catch (const ERegistryException& e) {
-        return HResultFromRegistryError(e.ErrorCode());
-    }
-    return S_OK;
+    return RegistrationResult([] { RegisterComClass(Registration(), ThisModule()); });
 }
 
 COM_MODULE_EXPORT HRESULT DllUnregisterServer() {
-    try {
-        UnregisterComClass(Registration());
-    } catch (const ERegistryException& e) {
-        return HResultFromRegistryError(e.ErrorCode());
-    }
-    return S_OK;
+    return RegistrationResult([] { UnregisterComClass(Registration()); });
 }
 
 COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {

@@ -84,7 +84,8 @@ TEST_F(OvexSign, TheArcIdTextComesFirstThenTheCommonNameText) {
 
 TEST_F(OvexSign, EmptyContentAForeignKeyAndACancelledKeyPassphraseFail) {
     const TSigningIdentity holder = Issue(Holder("YUANTA", Id), PublicCA());
-    const TSigningIdentity stranger = Issue(Holder("TSS", Id), PublicCA());
+    // A day older than the holder's, so that the newest certificate below is the holder's.
+    const TSigningIdentity stranger = Issue(Holder("TSS", Id), PublicCA(), Shape(-2, 30));
     AddToMyStore(Entry(holder));
     AddToMyStore(Entry(stranger, &holder));
     prompts.pins = {"pw", std::nullopt};

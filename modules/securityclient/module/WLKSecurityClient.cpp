@@ -66,27 +66,19 @@ __attribute__((constructor)) void ModuleLoaded() { InstallSecurityClientDialogs(
 } // namespace
 
 COM_MODULE_EXPORT HRESULT DllRegisterServer() {
-    try {
+    return RegistrationResult([] {
         RegisterCardTypes();
         const std::string path = ThisModule();
         for (const TModuleClass& moduleClass : ModuleClasses())
             RegisterComClass(moduleClass.registration, path);
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    } catch (const ERegistryException& e) {
-        return HResultFromRegistryError(e.ErrorCode());
-    }
-    return S_OK;
+    });
 }
 
 COM_MODULE_EXPORT HRESULT DllUnregisterServer() {
-    try {
+    return RegistrationResult([] {
         for (const TModuleClass& moduleClass : ModuleClasses())
             UnregisterComClass(moduleClass.registration);
-    } catch (const ERegistryException& e) {
-        return HResultFromRegistryError(e.ErrorCode());
-    }
-    return S_OK;
+    });
 }
 
 COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
