@@ -19,6 +19,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -79,6 +80,31 @@ TGreyPage RenderGreyPage(const TQRPage& page, int dpi) {
 // Pages rendered ahead of the writer, on threads of their own.
 constexpr size_t PagesAhead = 3;
 
+// What the writer draws for a page: an image of the page's size and nothing
+// else, since FinishImagePDF replaces its stream by the grey rows. As RGB32
+// over zeroed memory that is never written, the writer neither converts nor
+// scans it for transparency, and every page's image is one of its own.
+class TPlaceholderImages {
+public:
+    QImage For(const QImage& page) {
+        const size_t bytes = size_t(page.width()) * size_t(page.height()) * 4;
+        if (bytes > size_) {
+            memory_.reset(static_cast<uchar*>(std::calloc(bytes, 1)));
+            if (!memory_)
+                throw Exception("no memory for the PDF page image");
+            size_ = bytes;
+        }
+        return QImage(memory_.get(), page.width(), page.height(), page.width() * 4, QImage::Format_RGB32);
+    }
+
+private:
+    struct TFree {
+        void operator()(uchar* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<uchar, TFree> memory_;
+    size_t size_ = 0;
+};
+
 // The pages drawn as grey images onto QPdfWriter, in memory; the deflated
 // grey rows of every page go into `greyPages`.
 QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::string>& greyPages) {
@@ -93,6 +119,7 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
     if (!painter.begin(&writer))
         throw Exception("PDF writer could not start");
     std::deque<std::future<TGreyPage>> ahead;
+    TPlaceholderImages placeholders;
     size_t launched = 0;
     for (size_t i = 0; i < pages.pages.size(); ++i) {
         while (ahead.size() < PagesAhead && launched < pages.pages.size())
@@ -104,7 +131,7 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
             SetPage(writer, pages.pages[i]);
             writer.newPage();
         }
-        painter.drawImage(QRect(0, 0, grey.image.width(), grey.image.height()), grey.image);
+        painter.drawImage(QRect(0, 0, grey.image.width(), grey.image.height()), placeholders.For(grey.image));
         greyPages.push_back(std::move(grey.stream));
     }
     if (!painter.end())
