@@ -58,6 +58,11 @@ void SetPage(QPagedPaintDevice& device, const TQRPage& page) {
 
 // A grey page image as the deflated rows of an 8-bit DeviceGray image.
 std::string GreyImageStream(const QImage& grey) {
+    // Rows without padding between them are deflated where they lie.
+    if (grey.bytesPerLine() == grey.width())
+        return ZLibCompress(std::string_view(reinterpret_cast<const char*>(grey.constBits()),
+                                             size_t(grey.width()) * size_t(grey.height())),
+                            6);
     std::string rows;
     rows.reserve(size_t(grey.width()) * size_t(grey.height()));
     for (int y = 0; y < grey.height(); ++y)
@@ -65,16 +70,15 @@ std::string GreyImageStream(const QImage& grey) {
     return ZLibCompress(rows, 6);
 }
 
-// A page as a grey image and the deflated rows of it.
+// A page rendered grey: the image's size and the deflated rows of it.
 struct TGreyPage {
-    QImage image;
+    QSize size;
     std::string stream;
 };
 
 TGreyPage RenderGreyPage(const TQRPage& page, int dpi) {
-    TGreyPage grey{RenderPage(page, dpi, QImage::Format_Grayscale8), {}};
-    grey.stream = GreyImageStream(grey.image);
-    return grey;
+    const QImage image = RenderPage(page, dpi, QImage::Format_Grayscale8);
+    return {image.size(), GreyImageStream(image)};
 }
 
 // Pages rendered ahead of the writer, on threads of their own.
@@ -86,7 +90,7 @@ constexpr size_t PagesAhead = 3;
 // scans it for transparency, and every page's image is one of its own.
 class TPlaceholderImages {
 public:
-    QImage For(const QImage& page) {
+    QImage For(const QSize& page) {
         const size_t bytes = size_t(page.width()) * size_t(page.height()) * 4;
         if (bytes > size_) {
             memory_.reset(static_cast<uchar*>(std::calloc(bytes, 1)));
@@ -105,8 +109,8 @@ private:
     size_t size_ = 0;
 };
 
-// The pages drawn as grey images onto QPdfWriter, in memory; the deflated
-// grey rows of every page go into `greyPages`.
+// The pages drawn onto QPdfWriter, in memory, as placeholders of their
+// size; the deflated grey rows that replace them go into `greyPages`.
 QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::string>& greyPages) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -131,7 +135,7 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
             SetPage(writer, pages.pages[i]);
             writer.newPage();
         }
-        painter.drawImage(QRect(0, 0, grey.image.width(), grey.image.height()), placeholders.For(grey.image));
+        painter.drawImage(QRect(QPoint(0, 0), grey.size), placeholders.For(grey.size));
         greyPages.push_back(std::move(grey.stream));
     }
     if (!painter.end())
