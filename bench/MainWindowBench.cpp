@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -73,8 +74,10 @@ struct TLargeHouseholdBench {
     std::unique_ptr<TdmZVRMain> dm;
 };
 
-void BM_PageChangeLargeHousehold(benchmark::State& state) {
-    TLargeHouseholdBench bench("zvr-window-bench");
+// Page changes of the shown window, basic to income and back, each
+// iteration; only the way there is timed unless `timeBack`.
+void PageChanges(benchmark::State& state, const std::string& name, bool timeBack) {
+    TLargeHouseholdBench bench(name);
     auto& ui = bench.ui;
     auto& dm = bench.dm;
     {
@@ -82,15 +85,30 @@ void BM_PageChangeLargeHousehold(benchmark::State& state) {
         form.show();
         int refused = 0;
         for (auto _ : state) {
-            if (!form.SelectPage(pgPage2) || !form.SelectPage(pgPage0))
+            if (!form.SelectPage(pgPage2))
+                ++refused;
+            if (!timeBack)
+                state.PauseTiming();
+            if (!form.SelectPage(pgPage0))
                 ++refused;
             ui->messages.clear();
+            if (!timeBack)
+                state.ResumeTiming();
         }
         state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
         state.counters["refused"] = refused;
     }
 }
+
+void BM_PageChangeLargeHousehold(benchmark::State& state) { PageChanges(state, "zvr-window-bench", true); }
 BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+
+// One page change as the user meets it: leaving the basic page for the
+// income page.
+void BM_OnePageChangeLargeHousehold(benchmark::State& state) {
+    PageChanges(state, "zvr-one-change-bench", false);
+}
+BENCHMARK(BM_OnePageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
 
 // A format change on the income page showing the large household: the
 // layout rules, the caption table and the amounts of a revenue typed after it.

@@ -1,16 +1,23 @@
 // Loading a large household's return file into the return (every record
 // checked, read by its type's reader, then the return computed), writing it
 // back as a return record file, and reading a large download of the older
-// interchange format.
+// interchange format; and the save and open of the data file of the large
+// household as the user meets them (sealed, compressed and encrypted).
 #include "BenchProgramFolder.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/Cp950.h"
 #include "helpers/FileIO.h"
+#include "helpers/ScriptedUserInterface.h"
+#include "helpers/ZVRFolders.h"
+#include "helpers/ZVRLoginState.h"
+#include "returndata/ReturnFileOps.h"
 #include "returndata/ZVRDataModule.h"
+#include "returndata/tests/Household.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -204,5 +211,64 @@ void BM_ReadLargeDownloadFile(benchmark::State& state) {
     state.counters["list rows"] = b.module.mpDedDlList.GetRecordCount();
 }
 BENCHMARK(BM_ReadLargeDownloadFile)->Unit(benchmark::kMillisecond);
+
+// The large household of the computation's benches (ten persons, 200 income
+// items) in a module with its return-file module, logged in by citizen card
+// as its taxpayer, with a password for the data file.
+struct TBenchDataFile {
+    TBenchProgramFolder folder{"zvr-bench-data-file"};
+    TdmZVRMain module;
+    TdmZVRIO_87 older;
+    TdmZVRIO io{module, older};
+    ScopedScriptedUserInterface ui;
+    std::string path = (folder.Path() / "household.NTW").string();
+    static constexpr const char* Password = "abc12345x1";
+
+    TBenchDataFile() {
+        dmZVRMain = &module;
+        module.ZVRIO = &io;
+        TempDir = (folder.Path() / "temp").string() + "/";
+        std::filesystem::create_directories(TempDir);
+        std::filesystem::permissions(TempDir, std::filesystem::perms::owner_all);
+        LoginMode = LoginModeCitizenCard;
+        LoginCardIDN = "A100000001";
+        FilePassword = Password;
+        THousehold(module).LargeHousehold();
+    }
+    ~TBenchDataFile() {
+        FilePassword.clear();
+        LoginCardIDN.clear();
+        module.ZVRIO = nullptr;
+        dmZVRMain = nullptr;
+    }
+};
+
+void BM_SaveLargeHouseholdDataFile(benchmark::State& state) {
+    TBenchDataFile b;
+    for (auto _ : state) {
+        bool saved = SaveReturnFile(b.module, b.path);
+        benchmark::DoNotOptimize(saved);
+        if (!saved)
+            state.SkipWithError("the data file was not saved");
+    }
+    state.counters["income items"] = b.module.mpIncom.GetRecordCount();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(b.path));
+}
+BENCHMARK(BM_SaveLargeHouseholdDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLargeHouseholdDataFile(benchmark::State& state) {
+    TBenchDataFile b;
+    if (!SaveReturnFile(b.module, b.path))
+        state.SkipWithError("the data file was not saved");
+    for (auto _ : state) {
+        b.ui->passwordAnswers = {std::string(TBenchDataFile::Password)};
+        bool opened = OpenReturnFile(b.module, b.path);
+        benchmark::DoNotOptimize(opened);
+        if (!opened)
+            state.SkipWithError("the data file was not opened");
+    }
+    state.counters["income items"] = b.module.mpIncom.GetRecordCount();
+}
+BENCHMARK(BM_OpenLargeHouseholdDataFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

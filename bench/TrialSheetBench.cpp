@@ -1,8 +1,10 @@
 // Preparing the trial-computation sheet and the receipt of a large household
-// as their builders do: the counting pass and the kept pass.
+// as their builders do: the counting pass and the kept pass; and each of
+// them prepared and written whole as the protected PDF the user saves.
 #include "bench/BenchProgramFolder.h"
 #include "printing/QRRptBack.h"
 #include "printing/QRRptBack_pre.h"
+#include "printing/ReportOutput.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/Household.h"
@@ -23,7 +25,10 @@ QGuiApplication& App() {
     return app;
 }
 
-template <class TSheet, class... Args> void PrepareLargeHousehold(benchmark::State& state, Args... args) {
+// The sheet of the large household prepared as its builder does it; with
+// `pdfPath`, its pages then saved as a protected PDF.
+template <class TSheet, class... Args>
+void PrepareLargeHousehold(benchmark::State& state, const std::string& pdfPath, Args... args) {
     App();
     TBenchProgramFolder folder("zvr-trial-sheet-bench");
     TdmZVRMain dm;
@@ -42,6 +47,8 @@ template <class TSheet, class... Args> void PrepareLargeHousehold(benchmark::Sta
         sheet.OpenOwnSets();
         sheet.Prepare();
         pages = sheet.QRPrinter().PageCount();
+        if (!pdfPath.empty() && !SaveReportAsPDF(sheet.QRPrinter(), (folder.Path() / pdfPath).string(), "abcd1234"))
+            state.SkipWithError("the PDF was not written");
         sheet.CloseOwnSets();
     }
     dmZVRMain = nullptr;
@@ -49,12 +56,26 @@ template <class TSheet, class... Args> void PrepareLargeHousehold(benchmark::Sta
     state.counters["income items"] = dm.mpIncom.GetRecordCount();
 }
 
-void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) { PrepareLargeHousehold<TQRRptBack_pre>(state); }
+const std::string TaxPortal = "https://www.etax.example.tw";
+
+void BM_PrepareTrialSheetLargeHousehold(benchmark::State& state) {
+    PrepareLargeHousehold<TQRRptBack_pre>(state, "");
+}
 BENCHMARK(BM_PrepareTrialSheetLargeHousehold)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareReceiptLargeHousehold(benchmark::State& state) {
-    PrepareLargeHousehold<TQRRptBack>(state, std::string("https://www.etax.example.tw"));
+    PrepareLargeHousehold<TQRRptBack>(state, "", TaxPortal);
 }
 BENCHMARK(BM_PrepareReceiptLargeHousehold)->Unit(benchmark::kMillisecond);
+
+void BM_TrialSheetPDFLargeHousehold(benchmark::State& state) {
+    PrepareLargeHousehold<TQRRptBack_pre>(state, "sheet.pdf");
+}
+BENCHMARK(BM_TrialSheetPDFLargeHousehold)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptPDFLargeHousehold(benchmark::State& state) {
+    PrepareLargeHousehold<TQRRptBack>(state, "receipt.pdf", TaxPortal);
+}
+BENCHMARK(BM_ReceiptPDFLargeHousehold)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -198,8 +198,29 @@ std::optional<std::string> ConvertAround(std::string_view in, const Pass &pass, 
     return out;
 }
 
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII, which both encodings hold unchanged, in the Unicode form.
+std::string AsciiInForm(std::string_view ascii, const UnicodeForm &form) {
+    if (form.unit == 1)
+        return std::string(ascii);
+    std::string out;
+    out.reserve(ascii.size() * 2);
+    for (char c : ascii)
+        AppendUtf16(out, static_cast<unsigned char>(c));
+    return out;
+}
+
 // CP950 to the Unicode form, user-defined characters to the private use area.
+// Most field texts are ASCII: they need no converter.
 std::optional<std::string> FromCp950(std::string_view in, const UnicodeForm &form, bool lenient) {
+    if (IsAscii(in))
+        return AsciiInForm(in, form);
     auto userDefined = [&](std::string_view rest, std::string &out) -> size_t {
         if (SkipCp950(rest) != 2)
             return 0;
@@ -215,6 +236,8 @@ std::optional<std::string> FromCp950(std::string_view in, const UnicodeForm &for
 
 // The Unicode form to CP950, the private use area to the user-defined characters.
 std::optional<std::string> ToCp950(std::string_view in, const UnicodeForm &form, bool lenient) {
+    if (form.unit == 1 && IsAscii(in))
+        return std::string(in);
     auto privateUse = [&](std::string_view rest, std::string &out) -> size_t {
         char32_t cp = 0;
         size_t length = form.privateUseAt(rest, cp);

@@ -19,6 +19,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -57,6 +58,11 @@ void SetPage(QPagedPaintDevice& device, const TQRPage& page) {
 
 // A grey page image as the deflated rows of an 8-bit DeviceGray image.
 std::string GreyImageStream(const QImage& grey) {
+    // Rows without padding between them are deflated where they lie.
+    if (grey.bytesPerLine() == grey.width())
+        return ZLibCompress(std::string_view(reinterpret_cast<const char*>(grey.constBits()),
+                                             size_t(grey.width()) * size_t(grey.height())),
+                            6);
     std::string rows;
     rows.reserve(size_t(grey.width()) * size_t(grey.height()));
     for (int y = 0; y < grey.height(); ++y)
@@ -64,23 +70,47 @@ std::string GreyImageStream(const QImage& grey) {
     return ZLibCompress(rows, 6);
 }
 
-// A page as a grey image and the deflated rows of it.
+// A page rendered grey: the image's size and the deflated rows of it.
 struct TGreyPage {
-    QImage image;
+    QSize size;
     std::string stream;
 };
 
 TGreyPage RenderGreyPage(const TQRPage& page, int dpi) {
-    TGreyPage grey{RenderPage(page, dpi, QImage::Format_Grayscale8), {}};
-    grey.stream = GreyImageStream(grey.image);
-    return grey;
+    const QImage image = RenderPage(page, dpi, QImage::Format_Grayscale8);
+    return {image.size(), GreyImageStream(image)};
 }
 
 // Pages rendered ahead of the writer, on threads of their own.
 constexpr size_t PagesAhead = 3;
 
-// The pages drawn as grey images onto QPdfWriter, in memory; the deflated
-// grey rows of every page go into `greyPages`.
+// What the writer draws for a page: an image of the page's size and nothing
+// else, since FinishImagePDF replaces its stream by the grey rows. As RGB32
+// over zeroed memory that is never written, the writer neither converts nor
+// scans it for transparency, and every page's image is one of its own.
+class TPlaceholderImages {
+public:
+    QImage For(const QSize& page) {
+        const size_t bytes = size_t(page.width()) * size_t(page.height()) * 4;
+        if (bytes > size_) {
+            memory_.reset(static_cast<uchar*>(std::calloc(bytes, 1)));
+            if (!memory_)
+                throw Exception("no memory for the PDF page image");
+            size_ = bytes;
+        }
+        return QImage(memory_.get(), page.width(), page.height(), page.width() * 4, QImage::Format_RGB32);
+    }
+
+private:
+    struct TFree {
+        void operator()(uchar* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<uchar, TFree> memory_;
+    size_t size_ = 0;
+};
+
+// The pages drawn onto QPdfWriter, in memory, as placeholders of their
+// size; the deflated grey rows that replace them go into `greyPages`.
 QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::string>& greyPages) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -93,6 +123,7 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
     if (!painter.begin(&writer))
         throw Exception("PDF writer could not start");
     std::deque<std::future<TGreyPage>> ahead;
+    TPlaceholderImages placeholders;
     size_t launched = 0;
     for (size_t i = 0; i < pages.pages.size(); ++i) {
         while (ahead.size() < PagesAhead && launched < pages.pages.size())
@@ -104,7 +135,7 @@ QByteArray ImagePDF(const TQRPreparedPages& pages, int dpi, std::vector<std::str
             SetPage(writer, pages.pages[i]);
             writer.newPage();
         }
-        painter.drawImage(QRect(0, 0, grey.image.width(), grey.image.height()), grey.image);
+        painter.drawImage(QRect(QPoint(0, 0), grey.size), placeholders.For(grey.size));
         greyPages.push_back(std::move(grey.stream));
     }
     if (!painter.end())

@@ -11,6 +11,26 @@ TEST(Cp950, RoundTripsChineseAndAscii) {
     EXPECT_EQ(TryCp950ToUtf8(*cp950), utf8);
 }
 
+// Every ASCII byte, NUL too, is its own character both ways, alone, in a
+// row of them and beside Chinese text.
+TEST(Cp950, AsciiIsItselfBothWays) {
+    std::string ascii;
+    for (int byte = 0; byte < 0x80; ++byte)
+        ascii += static_cast<char>(byte);
+    const std::u16string wide(ascii.begin(), ascii.end());
+    EXPECT_EQ(TryCp950ToUtf8(ascii), ascii);
+    EXPECT_EQ(TryUtf8ToCp950(ascii), ascii);
+    EXPECT_EQ(TryCp950ToUtf16(ascii), wide);
+    EXPECT_EQ(TryUtf16ToCp950(wide), ascii);
+    for (size_t i = 0; i < ascii.size(); ++i) {
+        const std::string one(1, ascii[i]);
+        EXPECT_EQ(Cp950ToUtf16(one), wide.substr(i, 1)) << i;
+        EXPECT_EQ(Utf8ToCp950(one), one) << i;
+    }
+    const std::string mixed = ascii + *TryUtf8ToCp950("錯誤") + ascii;
+    EXPECT_EQ(Cp950ToUtf8(mixed), ascii + "錯誤" + ascii);
+}
+
 TEST(Cp950, StrictFailsLenientMarks) {
     EXPECT_FALSE(TryUtf8ToCp950("\xF0\x9F\x98\x80")); // an emoji has no CP950 form
     EXPECT_EQ(Utf8ToCp950("a\xF0\x9F\x98\x80"

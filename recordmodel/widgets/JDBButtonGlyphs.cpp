@@ -2,10 +2,13 @@
 // colour and a disabled one in grey for every kind.
 #include "recordmodel/widgets/JDBBitBtn.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <map>
 
 namespace {
 
@@ -114,13 +117,37 @@ QPixmap GlyphPixmap(TJDBBitBtnKind kind, const QColor& color) {
     return pixmap;
 }
 
-} // namespace
+// The glyphs drawn so far, by kind; pixmaps go before the application does.
+std::map<TJDBBitBtnKind, QIcon>*& DrawnGlyphs() {
+    static std::map<TJDBBitBtnKind, QIcon>* glyphs = nullptr;
+    return glyphs;
+}
 
-QIcon JDBButtonGlyph(TJDBBitBtnKind kind) {
+void ForgetDrawnGlyphs() {
+    delete DrawnGlyphs();
+    DrawnGlyphs() = nullptr;
+}
+
+QIcon DrawIcon(TJDBBitBtnKind kind) {
     QIcon icon;
-    if (kind == cbkCustom)
-        return icon;
     icon.addPixmap(GlyphPixmap(kind, GlyphColor(kind)), QIcon::Normal);
     icon.addPixmap(GlyphPixmap(kind, QColor(128, 128, 128)), QIcon::Disabled);
     return icon;
+}
+
+} // namespace
+
+// Buttons change kind on every state change of their panel: each glyph is
+// drawn once an application.
+QIcon JDBButtonGlyph(TJDBBitBtnKind kind) {
+    if (kind == cbkCustom)
+        return QIcon();
+    if (!DrawnGlyphs()) {
+        DrawnGlyphs() = new std::map<TJDBBitBtnKind, QIcon>;
+        qAddPostRoutine(ForgetDrawnGlyphs);
+    }
+    auto [at, added] = DrawnGlyphs()->try_emplace(kind);
+    if (added)
+        at->second = DrawIcon(kind);
+    return at->second;
 }

@@ -274,6 +274,8 @@ TEST_F(Button, GlyphsAreDrawnForEveryKind) {
             for (int x = 0; x < 14 && !drawn; ++x)
                 drawn = qAlpha(normal.pixel(x, y)) != 0;
         EXPECT_TRUE(drawn) << kind;
+        EXPECT_EQ(JDBButtonGlyph(static_cast<TJDBBitBtnKind>(kind)).pixmap(14, 13).toImage(), normal)
+            << "the same glyph again " << kind;
     }
     EXPECT_TRUE(JDBButtonGlyph(cbkCustom).isNull());
 }
