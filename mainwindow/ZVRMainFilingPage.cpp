@@ -536,8 +536,6 @@ void TFilingPage::Apply(void (*rule)(FilingPageView&, FilingPageValues&)) {
 
 // ---- entering ----
 
-void TFilingPage::FillLists() {}
-
 void TFilingPage::Enter() {
     FilingPageValues values = Values();
     FilingPageView view = ReadView();

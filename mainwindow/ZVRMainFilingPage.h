@@ -37,7 +37,6 @@ public:
     ~TFilingPage() override;
 
     // ---- IZVRMainPage ----
-    void FillLists() override;
     void Enter() override;
 
     // The upload's action (btnUpload); nothing happens while it is empty.

@@ -424,6 +424,64 @@ TEST_F(FilingPageTest, TheCardNoticeOpensThePaymentSite) {
     EXPECT_EQ(opened, std::vector<std::string>{ServerAddresses.PaymentSite});
 }
 
+TEST_F(FilingPageTest, ValuesAndViewGoToTheControlsAndBack) {
+    Open(12345, 0, {{"STUS", "2"}});
+    FilingPageValues values = page->Values();
+    values.method = "6";
+    values.general = "3";
+    values.refund = 1;
+    values.refStus = "3";
+    values.ref30 = values.ref30ForPay = true;
+    values.certLottery = true;
+    values.backIdn = "A123456789";
+    values.backBankTp = "B";
+    values.backBank = "004";
+    values.backAcctNo = "123456789012";
+    values.bankTp = "C";
+    values.bank = "1040029";
+    values.acctNo = "12345678";
+    ui->messages.clear();
+    page->ShowValues(values);
+    EXPECT_TRUE(Messages().empty()) << "no handler of the page runs";
+    const FilingPageValues back = page->Values();
+    EXPECT_EQ(back.method, "6");
+    EXPECT_EQ(back.general, "3");
+    EXPECT_EQ(back.refund, 1);
+    EXPECT_EQ(back.refStus, "3");
+    EXPECT_TRUE(back.ref30 && back.ref30ForPay && back.certLottery);
+    EXPECT_FALSE(back.ref30ForPayTran);
+    EXPECT_EQ(back.backBank, "004");
+    EXPECT_EQ(back.bank, "1040029");
+    EXPECT_EQ(back.acctNo, "12345678");
+    EXPECT_EQ(back.Pay, Currency::FromUnits(12345));
+    EXPECT_EQ(back.storedMethod, "2");
+
+    FilingPageView view = page->ReadView();
+    view.step2 = {"限納稅義務人帳戶且即時扣款", true, true};
+    view.step3 = {"3.x", false, false};
+    view.rgPayBackSelect = view.btnGetPayBackBank = view.taxPortal = view.ref30Box = true;
+    view.ref30Caption = "如經國稅局核定退稅金額30元以下同意不領取退稅憑單(支票)。";
+    view.uploadCaption = "取得信用卡授權及上傳申報資料";
+    view.uploadWidth = 305;
+    view.selectPay = view.selectPayBound = true;
+    view.accountEditors = view.btnGetBank = false;
+    view.nameChooser = view.idPanel = true;
+    view.memoUploadLines = {"a", "b"};
+    page->ShowView(view);
+    const FilingPageView shown = page->ReadView();
+    EXPECT_EQ(shown.step2.caption, view.step2.caption);
+    EXPECT_TRUE(shown.step2.shown && shown.step2.bold);
+    EXPECT_FALSE(shown.step3.shown);
+    EXPECT_TRUE(shown.rgPayBackSelect && shown.btnGetPayBackBank && shown.taxPortal && shown.ref30Box);
+    EXPECT_EQ(shown.ref30Caption, view.ref30Caption);
+    EXPECT_EQ(shown.uploadCaption, view.uploadCaption);
+    EXPECT_EQ(shown.uploadWidth, 305);
+    EXPECT_TRUE(shown.selectPay && shown.selectPayBound);
+    EXPECT_FALSE(shown.accountEditors || shown.btnGetBank);
+    EXPECT_TRUE(shown.nameChooser && shown.idPanel);
+    EXPECT_EQ(shown.memoUploadLines, view.memoUploadLines);
+}
+
 TEST_F(FilingPageTest, TheTabOrder) {
     Open(12345, 0, {{"STUS", "2"}});
     Choose("2");
