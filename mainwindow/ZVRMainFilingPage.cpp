@@ -566,15 +566,6 @@ void TFilingPage::mpnlUploadDataBeforeResetData() {
     ShowView(view);
 }
 
-void TFilingPage::setCccbSelectSTUS(int list) {
-    FilingPageView view = ReadView();
-    view.methodList = FilingMethodList(list);
-    view.instantList = InstantKindList(list, LoginMode);
-    view.listsFilled = true;
-    view.instantCombo = false;
-    ShowView(view);
-}
-
 void TFilingPage::cccbSelectSTUSChange() {
     const bool instantChosen = !Trim(cccbInstant->GetCode()).empty();
     FilingPageValues values = Values();

@@ -55,8 +55,6 @@ public:
 
     // ---- handlers ----
     void mpnlUploadDataBeforeResetData();
-    void mpnlUploadDataBeforeRewriteData() {}
-    void setCccbSelectSTUS(int list);
     void cccbSelectSTUSChange();
     void setCccbInstant(const std::string& kind);
     void cccbInstantChange();
