@@ -546,6 +546,23 @@ void TFilingPage::Enter() {
     SyncDepositor(false);
 }
 
+void TFilingPage::Focus(bool) {
+    if (cccbSelectSTUS->isVisible() && cccbSelectSTUS->isEnabled())
+        cccbSelectSTUS->SetFocus();
+    else
+        btnUpload->setFocus();
+    TZVRAccountEditors& e = Editors();
+    if (e.dbccUploadData_IDN->GetCodeName().isEmpty()) {
+        e.dbccUploadData_IDN->SetCode({});
+        e.TntUploadData_IDN->setCurrentIndex(-1);
+    }
+}
+
+void TFilingPage::Complete() {
+    Run([this] { cccbSelectSTUSChange(); });
+    Run([this] { cccbSelectPayChange(); });
+}
+
 void TFilingPage::SyncDepositor(bool runChooser) {
     TZVRAccountEditors& e = Editors();
     const QString idn = Cp950ToQString(Trim(e.dbccUploadData_IDN->GetCode()));

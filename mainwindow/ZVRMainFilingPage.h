@@ -38,6 +38,12 @@ public:
 
     // ---- IZVRMainPage ----
     void Enter() override;
+    // The method combo (or the upload button) takes the focus; a depositor
+    // the list does not name is dropped.
+    void Focus(bool accessible) override;
+    // After the frame's completion: the method and the general-payment kind
+    // are applied as if chosen.
+    void Complete() override;
 
     // The upload's action (btnUpload); nothing happens while it is empty.
     FilingUploadAction UploadAction;
