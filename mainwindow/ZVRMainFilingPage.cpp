@@ -526,22 +526,18 @@ void TFilingPage::ShowView(const FilingPageView& view) {
     }
 }
 
-void TFilingPage::Apply(void (*rule)(FilingPageView&, FilingPageValues&)) {
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    rule(view, values);
-    ShowView(view);
-    ShowValues(values);
+TFilingPage::TRuleResult TFilingPage::Apply(const std::function<void(FilingPageView&, FilingPageValues&)>& rule) {
+    TRuleResult result{ReadView(), Values()};
+    rule(result.view, result.values);
+    ShowView(result.view);
+    ShowValues(result.values);
+    return result;
 }
 
 // ---- entering ----
 
 void TFilingPage::Enter() {
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    ApplyFilingEntry(view, values);
-    ShowView(view);
-    ShowValues(values);
+    Apply(&ApplyFilingEntry);
     Editors().dbccUploadData_IDN->SyncCodeName();
     SyncDepositor(false);
 }
@@ -585,11 +581,7 @@ void TFilingPage::mpnlUploadDataBeforeResetData() {
 
 void TFilingPage::cccbSelectSTUSChange() {
     const bool instantChosen = !Trim(cccbInstant->GetCode()).empty();
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    ChangeFilingMethod(view, values);
-    ShowView(view);
-    ShowValues(values);
+    const auto [view, values] = Apply(&ChangeFilingMethod);
     if (view.syncDepositor)
         SyncDepositor(true);
     if (values.accessible)
@@ -602,12 +594,10 @@ void TFilingPage::cccbSelectSTUSChange() {
 }
 
 void TFilingPage::setCccbInstant(const std::string& kind) {
-    FilingPageValues values = Values();
-    values.instant = kind;
-    FilingPageView view = ReadView();
-    ApplyInstantKind(view, values);
-    ShowView(view);
-    ShowValues(values);
+    Apply([&kind](FilingPageView& view, FilingPageValues& values) {
+        values.instant = kind;
+        ApplyInstantKind(view, values);
+    });
 }
 
 void TFilingPage::cccbInstantChange() {

@@ -112,7 +112,12 @@ private:
     // The ID panel and the name chooser follow the depositor's ID; the
     // chooser's handler runs for a position above 0 when asked.
     void SyncDepositor(bool runChooser);
-    void Apply(void (*rule)(FilingPageView&, FilingPageValues&));
+    // Reads the page, applies a rule, shows the outcome and gives it.
+    struct TRuleResult {
+        FilingPageView view;
+        FilingPageValues values;
+    };
+    TRuleResult Apply(const std::function<void(FilingPageView&, FilingPageValues&)>& rule);
 
     TfrmZVRMain& form_;
 };
