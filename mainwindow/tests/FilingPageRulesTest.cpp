@@ -77,12 +77,14 @@ TEST(FilingPageReset, ListsHintsAndMemosBySignOfPayAndPayBack) {
         EXPECT_EQ(Codes(view.methodList), row.methods) << where;
         EXPECT_EQ(view.methodCombo, row.methodCombo) << where;
         EXPECT_EQ(view.step1.shown, row.methodCombo) << where;
-        if (row.methodCombo)
+        if (row.methodCombo) {
             EXPECT_EQ(view.step1.caption, row.step1) << where;
+        }
         EXPECT_EQ(view.step2.shown, row.step2) << where;
         EXPECT_EQ(view.step3.shown, row.step3) << where;
-        if (*row.step4)
+        if (*row.step4) {
             EXPECT_EQ(view.step4.caption, row.step4) << where;
+        }
         EXPECT_EQ(view.memo15, row.memo15) << where;
         EXPECT_EQ(view.accountEditors, row.editors) << where;
         EXPECT_EQ(view.memoUploadMsg, row.methodCombo) << where;
@@ -168,8 +170,9 @@ TEST(FilingPageMethod, EachMethodShowsItsControls) {
         EXPECT_EQ(view.instantCombo, row.instantCombo) << where;
         EXPECT_EQ(view.step2.shown, row.step2) << where;
         EXPECT_EQ(view.step3.shown, row.step3) << where;
-        if (row.step2)
+        if (row.step2) {
             EXPECT_EQ(view.step2.caption, row.step2Caption) << where;
+        }
         EXPECT_EQ(view.step4.caption, row.step4) << where;
         EXPECT_EQ(view.uploadCaption, row.upload) << where;
         EXPECT_EQ(view.uploadWidth, row.width) << where;
@@ -281,8 +284,9 @@ TEST(FilingPageGeneral, TheKindsOfGeneralPayment) {
         view.pnlNPayMsg = true;
         EXPECT_EQ(ChangeGeneralPayment(view, v), step) << kind;
         EXPECT_EQ(view.pnlNPayMsg, step == GeneralPaymentStep::Unknown) << kind;
-        if (step != GeneralPaymentStep::Unknown)
+        if (step != GeneralPaymentStep::Unknown) {
             EXPECT_EQ(view.step3.caption, "3.如日後有核定退稅款，同意採取轉帳者，請按\"輸入退稅帳號\"鈕填寫");
+        }
     }
 }
 
