@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -336,6 +337,25 @@ TEST_F(BarcodeFilingPageTest, ARefundOffersTheAccountOrTheCheque) {
     editors->cjdbUploadData_BANK_TP->SetCode("B");
     editors->cedtUploadData_ACCT_NO->SetText("123456789012");
     SaveScreenshot(*form, kUnit, "refund-account");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BarcodeFilingPageTest, TabVisitsTheEditorsThenTheButtons) {
+    Open("", "1000", "0");
+    Choose("2");
+    // The code combos' parts carry no names of their own.
+    std::vector<std::string> visited;
+    for (const std::string& name : FocusChain(*form))
+        if (!name.empty() && form->mpnlUploadData2->findChild<QWidget*>(QString::fromStdString(name)) &&
+            std::find(visited.begin(), visited.end(), name) == visited.end())
+            visited.push_back(name);
+    const std::vector<std::string> expected = {"TntUploadData_IDN2",      "cedtUploadData_BANK2", "btnGetBank2",
+                                               "cedtUploadData_ACCT_NO2", "chk30MK_forPayTran2D", "btnUpload2",
+                                               "GradBtn4"};
+    EXPECT_EQ(visited, expected);
 }
 
 } // namespace
