@@ -694,7 +694,7 @@ bool TBarcodeFilingPage::CheckPostedRecord() {
     TdmZVRMain& dm = form_.DataModule();
     const std::string status = TrimmedField(dm.mpUploadData, "STUS");
     const bool account = status == "2" || status == "4";
-    if ((account || status == "5") && editors_->TntUploadData_IDN->currentText().isEmpty()) {
+    if ((account || status == "5") && editors_->dbccUploadData_IDN->GetCodeName().isEmpty()) {
         ShowMsgInfo("繳款人姓名和身分證統一編號為空白，請重新選擇！");
         return false;
     }

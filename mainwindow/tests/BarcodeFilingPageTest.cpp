@@ -58,9 +58,11 @@ public: // the table's cases fill the page through the fixture
         AppendRecord(module->mpIncom, {{"INCM_CODE0", "1"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"},
                                        {"INCM_AMT", "1000000"}, {"Seqno", "1"}});
     }
-    // The page entered with the stored method and the figures of the return.
+    // The page entered with the stored method and the figures of the return
+    // (the window is made once).
     void Open(const char* stus, const char* pay, const char* payBack) {
-        Window(); // computes the return
+        if (!form)
+            Window(); // computes the return
         module->mpUploadData.ClearRecords();
         SetSingle(module->mpUploadData, {{"STUS", stus}});
         SetSingle(module->mpCalcAll, {{"Pay", pay}, {"PayBack", payBack}});
@@ -69,7 +71,8 @@ public: // the table's cases fill the page through the fixture
         page = dynamic_cast<TBarcodeFilingPage*>(form->PageSteps(pgPage12));
         ASSERT_TRUE(page);
         editors = AccountEditors(*form, true);
-        programDialog = page->ShowBarcodeDialog;
+        if (!programDialog)
+            programDialog = page->ShowBarcodeDialog;
         page->ShowBarcodeDialog = [this] { ++dialogs; };
         Quiet();
     }
