@@ -515,12 +515,6 @@ void TBarcodeFilingPage::mpnlUploadData2BeforeResetData() {
     ShowView(view, values);
 }
 
-void TBarcodeFilingPage::setCccbSelectSTUS2(int list) {
-    const std::vector<FilingListItem> items = FilingMethodList2(list);
-    cccbSelectSTUS2->SetCodeIDList(Strings(items, true));
-    cccbSelectSTUS2->SetCodeNameList(Strings(items, false));
-}
-
 void TBarcodeFilingPage::cccbSelectSTUS2Change() {
     FilingPageValues values = ReadValues();
     FilingPageView2 view = ReadView();

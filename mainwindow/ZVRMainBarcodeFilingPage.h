@@ -37,7 +37,6 @@ public:
 
     // ---- handlers ----
     void mpnlUploadData2BeforeResetData();
-    void setCccbSelectSTUS2(int list);
     void cccbSelectSTUS2Change();
     void cccbSelectPay2Change();
     void rgPayBackSelect2DClick();
