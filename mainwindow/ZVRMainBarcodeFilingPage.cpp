@@ -28,7 +28,6 @@
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
