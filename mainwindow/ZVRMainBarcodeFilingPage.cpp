@@ -24,6 +24,7 @@
 #include "recordmodel/widgets/JDBDateEdit.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
+#include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
@@ -438,6 +439,8 @@ void TBarcodeFilingPage::ShowView(const FilingPageView2& view, FilingPageValues&
     JDBDate->SetJDBDataField(view.dateBound ? "ACCT_NO" : "");
     editors_->cedtUploadData_ACCT_NO->SetJDBDataField(view.dateBound ? "" : "ACCT_NO");
     ShowPersons(view.persons);
+    if (view.persons != FilingPersons2::Unchanged)
+        SyncDepositor();
     ClearEditors(view);
 
     editors_->ShowAccountEditors(view.accountEditors);
@@ -503,7 +506,26 @@ void TBarcodeFilingPage::Enter() {
         ShowPersons(FilingPersons2::CheckedPersons);
     else if (method == "5")
         ShowPersons(FilingPersons2::TaxpayerAndSpouse);
+    editors_->dbccUploadData_IDN->SyncCodeName();
+    SyncDepositor();
     rgPayBackSelect2D->SetItemIndex(RefundItemOf(TrimmedField(dm.mpUploadData, "REF_STUS")));
+}
+
+void TBarcodeFilingPage::Focus(bool) {
+    if (cccbSelectSTUS2->isVisible() && cccbSelectSTUS2->isEnabled())
+        cccbSelectSTUS2->SetFocus();
+    else
+        btnUpload2->setFocus();
+}
+
+void TBarcodeFilingPage::Complete() {
+    Run([this] { ChangeMethod(false); });
+}
+
+void TBarcodeFilingPage::SyncDepositor() {
+    const QString idn = Cp950ToQString(Trim(editors_->dbccUploadData_IDN->GetCode()));
+    editors_->pnlUploadData_IDN->setText(idn);
+    editors_->TntUploadData_IDN->setCurrentIndex(editors_->dbccUploadData_IDN->CodeIDList().indexOf(idn));
 }
 
 void TBarcodeFilingPage::mpnlUploadData2BeforeResetData() {
@@ -514,10 +536,14 @@ void TBarcodeFilingPage::mpnlUploadData2BeforeResetData() {
     ShowView(view, values);
 }
 
-void TBarcodeFilingPage::cccbSelectSTUS2Change() {
+void TBarcodeFilingPage::cccbSelectSTUS2Change() { ChangeMethod(true); }
+
+void TBarcodeFilingPage::ChangeMethod(bool emptyEditors) {
     FilingPageValues values = ReadValues();
     FilingPageView2 view = ReadView();
     ChangeFilingMethod2(view, values);
+    if (!emptyEditors)
+        view.clearEditors = view.clearKindText = view.clearAccountNo = false;
     ShowView(view, values);
     ShowNotices(MethodNotices2(values.method));
 }

@@ -29,6 +29,10 @@ public:
 
     // ---- IZVRMainPage ----
     void Enter() override;
+    void Focus(bool accessible) override;
+    // The stored method applied as a method change does, keeping what the
+    // editors hold (an entry is no change of the user's).
+    void Complete() override;
 
     // The barcode filing dialog, shown modally (tests may replace it).
     std::function<void()> ShowBarcodeDialog;
@@ -85,6 +89,9 @@ private:
     void ClearEditors(const FilingPageView2& view);
     void BindGeneralPayment(bool bound);
     void ShowNotices(const FilingNotices& notices);
+    void ChangeMethod(bool emptyEditors);
+    // The ID panel and the name chooser follow the depositor's code.
+    void SyncDepositor();
 
     // The generate button's steps.
     bool CheckBeforeQuestion();

@@ -362,3 +362,32 @@ TEST_F(BarcodeFilingPageTest, TabVisitsTheEditorsThenTheButtons) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BarcodeFilingPageTest, EnteringThePageAppliesTheStoredMethodAndKeepsItsAccount) {
+    Window();
+    module->mpUploadData.ClearRecords();
+    SetSingle(module->mpUploadData, {{"STUS", "2"},
+                                     {"IDN", "A123456789"},
+                                     {"BANK_TP", "B"},
+                                     {"BANK", "012"},
+                                     {"ACCT_NO", "123456789012"}});
+    SetSingle(module->mpCalcAll, {{"Pay", "1000"}, {"PayBack", "0"}});
+    form->ShowPageSilently(pgPage12);
+    form->pgcMainChange();
+    page = dynamic_cast<TBarcodeFilingPage*>(form->PageSteps(pgPage12));
+    editors = AccountEditors(*form, true);
+    ASSERT_TRUE(page && editors);
+    EXPECT_TRUE(MessageShown("Hint_ACCOUNT_PayTax_2D")) << "the method's notice";
+    EXPECT_EQ(editors->cedtUploadData_BANK->Text(), "012");
+    EXPECT_EQ(editors->cedtUploadData_ACCT_NO->Text(), "123456789012");
+    EXPECT_EQ(editors->pnlUploadData_IDN->text(), QStringLiteral("A123456789"));
+    EXPECT_EQ(editors->TntUploadData_IDN->currentText(), QStringLiteral("王大明"));
+    EXPECT_TRUE(Shown(page->msgBank2));
+    EXPECT_EQ(page->labPlease2->text(), QStringLiteral("3.請按下鈕選取金融機構"));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && page->cccbSelectSTUS2->isAncestorOf(focused)) << "the method combo takes the focus";
+}
+
+} // namespace
