@@ -105,6 +105,8 @@ public:
     QWidget* NamedControl(const std::string& name) const;
     // Opens a web address or a file through the program's link opener.
     void OpenUrl(const std::string& target) { services_.OpenUrl(target); }
+    // The entry's clock, the system's when none was given.
+    TDateTime Now() const { return services_.Now ? services_.Now() : ::Now(); }
 
     // Makes a page active as a click on its tab does (leave, then enter).
     bool SelectPage(int page);

@@ -4,6 +4,7 @@
 #include "mainwindow/ZVRDeductPage.h"
 #include "mainwindow/ZVRDeductTotalPage.h"
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainBarcodeFilingPage.h"
 #include "mainwindow/ZVRMainBasicIncomPage.h"
 #include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainCreditPages.h"
@@ -36,4 +37,5 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallAccountEditors(form);
     InstallFilingPage(form);
     InstallFileCommands(form);
+    InstallBarcodeFilingPage(form); // over the barcode panel's editors
 }

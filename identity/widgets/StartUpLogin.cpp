@@ -183,9 +183,7 @@ private:
             DeadlineWarning("Error_OverTime_2D2");
         }
         if (LoginMode == LoginMode2D) {
-            const int answer = ShowMsgButtons("Hint_upload_2D", {FormatArg(106), FormatArg(6), FormatArg(12)}, clNavy,
-                                              ButtonSet({mbYes, mbNo, mbRetry}),
-                                              {"改用網路申報", "不使用網路申報", "網路申報好處多"});
+            const int answer = AskUpload2D();
             if (answer == mrRetry) {
                 ShowMsgInfo("Hint_commercial_2D");
                 SetLoginMode(LoginModeFirstScreen);
@@ -706,4 +704,9 @@ TStartUpLoginServices WithDefaultServices(TStartUpLoginServices services) {
 std::function<void(TfrmStartUp&)> StartUpLogin(TStartUpLoginServices services) {
     auto shared = std::make_shared<TStartUpLoginServices>(WithDefaultServices(std::move(services)));
     return [shared](TfrmStartUp& form) { TStartUpLogin(form, *shared).Press(); };
+}
+
+int AskUpload2D() {
+    return ShowMsgButtons("Hint_upload_2D", {FormatArg(106), FormatArg(6), FormatArg(12)}, clNavy,
+                          ButtonSet({mbYes, mbNo, mbRetry}), {"改用網路申報", "不使用網路申報", "網路申報好處多"});
 }

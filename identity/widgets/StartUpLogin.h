@@ -37,3 +37,8 @@ TStartUpLoginServices WithDefaultServices(TStartUpLoginServices services);
 
 // The login step over the services.
 std::function<void(TfrmStartUp&)> StartUpLogin(TStartUpLoginServices services = {});
+
+// The question of a barcode filing, at the login and before the barcode
+// return is made: "Hint_upload_2D" with Yes "改用網路申報", No "不使用網路申報"
+// and Retry "網路申報好處多"; the modal result.
+int AskUpload2D();

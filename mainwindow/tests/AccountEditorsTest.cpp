@@ -22,6 +22,12 @@ protected:
         SetSingle(module->mpCalcAll, {{"Pay", "1200"}, {"PayBack", "0"}});
         Window();
         form->ShowPageSilently(Barcode() ? pgPage12 : pgPage9);
+        if (Barcode()) {
+            // The barcode page shows the editors for a transfer mandate after its reset.
+            SetSingle(module->mpUploadData, {{"STUS", "2"}});
+            SetSingle(module->mpCalcAll, {{"Pay", "1200"}, {"PayBack", "0"}});
+            form->mpnlUploadData2->ResetData();
+        }
         editors = AccountEditors(*form, Barcode());
         ui->messages.clear();
     }

@@ -660,14 +660,14 @@ TEST_F(MainWindowTest, BarcodePaymentWayTurnsFourWithoutItsChangeHandler) {
     LoginMode = LoginMode2D;
     SetSingle(module->mpUploadData, {{"STUS", "0"}});
     Window();
-    auto* stus = new TJDBCodeComboBox(form->mpnlUploadData2);
-    stus->setObjectName("cccbSelectSTUS2");
-    stus->SetCodeIDList({"0", "2", "4", "5"});
-    stus->SetCodeNameList({"零", "二", "四", "五"});
-    stus->SetJDBDataField("STUS");
+    auto* stus = Named<TJDBCodeComboBox>(*form, "cccbSelectSTUS2");
+    ASSERT_TRUE(stus);
     int changes = 0;
+    stus->OnChange = [&, pageHandler = stus->OnChange](QWidget* part) {
+        ++changes;
+        pageHandler(part);
+    };
     form->mpnlUploadData2->ResetData();
-    stus->OnChange = [&](QWidget*) { ++changes; };
     ASSERT_EQ(stus->GetCode(), "0");
     ASSERT_TRUE(form->SelectPage(pgPage12));
     EXPECT_EQ(stus->GetCode(), "4");
