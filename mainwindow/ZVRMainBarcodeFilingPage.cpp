@@ -86,36 +86,6 @@ TJDBEdit* HiddenEdit(QWidget* parent, const char* name, const char* field) {
     return edit;
 }
 
-// The computed figures of mpCalcAll read-only, three a row, as the internet
-// filing page shows them.
-void BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemoryParsing& set) {
-    panel->setFixedHeight(118);
-    const char* const fields[] = {"c1", "c2", "c3", "c4", "c5", "c6", "c11", "c7", "PayBack", "Pay"};
-    QFont captionFont = PageFont();
-    captionFont.setPixelSize(12);
-    QFont figureFont = PageFont();
-    figureFont.setPixelSize(14);
-    int index = 0;
-    for (const char* field : fields) {
-        const int x = 10 + (index % 3) * 336, y = 4 + (index / 3) * 28;
-        const std::string name = std::string("cedtCalcAll2_") + field;
-        std::string caption;
-        if (TParsingField* f = set.FindField(field))
-            caption = f->Def().GetDisplayLabel();
-        auto* label = Place<QLabel>(panel, ("lab" + name).c_str(), {x, y, 226, 28}, {.font = captionFont, .caption = Q(caption)});
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = Place<TJDBEdit>(panel, name.c_str(), {x + 230, y + 2, 100, 24}, {.font = figureFont});
-        edit->AllowUpdate = false;
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-        edit->SetIsMoney(true);
-        edit->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        edit->SetJDBDataField(field);
-        ++index;
-    }
-}
-
 // The income panel follows its record set's notices again however the dialog ends.
 class TNoticesHeld {
 public:
@@ -156,7 +126,7 @@ TBarcodeFilingPage::TBarcodeFilingPage(TfrmZVRMain& form)
 
 void TBarcodeFilingPage::BuildPage() {
     QWidget* p = form_.mpnlUploadData2;
-    BuildCalcAllFigures(form_.mpnlCalcAll2, form_.DataModule().mpCalcAll);
+    BuildCalcAllFigures(form_.mpnlCalcAll2, form_.DataModule().mpCalcAll, "cedtCalcAll2_");
     PlaceEditors();
     Label162 = Hint(p, "Label162", {20, 4, 170, 24}, "1.請點選繳稅方式");
     cccbSelectSTUS2 = Place<TJDBCodeComboBox>(p, "cccbSelectSTUS2", {190, 2, 280, 26}, {.font = PageFont(), .tab = 0});

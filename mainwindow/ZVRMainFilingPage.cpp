@@ -12,6 +12,7 @@
 #include "mainwindow/TwoItemGroup.h"
 #include "mainwindow/ZVRAccountEditors.h"
 #include "mainwindow/ZVRMainPersons.h"
+#include "mainwindow/ZVRMainPageParts.h"
 #include "printing/TextListing.h"
 #include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
@@ -35,14 +36,6 @@
 #include <utility>
 
 namespace {
-
-const QString kFont = QStringLiteral("新細明體");
-
-QFont PageFont(int pixels = 15, bool bold = false) {
-    QFont font = ProgramFontPixels(kFont, pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -141,40 +134,13 @@ void SetCheckedQuietly(QCheckBox* box, bool checked) {
 
 TFilingPage::TFilingPage(TfrmZVRMain& form) : form_(form) {
     MakeAtmPrinter = [] { return MakePrinterTextDevice({}, true); };
-    BuildCalcAll();
+    calcAllEdits = BuildCalcAllFigures(form_.mpnlCalcAll, form_.DataModule().mpCalcAll, "cedtCalcAll_");
     BuildUploadData();
     PlaceEditorsInTabOrder();
     BindEvents();
 }
 
 TFilingPage::~TFilingPage() = default;
-
-void TFilingPage::BuildCalcAll() {
-    TJDBMemoryParsingPanel* panel = form_.mpnlCalcAll;
-    panel->setFixedHeight(118);
-    TMemoryParsing& set = form_.DataModule().mpCalcAll;
-    int index = 0;
-    for (const char* field : kCalcAllFields) {
-        const int x = 10 + (index % 3) * 336, y = 4 + (index / 3) * 28;
-        const std::string name = std::string("cedtCalcAll_") + field;
-        std::string caption;
-        if (TParsingField* f = set.FindField(field))
-            caption = f->Def().GetDisplayLabel();
-        auto* label = Place<QLabel>(panel, ("lab" + name).c_str(), {x, y, 226, 28},
-                                    {.font = PageFont(12), .caption = Q(caption)});
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = Place<TJDBEdit>(panel, name.c_str(), {x + 230, y + 2, 100, 24}, {.font = PageFont(14)});
-        edit->AllowUpdate = false;
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-        edit->SetIsMoney(true);
-        edit->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        edit->SetJDBDataField(field);
-        calcAllEdits.push_back(edit);
-        ++index;
-    }
-}
 
 void TFilingPage::BuildUploadData() {
     QWidget* p = form_.mpnlUploadData;
@@ -776,3 +742,31 @@ void InstallFilingPage(TfrmZVRMain& form) { form.SetPage(pgPage9, std::make_uniq
 TFilingPage* FilingPage(TfrmZVRMain& form) { return dynamic_cast<TFilingPage*>(form.PageSteps(pgPage9)); }
 
 FilingUploadAction& FilingPageUploadAction(TfrmZVRMain& form) { return FilingPage(form)->UploadAction; }
+
+std::vector<TJDBEdit*> BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemoryParsing& set,
+                                           const std::string& namePrefix) {
+    panel->setFixedHeight(118);
+    std::vector<TJDBEdit*> edits;
+    int index = 0;
+    for (const char* field : kCalcAllFields) {
+        const int x = 10 + (index % 3) * 336, y = 4 + (index / 3) * 28;
+        const std::string name = namePrefix + field;
+        std::string caption;
+        if (TParsingField* f = set.FindField(field))
+            caption = f->Def().GetDisplayLabel();
+        auto* label = Place<QLabel>(panel, ("lab" + name).c_str(), {x, y, 226, 28},
+                                    {.font = PageFont(12), .caption = Q(caption)});
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* edit = Place<TJDBEdit>(panel, name.c_str(), {x + 230, y + 2, 100, 24}, {.font = PageFont(14)});
+        edit->AllowUpdate = false;
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->SetIsMoney(true);
+        edit->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->SetJDBDataField(field);
+        edits.push_back(edit);
+        ++index;
+    }
+    return edits;
+}

@@ -101,7 +101,6 @@ public:
              *jdbeBackAccNo = nullptr;
 
 private:
-    void BuildCalcAll();
     void BuildUploadData();
     void PlaceEditorsInTabOrder();
     void BindEvents();
@@ -140,3 +139,8 @@ void ShowPayBackAccountDialog(TfrmZVRMain& form, bool barcode, const std::string
 // "查詢是否完成申報" (GradBtn7 of the filing page, GradBtn6 of the print page):
 // the notice, then the filing-status query page.
 void GradBtn6Click(TfrmZVRMain& form);
+
+// The computed figures of the set in the panel, read-only, three a row, each
+// editor named namePrefix + its field ("cedtCalcAll_c1") beside its caption.
+std::vector<TJDBEdit*> BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemoryParsing& set,
+                                           const std::string& namePrefix);

@@ -9,7 +9,13 @@
 #include <QComboBox>
 #include <QLabel>
 
-QFont PageFont() { return ProgramFontPixels(QStringLiteral("新細明體"), 13); }
+QFont PageFont() { return PageFont(13); }
+
+QFont PageFont(int pixels, bool bold) {
+    QFont font = ProgramFontPixels(QStringLiteral("新細明體"), pixels);
+    font.setBold(bold);
+    return font;
+}
 
 QLabel* PageCaption(QWidget* parent, const char* name, const QRect& where, const char* text) {
     auto* label = Place<QLabel>(parent, name, where, {.font = PageFont(), .caption = text});

@@ -11,6 +11,8 @@ class QLabel;
 class QWidget;
 
 QFont PageFont();
+// The same face at another size.
+QFont PageFont(int pixels, bool bold = false);
 // A caption right-aligned before its control.
 QLabel* PageCaption(QWidget* parent, const char* name, const QRect& where, const char* text);
 // A bound edit of `field` (none: unbound) with its valid text and byte length.

@@ -6,6 +6,7 @@
 #include "helpers/ZVRFolders.h"
 #include "mainwindow/NoticePanel.h"
 #include "mainwindow/ZVRMainFilingPage.h"
+#include "mainwindow/ZVRMainPageParts.h"
 #include "printing/PrintPage.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReportCopies.h"
@@ -24,14 +25,6 @@
 #include <QRadioButton>
 
 namespace {
-
-const QString kFont = QStringLiteral("新細明體");
-
-QFont PageFont(int pixels = 15, bool bold = false) {
-    QFont font = ProgramFontPixels(kFont, pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -78,11 +71,11 @@ void TPrintPage::BuildPage() {
 
     rgPDFPrint = new TTwoItemGroup(panel, "rgPDFPrint", "轉存PDF", "書面列印", 140);
     rgPDFPrint->setGeometry(20, 38, 300, 44);
-    rgPDFPrint->setFont(PageFont());
+    rgPDFPrint->setFont(PageFont(15));
     SetTabPosition(rgPDFPrint, 0);
     RadioGroup2 = new TTwoItemGroup(panel, "RadioGroup2", "單面列印", "雙面列印", 140);
     RadioGroup2->setGeometry(330, 38, 300, 44);
-    RadioGroup2->setFont(PageFont());
+    RadioGroup2->setFont(PageFont(15));
     SetTabPosition(RadioGroup2, 1);
     RadioGroup2->SetItemIndex(SidesSingle);
 
