@@ -417,7 +417,8 @@ void TZVRAccountEditors::ResetDepositors() {
 // ---- installing ----
 
 void InstallAccountEditors(TfrmZVRMain& form) {
-    new TZVRAccountEditors(form, form.mpnlUploadData, false, {20, 8});
+    // The internet page's hints 1 and 2 and the method lists lie above its group.
+    new TZVRAccountEditors(form, form.mpnlUploadData, false, {20, 68});
     new TZVRAccountEditors(form, form.mpnlUploadData2, true, {20, 8});
 }
 

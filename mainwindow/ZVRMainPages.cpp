@@ -11,6 +11,7 @@
 #include "mainwindow/ZVRMainDepntPage.h"
 #include "mainwindow/ZVRMainDownloads.h"
 #include "mainwindow/ZVRMainFileCommands.h"
+#include "mainwindow/ZVRMainFilingPage.h"
 #include "mainwindow/ZVRMainIncomeDialogs.h"
 #include "mainwindow/ZVRMainIncomePage.h"
 #include "mainwindow/ZVRMainListings.h"
@@ -33,5 +34,6 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallListingButtons(form);
     InstallPrintPage(form);
     InstallAccountEditors(form);
+    InstallFilingPage(form);
     InstallFileCommands(form);
 }

@@ -5,6 +5,7 @@
 #include "helpers/LogUtil.h"
 #include "helpers/ZVRFolders.h"
 #include "mainwindow/NoticePanel.h"
+#include "mainwindow/ZVRMainFilingPage.h"
 #include "printing/PrintPage.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReportCopies.h"
@@ -124,6 +125,8 @@ void TPrintPage::BuildPage() {
                                    {.font = PageFont(15), .caption = "政府入口網", .tab = tab++});
     Panel379 = Place<TNoticePanel>(panel, "Panel379", {420, 462, 210, 36},
                                    {.font = PageFont(15), .caption = "如何訂閱通知服務", .tab = tab++});
+    GradBtn6 = Place<TGradBtn>(panel, "GradBtn6", {46, 462, 360, 36},
+                               {.font = PageFont(16), .caption = "查詢是否完成申報", .tab = tab++});
     for (TNoticePanel* link : {Panel378, Panel379}) {
         link->SetLink(true);
         link->SetTextColor(Qt::blue);
@@ -158,6 +161,7 @@ void TPrintPage::BindEvents() {
     connectClick(btnPrint, &TPrintPage::btnPrintClick);
     connectClick(btnExport, &TPrintPage::btnExportClick);
     connectClick(GradBtn5, &TPrintPage::GradBtn5Click);
+    connectClick(GradBtn6, &TPrintPage::GradBtn6Click);
     connectClick(form_.gbtnPrintSetting, &TPrintPage::gbtnPrintSettingClick);
     QObject::connect(Panel378, &TNoticePanel::clicked, &form_, [this] { Run([this] { Panel378Click(); }); });
     QObject::connect(Panel379, &TNoticePanel::clicked, &form_, [this] { Run([this] { Panel379Click(); }); });
@@ -239,6 +243,7 @@ void TPrintPage::gbtnPrintSettingClick() {
 }
 
 void TPrintPage::GradBtn5Click() { form_.OpenUrl(ServerAddresses.NoticeSubscribePage); }
+void TPrintPage::GradBtn6Click() { ::GradBtn6Click(form_); }
 void TPrintPage::Panel378Click() { form_.OpenUrl(ServerAddresses.CitizenPortalPage); }
 void TPrintPage::Panel379Click() { form_.OpenUrl(ServerAddresses.NoticeTutorialPage); }
 

@@ -3,7 +3,8 @@
 // PDF the saved copies of the filed return, print a chosen set of them in
 // one go, choose one- or two-sided printing and paper or PDF output, export
 // the copies with the return for another computer, and open three web pages
-// of the government's notification service and citizen portal.
+// of the government's notification service and citizen portal, and the
+// query whether the filing is complete.
 #include "mainwindow/TwoItemGroup.h"
 #include "mainwindow/ZVRMain.h"
 
@@ -37,6 +38,7 @@ public:
     void cboxPrintMailClick();
     void gbtnPrintSettingClick();
     void GradBtn5Click();
+    void GradBtn6Click();
     void Panel378Click();
     void Panel379Click();
 
@@ -51,6 +53,7 @@ public:
     TGradBtn* btnPrint = nullptr;
     TGradBtn* btnExport = nullptr;
     TGradBtn* GradBtn5 = nullptr;
+    TGradBtn* GradBtn6 = nullptr; // "查詢是否完成申報"
     TNoticePanel *Panel378 = nullptr, *Panel379 = nullptr;
     QLabel* Label372 = nullptr; // where the report folder lies
 
