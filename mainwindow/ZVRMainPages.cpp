@@ -17,6 +17,7 @@
 #include "mainwindow/ZVRMainListings.h"
 #include "mainwindow/ZVRMainPrintPage.h"
 #include "mainwindow/ZVRMainSecuPages.h"
+#include "mainwindow/ZVRMainUpload.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
@@ -35,5 +36,6 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallPrintPage(form);
     InstallAccountEditors(form);
     InstallFilingPage(form);
+    InstallUpload(form);
     InstallFileCommands(form);
 }
