@@ -5,12 +5,18 @@
 // and what an accepted upload leaves (over a fake upload and over the local
 // tax server).
 #include "mainwindow/ZVRMainUpload.h"
+#include "mainwindow/ZVRMainUploadRules.h"
 
 #include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/Exception.h"
 #include "helpers/FileIO.h"
+#include "helpers/widgets/MessageForm.h"
+#include "mainwindow/TwoItemGroup.h"
+#include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
+#include "printing/QRPages.h"
 #include "identity/FCARDInterFace.h"
 #include "identity/tests/ComTestHive.h"
 #include "mainwindow/PageControl.h"
@@ -82,11 +88,7 @@ public:
         CardPayKind.clear();
         EarlierPaidAmount.clear();
         SetReportPreviewer([](const TQRPreparedPages&, const std::string&) {});
-        // The final questions: upload without saving; no export.
-        Answer("Hint_Upload_Conf", mrNo);
-        Answer("Hint_Upload_Conf3", mrNo);
-        Answer("Hint_Upload_Conf2", mrNo);
-        shown->answers["是否儲存申報成功之申報資料與收執聯等檔案？"] = mrCancel;
+        AnswerFinalQuestions();
 
         TUploadServices& s = UploadServices();
         s = {};
@@ -138,6 +140,13 @@ public:
     }
 
     void Answer(const std::string& key, int answer) { shown->answers[Shown(key)] = answer; }
+    // The final questions: upload without saving; no export.
+    void AnswerFinalQuestions() {
+        Answer("Hint_Upload_Conf", mrNo);
+        Answer("Hint_Upload_Conf3", mrNo);
+        Answer("Hint_Upload_Conf2", mrNo);
+        shown->answers["是否儲存申報成功之申報資料與收執聯等檔案？"] = mrCancel;
+    }
     void Script(const std::string& text) { WriteFileAtomically((payment.path() / "pay-script.ini").string(), text); }
     // What the payment server was handed, one "object position=value" a line.
     std::vector<std::string> Paid() const {
@@ -494,6 +503,20 @@ TEST_F(UploadActionTest, AFailedUploadKeepsThePaymentRecordsAndWritesNoCopies) {
     EXPECT_TRUE(form->isEnabled());
 }
 
+TEST_F(UploadActionTest, ARefusedHealthCardPasswordGetsItsOwnWindow) {
+    SetLoginMode(LoginModeHealthCard);
+    std::vector<std::string> passwordErrors;
+    UploadServices().ShowHealthCardPasswordError = [&](const std::string& text) { passwordErrors.push_back(text); };
+    const std::string refusal = "上傳失敗:A8002 註冊密碼錯誤 https://cloudicweb.nhi.example.tw/reset.aspx [NHI]";
+    uploadFailure = " " + refusal + " ";
+    FilingPageValues v = Page("6");
+    General(v, "3");
+    EXPECT_FALSE(Run(v).uploaded);
+    EXPECT_EQ(passwordErrors, std::vector<std::string>{refusal});
+    EXPECT_FALSE(Showed(refusal));
+    SetLoginMode(LoginModeHousehold);
+}
+
 TEST_F(UploadActionTest, TheCitizenCardsCertificateWarningIsForAFiveYearCertificateNearItsEnd) {
     SetLoginMode(LoginModeCitizenCard);
     Answer("Warning_Cert_2Month", mrNo); // "開啟相關網站"
@@ -548,6 +571,130 @@ TEST_F(UploadActionTest, AGeneralPaymentInCashOverTheLocalTaxServerFilesTheRetur
     EXPECT_THAT(Texts(), Contains(FormatMessageText("Hint_Upload_PayCash2", {"12,345"})));
     EXPECT_EQ(thanks, 1);
     EXPECT_TRUE(HouseholdChecked);
+}
+
+// The messages of a general payment of the difference after a card
+// authorisation, pictured as the taxpayer sees them.
+class UploadPicturesTest : public UploadActionTest {
+public:
+    UploadPicturesTest() {
+        LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
+        shown->answers.clear();
+        AnswerFinalQuestions();
+    }
+    ~UploadPicturesTest() override { LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-such-list.txt"); }
+
+    // The painted dialog of a recorded message, saved as a picture.
+    void Picture(const MessageRequest& m, const std::string& state) {
+        QStringList captions;
+        for (const std::string& caption : m.captions)
+            captions << QString::fromStdString(caption);
+        auto dialog = CreateMessageForm(QString::fromStdString(m.text), m.kind, m.buttons, m.fontColor, m.fontSize,
+                                        captions);
+        ShowActive(*dialog);
+        SaveScreenshot(*dialog, "upload-action", state);
+    }
+    const MessageRequest* Find(const std::string& key) const {
+        for (const MessageRequest& m : shown->messages)
+            if (m.text.rfind(Shown(key), 0) == 0)
+                return &m;
+        return nullptr;
+    }
+};
+
+TEST_F(UploadPicturesTest, ADifferenceLeftByAnEarlierCardAuthorisationIsPaidInCash) {
+    CardPayKind = "6";
+    EarlierPaidAmount = "1000";
+    SetSingle(module->mpPayDiff, {{"PayedAmt", "1000"}, {"TxnNo", "TX1"}});
+    FilingPageValues v = Page("6", Currency::FromUnits(12345));
+    General(v, "1");
+    v.ref30 = false;
+    v.refund = PayBackCheque;
+    const TUploadPageChanges changes = Run(v);
+    EXPECT_TRUE(changes.uploaded) << Dump();
+    EXPECT_EQ(changes.refB30Mk, std::optional<bool>(true)); // "不領取", the first button
+
+    const MessageRequest* consent = Find("如經國稅局核定退稅金額30元以下，是否同意不領取退稅憑單(支票)。");
+    const MessageRequest* notice = Find("Hint_Upload_PayCash2_1");
+    const MessageRequest* confirm = Find("Hint_Upload_Conf3");
+    const MessageRequest* result = Find("Hint_Upload_Success_Payagain_CASH");
+    ASSERT_TRUE(consent && notice && confirm && result) << Dump();
+    EXPECT_EQ(consent->captions, (std::vector<std::string>{"不領取", "領取"}));
+    EXPECT_EQ(notice->text, FormatMessageText("Hint_Upload_PayCash2_1", {"11,345"}));
+    EXPECT_EQ(notice->fontColor, 0x0000FFu); // red
+    EXPECT_EQ(notice->captions, std::vector<std::string>{"申報上傳及列印繳款書"});
+    EXPECT_EQ(confirm->captions, (std::vector<std::string>{"儲存後上傳", "不儲存直接上傳", "取消上傳申報"}));
+    EXPECT_EQ(result->text, FormatMessageText("Hint_Upload_Success_Payagain_CASH", {"1,000"}));
+    EXPECT_EQ(TrimmedField(module->mpPayDiff, "FlgChgPayStus"), "Y");
+    EXPECT_EQ(TrimmedField(module->mpPayDiff, "DiffAmt"), "11345");
+    EXPECT_EQ(TrimmedField(module->mpUploadData, "REF_B_30_MK"), "1");
+    Picture(*consent, "consent-question");
+    Picture(*notice, "difference-notice");
+    Picture(*confirm, "confirmation");
+    Picture(*result, "result");
+    if (const MessageRequest* save = Find("Hint_Upload_Save"))
+        Picture(*save, "documents-to-send");
+
+    // The slip asks for the difference only.
+    const std::optional<std::string> slip =
+        OpenReportCopy(ReportCopyFileName(*module, RptKindPayment), ReportCopyPassword(*module, RptKindPayment));
+    ASSERT_TRUE(slip);
+    ASSERT_TRUE(LoadReportBytes(*slip, false));
+    EXPECT_THAT(QRBlank().Pages.pages[0].Texts(), Contains("$11,345"));
+}
+
+TEST_F(UploadPicturesTest, TheReceiptNamesTheEarlierCardAmountWhenTheRestGoesByMandate) {
+    // The card dialog turned a smaller earlier authorisation into the mandate.
+    CardPayKind = "2";
+    CreditCardPayAmount = Currency::FromUnits(1000);
+    EarlierPaidAmount = "1000";
+    FilingPageValues v = Page("2", Currency::FromUnits(1200));
+    Account(v, "B", "004", "000000012345");
+    EXPECT_TRUE(Run(v).uploaded) << Dump();
+    const std::optional<std::string> receipt =
+        OpenReportCopy(ReportCopyFileName(*module, RptKindReceipt), ReportCopyPassword(*module, RptKindReceipt));
+    ASSERT_TRUE(receipt);
+    ASSERT_TRUE(LoadReportBytes(*receipt, false));
+    std::string joined;
+    for (const TQRPage& page : QRBlank().Pages.pages)
+        for (const std::string& text : page.Texts())
+            joined += text;
+    std::erase(joined, ' ');
+    EXPECT_NE(joined.find("備註:您已信用卡繳稅1,000元，本次委託取款金額為應自行繳納稅額與信用卡授權金額之差額"),
+              std::string::npos);
+    CreditCardPayAmount = Currency();
+}
+
+TEST_F(UploadActionTest, TheFilingPagesButtonRunsTheActionAndShowsTheMethodItLeaves) {
+    TFilingPage& page = *FilingPage(*form);
+    SetSingle(module->mpCalcAll, {{"Pay", "0"}, {"PayBack", "800"}});
+    SetSingle(module->mpUploadData, {{"STUS", "3"}});
+    form->mpnlUploadData->ResetData();
+    FilingPageValues v = page.Values();
+    v.method = "3";
+    page.ShowValues(v);
+    Answer("Hint_Upload_PayBack2", mrYes);
+    shown->messages.clear();
+    Click(page.btnUpload);
+    // The page's own notice of the method follows the question.
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().front(), GetMessageText("Hint_Upload_PayBack2"));
+    EXPECT_EQ(std::string(TrimSpaces(page.cccbSelectSTUS->GetCode())), "4");
+    EXPECT_TRUE(page.btnUpload->isEnabled());
+    EXPECT_EQ(uploads, 0);
+
+    // During the upload the button is off.
+    bool enabledDuringUpload = true;
+    UploadServices().UploadReturn = [&](std::string&) { enabledDuringUpload = page.btnUpload->isEnabled(); };
+    Answer("Hint_Upload_PayBack2", mrNo);
+    SetSingle(module->mpUploadData, {{"STUS", "3"}});
+    form->mpnlUploadData->ResetData();
+    v = page.Values();
+    v.method = "3";
+    page.ShowValues(v);
+    Click(page.btnUpload);
+    EXPECT_FALSE(enabledDuringUpload) << Dump();
+    EXPECT_TRUE(page.btnUpload->isEnabled());
 }
 
 } // namespace
