@@ -91,8 +91,12 @@ std::string EnvelopeSealOfArchive(TGCACtrl& gca, const TUploadFiles& files) {
 std::string CitizenCardUploadSeal(const TUploadFiles& files) {
     ShowMsgInfo("請確定已插入申報人本人的憑證IC卡.");
     const std::string signature = CitizenCardSignature(ArchiveText(files), LoginPIN.View());
-    if (signature.empty())
-        throw ENetError(LoginSigner != nullptr ? LoginSigner->SecClientErrorText() : std::string());
+    if (signature.empty()) {
+        const std::string text = LoginSigner != nullptr ? LoginSigner->SecClientErrorText() : std::string();
+        if (TrimBlanks(text).empty())
+            FailSeal("憑證簽章失敗");
+        throw ENetError(text);
+    }
     return SignedSeal(signature);
 }
 
@@ -116,10 +120,12 @@ void RecordFiling(TdmZVRMain& main, const TUploadOutcome& outcome) {
     // The record and the settings keep texts in the code page of the return.
     const std::string uploadTime = Utf8ToCp950(outcome.UploadDateTime);
     TMemoryParsing& upload = main.mpUploadData;
-    if (upload.GetRecordCount() == 0)
+    if (upload.GetRecordCount() == 0) {
         upload.Append();
-    else
+    } else {
+        upload.First();
         upload.Edit();
+    }
     upload.SetFieldAsString("UploadDateTime", uploadTime);
     upload.SetFieldAsString("PFN", outcome.PFN);
     upload.Post();

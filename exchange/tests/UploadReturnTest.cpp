@@ -2,6 +2,10 @@
 #include "helpers/Base64.h"
 #include "helpers/DateTime.h"
 #include "helpers/UploadChecks.h"
+#include "helpers/ZLIBArchive.h"
+#include "identity/FrontEndSigner.h"
+#include "identity/TAXWLKSECURITYCLIENTLib.h"
+#include "identity/tests/SecurityClientCard.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/UploadTotals.h"
 #include "tools/taxserver/ZLBEntryReader.h"
@@ -136,6 +140,7 @@ TEST_F(UploadReturnTest, EachLoginModeFilesTheCrossCheckedCopyAndRecordsTheFilin
         std::vector<TZLBEntryData> entries = ReadZLBEntries(r.check.sealContent);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].name, "Upload.TXT");
+        EXPECT_EQ(entries[0].level, fcMaximum);
         EXPECT_EQ(entries[0].data, copy);
         EXPECT_TRUE(CheckUploadData(entries[0].data));
         if (c.signedSeal) {
@@ -163,6 +168,32 @@ TEST_F(UploadReturnTest, EachLoginModeFilesTheCrossCheckedCopyAndRecordsTheFilin
         EXPECT_THAT(Messages(), Contains("　　　你已申報成功2次　　　　　"));
         EXPECT_FALSE(TempFilesLeft());
     }
+}
+
+TEST_F(UploadReturnTest, ACitizenCardOnASoftHsmTokenSignsTheArchiveWithTheLoginPin) {
+    if (!TSecurityClientCard::SoftHsmInstalled())
+        GTEST_SKIP() << "SoftHSM2 is not installed";
+    ScopedEnvironment machine{"ZVR_MACHINE_CONFIG", (program / "machine").string()};
+    TSecurityClientCard token(files.path());
+    token.InsertSoftHsmCard(IssueShapedIdentity(Pki().certificates, files / "ids", "card", "x", "secret",
+                                                CitizenCardShape("王大明", "6789", "20300415000000Z")),
+                            "975310");
+    TFrontEndCardSteps frontEnd;
+    CardSteps = &frontEnd;
+    LoginPIN = TSecretText("975310");
+    SetLoginMode(LoginModeCitizenCard);
+    server.Queue(UploadPath, TScriptedReply::Text(AcceptedReply()));
+    const std::string copy = UploadCopy();
+
+    EXPECT_EQ(Upload(), "");
+    SecClientFinalize();
+    const TRecordedRequest r = server.Requests().back();
+    EXPECT_THAT(r.check.problems, IsEmpty());
+    const std::vector<TZLBEntryData> entries = ReadZLBEntries(r.check.sealContent);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].data, copy);
+    EXPECT_TRUE(UploadSucceeded);
+    EXPECT_THAT(ui->cardPrompts, IsEmpty()) << "the login's PIN signs";
 }
 
 TEST_F(UploadReturnTest, AFailedCrossCheckSendsNothingAndLeavesNoFile) {
@@ -253,6 +284,8 @@ TEST_F(UploadReturnTest, FailuresBeforeThePostSendNothing) {
          GetMessageText("Error_IO_Upload_CreateSeal"), "上傳失敗:無憑證持有人身分或伺服器憑證"},
         {"certificate module refuses", LoginModeFinancialCert, [this] { signer.refuse = true; },
          GetMessageText("Error_IO_Upload_CreateSeal"), "上傳失敗:憑證簽章失敗"},
+        {"card and PIN dialog refuse", LoginModeCitizenCard, [this] { card.pinCode = 0x6983; },
+         "使用者取消輸入PIN碼", "上傳資料:上傳資料檢核"},
         {"card reader fails", LoginModeCitizenCard, [&throwingCard] { CardSteps = &throwingCard; },
          "與報稅主機交換資料失敗：上傳檔案失敗.", "上傳申報資料失敗:讀卡機無回應"},
         {"a mode without proof", LoginMode2D, [] {}, GetMessageText("Error_IO_Upload_CreateSeal"),
@@ -268,6 +301,16 @@ TEST_F(UploadReturnTest, FailuresBeforeThePostSendNothing) {
         EXPECT_FALSE(TempFilesLeft());
         EXPECT_FALSE(UploadSucceeded);
     }
+}
+
+TEST_F(UploadReturnTest, AnUnreachableServerFailsWithTheReasonOfThePost) {
+    SetLoginMode(LoginModeHousehold);
+    ServerAddresses.TaxServer = "https://127.0.0.1:1";
+    const std::string failure = Upload();
+    EXPECT_EQ(failure.rfind("上傳失敗:", 0), 0u) << failure;
+    EXPECT_THAT(failure, HasSubstr("https://help.example.tw/tls"));
+    EXPECT_FALSE(UploadSucceeded);
+    EXPECT_FALSE(TempFilesLeft());
 }
 
 } // namespace

@@ -63,6 +63,7 @@ std::vector<TZLBEntryData> ReadZLBEntries(std::string_view archive) {
         const uint32_t offset = Int32At(entry, 520);
         const uint32_t crc = Int32At(entry, 524);
         std::string_view stored = Part(archive, offset, storedSize, directoryOffset, "an entry's data");
+        data.level = static_cast<unsigned char>(entry[529]);
         data.data = entry[528] != 0 ? std::string(stored) : Inflated(stored, "an entry's data");
         if (data.data.size() != size || CRC32(data.data) != crc)
             throw std::runtime_error("zlb: the data of " + data.name + " does not match its entry");

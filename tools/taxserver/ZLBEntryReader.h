@@ -9,6 +9,7 @@
 struct TZLBEntryData {
     std::string name; // CP950 bytes as stored
     std::string data;
+    int level = 0; // the compression level the entry records (3: maximum), 0 when stored plain
 };
 
 // Every entry of the archive in directory order; std::runtime_error naming
