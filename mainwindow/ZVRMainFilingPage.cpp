@@ -26,9 +26,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include <utility>
 
@@ -53,7 +55,8 @@ const char* const kCalcAllFields[] = {"c1", "c2", "c3", "c4", "c5", "c6", "c11",
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& area, const std::vector<std::string>& lines,
                      const QColor& color = Qt::black) {
-    auto* memo = Place<QPlainTextEdit>(parent, name, area, {.font = PageFont(13)});
+    auto* memo = Place<QPlainTextEdit>(parent, name, area, {.font = PageFont(12)});
+    memo->document()->setDocumentMargin(1);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setFocusPolicy(Qt::NoFocus);
@@ -198,7 +201,7 @@ void TFilingPage::BuildUploadData() {
                                   {.font = PageFont(14), .caption = "帶入下載的帳號資料", .tab = 2});
     btnDnldAccn->hide();
     // The general-payment kind takes the depositor's place (never shown together).
-    cccbSelectPay = Place<TJDBCodeComboBox>(p, "cccbSelectPay", {120, 68, 290, 26}, {.font = PageFont(15), .tab = 3});
+    cccbSelectPay = Place<TJDBCodeComboBox>(p, "cccbSelectPay", {180, 68, 290, 26}, {.font = PageFont(15), .tab = 3});
     SetList(cccbSelectPay, GeneralPaymentList());
     cccbSelectPay->SetEditReadOnly(true);
     cccbSelectPay->SetAutoEditWidth(false);
@@ -210,7 +213,7 @@ void TFilingPage::BuildUploadData() {
     rgPayBackSelect = new TTwoItemGroup(p, "rgPayBackSelect", "直撥（轉帳）退稅", "憑單退稅", 200);
     rgPayBackSelect->setTitle("日後如有核定退稅款，請選擇退稅方式");
     rgPayBackSelect->setGeometry(10, 100, 420, 52);
-    rgPayBackSelect->setFont(PageFont(14));
+    rgPayBackSelect->setFont(PageFont(13));
     SetTabPosition(rgPayBackSelect, 10);
     rgPayBackSelect->hide();
     btnGetPayBackBank = Place<TGradBtn>(p, "btnGetPayBackBank", {440, 114, 150, 30},
@@ -251,24 +254,23 @@ void TFilingPage::BuildUploadData() {
     Label169->setWordWrap(true);
     Label169->setStyleSheet("color: red");
 
-    Button4 = Place<TGradBtn>(p, "Button4", {720, 4, 90, 28}, {.font = PageFont(14), .caption = "說明", .tab = 17});
+    Button4 = Place<TGradBtn>(p, "Button4", {712, 4, 90, 28}, {.font = PageFont(14), .caption = "說明", .tab = 17});
     Button4->hide();
-    Memo15 = Memo(p, "Memo15", {720, 36, 296, 96},
+    Memo15 = Memo(p, "Memo15", {712, 36, 306, 96},
                   {"＊日後如經國稅局核定有應退稅款時，國稅", "　局將主動辦理退稅，為便利您日後領取退",
                    "　稅款，建議您點選「直撥(轉帳)退稅」方", "　式"});
-    msgBank = Memo(p, "msgBank", {720, 36, 296, 96},
+    msgBank = Memo(p, "msgBank", {712, 36, 306, 96},
                    {"＊存款人同意國稅局於下列填載之金融（郵", "　政）機構存款帳戶內就納稅義務人應自行",
                     "　繳納之綜合所得稅額提款繳納稅款，且若", "　日後經核定有應退稅款者將直接撥入所填", "　載之帳戶。"},
                    Qt::darkBlue);
     msgBank->hide();
-    MemoUploadMsg = Memo(p, "MemoUploadMsg", {720, 134, 296, 112}, {});
-    MemoUploadMsg2 = Memo(p, "MemoUploadMsg2", {720, 248, 296, 38}, {"＊如已上傳申報過，本次申報將覆蓋前次", "　申報資料。"});
-    MemoUploadMsg3 = Memo(p, "MemoUploadMsg3", {720, 288, 296, 58},
-                          {"＊「線上即時扣款繳稅」或「信用卡繳稅」", "　繳稅成功，如申報上傳失敗，以同一種繳",
-                           "　稅方式再次申報上傳，不會重覆扣款或重覆授權。"},
+    MemoUploadMsg = Memo(p, "MemoUploadMsg", {712, 134, 306, 114}, {});
+    MemoUploadMsg2 = Memo(p, "MemoUploadMsg2", {712, 250, 306, 22}, {"＊如已上傳申報過，本次申報將覆蓋前次申報資料。"});
+    MemoUploadMsg3 = Memo(p, "MemoUploadMsg3", {712, 276, 306, 60},
+                          {"＊「線上即時扣款繳稅」或「信用卡繳稅」繳稅成功，", "　如申報上傳失敗，以同一種繳稅方式再次申報上傳，",
+                           "　不會重覆扣款或重覆授權。"},
                           Qt::red);
-    MemoUploadMsg3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    GradBtn7 = Place<TGradBtn>(p, "GradBtn7", {720, 350, 296, 34},
+    GradBtn7 = Place<TGradBtn>(p, "GradBtn7", {712, 348, 306, 36},
                                {.font = PageFont(15), .caption = "查詢是否完成申報", .tab = 18});
 
     // Hidden editors the upload and the refund-account dialog read and write.
@@ -534,8 +536,6 @@ void TFilingPage::Apply(void (*rule)(FilingPageView&, FilingPageValues&)) {
 
 // ---- entering ----
 
-void TFilingPage::FillLists() {}
-
 void TFilingPage::Enter() {
     FilingPageValues values = Values();
     FilingPageView view = ReadView();
@@ -563,15 +563,6 @@ void TFilingPage::mpnlUploadDataBeforeResetData() {
     FilingPageView view = ReadView();
     ResetFilingPage(view, values);
     // The panel copies the record into the controls next; only the view is shown.
-    ShowView(view);
-}
-
-void TFilingPage::setCccbSelectSTUS(int list) {
-    FilingPageView view = ReadView();
-    view.methodList = FilingMethodList(list);
-    view.instantList = InstantKindList(list, LoginMode);
-    view.listsFilled = true;
-    view.instantCombo = false;
     ShowView(view);
 }
 
@@ -706,6 +697,25 @@ void TFilingPage::btnUploadClick() {
 
 namespace {
 
+// Runs a step once, when the window is first shown (inside show(), before
+// any event of the window's own loop).
+class TFirstShow : public QObject {
+public:
+    TFirstShow(QWidget& window, std::function<void()> step) : step_(std::move(step)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && step_)
+            std::exchange(step_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+
 struct TPayBackEdits {
     TJDBEdit *idn, *bankTp, *bank, *acctTp, *acctNo;
     TJDBCheckBox* consent;
@@ -731,6 +741,7 @@ void ShowPayBackAccountDialog(TfrmZVRMain& form, bool barcode, const std::string
                             Trim(edits.acctTp->Text()), Trim(edits.idn->Text()),    edits.consent->isChecked()};
     {
         TfrmZVRPayBackAcc dialog(form.DataModule(), barcode, account, actionCaption, &form);
+        TFirstShow formShow(dialog, [&dialog] { dialog.FormShow(); });
         if (dialog.exec() != QDialog::Accepted)
             return;
         account = dialog.Account();

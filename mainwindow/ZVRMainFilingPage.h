@@ -37,7 +37,6 @@ public:
     ~TFilingPage() override;
 
     // ---- IZVRMainPage ----
-    void FillLists() override;
     void Enter() override;
 
     // The upload's action (btnUpload); nothing happens while it is empty.
@@ -56,8 +55,6 @@ public:
 
     // ---- handlers ----
     void mpnlUploadDataBeforeResetData();
-    void mpnlUploadDataBeforeRewriteData() {}
-    void setCccbSelectSTUS(int list);
     void cccbSelectSTUSChange();
     void setCccbInstant(const std::string& kind);
     void cccbInstantChange();

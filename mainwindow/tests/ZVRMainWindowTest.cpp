@@ -284,11 +284,8 @@ TEST_F(MainWindowTest, DeductionTotalsEntryCountsDisabledPersons) {
 TEST_F(MainWindowTest, FilingPageWithNothingToPayShowsTheNoticeAtEveryEntry) {
     SetSingle(module->mpUploadData, {{"STUS", "0"}});
     Window();
-    auto* stus = new TJDBCodeComboBox(form->mpnlUploadData);
-    stus->setObjectName("cccbSelectSTUS");
-    stus->SetCodeIDList({"0", "1", "2", "3", "4", "5"});
-    stus->SetCodeNameList({"零", "一", "二", "三", "四", "五"});
-    stus->SetJDBDataField("STUS");
+    auto* stus = Named<TJDBCodeComboBox>(*form, "cccbSelectSTUS"); // the filing page's method
+    ASSERT_TRUE(stus);
     form->mpnlUploadData->ResetData();
     ASSERT_EQ(stus->GetCode(), "0");
     ASSERT_TRUE(NothingToPayOrRefund(*module));
