@@ -161,13 +161,12 @@ bool TUploadAction::AskRefundAndConsents() {
         ShowMsgInfo("您已選擇以直撥(轉帳)退稅方式供日後核定退稅使用，惟尚未填寫退稅帳號，請確認是否輸入或改以憑單方式退稅");
         return false;
     }
-    bool refB30Mk = page_.ref30;
-    if (!refB30Mk) {
+    if (!page_.ref30) {
         const std::string question = RefundConsentQuestion(method, page_.instant, page_.refund);
         if (!question.empty()) {
             const int answer = ShowMsgButtons(question, {}, clNavy, ButtonSet({mbYes, mbNo}), {"不領取", "領取"});
             if (answer == mrYes || answer == mrNo)
-                changes_.refB30Mk = refB30Mk = answer == mrYes;
+                changes_.refB30Mk = answer == mrYes;
         }
     }
     if (LoginMode == LoginModeCitizenCard || LoginMode == LoginModeFinancialCert || LoginMode == LoginModeHealthCard) {
