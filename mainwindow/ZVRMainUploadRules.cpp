@@ -60,11 +60,15 @@ std::string EarlierFilingRefusal(std::string_view stus, std::string_view instant
 }
 
 std::optional<TGeneralPaymentNotice> GeneralPaymentNotice(std::string_view bankTp, bool difference) {
-    const char* number = bankTp == "1" ? "2" : bankTp == "2" ? "3" : bankTp == "3" ? "4" : nullptr;
-    if (!number)
-        return std::nullopt;
-    return TGeneralPaymentNotice{std::string("Hint_Upload_PayCash") + number + (difference ? "_1" : ""),
-                                 bankTp == "3" ? "申報上傳" : "申報上傳及列印繳款書"};
+    if (bankTp == "1")
+        return TGeneralPaymentNotice{difference ? "Hint_Upload_PayCash2_1" : "Hint_Upload_PayCash2",
+                                     "申報上傳及列印繳款書"};
+    if (bankTp == "2")
+        return TGeneralPaymentNotice{difference ? "Hint_Upload_PayCash3_1" : "Hint_Upload_PayCash3",
+                                     "申報上傳及列印繳款書"};
+    if (bankTp == "3")
+        return TGeneralPaymentNotice{difference ? "Hint_Upload_PayCash4_1" : "Hint_Upload_PayCash4", "申報上傳"};
+    return std::nullopt;
 }
 
 std::string PayDigits(Currency pay) { return FormatAmountPlain(pay); }
@@ -129,9 +133,12 @@ TUploadResultMessage UploadResultMessage(bool differencePaid, std::string_view s
                                          Currency paidBefore, const std::string& serverText) {
     const std::vector<std::string> okFirst = {"確定", "查詢申報結果"};
     if (differencePaid && stus == "6") {
-        const char* kind = bankTp == "1" ? "CASH" : bankTp == "2" ? "BILL" : bankTp == "3" ? "ATM" : nullptr;
-        if (kind)
-            return {std::string("Hint_Upload_Success_Payagain_") + kind, FormatAmount(paidBefore), okFirst, mrNo};
+        const char* key = bankTp == "1"   ? "Hint_Upload_Success_Payagain_CASH"
+                          : bankTp == "2" ? "Hint_Upload_Success_Payagain_BILL"
+                          : bankTp == "3" ? "Hint_Upload_Success_Payagain_ATM"
+                                          : nullptr;
+        if (key)
+            return {key, FormatAmount(paidBefore), okFirst, mrNo};
     }
     if (serverText.empty())
         return {"Hint_Upload_Success", {}, okFirst, mrNo};
