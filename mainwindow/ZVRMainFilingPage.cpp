@@ -526,24 +526,37 @@ void TFilingPage::ShowView(const FilingPageView& view) {
     }
 }
 
-void TFilingPage::Apply(void (*rule)(FilingPageView&, FilingPageValues&)) {
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    rule(view, values);
-    ShowView(view);
-    ShowValues(values);
+TFilingPage::TRuleResult TFilingPage::Apply(const std::function<void(FilingPageView&, FilingPageValues&)>& rule) {
+    TRuleResult result{ReadView(), Values()};
+    rule(result.view, result.values);
+    ShowView(result.view);
+    ShowValues(result.values);
+    return result;
 }
 
 // ---- entering ----
 
 void TFilingPage::Enter() {
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    ApplyFilingEntry(view, values);
-    ShowView(view);
-    ShowValues(values);
+    Apply(&ApplyFilingEntry);
     Editors().dbccUploadData_IDN->SyncCodeName();
     SyncDepositor(false);
+}
+
+void TFilingPage::Focus(bool) {
+    if (cccbSelectSTUS->isVisible() && cccbSelectSTUS->isEnabled())
+        cccbSelectSTUS->SetFocus();
+    else
+        btnUpload->setFocus();
+    TZVRAccountEditors& e = Editors();
+    if (e.dbccUploadData_IDN->GetCodeName().isEmpty()) {
+        e.dbccUploadData_IDN->SetCode({});
+        e.TntUploadData_IDN->setCurrentIndex(-1);
+    }
+}
+
+void TFilingPage::Complete() {
+    Run([this] { cccbSelectSTUSChange(); });
+    Run([this] { cccbSelectPayChange(); });
 }
 
 void TFilingPage::SyncDepositor(bool runChooser) {
@@ -568,11 +581,7 @@ void TFilingPage::mpnlUploadDataBeforeResetData() {
 
 void TFilingPage::cccbSelectSTUSChange() {
     const bool instantChosen = !Trim(cccbInstant->GetCode()).empty();
-    FilingPageValues values = Values();
-    FilingPageView view = ReadView();
-    ChangeFilingMethod(view, values);
-    ShowView(view);
-    ShowValues(values);
+    const auto [view, values] = Apply(&ChangeFilingMethod);
     if (view.syncDepositor)
         SyncDepositor(true);
     if (values.accessible)
@@ -585,12 +594,10 @@ void TFilingPage::cccbSelectSTUSChange() {
 }
 
 void TFilingPage::setCccbInstant(const std::string& kind) {
-    FilingPageValues values = Values();
-    values.instant = kind;
-    FilingPageView view = ReadView();
-    ApplyInstantKind(view, values);
-    ShowView(view);
-    ShowValues(values);
+    Apply([&kind](FilingPageView& view, FilingPageValues& values) {
+        values.instant = kind;
+        ApplyInstantKind(view, values);
+    });
 }
 
 void TFilingPage::cccbInstantChange() {

@@ -38,6 +38,12 @@ public:
 
     // ---- IZVRMainPage ----
     void Enter() override;
+    // The method combo (or the upload button) takes the focus; a depositor
+    // the list does not name is dropped.
+    void Focus(bool accessible) override;
+    // After the frame's completion: the method and the general-payment kind
+    // are applied as if chosen.
+    void Complete() override;
 
     // The upload's action (btnUpload); nothing happens while it is empty.
     FilingUploadAction UploadAction;
@@ -106,7 +112,12 @@ private:
     // The ID panel and the name chooser follow the depositor's ID; the
     // chooser's handler runs for a position above 0 when asked.
     void SyncDepositor(bool runChooser);
-    void Apply(void (*rule)(FilingPageView&, FilingPageValues&));
+    // Reads the page, applies a rule, shows the outcome and gives it.
+    struct TRuleResult {
+        FilingPageView view;
+        FilingPageValues values;
+    };
+    TRuleResult Apply(const std::function<void(FilingPageView&, FilingPageValues&)>& rule);
 
     TfrmZVRMain& form_;
 };

@@ -257,10 +257,23 @@ TEST_F(FilingPageTest, AHouseholdLoginOffersTheChipCardOnly) {
 }
 
 TEST_F(FilingPageTest, NothingToRefundLeavesOnlyTheUploadHint) {
+    // The nothing-due notice, then the card notices of the entry's completion.
+    ui->messageAnswers = {mrOk, mrOk, mrNo};
     Open(0, -1, {{"STUS", "5"}});
     EXPECT_FALSE(Shown(page->cccbSelectSTUS));
     EXPECT_FALSE(Shown(page->MemoUploadMsg));
-    EXPECT_EQ(Caption(page->Label51), "4.請按下鈕開始”信用卡繳稅”及上傳申報資料");
+    EXPECT_FALSE(Shown(page->Label52));
+    EXPECT_EQ(page->btnUpload->text(), QStringLiteral("取得信用卡授權及上傳申報資料")) << "the stored method applied";
+}
+
+TEST_F(FilingPageTest, TheEntryAppliesTheStoredMethodAndFocusesIt) {
+    ui->messageAnswers = {mrOk, mrOk, mrOk};
+    Open(12345, 0, {{"STUS", "2"}, {"IDN", "Z999999999"}});
+    EXPECT_TRUE(Shown(page->msgBank)) << "the change ran at the completion";
+    EXPECT_TRUE(Shown(page->chk30MK_forPayTran));
+    EXPECT_EQ(editors->dbccUploadData_IDN->GetCode(), "") << "a depositor the list lacks is dropped";
+    EXPECT_EQ(editors->TntUploadData_IDN->currentIndex(), -1);
+    EXPECT_TRUE(page->cccbSelectSTUS->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(FilingPageTest, TheAccessibleVersionExplainsOnlyWhenAsked) {
@@ -382,6 +395,7 @@ TEST_F(FilingPageTest, TheRefundDialogCancelledRunsNothingTheButtonWithoutAction
 }
 
 TEST_F(FilingPageTest, TheFutureRefundMethodAndItsConsentMirror) {
+    ui->messageAnswers = {mrOk, mrNo};
     Open(12345, 0, {{"STUS", "5"}, {"REF_STUS", "3"}, {"REF_B_30_MK", "1"}});
     EXPECT_EQ(page->rgPayBackSelect->ItemIndex(), 1) << "REF_STUS 3: the cheque";
     Choose("6");
