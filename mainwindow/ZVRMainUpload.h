@@ -15,13 +15,10 @@
 #include <optional>
 #include <string>
 
-class TdmZVRMain;
 class TfrmZVRMain;
-struct TPayTaxData;
-struct TFCardStore;
 
-// What the action needs of other parts of the program; InstallUpload sets the
-// program's, tests replace single ones.
+// What the action needs of other parts of the program; an empty one is the
+// program's own (tests set single ones).
 struct TUploadServices {
     // TdmZVRIO::UploadReturn: raises ENetError on failure.
     std::function<void(std::string& resultText)> UploadReturn;
