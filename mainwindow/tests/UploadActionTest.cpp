@@ -472,6 +472,22 @@ TEST_F(UploadActionTest, TheChipCardPaysInPlainDigitsBeforeTheUploadAndARefusalO
     EXPECT_TRUE(Showed("餘額不足"));
 }
 
+TEST_F(UploadActionTest, TheAccountDebitChecksTheCertificateThenPaysBeforeTheUpload) {
+    SetLoginMode(LoginModeFinancialCert);
+    FilingPageValues v = Page("I");
+    Instant(v, "7");
+    const TUploadPageChanges changes = Run(v);
+    EXPECT_TRUE(changes.uploaded) << Dump();
+    EXPECT_EQ(changes.certLottery, std::optional<bool>(true)); // "同意", the first button
+    EXPECT_THAT(Paid(), Contains("IDApi 24=12345"));
+    EXPECT_THAT(Paid(), Not(Contains(::testing::StartsWith("ICApi"))));
+    EXPECT_TRUE(Showed("Hint_Upload_AccountOnlinPayTax"));
+    EXPECT_EQ(Setting("AccountOnlinePayTax-"), "Yes");
+    EXPECT_EQ(TrimmedField(module->mpUploadData, "CERT_LOTTERY"), "1");
+    EXPECT_TRUE(householdDialogs.empty()); // not the household login
+    SetLoginMode(LoginModeHousehold);
+}
+
 TEST_F(UploadActionTest, AnOutdatedPaymentComponentOpensOnlyThePaymentHostsPage) {
     Answer("Hint_FCard_Version", mrNo); // "開啟下載網頁"
     for (const std::string& address : {ServerAddresses.PaymentHost + "/download/FCardSetup.exe",
