@@ -18,6 +18,7 @@
 #include "mainwindow/ZVRMainListings.h"
 #include "mainwindow/ZVRMainPrintPage.h"
 #include "mainwindow/ZVRMainSecuPages.h"
+#include "mainwindow/ZVRMainUpload.h"
 
 void InstallMainPages(TfrmZVRMain& form) {
     // One line a page unit, in page order.
@@ -36,6 +37,7 @@ void InstallMainPages(TfrmZVRMain& form) {
     InstallPrintPage(form);
     InstallAccountEditors(form);
     InstallFilingPage(form);
+    InstallUpload(form);
     InstallFileCommands(form);
     InstallBarcodeFilingPage(form); // over the barcode panel's editors
 }
