@@ -11,6 +11,7 @@
 #include "printing/tests/RunCommand.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -22,6 +23,13 @@ std::vector<std::string> AllTexts(const TQuickRep& report) {
     for (const TQRPage& page : report.QRPrinter().pages)
         for (std::string& text : page.Texts())
             texts.push_back(std::move(text));
+    return texts;
+}
+
+// The texts without the print time, which moves on between two passes.
+std::vector<std::string> WithoutPrintTime(std::vector<std::string> texts) {
+    static const std::regex time(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})");
+    std::erase_if(texts, [](const std::string& text) { return std::regex_match(text, time); });
     return texts;
 }
 
@@ -187,6 +195,31 @@ TEST_F(Rpt2DPagesTest, TheAttachmentPageOfACardPaymentWithARefundAccountOfTypeB)
     EXPECT_FALSE(ShowsPiece(texts, "◎"));
     EXPECT_FALSE(ShowsPiece(texts, "更正申報"));
     SaveScreenshot(RenderPage(page.QRPrinter().pages.at(0), 150), Unit, "attachment-card");
+}
+
+TEST_F(Rpt2DPagesTest, TwoPreparationsReadTheBankTablesOnceAndLeaveTheFilingPagesTableAlone) {
+    module->mpUploadData.ClearRecords();
+    SetSingle(module->mpUploadData, {{"STUS", "4"},
+                                     {"BANK_TP", "C"},
+                                     {"BANK", "1040029"},
+                                     {"ACCT_NO", "555"},
+                                     {"IDN", "B223456789"},
+                                     {"AMT", "300"}});
+    module->LoadBankTable("P");
+    const int bankRecords = module->mpCodeBank.GetRecordCount();
+    TQRRpt2D page(*module);
+    const std::vector<std::string> first = WithoutPrintTime(OnePage(page));
+    EXPECT_EQ(Count(first, "台北五信延平分社"), 2);
+    EXPECT_TRUE(Shows(first, "存款人：林美麗　金融機構：台北五信延平分社　帳號：555"));
+    // The second pass cannot read the table again and prints the same.
+    for (const char* kind : {"B", "C", "F", "P"})
+        std::filesystem::remove(std::filesystem::path(ExeDir) / (std::string("Bank") + kind + ".Dat"));
+    EXPECT_EQ(WithoutPrintTime(OnePage(page)), first);
+    EXPECT_EQ(module->LoadedBankTable, "BankP.Dat");
+    EXPECT_EQ(module->mpCodeBank.GetRecordCount(), bankRecords);
+    // A report made without the tables prints the code.
+    TQRRpt2D later(*module);
+    EXPECT_EQ(Count(OnePage(later), "1040029"), 2);
 }
 
 TEST_F(Rpt2DPagesTest, TheCorrectionNoticeOfTheAttachmentPageAndTheCover) {
