@@ -10,8 +10,8 @@
 #include "printing/tests/PrintedFormsFixture.h"
 #include "printing/tests/RunCommand.h"
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -26,10 +26,18 @@ std::vector<std::string> AllTexts(const TQuickRep& report) {
     return texts;
 }
 
-// The texts without the print time, which moves on between two passes.
+// The texts without the print time ("2017/05/12 14:30:05"), which moves on
+// between two passes.
 std::vector<std::string> WithoutPrintTime(std::vector<std::string> texts) {
-    static const std::regex time(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})");
-    std::erase_if(texts, [](const std::string& text) { return std::regex_match(text, time); });
+    const std::string shape = "dddd/dd/dd dd:dd:dd";
+    std::erase_if(texts, [&shape](const std::string& text) {
+        if (text.size() != shape.size())
+            return false;
+        for (size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+                return false;
+        return true;
+    });
     return texts;
 }
 
