@@ -87,8 +87,9 @@ std::vector<int> PrintedTotals(const TQRPreparedPages& pages) {
                     if (other.kind == TQROp::Text && std::abs(other.rect.center().y() - op.rect.center().y()) < 1 &&
                         other.rect.left() > op.rect.left() && (!next || other.rect.left() < next->rect.left()))
                         next = &other;
-                if (next && std::regex_match(next->text.toStdString(), std::regex("\\d+")))
-                    totals.push_back(std::stoi(next->text.toStdString()));
+                const std::string number = next ? next->text.toStdString() : std::string();
+                if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit))
+                    totals.push_back(std::stoi(number));
             }
         }
     return totals;
