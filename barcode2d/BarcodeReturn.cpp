@@ -225,7 +225,8 @@ ComPtr<IPDF> CreatePDF417Control() {
 }
 
 TBarcodeReturnSet::TBarcodeReturnSet(TdmZVRMain& dm, TPaymentSites sites)
-    : Sites(std::move(sites)), Rpt2DList(dm), Rpt2D(dm), RptSaperTax(dm), Rpt2DMail(dm), RptPay1D2(dm) {}
+    : Sites(std::move(sites)), Rpt2Dbak(dm, Sites), Rpt2DList(dm), Rpt2D(dm), RptSaperTax(dm), Rpt2DMail(dm),
+      RptPay1D2(dm) {}
 
 std::vector<std::string> StatementMemoLines(std::string_view printed, TDateTime now) {
     const std::string rule(80, '-');

@@ -33,8 +33,9 @@ TCalcBlockLines SalaryWayLines(const std::string& p, const char* whose) {
     };
 }
 
-// Way D, or way E with the taxpayer in place of the spouse.
-TCalcBlockLines WholeIncomeWayLines(const std::string& p, const char* whose) {
+// Way D, or way E with the taxpayer in place of the spouse. `income` is
+// the first figure of the third line.
+TCalcBlockLines WholeIncomeWayLines(const std::string& p, const char* whose, const std::string& income) {
     const std::string w = whose;
     auto f = [&](int n) { return T(p + std::to_string(n)); };
     return {
@@ -43,7 +44,7 @@ TCalcBlockLines WholeIncomeWayLines(const std::string& p, const char* whose) {
          V(f(6), w + "身心障礙 扣除額"), O("－"), V(f(5), w + "儲蓄投資 扣除額"), O(")")},
         {O("＊"), V(f(8), "稅率"), O("%"), O("－"), V(f(9), "累進差額"), O("＝"),
          V(f(10), w + "各類所得應納稅額")},
-        {O("("), V(T("t1"), "綜合所得總額"), O("－"), V(f(1), w + "各類所得"), O("－"),
+        {O("("), V(income, "綜合所得總額"), O("－"), V(f(1), w + "各類所得"), O("－"),
          V(f(17), "免稅額(不含 " + w + "之免稅額)"), O("－"),
          V(f(18), "扣除額(不含 " + w + "已減除之 扣除額)"), O(")＊"), V(f(13), "稅率"), O("%"), O("－"),
          V(f(14), "累進差額"), O("＝"), V(f(15), "不含" + w + "各類所得 之所得應納稅額")},
@@ -52,7 +53,7 @@ TCalcBlockLines WholeIncomeWayLines(const std::string& p, const char* whose) {
     };
 }
 
-TCalcBlockLines WayLines(const std::string& way) {
+TCalcBlockLines WayLines(const std::string& way, const std::string& wholeIncome) {
     if (way == "A")
         return {{O("("), V(T("t1"), "綜合所得總額"), O("－"), V(T("t2"), "全部免稅額"), O("－"),
                  V(T("t3"), "全部扣除額"), O(")＊"), V(T("a2"), "稅率"), O("%"), O("－"),
@@ -62,8 +63,8 @@ TCalcBlockLines WayLines(const std::string& way) {
     if (way == "C")
         return SalaryWayLines("c", "本人");
     if (way == "D")
-        return WholeIncomeWayLines("d", "配偶");
-    return WholeIncomeWayLines("e", "本人");
+        return WholeIncomeWayLines("d", "配偶", wholeIncome);
+    return WholeIncomeWayLines("e", "本人", wholeIncome);
 }
 
 TCalcBlockLines BasicTaxLines() {
@@ -126,7 +127,11 @@ constexpr TWayInfo kWays[] = {
 
 TCalcBlock MakeBlock(TCalcSheetKind kind, const TWayInfo& info, bool big) {
     const std::string way = info.way;
-    TCalcBlock block{CalcBlockBand(kind, way, big), way, big, info.heading, WayLines(way)};
+    const bool barcode = kind == TCalcSheetKind::BarcodeReturn;
+    // The barcode return's block of way E without the basic tax starts its
+    // third line from e11.
+    const std::string wholeIncome = barcode && way == "E" && !big ? T("e11") : T("t1");
+    TCalcBlock block{CalcBlockBand(kind, way, big), way, big, info.heading, WayLines(way, wholeIncome)};
     if (big)
         for (auto& line : BasicTaxLines())
             block.lines.push_back(std::move(line));
@@ -134,7 +139,7 @@ TCalcBlock MakeBlock(TCalcSheetKind kind, const TWayInfo& info, bool big) {
     std::string first = All("c1");
     if (trial && (way == "D" || way == "E"))
         first = T(way == "D" ? "d16" : "e16");
-    const bool securities = !trial && big && (way == "B" || way == "E");
+    const bool securities = !trial && big && (way == "E" || (way == "B" && !barcode));
     for (auto& line : ClosingLines(first, big, securities))
         block.lines.push_back(std::move(line));
     return block;
@@ -157,18 +162,21 @@ std::string CalcBlockBand(TCalcSheetKind kind, std::string_view way, bool big) {
     // D-E blocks without them; the trial sheet names every block without
     // them "…2".
     const bool separate = way == "D" || way == "E";
+    if (kind == TCalcSheetKind::BarcodeReturn && separate && !big)
+        return way == "D" ? "QRSubDetail29" : "QRSubDetail30";
     const bool suffixed = kind == TCalcSheetKind::TrialSheet ? !big : (separate ? !big : big);
     return "subd" + std::string(way) + (suffixed ? "2" : "");
 }
 
 std::vector<TCalcBlock> CalcBlocks(TCalcSheetKind kind) {
     // Bands in the sheets' order: subdA, subdB, subdC, subdA2, subdB2,
-    // subdC2, subdD, subdE, subdD2, subdE2.
+    // subdC2, subdD, subdE, then subdD2, subdE2 (QRSubDetail29, QRSubDetail30).
     std::vector<TCalcBlock> blocks;
+    auto second = [](const std::string& band) { return band.ends_with("2") || !band.starts_with("subd"); };
     auto add = [&](int first, int last, bool suffixed) {
         for (int i = first; i <= last; ++i)
             for (bool big : {false, true})
-                if (CalcBlockBand(kind, kWays[i].way, big).ends_with("2") == suffixed)
+                if (second(CalcBlockBand(kind, kWays[i].way, big)) == suffixed)
                     blocks.push_back(MakeBlock(kind, kWays[i], big));
     };
     add(0, 2, false);

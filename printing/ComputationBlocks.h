@@ -1,9 +1,10 @@
 #pragma once
-// The tax-computation blocks of the receipt and of the trial sheet: the
-// chosen calculation way written out as formula lines over the amounts the
-// computation left in mpTestCalc, mpCalcAll and mpBasicImcomTot. Each sheet
-// holds ten blocks, one a way without and with the basic-tax lines; the one
-// of the chosen way and basic-tax case prints, the others are suppressed.
+// The tax-computation blocks of the receipt, the trial sheet and the printed
+// barcode return: the chosen calculation way written out as formula lines
+// over the amounts the computation left in mpTestCalc, mpCalcAll and
+// mpBasicImcomTot. Each sheet holds ten blocks, one a way without and with
+// the basic-tax lines; the one of the chosen way and basic-tax case prints,
+// the others are suppressed.
 //
 // A value term names its source as "set.field" ("mpTestCalc.t1",
 // "mpCalcAll.c1", "mpBasicImcomTot.BASE_INCOM"); two more are
@@ -20,7 +21,8 @@
 class TdmZVRMain;
 class TQuickRep;
 
-enum class TCalcSheetKind { Receipt, TrialSheet };
+// BarcodeReturn: the return pages of the barcode return set.
+enum class TCalcSheetKind { Receipt, TrialSheet, BarcodeReturn };
 
 // The exemption amount of the basic tax: above it the basic-tax lines print.
 inline constexpr int64_t BasicIncomeExemption = 6700000;
@@ -34,14 +36,15 @@ using TCalcBlockLines = std::vector<std::vector<TFormulaTerm>>;
 
 // One block of a sheet.
 struct TCalcBlock {
-    std::string band; // subdA ... subdE2
+    std::string band; // subdA ... subdE2, QRSubDetail29, QRSubDetail30
     std::string way;  // "A" ... "E"
     bool big = false; // with the basic-tax lines
     std::string heading;
     TCalcBlockLines lines;
 };
 
-// The ten blocks of the sheet, in band order (A, B, C, A2, B2, C2, D, E, D2, E2).
+// The ten blocks of the sheet, in band order (A, B, C, A2, B2, C2, D, E, D2, E2;
+// the barcode return's D2 and E2 are QRSubDetail29 and QRSubDetail30).
 std::vector<TCalcBlock> CalcBlocks(TCalcSheetKind kind);
 // The band that prints for the way (CALC_TP) and case; empty for a way
 // outside "A" to "E".

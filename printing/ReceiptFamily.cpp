@@ -95,6 +95,30 @@ const char* const kTotalCaption = "合      計";
 
 } // namespace
 
+const RecordFormatDecl& PersonAmountsFormat() { return kTmpFormat; }
+
+const RecordFormatDecl& PropertyListFormat() { return kPropTmpFormat; }
+
+std::array<std::vector<TItemisedDeduction>, 2> ItemisedDeductions(const TReceiptLayout& layout) {
+    return {{{{"以土地對政府之捐贈", "r1_1", "s1_1"},
+              {"對政府除土地外之捐贈、國 防、 勞軍、古蹟等(捐贈現金)", "r1_2", "s1_2"},
+              {"對政府除土地外之捐贈、國 防、勞軍、古蹟等(捐贈實物)", "r1_4", "s1_4"},
+              {"對機關或團體之捐贈 (捐贈現金)  ", "r1_3", "s1_3"},
+              {"對機關或團體之捐贈 (捐贈實物)", "r1_5", "s1_5"},
+              {"人身保險費-非健保之保費", "r2", "s2"},
+              {"人身保險費-健保費  ", "r13", "s13"},
+              {"醫藥及生育費", "r3", "s3"},
+              {"依總統副總統選罷法規定 候選人之競選經費", "r11", "s11"}},
+             {{"災害損失", "r4", "s4"},
+              {layout.itemHouseLoan, "r5", "s5"},
+              {"房屋租金支出", "r6", "s6"},
+              {"依政治獻金法對 擬參選人之捐贈", "r7", "s7"},
+              {"依政治獻金法對 政黨之捐贈", "r8", "s8"},
+              {"依政治獻金法對政治 團體之捐贈", "r10", "s10"},
+              {layout.itemCampaign, "r9", "s9"},
+              {layout.itemSchool, "r12", "s12"}}}};
+}
+
 TReceiptLayout ReceiptLayout() {
     TReceiptLayout layout;
     layout.separateNote = "非屬所得稅法規定之情形，而無法合併申報之分居夫妻(不含工作因素分隔兩地或戶 "
@@ -136,21 +160,28 @@ void TQRReceiptFamily::CloseOwnSets() {
         set->Close();
 }
 
-TQRBand& TQRReceiptFamily::AddRowBand(const std::string& name, double height, TMemoryParsing& list,
-                                      const std::function<TRowFill(TQRBand&)>& build) {
-    TQRBand& band = AddBand(TQRBandType::SubDetail, name, height);
-    TRowFill fill = build(band);
-    band.NeedData = [this, &list] { return RowIndex < list.GetRecordCount(); };
-    band.BeforePrint = [this, &list, fill](TQRBand&, bool& printBand) {
+TQRBand& AddListRowBand(TQuickRep& report, const std::string& name, double height, TMemoryParsing& list,
+                        int& rowIndex, const std::function<std::function<void()>(TQRBand&)>& build) {
+    TQRBand& band = report.AddBand(TQRBandType::SubDetail, name, height);
+    std::function<void()> fill = build(band);
+    band.NeedData = [&rowIndex, &list] { return rowIndex < list.GetRecordCount(); };
+    band.BeforePrint = [&rowIndex, &list, fill](TQRBand&, bool& printBand) {
+        if (!list.GetActive())
+            list.Open();
         if (list.GetRecordCount() == 0) {
             printBand = false;
             return;
         }
-        list.MoveTo(RowIndex);
+        list.MoveTo(rowIndex);
         fill();
-        ++RowIndex;
+        ++rowIndex;
     };
     return band;
+}
+
+TQRBand& TQRReceiptFamily::AddRowBand(const std::string& name, double height, TMemoryParsing& list,
+                                      const std::function<TRowFill(TQRBand&)>& build) {
+    return AddListRowBand(*this, name, height, list, RowIndex, build);
 }
 
 void TQRReceiptFamily::AddPageNumbers(TQRBand& header) {
@@ -408,8 +439,10 @@ void TQRReceiptFamily::AddIncomeBands() {
 
 // ---- deductions ----
 
-void TQRReceiptFamily::BuildDeductionLists() {
-    TdmZVRMain& dm = dm_;
+void TQRReceiptFamily::BuildDeductionLists() { BuildDeductionLists(dm_, mpTmp, mpSavingTmp, mpPropTmp); }
+
+void TQRReceiptFamily::BuildDeductionLists(TdmZVRMain& dm, TMemoryParsing& mpTmp, TMemoryParsing& mpSavingTmp,
+                                           TMemoryParsing& mpPropTmp) {
     for (TMemoryParsing* set : {&mpTmp, &mpSavingTmp, &mpPropTmp})
         set->ClearRecords();
     const Currency prop = FieldAmount(dm.mpDeductTotal, "PROP");
@@ -604,28 +637,7 @@ void TQRReceiptFamily::AddDeductionBands() {
     };
 
     // The itemised deductions, two halves side by side.
-    struct TItem {
-        std::string caption;
-        const char* actual;
-        const char* deductible;
-    };
-    const std::vector<TItem> left{{"以土地對政府之捐贈", "r1_1", "s1_1"},
-                                  {"對政府除土地外之捐贈、國 防、 勞軍、古蹟等(捐贈現金)", "r1_2", "s1_2"},
-                                  {"對政府除土地外之捐贈、國 防、勞軍、古蹟等(捐贈實物)", "r1_4", "s1_4"},
-                                  {"對機關或團體之捐贈 (捐贈現金)  ", "r1_3", "s1_3"},
-                                  {"對機關或團體之捐贈 (捐贈實物)", "r1_5", "s1_5"},
-                                  {"人身保險費-非健保之保費", "r2", "s2"},
-                                  {"人身保險費-健保費  ", "r13", "s13"},
-                                  {"醫藥及生育費", "r3", "s3"},
-                                  {"依總統副總統選罷法規定 候選人之競選經費", "r11", "s11"}};
-    const std::vector<TItem> right{{"災害損失", "r4", "s4"},
-                                   {layout_.itemHouseLoan, "r5", "s5"},
-                                   {"房屋租金支出", "r6", "s6"},
-                                   {"依政治獻金法對 擬參選人之捐贈", "r7", "s7"},
-                                   {"依政治獻金法對 政黨之捐贈", "r8", "s8"},
-                                   {"依政治獻金法對政治 團體之捐贈", "r10", "s10"},
-                                   {layout_.itemCampaign, "r9", "s9"},
-                                   {layout_.itemSchool, "r12", "s12"}};
+    const auto halves = ItemisedDeductions(layout_);
     constexpr double ItemHeight = 9;
     TQRBand& itemised = AddBand(TQRBandType::SubDetail, "QRSubDetail14", 12 + 10 * ItemHeight + 6);
     itemised.AddLabel("labItemised", {0, 0, Width, 5}, ReceiptFont(10, true), "★列舉扣除額明細：");
@@ -633,7 +645,7 @@ void TQRReceiptFamily::AddDeductionBands() {
     const std::vector<double> half{40, 18, 18, 19};
     for (int side = 0; side < 2; ++side) {
         const double x0 = side * 95.0;
-        const std::vector<TItem>& items = side == 0 ? left : right;
+        const std::vector<TItemisedDeduction>& items = halves[size_t(side)];
         std::vector<std::string> heads{"項目", "實際發生金額", "可扣除金額", "稽徵機關 審核欄位"};
         double x = x0;
         for (size_t c = 0; c < half.size(); ++c) {
@@ -645,7 +657,7 @@ void TQRReceiptFamily::AddDeductionBands() {
         }
         for (size_t r = 0; r < items.size(); ++r) {
             const double top = 12 + double(r) * ItemHeight;
-            const std::string fields[] = {"", items[r].actual, items[r].deductible, ""};
+            const std::string fields[] = {"", items[r].actual, items[r].allowed, ""};
             x = x0;
             for (size_t c = 0; c < half.size(); ++c) {
                 auto& label = itemised.AddLabel(

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TdmZVRMain;
 
@@ -41,6 +42,21 @@ struct TReceiptLayout {
 // The receipt's layout.
 TReceiptLayout ReceiptLayout();
 
+// The formats of the per-person lists that BuildDeductionLists fills: a
+// person and two amounts (salary and savings), and the property list.
+const RecordFormatDecl& PersonAmountsFormat();
+const RecordFormatDecl& PropertyListFormat();
+
+// The itemised deductions of the table's left and right halves: caption,
+// actual and allowed field of mpDeductCalcDetail; the house-loan, campaign
+// and school items take the layout's captions.
+struct TItemisedDeduction {
+    std::string caption;
+    const char* actual;
+    const char* allowed;
+};
+std::array<std::vector<TItemisedDeduction>, 2> ItemisedDeductions(const TReceiptLayout& layout);
+
 // "C", "9", ..., "A": the position of the title code as two digits.
 std::string TitleSortOrder(std::string_view title);
 
@@ -64,6 +80,13 @@ public:
 
     // Fills the three per-person lists of the deduction sections.
     void BuildDeductionLists();
+    // Empties and fills lists of the same fields for another form: salary
+    // (idn, nm, sum1 salary, sum2 allowed), savings (idn, nm, sum1 interest,
+    // sum2 allowed, the household's limit served in mpAllDepnts order) and
+    // property (idn, nm, sum1 loss, sum2 income, sum3 allowed, OrderColumn,
+    // TypeName), the property list sorted by its sort fields.
+    static void BuildDeductionLists(TdmZVRMain& dm, TMemoryParsing& salary, TMemoryParsing& savings,
+                                    TMemoryParsing& property);
 
     // The NAME of the institution in the bank table of the kind (loaded
     // through the data module), else the fallback (CP950); UTF-8.
@@ -104,6 +127,13 @@ private:
     TQRBand& AddRowBand(const std::string& name, double height, TMemoryParsing& list,
                         const std::function<TRowFill(TQRBand&)>& build);
 };
+
+// A repeated sub-detail band of the report over the list, in the row band
+// pattern above with `rowIndex` as the row reached: `build` lays the row
+// out and gives what fills it from the list's current record. A closed
+// list is opened first.
+TQRBand& AddListRowBand(TQuickRep& report, const std::string& name, double height, TMemoryParsing& list,
+                        int& rowIndex, const std::function<std::function<void()>(TQRBand&)>& build);
 
 // The manner of a general payment by BANK_TP: "現金", "票據", "ATM 繳稅".
 std::string GeneralPaymentManner(const std::string& bankTp);

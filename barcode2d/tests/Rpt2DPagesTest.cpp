@@ -262,6 +262,45 @@ TEST_F(Rpt2DPagesTest, TheMailingCoverAddressesTheOfficeFromTheSender) {
     EXPECT_FALSE(ShowsPiece(texts, "10564"));
 }
 
+TEST_F(Rpt2DPagesTest, TheReturnPagesPrintTheBoxRemarksMemoAndClosingLinesOfThePayment) {
+    module->mpUploadData.ClearRecords();
+    SetSingle(module->mpUploadData, {{"STUS", "2"},
+                                     {"BANK_TP", "P"},
+                                     {"BANK", "7000010"},
+                                     {"ACCT_NO", "00012345678901"},
+                                     {"IDN", "B223456789"},
+                                     {"AMT", "12345"},
+                                     {"REF_B_30_MK", "1"}});
+    TQRRpt2Dbak pages(*module, {"https://www.etax.example.tw", "https://www.paytax.example.tw"});
+    pages.Prepare();
+    const std::vector<std::string> texts = AllTexts(pages);
+    for (const char* text : {"存款人姓名", "V", "臺北大安郵局", "00012345678901", "12,345", "日後核退註記",
+                             "如日後有核定退稅，能以轉帳方式存入您所填寫的帳戶：",
+                             "存款人：林美麗　金融機構：臺北大安郵局　帳號：00012345678901",
+                             "繳稅：繳12,345元整，存款戶身分證號：B223456789",
+                             "金融機構(郵局)：7000010　臺北大安郵局，帳號：00012345678901", "存款人同意以上述帳號轉帳繳稅",
+                             "存款戶印鑑章：＿＿＿＿＿＿＿＿＿＿＿＿＿＿"})
+        EXPECT_TRUE(Shows(texts, text)) << text;
+    EXPECT_EQ(Count(texts, S1Declined), 2); // the remarks and the memo
+    EXPECT_EQ(Count(texts, "存款人：林美麗　金融機構：臺北大安郵局　帳號：00012345678901"), 2);
+    // The closing lines stand under the memo.
+    const TQRPage& last = pages.QRPrinter().pages.back();
+    double memoBottom = 0, closingTop = 1e9;
+    for (const TQROp& op : last.ops) {
+        if (op.kind != TQROp::Text)
+            continue;
+        const std::string text = op.text.toStdString();
+        if (text == S1Declined)
+            memoBottom = std::max(memoBottom, op.rect.bottom());
+        if (text.starts_with("繳稅：繳"))
+            closingTop = op.rect.top();
+    }
+    EXPECT_LE(memoBottom, closingTop);
+    for (int i = 0; i < pages.QRPrinter().PageCount(); ++i)
+        SaveScreenshot(RenderPage(pages.QRPrinter().pages[size_t(i)], 150), Unit,
+                       "return-pages-debit-" + std::to_string(i + 1));
+}
+
 class Rpt2DListTest : public Rpt2DPagesTest {
 protected:
     void Row(const std::string& band, const std::string& idn, const std::string& item0, const std::string& item1,

@@ -35,6 +35,13 @@ TEST(CalcBlockBand, PairsBandsWithWayAndCase) {
         {TCalcSheetKind::TrialSheet, "B", true, "subdB"},
         {TCalcSheetKind::TrialSheet, "D", false, "subdD2"},
         {TCalcSheetKind::TrialSheet, "E", true, "subdE"},
+        {TCalcSheetKind::BarcodeReturn, "A", false, "subdA"},
+        {TCalcSheetKind::BarcodeReturn, "C", true, "subdC2"},
+        {TCalcSheetKind::BarcodeReturn, "D", false, "QRSubDetail29"},
+        {TCalcSheetKind::BarcodeReturn, "D", true, "subdD"},
+        {TCalcSheetKind::BarcodeReturn, "E", false, "QRSubDetail30"},
+        {TCalcSheetKind::BarcodeReturn, "E", true, "subdE"},
+        {TCalcSheetKind::BarcodeReturn, "G", false, ""},
         {TCalcSheetKind::Receipt, "", false, ""},
         {TCalcSheetKind::TrialSheet, "F", true, ""},
         {TCalcSheetKind::Receipt, "AB", true, ""},
@@ -71,6 +78,18 @@ TEST(CalcBlocks, TenBandsInSheetOrderWithTheirClosingLines) {
     }
     const auto receipt = CalcBlocks(TCalcSheetKind::Receipt);
     const auto sheet = CalcBlocks(TCalcSheetKind::TrialSheet);
+    const auto barcode = CalcBlocks(TCalcSheetKind::BarcodeReturn);
+    std::vector<std::string> barcodeBands;
+    for (const TCalcBlock& block : barcode)
+        barcodeBands.push_back(block.band);
+    EXPECT_EQ(barcodeBands, (std::vector<std::string>{"subdA", "subdB", "subdC", "subdA2", "subdB2", "subdC2",
+                                                      "subdD", "subdE", "QRSubDetail29", "QRSubDetail30"}));
+    // Way E of the barcode return without the basic tax starts its third line from e11.
+    EXPECT_EQ(ValueKeys(BlockOf(barcode, "E", false), 2).front(), "mpTestCalc.e11");
+    EXPECT_EQ(ValueKeys(BlockOf(barcode, "E", true), 2).front(), "mpTestCalc.t1");
+    EXPECT_EQ(ValueKeys(BlockOf(barcode, "D", false), 2).front(), "mpTestCalc.t1");
+    EXPECT_EQ(ValueKeys(BlockOf(receipt, "E", false), 2).front(), "mpTestCalc.t1");
+    EXPECT_EQ(ValueKeys(BlockOf(barcode, "D", false), 4).front(), "mpCalcAll.c1");
     // The receipt closes way D with the tax of mpCalcAll, the sheet with d16.
     EXPECT_EQ(ValueKeys(BlockOf(receipt, "D", false), 4).front(), "mpCalcAll.c1");
     EXPECT_EQ(ValueKeys(BlockOf(sheet, "D", false), 4).front(), "mpTestCalc.d16");
@@ -93,11 +112,11 @@ TEST(CalcBlocks, TenBandsInSheetOrderWithTheirClosingLines) {
         return false;
     };
     std::set<std::string> withSecurities;
-    for (const auto* blocks : {&receipt, &sheet})
+    for (const auto* blocks : {&receipt, &sheet, &barcode})
         for (const TCalcBlock& block : *blocks)
             if (hasSecurities(block))
-                withSecurities.insert((blocks == &receipt ? "R" : "S") + block.band);
-    EXPECT_EQ(withSecurities, (std::set<std::string>{"RsubdB2", "RsubdE"}));
+                withSecurities.insert((blocks == &receipt ? "R" : blocks == &sheet ? "S" : "B") + block.band);
+    EXPECT_EQ(withSecurities, (std::set<std::string>{"RsubdB2", "RsubdE", "BsubdE"}));
 }
 
 class CalcBlockPrintTest : public ModuleFixture {
