@@ -2,6 +2,8 @@
 
 #include "printing/FormLayout.h"
 #include "recordmodel/fonts/ProgramFont.h"
+#include "returndata/CalcRecordAccess.h"
+#include "returndata/ZVRDataModule.h"
 
 void AddCountedPageHeader(TQuickRep& report, const std::string& title) {
     report.ReportTitle = title;
@@ -23,4 +25,14 @@ std::pair<TQRImage*, TQRImage*> AddSymbolPictures(TQRBand& band, double top) {
     TQRImage& left = band.Add<TQRImage>("QRImage1", designed);
     TQRImage& right = band.Add<TQRImage>("QRImage2", designed.translated(BarcodePageWidth - designed.width(), 0));
     return {&left, &right};
+}
+
+std::string CorrectionNotice(TdmZVRMain& dm) {
+    TKeepRecNo keep(dm.mpBasic);
+    if (dm.mpBasic.GetRecordCount() > 0)
+        dm.mpBasic.First();
+    const std::string date = TrimmedField(dm.mpBasic, "CORRECTION");
+    if (date.empty() || date == "0000")
+        return {};
+    return "更正申報：前次申報日期為" + date.substr(0, 2) + "/" + (date.size() > 2 ? date.substr(2, 2) : "");
 }

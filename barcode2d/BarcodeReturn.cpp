@@ -116,7 +116,7 @@ TBarcodeRunEnd GenerateUnderWait(TdmZVRMain& dm, const TBarcodeReturnRun& run) {
         OleCheck(control->SetFixedResolutionCM(100));
         OleCheck(control->SetSymbolExtent(400, 100));
     }
-    auto set = std::make_unique<TBarcodeReturnSet>(dm);
+    auto set = std::make_unique<TBarcodeReturnSet>(dm, run.Sites);
     FillSet(*set, *first, *second, text->printed, run.Now(), payment);
     run.AddJobReports(*set);
     ReportPageNo = 0;
@@ -217,7 +217,9 @@ ComPtr<IPDF> CreatePDF417Control() {
     return CreateComObject<IPDF>(clsid);
 }
 
-TBarcodeReturnSet::TBarcodeReturnSet(TdmZVRMain& dm) : Rpt2Dbak(dm), RptSaperTax(dm), RptPay1D2(dm) {}
+TBarcodeReturnSet::TBarcodeReturnSet(TdmZVRMain& dm, TPaymentSites sites)
+    : Sites(std::move(sites)), Rpt2Dbak(dm, Sites), Rpt2DList(dm), Rpt2D(dm), RptSaperTax(dm), Rpt2DMail(dm),
+      RptPay1D2(dm) {}
 
 std::vector<std::string> StatementMemoLines(std::string_view printed, TDateTime now) {
     const std::string rule(80, '-');

@@ -8,6 +8,7 @@
 // output in the private TempDir, 0600, and both are removed on every path;
 // the printed text and the symbols stay in memory.
 #include "barcode2d/PDF417_TLB.h"
+#include "barcode2d/PaymentTexts.h"
 #include "barcode2d/QRRpt2D.h"
 #include "barcode2d/QRRpt2DList.h"
 #include "barcode2d/QRRpt2DMail.h"
@@ -65,8 +66,10 @@ ComPtr<IPDF> CreatePDF417Control();
 
 // The seven reports of the set and the five print jobs over them.
 struct TBarcodeReturnSet {
-    explicit TBarcodeReturnSet(TdmZVRMain& dm);
+    explicit TBarcodeReturnSet(TdmZVRMain& dm, TPaymentSites sites = {});
 
+    // The web addresses the payment memo names.
+    TPaymentSites Sites;
     TQRRpt2Dbak Rpt2Dbak;
     TQRRpt2DList Rpt2DList;
     TQRRpt2D Rpt2D;
@@ -90,6 +93,8 @@ struct TBarcodeReturnRun {
     std::function<void(TBarcodeReturnSet& set)> Output;
     std::function<TDateTime()> Now = ::Now;
     std::function<ComPtr<IPDF>()> CreateControl = CreatePDF417Control;
+    // The tax portal and the online tax-payment service (settings of the exchange).
+    TPaymentSites Sites;
 };
 
 enum class TBarcodeRunEnd {

@@ -129,9 +129,10 @@ std::string SplitROCDate(std::string_view date) {
            std::string(date.substr(std::min<size_t>(3, date.size()), 4));
 }
 
-TQRRpt2Dbak::TQRRpt2Dbak(TdmZVRMain& dm)
+TQRRpt2Dbak::TQRRpt2Dbak(TdmZVRMain& dm, TPaymentSites sites)
     : mpTmp(kTmpFormat), mpPropTmp(PropertyListFormat()), mpSavingTmp(PersonAmountsFormat()),
-      mpDedRent(DedCopyFormat()), mpDedBuy(DedCopyFormat()), dm_(dm) {
+      mpDedRent(DedCopyFormat()), mpDedBuy(DedCopyFormat()), dm_(dm),
+      banks_([&dm](TMemoryParsing& sender) { dm.ExtractCodeStream(sender); }), sites_(std::move(sites)) {
     Name = "QRRpt2Dbak";
     ReportTitle = kFormTitle;
     Font = Arial(10);

@@ -11,6 +11,7 @@
 // it is prepared and writes none of them. Every preparation builds its
 // rows, totals and counts afresh, so a counting pass and the output pass
 // give the same pages.
+#include "barcode2d/PaymentTexts.h"
 #include "helpers/Currency.h"
 #include "printing/QuickRep.h"
 #include "recordmodel/DataParsing.h"
@@ -42,7 +43,8 @@ bool WithholdingLessensTotal(std::string_view kind, std::string_view item);
 
 class TQRRpt2Dbak : public TQuickRep {
 public:
-    explicit TQRRpt2Dbak(TdmZVRMain& dm);
+    // `sites` are the web addresses the payment memo names.
+    explicit TQRRpt2Dbak(TdmZVRMain& dm, TPaymentSites sites = {});
 
     // The two symbols, drawn by the generation.
     TQRImage* QRImage1 = nullptr;
@@ -126,6 +128,12 @@ private:
     std::string PlaceNames(const std::string& hsn, const std::string& town, const std::string& village) const;
 
     TdmZVRMain& dm_;
+    // The bank tables of the payment items, read once for the kinds the return names.
+    TReportBankTables banks_;
+    TPaymentSites sites_;
+    TPaymentRecord payment_;
+    // The account captions of the payment box: name, institution, account.
+    TQRLabel *nameCaption_ = nullptr, *institutionCaption_ = nullptr, *accountCaption_ = nullptr;
     TPersonsStage personsStage_ = TPersonsStage::Taxpayer;
     // How far the notes under the symbols have moved down.
     double notesShift_ = 0;

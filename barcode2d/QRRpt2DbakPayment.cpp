@@ -1,9 +1,9 @@
 // The return pages' payment and refund items: the box and the remarks of
-// the title band and the closing section "★繳退稅：". Their items are laid
-// out here and print empty; FillPaymentItems and FillPaymentSection are
-// where the texts of the payment kind go.
+// the title band and the closing section "★繳退稅：", filled with the texts
+// of the payment kind (PaymentTexts.h).
 #include "barcode2d/QRRpt2Dbak.h"
 #include "barcode2d/QRRpt2DbakLayout.h"
+#include "printing/PersonNames.h"
 
 using namespace rpt2dbak;
 
@@ -17,7 +17,7 @@ double TQRRpt2Dbak::AddPaymentBox(TQRBand& band, double top) {
         return &label;
     };
     const double head = 5, sub = 8, row = 8;
-    cell("QRLabel260", {0, top, 30, head + sub}, "姓    名");
+    nameCaption_ = cell("QRLabel260", {0, top, 30, head + sub}, "姓    名");
     cell("QRLabel261", {30, top, 45, head}, "繳稅註記");
     QRLabel262 = cell("QRLabel262", {75, top, 30, head}, "退稅註記");
     const std::pair<int, const char*> marks[] = {
@@ -28,8 +28,8 @@ double TQRRpt2Dbak::AddPaymentBox(TQRBand& band, double top) {
         qrlFlg[size_t(n)] = cell("qrlFlg" + std::to_string(n), {x, top + head + sub, 15, row}, "");
         x += 15;
     }
-    cell("QRLabel263", {105, top, 35, head + sub}, "金  融  機  構");
-    cell("QRLabel264", {140, top, 28, head + sub}, "帳     號");
+    institutionCaption_ = cell("QRLabel263", {105, top, 35, head + sub}, "金  融  機  構");
+    accountCaption_ = cell("QRLabel264", {140, top, 28, head + sub}, "帳     號");
     QRLabel265 = cell("QRLabel265", {168, top, 22, head + sub}, "繳(退)稅金額");
     cell("QRLabel266", {0, top + head + sub, 30, row}, "");
     ImgNM2 = &band.Add<TQRImage>("ImgNM2", QRectF(1, top + head + sub + 1.5, 28, 5));
@@ -47,11 +47,31 @@ double TQRRpt2Dbak::AddRemarks(TQRBand& band, double top) {
 }
 
 void TQRRpt2Dbak::FillPaymentItems() {
-    ImgNM2->Clear();
-    for (TQRLabel* label : qrlFlg)
-        if (label)
-            SetText(label, "");
-    SetText(QRLabel327, "");
+    payment_ = ReadPaymentRecord(dm_);
+    banks_.Load(PaymentBankKinds(payment_));
+    const TPaymentBox box = PaymentBox(dm_, payment_, banks_, TPaymentForm::ReturnPages);
+    SetText(nameCaption_, box.nameCaption);
+    SetText(institutionCaption_, box.institutionCaption);
+    SetText(accountCaption_, box.accountCaption);
+    SetText(QRLabel262, box.refundCaption);
+    SetText(QRLabel265, box.amountCaption);
+    SetText(qrlFlg[2], box.general);
+    SetText(qrlFlg[3], box.debit);
+    SetText(qrlFlg[9], box.card);
+    SetText(qrlFlg[4], box.transfer);
+    SetText(qrlFlg[5], box.cheque);
+    SetText(qrlFlg[6], box.institution);
+    SetText(qrlFlg[7], box.account);
+    SetText(qrlFlg[8], box.amount);
+    if (box.name)
+        DrawPersonName(dm_, box.name->idn, box.name->fallback, *ImgNM2, Ming(8));
+    else
+        ImgNM2->Clear();
+    // Each part of the remarks on a line of its own.
+    std::string remarks = PaymentRemarks(dm_, payment_, banks_, TPaymentForm::ReturnPages);
+    for (size_t at; (at = remarks.find("\n\r")) != std::string::npos;)
+        remarks.replace(at, 2, "\n");
+    SetText(QRLabel327, remarks);
 }
 
 void TQRRpt2Dbak::AddPaymentSection() {
@@ -69,7 +89,13 @@ void TQRRpt2Dbak::AddPaymentSection() {
 }
 
 void TQRRpt2Dbak::FillPaymentSection() {
-    QRMemo2->Lines.clear();
-    for (TQRLabel* label : {QRLabel252, QRLabel254, QRLabel255, QRLabel284})
-        SetText(label, "");
+    QRMemo2->Lines = PaymentInstructionLines(dm_, payment_, banks_, sites_);
+    const std::array<std::string, 4> lines = PaymentClosingLines(payment_, banks_);
+    const std::array<TQRLabel*, 4> labels = {QRLabel252, QRLabel254, QRLabel255, QRLabel284};
+    // The lines stand under the memo, however long it is.
+    const double top = QRMemo2->Bounds.top() + QRMemo2->PrepareLines({*this, PageNumber()});
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SetText(labels[i], lines[i]);
+        labels[i]->Bounds.moveTop(top + RowHeight * double(i));
+    }
 }

@@ -29,6 +29,7 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/Placement.h"
+#include "identity/widgets/BankAccountRules.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/PageChecks.h"
@@ -854,8 +855,12 @@ void TfrmZVRMain::EnterFilingPage(bool barcode) {
         }
         dm_.LoadBankTable(Trimmed(upload.GetFieldAsString("BANK_TP")));
     }
-    std::optional<std::string> bankName =
-        FindBankName(dm_, upload.GetFieldAsString("BANK_TP"), upload.GetFieldAsString("BANK"));
+    // The kind's table is loaded when another one is in mpCodeBank.
+    const std::optional<TBankEntry> bank =
+        LookUpBank(dm_, upload.GetFieldAsString("BANK_TP"), upload.GetFieldAsString("BANK"));
+    std::optional<std::string> bankName;
+    if (bank)
+        bankName = bank->name;
     BankNotFound = !bankName.has_value();
     if (auto* nameEdit = Control<TJDBEdit>(("cedtUploadData_Null" + suffix).c_str()))
         nameEdit->SetText(bankName.value_or(std::string()));

@@ -589,13 +589,6 @@ std::string AccessibleEntryQuestion(TdmZVRMain& dm, int page) {
     }
 }
 
-std::optional<std::string> FindBankName(TdmZVRMain& dm, std::string_view bankTp, std::string_view bankText) {
-    const std::optional<TBankEntry> bank = LookUpBank(dm, std::string(bankTp), std::string(bankText));
-    if (!bank)
-        return std::nullopt;
-    return Trimmed(dm.mpCodeBank.GetFieldAsString("NAME"));
-}
-
 // ---- closing ----
 
 bool CloseQuery(const TCloseQueryState& state, ICloseQueryActions& actions) {

@@ -180,11 +180,6 @@ std::string NoPaymentNotice();
 std::string FilingInfoText(TdmZVRMain& dm, bool barcode);
 // The question on entering a page in the accessible version; empty: none.
 std::string AccessibleEntryQuestion(TdmZVRMain& dm, int page);
-// The bank name of a filing page: kind "B" takes the first three characters
-// of the bank text as bank kind and no bank ID, any other kind characters 1-3
-// and 4-7; the kind's table is loaded when another is in mpCodeBank; nullopt
-// when it has no such record.
-std::optional<std::string> FindBankName(TdmZVRMain& dm, std::string_view bankTp, std::string_view bankText);
 
 // ---- closing ----
 

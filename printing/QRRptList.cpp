@@ -7,6 +7,7 @@
 #include "helpers/ZVREnvironment.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
+#include "printing/DocListRows.h"
 #include "printing/PersonNames.h"
 #include "printing/QRRptListTitle.h"
 #include "recordmodel/DataParsing.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double PageWidth = 190.0;
-constexpr double PixelMm = 25.4 / 96;
 
 QFont Ming(int points, bool bold = false) {
     QFont font = ProgramFont(QStringLiteral("細明體"), points);
@@ -28,69 +28,11 @@ QFont Ming(int points, bool bold = false) {
     return font;
 }
 
-// A record text for a label: each line (ended by CR) broken with blanks
-// after every n columns, the lines joined by LF.
-std::string Wrapped(std::string_view cp950, int n) {
-    std::string out;
-    size_t start = 0;
-    while (start <= cp950.size()) {
-        size_t end = cp950.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = cp950.size();
-        const std::string_view line = cp950.substr(start, end - start);
-        if (!out.empty() || start > 0)
-            out += '\n';
-        out += n > 0 ? InsertWrapBlanks(line, n) : std::string(line);
-        if (end < cp950.size() && cp950[end] == '\r' && end + 1 < cp950.size() && cp950[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return Cp950ToUtf8(out);
-}
-
-std::string Item(TMemoryParsing& report, const char* field, int wrap = 0) {
-    return Wrapped(TrimmedField(report, field), wrap);
-}
-
-// The amount of a printed amount text ("12,345"); nothing for a blank.
-std::optional<Currency> PrintedAmount(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c != ',')
-            digits += c;
-    const std::string_view trimmed = TrimText(digits);
-    if (trimmed.empty())
-        return std::nullopt;
-    return StrToAmountDef(trimmed, Currency());
-}
-
 Currency Exemption(std::string_view birth) {
     return Currency::FromUnits(AgeFromROCYear(birth) > 70 ? 127500 : 85000);
 }
 
 } // namespace
-
-// One section of the statement: its code, bands, column captions and the
-// row's items (label name, record field, wrap width; an image name takes
-// the person's name).
-struct TQRRptList::TSection {
-    char code;
-    const char* headerBand;
-    const char* caption;
-    std::vector<std::pair<const char*, double>> columns; // caption, x
-    const char* rowBand;
-    const char* image; // none when the row has no name
-    struct TCell {
-        const char* label;
-        const char* field;
-        int wrap;
-        double x, width;
-        bool amount;
-    };
-    std::vector<TCell> cells;
-};
 
 namespace {
 constexpr double ItemX = 30, DocX = 120;
@@ -104,8 +46,8 @@ TQRRptList::TQRRptList(TdmZVRMain& dm) : dm_(dm) {
     AfterPrint = [this] { QuickRepAfterPrint(); };
     OnStartPage = [] { ++ReportPageNo; };
     BuildPageHeader();
-    using C = TSection::TCell;
-    const std::vector<TSection> sections = {
+    using C = TDocListSection::TCell;
+    const std::vector<TDocListSection> sections = {
         {'9', "QRSubDetail22", "<夫妻分居>", {{"項目", 0}, {"檢附證明文件", 80}}, "QRSubDetail21", nullptr,
          {C{"QRLabel41", "Item1", 40, 0, 78, false}, C{"QRLabel47", "DocList", 72, 80, 110, false}}},
         {'0', "QRSubDetail2", "<免稅額項目>", {{"姓名", 0}, {"項目", ItemX}, {"免稅額", 60}, {"檢附證明文件", 90}},
@@ -150,7 +92,7 @@ TQRRptList::TQRRptList(TdmZVRMain& dm) : dm_(dm) {
          {C{"qrlJ1", "Item0", 0, 0, 68, false}, C{"qrlJ2", "Item1", 0, 70, 26, true},
           C{"qrlJ3", "DocList", 64, 100, 90, false}}},
     };
-    for (const TSection& section : sections)
+    for (const TDocListSection& section : sections)
         AddSection(section);
     AddPersons();
 }
@@ -193,12 +135,6 @@ void TQRRptList::BuildPageHeader() {
     header.Add<TQRShape>("QRShape1", QRectF(0, 28.5, PageWidth, 0), TQRShape::HorLine);
 }
 
-const std::vector<int>& TQRRptList::Rows(char code) const {
-    static const std::vector<int> none;
-    const auto found = groups_.find(code);
-    return found == groups_.end() ? none : found->second;
-}
-
 void TQRRptList::QRRptListBeforePrint() {
     DeductTotalsShown = false;
     {
@@ -207,26 +143,18 @@ void TQRRptList::QRRptListBeforePrint() {
             dm_.mpUploadData.First();
         unitInfo_ = GetTaxUnit(dm_, TrimmedField(dm_.mpUploadData, "PFN"));
     }
-    groups_.clear();
-    next_.clear();
-    TMemoryParsing& report = dm_.mpReport;
-    for (int i = 0; i < report.GetRecordCount(); ++i) {
-        report.MoveTo(i);
-        const std::string code = TrimmedField(report, "BandID");
-        if (code.size() == 1)
-            groups_[code[0]].push_back(i);
-    }
+    groups_.Build(dm_.mpReport);
     personStep_ = TPersonStep::Taxpayer;
     dependant_ = 0;
 }
 
 void TQRRptList::QuickRepAfterPrint() {
-    next_.clear();
+    groups_.Rewind();
     personStep_ = TPersonStep::Taxpayer;
     dependant_ = 0;
 }
 
-void TQRRptList::AddSection(const TSection& section) {
+void TQRRptList::AddSection(const TDocListSection& section) {
     const bool deduction = section.code == '3';
     const char code = section.code;
     TQRBand& header = AddBand(TQRBandType::SubDetail, section.headerBand, deduction ? 34 : 13);
@@ -234,13 +162,7 @@ void TQRRptList::AddSection(const TSection& section) {
     if (deduction) {
         auto& show = header.AddLabel("labShowLst", {0, 0, PageWidth, 9}, Ming(9));
         show.WordWrap = true;
-        show.OnPrint = [this](TQRLabel&, std::string& value) {
-            const bool standard = TrimmedField(dm_.mpDeductTotal, "STD_TP") == "Y";
-            value = standard && dm_.mpDeduct.GetRecordCount() > 0
-                        ? "＊您輸入的列舉扣除項目，經系統計算後採用標準扣除額較有利，無須檢附列舉扣除項目之證明文件。"
-                          "其餘扣除 　項目應檢附之證明文件如下："
-                        : std::string();
-        };
+        show.OnPrint = [this](TQRLabel&, std::string& value) { value = StandardDeductionNote(dm_); };
         auto& note = header.AddLabel(
             "QRLabel3", {0, 9, PageWidth, 12}, Ming(9, true),
             "＊如與利用網際網路下載或臨櫃查詢之綜合所得稅結算申報扣除額資料參考清單上 "
@@ -255,7 +177,7 @@ void TQRRptList::AddSection(const TSection& section) {
         header.AddLabel("QRLabelColumn", {x, top + 6.5, 40, 5}, Ming(9, true), caption);
     header.Add<TQRShape>("QRShapeColumns", QRectF(0, top + 12, PageWidth, 0), TQRShape::HorLine);
     header.BeforePrint = [this, code](TQRBand&, bool& print) {
-        print = !Rows(code).empty();
+        print = groups_.Has(code);
         if (code == '3')
             DeductActualSum = DeductAllowedSum = Currency();
     };
@@ -264,8 +186,8 @@ void TQRRptList::AddSection(const TSection& section) {
     TQRImage* image = section.image ? &rows.Add<TQRImage>(section.image, QRectF(0, 0.5, ItemX - 1, 5)) : nullptr;
     if (image)
         images_[section.image] = image;
-    std::vector<std::pair<TQRLabel*, TSection::TCell>> cells;
-    for (const TSection::TCell& cell : section.cells) {
+    std::vector<std::pair<TQRLabel*, TDocListSection::TCell>> cells;
+    for (const TDocListSection::TCell& cell : section.cells) {
         TQRLabel& label = rows.AddLabel(cell.label, {cell.x, 0.5, cell.width, 5}, Ming(9));
         label.WordWrap = true;
         label.AutoStretch = true;
@@ -277,20 +199,18 @@ void TQRRptList::AddSection(const TSection& section) {
         auto& count = rows.AddLabel("qrlbTP67Count", {0, 6, ItemX - 1, 5}, Ming(8));
         labels_["qrlbTP67Count"] = &count;
     }
-    rows.NeedData = [this, code] { return next_[code] < Rows(code).size(); };
+    rows.NeedData = [this, code] { return groups_.HasNext(code); };
     rows.BeforePrint = [this, code, image, cells](TQRBand&, bool& print) {
         TMemoryParsing& report = dm_.mpReport;
-        report.MoveTo(Rows(code)[next_[code]]);
+        report.MoveTo(groups_.TakeNext(code));
         if (code == '3') {
             FillDeductionRow(print);
-            ++next_[code];
             return;
         }
-        ++next_[code];
         if (image)
             DrawPersonName(dm_, TrimmedField(report, "IDN"), TrimmedField(report, "Item0"), *image, Ming(9));
         for (const auto& [label, cell] : cells)
-            label->Caption = Item(report, cell.field, cell.wrap);
+            label->Caption = DocListField(report, cell.field, cell.wrap);
     };
     if (code == '8') {
         header.Enabled = false;
@@ -311,39 +231,26 @@ void TQRRptList::FillDeductionRow(bool& print) {
     image.Clear();
     const std::string idn = TrimmedField(report, "IDN");
     const std::string names = TrimmedField(report, "Item0");
-    if (names.find("dis") == std::string::npos) {
+    if (names.find("dis") == std::string::npos)
         DrawPersonName(dm_, idn, names, image, Ming(9));
-    } else {
-        // "dis" and names each ended by a comma; a name in "0x" groups is a wide text.
-        std::string rest = names.substr(std::min<size_t>(3, names.size()));
-        double y = 0;
-        for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
-            const std::string part = rest.substr(0, comma);
-            const std::string text = part.find("0x") != std::string::npos
-                                         ? QString::fromStdU16String(HexTextToWide(part)).toStdString()
-                                         : Cp950ToUtf8(part);
-            image.Canvas().DrawText({0, y}, text, Ming(9));
-            y += 14 * PixelMm;
-        }
-    }
+    else
+        DrawListedNames(image, names, Ming(9), false);
     const std::string kind = Cp950ToUtf8(TrimmedField(report, "Item1"));
-    const std::string actual = Item(report, "Item2");
-    const std::string allowed = Item(report, "Item3");
+    const std::string actual = DocListField(report, "Item2");
+    const std::string allowed = DocListField(report, "Item3");
     labels_.at("qrlD3")->Caption = actual;
     labels_.at("qrlD4")->Caption = allowed;
     if (auto amount = PrintedAmount(actual))
         DeductActualSum += *amount;
     if (auto amount = PrintedAmount(allowed))
         DeductAllowedSum += *amount;
-    const bool standard = TrimmedField(dm_.mpDeductTotal, "STD_TP") == "Y";
-    const bool keepsDocuments = kind.find("財產交易") != std::string::npos ||
-                                kind.find("身心障礙") != std::string::npos || kind.find("教育學費") != std::string::npos;
-    labels_.at("qrlD5")->Caption = standard && !keepsDocuments ? std::string() : Wrapped(docList, 52);
+    const bool hidden = StandardDeductionApplied(dm_) && !KeepsDocumentsUnderStandardDeduction(kind);
+    labels_.at("qrlD5")->Caption = hidden ? std::string() : DocListText(docList, 52);
     std::string item = kind;
     const std::string healthInsurance = "人身保險費-健保費";
     if (const size_t at = item.find(healthInsurance); at != std::string::npos)
         item.replace(at, healthInsurance.size(), "人身保險費-健保費及補充保險費");
-    labels_.at("qrlD2")->Caption = Wrapped(Utf8ToCp950(item), 16);
+    labels_.at("qrlD2")->Caption = DocListText(Utf8ToCp950(item), 16);
     TQRLabel& count = *labels_.at("qrlbTP67Count");
     const char* type = kind == "自用住宅購屋借款利息" ? "6" : kind == "房屋租金支出" ? "7" : nullptr;
     count.Enabled = type != nullptr;

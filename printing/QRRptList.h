@@ -5,6 +5,7 @@
 // order), the documents each needs, the deduction totals, and the persons
 // of the return.
 #include "helpers/Currency.h"
+#include "printing/DocListRows.h"
 #include "printing/QuickRep.h"
 
 #include <array>
@@ -27,22 +28,18 @@ public:
 private:
     // The persons list walks the taxpayer, the spouse, then the dependants.
     enum class TPersonStep { Taxpayer, Spouse, Dependants };
-    struct TSection;
 
     void QRRptListBeforePrint();
     void BuildPageHeader();
-    void AddSection(const TSection& section);
+    void AddSection(const TDocListSection& section);
     void FillDeductionRow(bool& print);
     void AddDeductionTotals();
     void AddPersons();
     void FillPersonRow();
-    // The rows of a section code, in record order.
-    const std::vector<int>& Rows(char code) const;
 
     TdmZVRMain& dm_;
     std::array<std::string, 4> unitInfo_;
-    std::map<char, std::vector<int>> groups_;
-    std::map<char, size_t> next_; // the next row of each section
+    TDocListGroups groups_;
     TPersonStep personStep_ = TPersonStep::Taxpayer;
     int dependant_ = 0;
     // Items of the rows the handlers fill.

@@ -658,14 +658,14 @@ void AddSecuritiesRows(TdmZVRMain& dm) {
     }
 }
 
-// The payment kind of a barcode return that is paid with the return
-// (payment status "I"): cash, cheque, ATM or chip card.
+// The payment kind of a barcode return that the filer pays himself (the
+// barcode page's general payment, STUS "1"): cash, cheque, ATM or chip card.
 void AddPaymentRow(TdmZVRMain& dm) {
     if (LoginMode != LoginMode2D)
         return;
     TMemoryParsing& upload = dm.mpUploadData;
     upload.First();
-    if (TrimmedField(upload, "STUS") != "I")
+    if (TrimmedField(upload, "STUS") != "1")
         return;
     const std::string bankType = TrimmedField(upload, "BANK_TP");
     std::string kind, key;

@@ -22,18 +22,31 @@
 #include <string>
 #include <vector>
 
-class BarcodeReturnFixture : public BarcodeFixture {
-protected:
-    BarcodeReturnFixture()
+// The PDF417 texts in a picture, sorted.
+inline std::vector<std::string> ReadPDF417Symbols(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::PDF417);
+    hints.setTryHarder(true);
+    std::vector<std::string> texts;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(
+             {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
+             hints))
+        texts.push_back(result.text());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A registry of its own with the built PDF417 stand-in registered in it.
+class PDF417StandIn {
+public:
+    PDF417StandIn()
         : machine_("ZVR_MACHINE_CONFIG", (registry_.path() / "machine").string()),
           user_("XDG_CONFIG_HOME", (registry_.path() / "user").string()) {
-        savedTempDir_ = TempDir;
-        TempDir = temp.path().string() + "/";
-        RegisterStandIn();
+        Register();
     }
-    ~BarcodeReturnFixture() override { TempDir = savedTempDir_; }
 
-    static void RegisterStandIn() {
+    static void Register() {
         static TSharedModule module;
         if (!module.Loaded()) {
             ASSERT_TRUE(module.Load(std::string(ZVR_BIN_DIR) + "/libPDF417.so")) << module.LastError();
@@ -42,6 +55,20 @@ protected:
         ASSERT_TRUE(module.Bind("DllRegisterServer", registerServer));
         ASSERT_EQ(registerServer(), S_OK);
     }
+
+private:
+    TemporaryFolder registry_;
+    ScopedEnvironment machine_;
+    ScopedEnvironment user_;
+};
+
+class BarcodeReturnFixture : public BarcodeFixture {
+protected:
+    BarcodeReturnFixture() {
+        savedTempDir_ = TempDir;
+        TempDir = temp.path().string() + "/";
+    }
+    ~BarcodeReturnFixture() override { TempDir = savedTempDir_; }
 
     // A single filer of household A-03-01 with one salary, computed.
     void SalaryHousehold(const char* salary = "900000") {
@@ -67,17 +94,7 @@ protected:
 
     // The PDF417 texts on the page, sorted.
     static std::vector<std::string> DecodeSymbols(const TQRPage& page) {
-        const QImage grey = RenderPage(page, 300).convertToFormat(QImage::Format_Grayscale8);
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::PDF417);
-        hints.setTryHarder(true);
-        std::vector<std::string> texts;
-        for (const ZXing::Result& result : ZXing::ReadBarcodes(
-                 {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
-                 hints))
-            texts.push_back(result.text());
-        std::sort(texts.begin(), texts.end());
-        return texts;
+        return ReadPDF417Symbols(RenderPage(page, 300));
     }
 
     // The Base64 data of symbol texts: prefix, ID characters and check dropped.
@@ -91,8 +108,6 @@ protected:
     TemporaryFolder temp;
 
 private:
-    TemporaryFolder registry_;
-    ScopedEnvironment machine_;
-    ScopedEnvironment user_;
+    PDF417StandIn standIn_;
     std::string savedTempDir_;
 };

@@ -241,6 +241,7 @@ void Tfrm2DMsg::doGenReport() {
         run.Now = s_.Now;
     if (s_.CreateControl)
         run.CreateControl = s_.CreateControl;
+    run.Sites = s_.Sites;
     const TBarcodeRunEnd end = GenerateBarcodeReturn(dm_, run);
     initClick();
     if (end == TBarcodeRunEnd::CloseDialog)

@@ -29,6 +29,8 @@ struct T2DMsgServices {
     std::function<ComPtr<IPDF>()> CreateControl;
     // Where the output goes; tests may wrap the PDF writer.
     T2DOutputSinks Sinks;
+    // The web addresses the payment memo of the return pages names.
+    TPaymentSites Sites;
 };
 
 class Tfrm2DMsg : public QDialog {

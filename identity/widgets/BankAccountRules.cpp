@@ -2,6 +2,7 @@
 
 #include "helpers/CusDialog.h"
 #include "helpers/ZVRLib.h"
+#include "returndata/BankNames.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <algorithm>
@@ -22,14 +23,6 @@ int NumberOr0(const std::string& text) {
 
 bool IsBankKind(const std::string& kind) {
     return std::any_of(std::begin(BankKinds), std::end(BankKinds), [&](const char* k) { return kind == k; });
-}
-
-TBankKey BankKeyOf(const std::string& kind, const std::string& code) {
-    const std::string trimmed = Trim(code);
-    TBankKey key{Trim(kind), trimmed.substr(0, 3), {}};
-    if (key.kind != "B" && trimmed.size() > 3)
-        key.branch = trimmed.substr(3, 4);
-    return key;
 }
 
 TBankEntry CurrentBank(TMemoryParsing& banks) {
@@ -64,11 +57,9 @@ std::optional<TBankEntry> LookUpBank(TdmZVRMain& dm, const std::string& kind, co
     if (key.kind.empty() || key.headOffice.empty())
         return std::nullopt;
     EnsureBankTable(dm, key.kind);
-    TMemoryParsing& banks = dm.mpCodeBank;
-    if (!banks.GetActive() ||
-        !banks.Locate({"BANK_TP", "BANK_KIND", "BANK_ID"}, {key.kind, key.headOffice, key.branch}, true))
+    if (!FindBankName(dm.mpCodeBank, key))
         return std::nullopt;
-    return CurrentBank(banks);
+    return CurrentBank(dm.mpCodeBank);
 }
 
 int AccountLengthRule(const std::string& accountType, int institutionLength) {

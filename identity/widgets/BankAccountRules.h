@@ -18,13 +18,6 @@ bool IsBankKind(const std::string& kind);
 inline constexpr const char* PostalTransferBank = "7011616";
 inline constexpr int AccountNoWidth = 14;
 
-// The look-up key of a kind and code: the head office is the code's first
-// three characters; the branch its next four, none for kind "B".
-struct TBankKey {
-    std::string kind, headOffice, branch;
-};
-TBankKey BankKeyOf(const std::string& kind, const std::string& code);
-
 // What a found institution gives.
 struct TBankEntry {
     std::string code; // BANK_KIND + BANK_ID without fill

@@ -692,30 +692,6 @@ TEST_F(PageRecordsTest, DependantOfTitleFourLosesDeductionsOfKindsThreeSevenSeve
     EXPECT_EQ(left, (std::vector<std::string>{"2 C400000001", "3 C300000001"}));
 }
 
-TEST_F(PageRecordsTest, BankNamesFromTheBankTableOfTheKind) {
-    struct Case {
-        const char* kind;
-    } cases[] = {{"B"}, {"C"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        module->LoadBankTable(c.kind);
-        EXPECT_EQ(module->LoadedBankTable, std::string("Bank") + c.kind + ".Dat");
-        TMemoryParsing& banks = module->mpCodeBank;
-        ASSERT_GT(banks.GetRecordCount(), 0);
-        banks.MoveTo(banks.GetRecordCount() / 2);
-        const std::string kind = banks.GetFieldAsString("BANK_KIND");
-        const std::string id = banks.GetFieldAsString("BANK_ID");
-        const std::string name = banks.GetFieldAsString("NAME");
-        const std::string bankText = std::string(c.kind) == "B" ? kind : kind + id;
-        EXPECT_EQ(FindBankName(*module, c.kind, bankText), name);
-        EXPECT_FALSE(FindBankName(*module, c.kind, "ZZZ9999"));
-        EXPECT_FALSE(FindBankName(*module, "", bankText));
-    }
-    module->LoadBankTable("X");
-    EXPECT_EQ(module->mpCodeBank.GetRecordCount(), 0);
-    EXPECT_EQ(module->LoadedBankTable, "BankX.Dat");
-}
-
 TEST_F(PageRecordsTest, ReportCopiesAreLookedForBesideTheTaxpayersName) {
     TemporaryFolder reports;
     const std::string folder = reports.path().string() + "/";

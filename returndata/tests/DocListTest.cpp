@@ -332,3 +332,38 @@ TEST_F(DocListTest, TextTooLongForItsFieldIsCutAtACharacter) {
     EXPECT_EQ(rows[0][2], name);
     EXPECT_EQ(Utf8ToCp950(rows[0][2]).size(), 59u);
 }
+
+namespace {
+
+TEST_F(DocListTest, TheBarcodeReturnsGeneralPaymentListsItsMeansOfPayment) {
+    struct Case {
+        int loginMode;
+        const char* stus;
+        const char* bankTp;
+        std::vector<std::string> row; // empty: no payment row
+    } cases[] = {
+        {LoginMode2D, "1", "1", {"6", "", "現金繳稅", "12,345", "", "", "", D("Hint_Cash_NeedUpload1")}},
+        {LoginMode2D, "1", "3", {"6", "", "ATM繳稅", "12,345", "", "", "", D("Hint_Cash_NeedUpload2")}},
+        {LoginMode2D, "1", "4", {"6", "", "晶片金融卡繳稅", "12,345", "", "", "", D("Hint_Cash_NeedUpload3")}},
+        {LoginMode2D, "2", "B", {}},
+        {LoginMode2D, "I", "1", {}},
+        {LoginModeInternet, "1", "1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stus) + c.bankTp + std::to_string(c.loginMode));
+        Reset();
+        EnterHousehold(*module, Payer, nullptr, {});
+        SetSingle(module->mpUploadData, {{"STUS", c.stus}, {"BANK_TP", c.bankTp}, {"AMT", "12345"}});
+        LoginMode = c.loginMode;
+        BuildDocList(*module);
+        const std::vector<Row> rows = Rows();
+        if (c.row.empty()) {
+            EXPECT_TRUE(rows.empty() || rows.back()[0] != "6");
+        } else {
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.back(), c.row);
+        }
+    }
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <regex>
 
 using ::testing::Contains;
@@ -41,11 +42,11 @@ std::string ReportOfPage(const TQRPage& page) {
         return "Blank";
     if (has("105年度綜合所得稅電子結算〔二維條碼〕申報書(附件明細表)"))
         return "2D";
+    if (has("應檢送各項證明文件單據申報表"))
+        return "2DList";
     if (has("105年度綜合所得稅電子結算〔二維條碼〕申報書"))
         return "2Dbak";
-    if (has("應檢附證明文件明細表"))
-        return "2DList";
-    if (has("二維條碼申報書郵寄信函封面"))
+    if (has("（105年度二維條碼申報）"))
         return "2DMail";
     if (holds("稅額繳款書(自行繳納15G)"))
         return "Pay";
@@ -67,15 +68,29 @@ std::string Describe(const std::string& what, const TQRPreparedPages& pages) {
     return text;
 }
 
-// The "共N頁" totals the pages print.
+// The "共N頁" totals the pages print, in one text or as the number printed
+// right of a "共" of its own.
 std::vector<int> PrintedTotals(const TQRPreparedPages& pages) {
     std::vector<int> totals;
     const std::regex total("共(\\d+)頁");
     for (const TQRPage& page : pages.pages)
-        for (const std::string& text : page.Texts()) {
+        for (const TQROp& op : page.ops) {
+            if (op.kind != TQROp::Text)
+                continue;
             std::smatch match;
-            if (std::regex_search(text, match, total))
+            const std::string text = op.text.toStdString();
+            if (std::regex_search(text, match, total)) {
                 totals.push_back(std::stoi(match[1]));
+            } else if (text == "共") {
+                const TQROp* next = nullptr;
+                for (const TQROp& other : page.ops)
+                    if (other.kind == TQROp::Text && std::abs(other.rect.center().y() - op.rect.center().y()) < 1 &&
+                        other.rect.left() > op.rect.left() && (!next || other.rect.left() < next->rect.left()))
+                        next = &other;
+                const std::string number = next ? next->text.toStdString() : std::string();
+                if (!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit))
+                    totals.push_back(std::stoi(number));
+            }
         }
     return totals;
 }
