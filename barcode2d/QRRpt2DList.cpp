@@ -140,7 +140,7 @@ void TQRRpt2DList::AddGroup(const TDocListSection& group) {
     double top = 0;
     if (deduction) {
         auto& note = AddWrappedText(header, "labShowLst", {0, 0, BarcodePageWidth, 4}, Ming(9));
-        note.OnPrint = [this](TQRLabel&, std::string& value) { value = StandardDeductionNote(dm_); };
+        note.OnPrint = [this](TQRLabel&, std::string& value) { value = StandardDeductionListNote(dm_); };
         AddWrappedText(header, "QRLabel31", {0, 8.5, BarcodePageWidth, 16}, Ming(9),
                        "＊如與利用網際網路下載或臨櫃查詢之綜合所得稅結算申報扣除額資料參考清單上之 "
                        "　金額不符，或申報之扣除項目於參考清單各扣除額資料欄項中未列示，惟合於所得 "

@@ -1,6 +1,7 @@
 #include "mainwindow/ZVRMainBarcodeFilingPage.h"
 
 #include "barcode2d/widgets/ZVR2DMsg.h"
+#include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/LogUtil.h"
@@ -114,6 +115,7 @@ TBarcodeFilingPage::TBarcodeFilingPage(TfrmZVRMain& form)
         T2DMsgServices services;
         services.SwitchToInternetFiling = [this] { SwitchToInternetFiling(form_); };
         services.Now = [this] { return form_.Now(); };
+        services.Sites = {ServerAddresses.TaxPortal, ServerAddresses.PaymentSite};
         Tfrm2DMsg dialog(form_.DataModule(), std::move(services), &form_);
         dialog.exec();
     };

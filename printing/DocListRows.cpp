@@ -109,7 +109,7 @@ bool KeepsDocumentsUnderStandardDeduction(const std::string& item) {
     return false;
 }
 
-std::string StandardDeductionNote(TdmZVRMain& dm) {
+std::string StandardDeductionListNote(TdmZVRMain& dm) {
     if (!StandardDeductionApplied(dm) || dm.mpDeduct.GetRecordCount() == 0)
         return {};
     return "＊您輸入的列舉扣除項目，經系統計算後採用標準扣除額較有利，無須檢附列舉扣除項目之證明文件。"

@@ -81,4 +81,4 @@ bool StandardDeductionApplied(TdmZVRMain& dm);
 bool KeepsDocumentsUnderStandardDeduction(const std::string& item);
 // The note over the deductions when the standard deduction was applied to
 // itemised deductions; empty otherwise.
-std::string StandardDeductionNote(TdmZVRMain& dm);
+std::string StandardDeductionListNote(TdmZVRMain& dm);

@@ -162,7 +162,7 @@ void TQRRptList::AddSection(const TDocListSection& section) {
     if (deduction) {
         auto& show = header.AddLabel("labShowLst", {0, 0, PageWidth, 9}, Ming(9));
         show.WordWrap = true;
-        show.OnPrint = [this](TQRLabel&, std::string& value) { value = StandardDeductionNote(dm_); };
+        show.OnPrint = [this](TQRLabel&, std::string& value) { value = StandardDeductionListNote(dm_); };
         auto& note = header.AddLabel(
             "QRLabel3", {0, 9, PageWidth, 12}, Ming(9, true),
             "＊如與利用網際網路下載或臨櫃查詢之綜合所得稅結算申報扣除額資料參考清單上 "
