@@ -2,7 +2,7 @@
 // build/bin, on a virtual X display with the xcb platform plugin, with its
 // own home and settings, the local tax server as the tax server, and freed
 // memory made hostile. The driver module plays each flow in it
-// (tests/e2e/E2EDriver.h) and pictures every window under
+// (e2e/E2EDriver.h) and pictures every window under
 // build/screenshots/e2e/<flow>/; each flow checks the exit code and what
 // reached the disk.
 #include "helpers/Base64.h"

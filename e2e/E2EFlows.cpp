@@ -7,7 +7,7 @@
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
-#include "mainwindow/tests/e2e/E2EDriver.h"
+#include "e2e/E2EDriver.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/tests/e2e/E2EDriver.h"
+#include "e2e/E2EDriver.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
