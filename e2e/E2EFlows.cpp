@@ -23,8 +23,6 @@
 #include <memory>
 #include <optional>
 
-std::vector<TE2EStep> E2EFlow(const std::string& name);
-
 namespace {
 
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ""); }
@@ -32,13 +30,19 @@ QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name) 
 using TSteps = std::vector<TE2EStep>;
 
 void Add(TSteps& steps, std::string what, std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
-    steps.push_back({std::move(what), std::move(find), std::move(act), {}});
+    TE2EStep step;
+    step.what = std::move(what);
+    step.find = std::move(find);
+    step.act = std::move(act);
+    steps.push_back(std::move(step));
 }
 
 // A message box that holds `part`, answered with the button `press`.
 void Answer(TSteps& steps, const QString& part, const QString& press) {
     Add(steps, "message " + part.toStdString() + " -> " + press.toStdString(), ModalWith(part),
         [press](QWidget& box) { ClickOn(box, press); });
+    steps.back().message = part;
+    steps.back().press = press;
 }
 
 // The start-up dialog at the page where `control` shows.
@@ -153,6 +157,7 @@ void EveryPage(TSteps& steps) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     TE2EStep walk;
     walk.what = "main window: every page";
+    walk.consents = true;
     walk.find = [pagesDone, clicked]() -> QWidget* {
         if (QWidget* modal = QApplication::activeModalWidget())
             return IsMessageBox(*modal) ? modal : nullptr;
@@ -247,6 +252,7 @@ void ChooseReturnFile(TSteps& steps) {
         TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_RETURN_FILE"));
         QMetaObject::invokeMethod(&chooser, "accept");
     });
+    steps.back().fileAnswer = [] { return Env("ZVR_E2E_RETURN_FILE").toStdString(); };
 }
 
 // Leaving the main window with "儲存後離開": the file chooser takes the return file.

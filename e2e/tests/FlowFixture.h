@@ -1,0 +1,149 @@
+#pragma once
+// What the two hosts of the end-to-end flows share: a copy of build/bin with
+// the code tables, a home, settings and data folders of its own, the local
+// tax server on 127.0.0.1 with its test CA named in the settings, the values
+// the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "helpers/FileIO.h"
+#include "helpers/ZVRFolders.h"
+#include "platform/tests/TestEnvironment.h"
+#include "returndata/RegistrySettings.h"
+#include "exchange/ServerAddresses.h"
+#include "tools/taxserver/LocalTaxServer.h"
+#include "tools/taxserver/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef ZVR_ASAN_RUNTIME
+constexpr int FlowTimeFactor = 3; // the sanitizers make the program slower
+#else
+constexpr int FlowTimeFactor = 1;
+#endif
+
+// A virtual X display of its own (Xvfb, no TCP), stopped by its process id.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(numberPipe[0]);
+            const std::string fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(numberPipe[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (pid_ > 0 && ::read(numberPipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(numberPipe[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+struct FlowRun {
+    int exitCode = -1;
+    bool crashed = false;
+    std::string result;      // the driver's result file
+    std::string errorOutput; // the program's standard error
+};
+
+class FlowFixture : public ::testing::Test {
+protected:
+    static constexpr const char* PayerIDN = "F123456784";
+    static constexpr const char* PayerName = "王小明";
+    static constexpr const char* Household = "F1234567";
+
+    FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
+        std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
+        for (const std::filesystem::path& dir : {home_, config_, data_, runtime_, returns_})
+            std::filesystem::create_directories(dir);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        // The program's settings point it at the local tax server and its CA.
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        TRegistrySettings settings;
+        settings.WriteSetting(TaxServerSetting, server_.BaseURL());
+        settings.WriteSetting(ExtraCAFileSetting, certificates_.caFile.string());
+    }
+    ~FlowFixture() override { server_.Stop(); }
+
+    // The program's folders and what the flows read, as environment values.
+    std::vector<std::pair<std::string, std::string>> FlowEnvironment(const std::string& flow) const {
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"HOME", home_.string()},
+            {"XDG_CONFIG_HOME", config_.string()},
+            {"XDG_DATA_HOME", data_.string()},
+            {"XDG_RUNTIME_DIR", runtime_.string()},
+            {"ZVR_E2E_FLOW", flow},
+            {"ZVR_E2E_RESULT", ResultFile(flow).string()},
+            {"ZVR_E2E_STEP_SECONDS", std::to_string(15 * FlowTimeFactor)},
+            {"ZVR_E2E_IDN", PayerIDN},
+            {"ZVR_E2E_NAME", PayerName},
+            {"ZVR_E2E_HOUSEHOLD", Household},
+            {"ZVR_E2E_RETURN_FILE", ReturnFile().string()}};
+        env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+        return env;
+    }
+    std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
+    // The pictures of the flow start afresh.
+    static void ClearPictures(const std::string& flow) {
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow);
+    }
+
+    // The flow ended by the program itself, after every step, with code 0.
+    static void ExpectCompleted(const FlowRun& run) {
+        const bool completed = !run.crashed && run.exitCode == 0 &&
+                               run.result.find("all steps done") != std::string::npos &&
+                               run.result.find("CHECK FAILED") == std::string::npos;
+        EXPECT_TRUE(completed) << (run.crashed ? "crashed" : "exit code " + std::to_string(run.exitCode)) << "\n"
+                               << run.result << "--- standard error:\n"
+                               << run.errorOutput;
+    }
+
+    static std::string Listing(const std::filesystem::path& folder) {
+        std::string names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names += entry.path().string() + "\n";
+        return names;
+    }
+
+    std::filesystem::path ReturnFile() const { return returns_ / (std::string("申報-") + PayerName + ".NTW"); }
+    std::string ActionLog() const { return TryReadFileBytes((bin_ / "Action.Log").string()).value_or(""); }
+
+    TemporaryFolder folder_;
+    std::filesystem::path bin_ = folder_ / "bin";
+    std::filesystem::path home_ = folder_ / "home";
+    std::filesystem::path config_ = folder_ / "config";
+    std::filesystem::path data_ = folder_ / "data";
+    std::filesystem::path runtime_ = folder_ / "runtime";
+    std::filesystem::path returns_ = folder_ / "returns";
+    TTestCertificates certificates_;
+    TLocalTaxServer server_;
+    std::vector<std::pair<std::string, std::string>> extraEnvironment_;
+};
