@@ -23,7 +23,7 @@ using ::testing::HasSubstr;
 class EndToEnd : public FlowFixture {
 protected:
     // Runs the flow in the built program and gives what it left.
-    FlowRun Run(const std::string& flow) {
+    FlowRun Run(const std::string& flow) override {
         EXPECT_FALSE(display_.Name().empty()) << "Xvfb did not start";
         ClearPictures(flow);
         QProcessEnvironment env;
@@ -86,6 +86,9 @@ protected:
 
     VirtualDisplay display_;
 };
+
+// Flow 1 in the built program.
+TEST_F(EndToEnd, FirstStart) { PlayFirstStart(); }
 
 // (a) household login, a new return, every page once, saved on leaving;
 // (b) the next start opens that file with button 6 and shows its taxpayer.

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,55 @@ protected:
         settings.WriteSetting(ExtraCAFileSetting, certificates_.caFile.string());
     }
     ~FlowFixture() override { server_.Stop(); }
+
+    // Plays the flow in the host and gives what it left.
+    virtual FlowRun Run(const std::string& flow) = 0;
+
+    // Flow 1: the first start enters a household's return and saves it with
+    // a password; the next start opens it and every page shows what was entered.
+    void PlayFirstStart() {
+        extraEnvironment_ = {{"ZVR_E2E_PASSWORD", "Abcd1234"}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        const FlowRun entered = Run("first-start");
+        ExpectCompleted(entered);
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        ASSERT_EQ(server_.Requests().size(), 1u) << "the household check";
+        EXPECT_EQ(server_.Requests()[0].Field("houhldPfn"), Household);
+        const std::vector<std::string> fields = LinesOf(entered.result, "fields ");
+        ASSERT_EQ(fields.size(), 4u) << entered.result;
+        for (const char* typed : {"teSpousNM=陳美麗", "cedtBasic_SPOUS_IDN=F223456786", "王小華|F122222220|85|子女|是",
+                                  "王老先生|F101010104|30", "薪資所得|薪資所得（扣繳憑單）|王小明|台灣銀行|04595257",
+                                  "利息所得|存款利息", "營利所得|股利（扣繳）|王小明|台灣電力公司"})
+            EXPECT_NE(entered.result.find(typed), std::string::npos) << typed << "\n" << entered.result;
+
+        const FlowRun reopened = Run("first-start-reopen");
+        ExpectCompleted(reopened);
+        EXPECT_EQ(LinesOf(reopened.result, "fields "), fields);
+        ExpectWholeRunsLogged(2);
+    }
+
+    // The lines of the result that begin with `prefix`.
+    static std::vector<std::string> LinesOf(const std::string& result, const std::string& prefix) {
+        std::vector<std::string> lines;
+        std::istringstream in(result);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // Action.Log holds that many runs, each from "系統啟動." to "系統結束.".
+    void ExpectWholeRunsLogged(int runs) const {
+        std::istringstream log(ActionLog());
+        std::vector<std::string> ends, expected;
+        for (std::string line; std::getline(log, line);)
+            for (const char* end : {"系統啟動.", "系統結束."})
+                if (line.find(end) != std::string::npos)
+                    ends.push_back(end);
+        for (int run = 0; run < runs; ++run)
+            expected.insert(expected.end(), {"系統啟動.", "系統結束."});
+        EXPECT_EQ(ends, expected) << ActionLog();
+    }
 
     // The program's folders and what the flows read, as environment values.
     std::vector<std::pair<std::string, std::string>> FlowEnvironment(const std::string& flow) const {

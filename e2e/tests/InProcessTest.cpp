@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> opened; // the web pages the program opened
 
     // Plays the flow through the program's entry and gives what it left.
-    FlowRun Run(const std::string& flow) {
+    FlowRun Run(const std::string& flow) override {
         if (displayForXcb.display) {
             EXPECT_FALSE(displayForXcb.display->Name().empty()) << "Xvfb did not start";
         }
@@ -63,8 +63,9 @@ protected:
         FlowRun run;
         if (PrepareProgramRun(bin_.string())) {
             TE2EDriver& driver = StartDriver(flow, ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
-            driver.failureHook = [](const std::string& why) {
-                std::fprintf(stderr, "the flow failed: %s\n", why.c_str());
+            driver.failureHook = [result = ResultFile(flow)](const std::string& why) {
+                std::fprintf(stderr, "%s\nthe flow failed: %s\n", TryReadFileBytes(result.string()).value_or("").c_str(),
+                             why.c_str());
                 std::fflush(stderr);
             };
             TZvrWinServices services;
@@ -80,12 +81,7 @@ protected:
     }
 };
 
-TEST_F(InProcess, ANewReturnIsEnteredPageByPage) {
-    server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
-    const FlowRun entered = Run("new-return");
-    ExpectCompleted(entered);
-    EXPECT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
-    EXPECT_THAT(ActionLog(), HasSubstr("系統結束."));
-}
+// Flow 1 in process.
+TEST_F(InProcess, FirstStart) { PlayFirstStart(); }
 
 } // namespace
