@@ -2,7 +2,8 @@
 //   first-start         the start notices, the terms, the login by ID and
 //                       household number, a new return; basic data with a
 //                       spouse, two dependants (a student, a parent over 70),
-//                       salary, interest and dividends; every page's fields
+//                       salary, interest and dividends, insurance, medical
+//                       and rent as itemised deductions; every page's fields
 //                       noted; saved with the password ZVR_E2E_PASSWORD
 //   first-start-reopen  the next start opens that file: every page's fields
 //                       noted again, for the test to compare
@@ -46,15 +47,19 @@ std::function<QWidget*()> SettledAtPage(const QString& caption) {
     };
 }
 
-// What every visible field of the page shows, one line: edits, choices, grid cells.
+// What every visible field of the page shows, one line: the edits that hold
+// a text, the choices, the grid cells. (The empty editors of an item kind
+// show as the last kind entered leaves them.)
 std::string PageFields(QWidget& window) {
     QWidget* pages = window.findChild<QWidget*>(QStringLiteral("pgcMain"));
     QStringList fields;
     for (QWidget* w : pages->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->objectName().isEmpty())
             continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            fields << w->objectName() + "=" + edit->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (!edit->text().isEmpty())
+                fields << w->objectName() + "=" + edit->text();
+        }
         else if (auto* choice = qobject_cast<QAbstractButton*>(w); choice && choice->isCheckable() &&
                                                                    (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)))
             fields << w->objectName() + (choice->isChecked() ? "=on" : "=off");
@@ -110,7 +115,8 @@ void NoteEveryPage(TSteps& steps, const std::vector<QString>& pages) {
 
 const std::vector<QString>& NotedPages() {
     static const std::vector<QString> pages = {QStringLiteral("基本資料"), QStringLiteral("扶養親屬"),
-                                               QStringLiteral("所得資料"), QStringLiteral("應納稅額計算")};
+                                               QStringLiteral("所得資料"), QStringLiteral("標準或列舉扣除"),
+                                               QStringLiteral("扣除額"), QStringLiteral("應納稅額計算")};
     return pages;
 }
 
@@ -173,6 +179,46 @@ void Income(TSteps& steps, const TIncome& income) {
         });
 }
 
+// The itemised deduction chosen on the deductions page.
+void Itemised(TSteps& steps) {
+    Add(steps, "deductions page: itemised", SettledAtPage(QStringLiteral("標準或列舉扣除")), [](QWidget& window) {
+        Activate(window);
+        ClickOn(window, QStringLiteral("RadioGroup1_1"));
+    });
+}
+
+struct TDeduction {
+    QString type, amount;
+    bool rent;
+};
+
+void Deduction(TSteps& steps, const TDeduction& item) {
+    const QString page = QStringLiteral("標準或列舉扣除");
+    Add(steps, "deductions page: type " + item.type.toStdString(), SettledAtPage(page), [item](QWidget& window) {
+        Activate(window);
+        TypeCode(window, "cjdbDeduct_DED_TP", item.type);
+        // The taxpayer, first in the list of persons.
+        QWidget* person = Control(window, QStringLiteral("TntDeduct_IDN"));
+        person->setFocus(Qt::MouseFocusReason);
+        if (auto* list = qobject_cast<QComboBox*>(person))
+            list->setCurrentIndex(-1);
+        SendKey(person, Qt::Key_Down);
+        TypeOver(window, QStringLiteral("cedtDeduct_AMT"), item.amount);
+        // All of it deductible, where the item asks.
+        for (QWidget* deductible : window.findChildren<QWidget*>(QStringLiteral("cedtDeduct_AMT_2")))
+            if (deductible->isVisible())
+                TypeOver(window, QStringLiteral("cedtDeduct_AMT_2"), item.amount);
+        if (item.rent) {
+            TypeOver(window, QStringLiteral("cedtLandloadNM"), QStringLiteral("林房東"));
+            ClickOn(window, QStringLiteral("btnAddr"));
+            TypeOver(window, QStringLiteral("jdbeSdate"), QStringLiteral("1050101"));
+            TypeOver(window, QStringLiteral("jdbeEdate"), QStringLiteral("1051231"));
+        }
+        Driver().Picture(window, "deduction typed");
+        ClickOn(window, QStringLiteral("btnDeductAppend"));
+    });
+}
+
 } // namespace
 
 TSteps FirstStart() {
@@ -189,6 +235,11 @@ TSteps FirstStart() {
                    QStringLiteral("30000"), QStringLiteral("0")});
     Income(steps, {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("台灣電力公司"), QStringLiteral("03795904"),
                    QStringLiteral("50000"), QStringLiteral("0")});
+    ToPage(steps, QStringLiteral("標準或列舉扣除"));
+    Itemised(steps);
+    Deduction(steps, {QStringLiteral("3"), QStringLiteral("24000"), false});
+    Deduction(steps, {QStringLiteral("4"), QStringLiteral("60000"), false});
+    Deduction(steps, {QStringLiteral("7"), QStringLiteral("120000"), true});
     NoteEveryPage(steps, NotedPages());
     SaveOnLeaving(steps, Env("ZVR_E2E_PASSWORD"));
     return steps;

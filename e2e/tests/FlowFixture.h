@@ -108,7 +108,7 @@ protected:
         ASSERT_EQ(server_.Requests().size(), 1u) << "the household check";
         EXPECT_EQ(server_.Requests()[0].Field("houhldPfn"), Household);
         const std::vector<std::string> fields = LinesOf(entered.result, "fields ");
-        ASSERT_EQ(fields.size(), 4u) << entered.result;
+        ASSERT_EQ(fields.size(), 6u) << entered.result;
         for (const char* typed : {"teSpousNM=陳美麗", "cedtBasic_SPOUS_IDN=F223456786", "王小華|F122222220|85|子女|是",
                                   "王老先生|F101010104|30", "薪資所得|薪資所得（扣繳憑單）|王小明|台灣銀行|04595257",
                                   "利息所得|存款利息", "營利所得|股利（扣繳）|王小明|台灣電力公司"})
@@ -116,8 +116,23 @@ protected:
 
         const FlowRun reopened = Run("first-start-reopen");
         ExpectCompleted(reopened);
-        EXPECT_EQ(LinesOf(reopened.result, "fields "), fields);
+        const std::vector<std::string> shown = LinesOf(reopened.result, "fields ");
+        ASSERT_EQ(shown.size(), fields.size()) << reopened.result;
+        for (size_t page = 0; page < fields.size(); ++page)
+            EXPECT_EQ(Split(shown[page]), Split(fields[page]));
         ExpectWholeRunsLogged(2);
+    }
+
+    // The fields of a "fields" line, one an item.
+    static std::vector<std::string> Split(const std::string& line) {
+        std::vector<std::string> items;
+        for (size_t start = 0, end; start <= line.size(); start = end + 2) {
+            end = line.find("; ", start);
+            if (end == std::string::npos)
+                end = line.size();
+            items.push_back(line.substr(start, end - start));
+        }
+        return items;
     }
 
     // The lines of the result that begin with `prefix`.
