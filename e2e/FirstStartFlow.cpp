@@ -48,13 +48,25 @@ std::function<QWidget*()> SettledAtPage(const QString& caption) {
 }
 
 // What every visible field of the page shows, one line: the edits that hold
-// a text, the choices, the grid cells. (The empty editors of an item kind
-// show as the last kind entered leaves them.)
+// a text, the choices, the grid cells. The editors beside a grid are left
+// out: they show the item the grid has current, which a new start chooses anew.
 std::string PageFields(QWidget& window) {
     QWidget* pages = window.findChild<QWidget*>(QStringLiteral("pgcMain"));
+    std::vector<QWidget*> gridPanels;
+    for (QTableView* grid : pages->findChildren<QTableView*>())
+        if (grid->isVisible() && grid->parentWidget())
+            gridPanels.push_back(grid->parentWidget());
+    auto besideAGrid = [&gridPanels](QWidget* w) {
+        if (qobject_cast<QTableView*>(w))
+            return false;
+        for (QWidget* panel : gridPanels)
+            if (panel->isAncestorOf(w))
+                return true;
+        return false;
+    };
     QStringList fields;
     for (QWidget* w : pages->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->objectName().isEmpty())
+        if (!w->isVisible() || w->objectName().isEmpty() || besideAGrid(w))
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (!edit->text().isEmpty())
