@@ -119,7 +119,7 @@ void ToPage(TSteps& steps, const QString& caption) {
 void NoteEveryPage(TSteps& steps, const std::vector<QString>& pages) {
     for (const QString& page : pages) {
         ToPage(steps, page);
-        Add(steps, "note the page " + page.toStdString(), AtPage(page), [page](QWidget& window) {
+        Add(steps, "note the page " + page.toStdString(), SettledAtPage(page), [page](QWidget& window) {
             Driver().Note("fields " + page.toStdString() + ": " + PageFields(window));
         });
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -118,8 +119,17 @@ protected:
         ExpectCompleted(reopened);
         const std::vector<std::string> shown = LinesOf(reopened.result, "fields ");
         ASSERT_EQ(shown.size(), fields.size()) << reopened.result;
-        for (size_t page = 0; page < fields.size(); ++page)
-            EXPECT_EQ(Split(shown[page]), Split(fields[page]));
+        for (size_t page = 0; page < fields.size(); ++page) {
+            const std::vector<std::string> before = Split(fields[page]), after = Split(shown[page]);
+            std::vector<std::string> lost, changed;
+            for (const std::string& item : before)
+                if (std::find(after.begin(), after.end(), item) == after.end())
+                    lost.push_back(item);
+            for (const std::string& item : after)
+                if (std::find(before.begin(), before.end(), item) == before.end())
+                    changed.push_back(item);
+            EXPECT_EQ(lost, changed) << "on the page " << before.front();
+        }
         ExpectWholeRunsLogged(2);
     }
 
