@@ -156,7 +156,8 @@ void TE2EDriver::Picture(QWidget& window, const std::string& state) {
 }
 
 void TE2EDriver::Poll() {
-    if (acting_)
+    // Events an act lets run are not the user's turn; a dialog the act opened is.
+    if (acting_ || (actsRunning_ > 0 && !QApplication::activeModalWidget()))
         return;
     if (next_ >= steps_.size()) {
         // After the last step the program ends; a dialog that stays is one the flow does not know.
@@ -201,7 +202,9 @@ void TE2EDriver::Poll() {
         waitingSince_ = std::chrono::steady_clock::now();
         if (!target)
             Fail("the window went before the step: " + step.what);
+        ++actsRunning_;
         step.act(*target);
+        --actsRunning_;
         waitingSince_ = std::chrono::steady_clock::now();
         if (next_ == steps_.size() && !doneNoted_) {
             doneNoted_ = true;

@@ -86,6 +86,7 @@ private:
     std::chrono::steady_clock::time_point waitingSince_;
     bool doneNoted_ = false;
     bool acting_ = false; // an act is on its way
+    int actsRunning_ = 0; // acts that have begun and not returned
     int pictures_ = 0;
     QTimer* timer_;
 };

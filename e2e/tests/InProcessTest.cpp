@@ -11,15 +11,12 @@
 #include "mainwindow/ZvrWin.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-using ::testing::HasSubstr;
 
 // Before the test environment makes the QApplication: the locale of a user
 // in Taiwan, as the built program's runs have it, and the display of the xcb run.
