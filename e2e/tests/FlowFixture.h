@@ -114,6 +114,15 @@ protected:
                                   "王老先生|F101010104|30", "薪資所得|薪資所得（扣繳憑單）|王小明|台灣銀行|04595257",
                                   "利息所得|存款利息", "營利所得|股利（扣繳）|王小明|台灣電力公司"})
             EXPECT_NE(entered.result.find(typed), std::string::npos) << typed << "\n" << entered.result;
+        // The computation pages, worked by hand: income 800,000 + 30,000 + 50,000; deductions itemised
+        // 24,000 + 60,000 + 120,000, salary 128,000 (its limit), savings 30,000 (the interest);
+        // exemptions 3 x 85,000 + 127,500 for the parent over 70; net 880,000 - 362,000 - 382,500
+        // = 135,500 at 5 %: 6,775.
+        for (const char* figure : {"cedtDeductTotal_COMMON=204000", "cedtDeductTotal_INCOM=128000",
+                                   "cedtDeductTotal_SAVING=30000", "cedtDeductTotal_TOTAL=362000",
+                                   "cedtTestCalc_t1=880000", "cedtTestCalc_t3=362000", "cedtTestCalc_t2=382500",
+                                   "cedtTestCalc_t4=135500", "cedtTestCalc_TOTAL=6775"})
+            EXPECT_NE(entered.result.find(figure), std::string::npos) << figure << "\n" << entered.result;
 
         const FlowRun reopened = Run("first-start-reopen");
         ExpectCompleted(reopened);
