@@ -7,7 +7,7 @@
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
-#include "mainwindow/tests/e2e/E2EDriver.h"
+#include "e2e/E2ESteps.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
@@ -23,22 +23,22 @@
 #include <memory>
 #include <optional>
 
-std::vector<TE2EStep> E2EFlow(const std::string& name);
-
-namespace {
-
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ""); }
 
-using TSteps = std::vector<TE2EStep>;
-
 void Add(TSteps& steps, std::string what, std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
-    steps.push_back({std::move(what), std::move(find), std::move(act), {}});
+    TE2EStep step;
+    step.what = std::move(what);
+    step.find = std::move(find);
+    step.act = std::move(act);
+    steps.push_back(std::move(step));
 }
 
 // A message box that holds `part`, answered with the button `press`.
 void Answer(TSteps& steps, const QString& part, const QString& press) {
     Add(steps, "message " + part.toStdString() + " -> " + press.toStdString(), ModalWith(part),
         [press](QWidget& box) { ClickOn(box, press); });
+    steps.back().message = part;
+    steps.back().press = press;
 }
 
 // The start-up dialog at the page where `control` shows.
@@ -49,7 +49,7 @@ std::function<QWidget*()> StartUpAt(const char* control) {
 // In the start-up dialog: types into the edit and presses "下一步".
 // In the accessible version a step's edit reads its prompt out in a box as
 // the focus enters it, once: the box answered, the edit takes the typing.
-void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced = {}) {
+void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced) {
     if (!announced.isEmpty())
         Answer(steps, announced, QStringLiteral("OK"));
     Add(steps, std::string("start-up: ") + edit + " " + text.toStdString(), StartUpAt(edit),
@@ -153,6 +153,7 @@ void EveryPage(TSteps& steps) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     TE2EStep walk;
     walk.what = "main window: every page";
+    walk.consents = true;
     walk.find = [pagesDone, clicked]() -> QWidget* {
         if (QWidget* modal = QApplication::activeModalWidget())
             return IsMessageBox(*modal) ? modal : nullptr;
@@ -247,19 +248,30 @@ void ChooseReturnFile(TSteps& steps) {
         TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_RETURN_FILE"));
         QMetaObject::invokeMethod(&chooser, "accept");
     });
+    steps.back().fileAnswer = [] { return Env("ZVR_E2E_RETURN_FILE").toStdString(); };
 }
 
-// Leaving the main window with "儲存後離開": the file chooser takes the return file.
-void SaveOnLeaving(TSteps& steps) {
+void SaveOnLeaving(TSteps& steps, const QString& password) {
     Add(steps, "main window: close", [] { return MainWindow(); },
         [](QWidget& window) { window.close(); });
     Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("儲存後離開"));
     Answer(steps, QStringLiteral("請選擇申報資料檔的存放位置及檔名"), QStringLiteral("OK"));
     ChooseReturnFile(steps);
-    // No password of its own: the taxpayer's ID number protects the file.
-    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
+    if (password.isEmpty()) {
+        // No password of its own: the taxpayer's ID number protects the file.
+        Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
+        Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
+        return;
+    }
+    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("Yes"));
+    Add(steps, "password dialog: a new password", ModalWith(QStringLiteral("請輸入檔案密碼")),
+        [password](QWidget& dialog) {
+            TypeOver(dialog, QStringLiteral("edPassword"), password);
+            TypeOver(dialog, QStringLiteral("edPasswordConf"), password);
+            ClickOn(dialog, QStringLiteral("GradBtn1"));
+        });
+    Answer(steps, QStringLiteral("保護密碼設定完成"), QStringLiteral("OK"));
 }
 
 // From the first screen through internet filing and the login by ID number
@@ -298,6 +310,10 @@ void ShowsTheReturnAndLeaves(TSteps& steps, bool entered) {
         }
         window.close();
     });
+    LeaveWithoutSaving(steps);
+}
+
+void LeaveWithoutSaving(TSteps& steps) {
     Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
 }
@@ -312,7 +328,7 @@ TSteps FromActionPage(bool accessible, const char* button, const std::string& wh
     return steps;
 }
 
-TSteps NewReturn(bool accessible) {
+TSteps LoginToANewReturn(bool accessible) {
     TSteps steps = FromActionPage(accessible, "btnNoAction", "7. new return");
     Answer(steps, QStringLiteral("將建立新的申報資料，是否確定？"), QStringLiteral("Yes"));
     auto prompt = [accessible](const char* text) { return accessible ? QString::fromUtf8(text) : QString(); };
@@ -323,24 +339,36 @@ TSteps NewReturn(bool accessible) {
     Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
     Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
         [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
+    return steps;
+}
+
+TSteps NewReturn(bool accessible) {
+    TSteps steps = LoginToANewReturn(accessible);
     FillBasicPage(steps);
     EveryPage(steps);
     if (accessible)
         ItemisedDeductionReadsOnce(steps);
-    SaveOnLeaving(steps);
+    SaveOnLeaving(steps, {});
+    return steps;
+}
+
+TSteps OpenSavedReturn(const QString& password) {
+    TSteps steps = FromActionPage(false, "btnLoadFile", "6. open a saved return");
+    ChooseReturnFile(steps);
+    // The file's password, then the ID number of the login.
+    const std::pair<QString, QString> prompts[] = {{QStringLiteral("請輸入檔案密碼"), password},
+                                                   {QStringLiteral("請輸入身分證統一編號"), Env("ZVR_E2E_IDN")}};
+    for (const auto& [prompt, typed] : prompts)
+        Add(steps, "password dialog: " + prompt.toStdString(), ModalWith(prompt), [typed](QWidget& dialog) {
+            TypeOver(dialog, QStringLiteral("edPassword"), typed);
+            ClickOn(dialog, QStringLiteral("GradBtn1"));
+        });
     return steps;
 }
 
 TSteps OpenFile() {
-    TSteps steps = FromActionPage(false, "btnLoadFile", "6. open a saved return");
-    ChooseReturnFile(steps);
-    // Saved without a password of its own: the ID number opens it; then the
-    // ID number of the login.
-    for (const QString& prompt : {QStringLiteral("請輸入檔案密碼"), QStringLiteral("請輸入身分證統一編號")})
-        Add(steps, "password dialog: " + prompt.toStdString(), ModalWith(prompt), [](QWidget& dialog) {
-            TypeOver(dialog, QStringLiteral("edPassword"), Env("ZVR_E2E_IDN"));
-            ClickOn(dialog, QStringLiteral("GradBtn1"));
-        });
+    // Saved without a password of its own: the ID number opens it.
+    TSteps steps = OpenSavedReturn(Env("ZVR_E2E_IDN"));
     ShowsTheReturnAndLeaves(steps, true);
     return steps;
 }
@@ -393,8 +421,6 @@ TSteps QueryCode() {
     return steps;
 }
 
-} // namespace
-
 std::vector<TE2EStep> E2EFlow(const std::string& name) {
     if (name == "new-return")
         return NewReturn(false);
@@ -404,5 +430,9 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return OpenFile();
     if (name == "query-code")
         return QueryCode();
+    if (name == "first-start")
+        return FirstStart();
+    if (name == "first-start-reopen")
+        return FirstStartReopened();
     return {};
 }

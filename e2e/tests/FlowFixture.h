@@ -1,0 +1,233 @@
+#pragma once
+// What the two hosts of the end-to-end flows share: a copy of build/bin with
+// the code tables, a home, settings and data folders of its own, the local
+// tax server on 127.0.0.1 with its test CA named in the settings, the values
+// the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "helpers/FileIO.h"
+#include "helpers/ZVRFolders.h"
+#include "platform/tests/TestEnvironment.h"
+#include "returndata/RegistrySettings.h"
+#include "exchange/ServerAddresses.h"
+#include "tools/taxserver/LocalTaxServer.h"
+#include "tools/taxserver/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef ZVR_ASAN_RUNTIME
+constexpr int FlowTimeFactor = 3; // the sanitizers make the program slower
+#else
+constexpr int FlowTimeFactor = 1;
+#endif
+
+// A virtual X display of its own (Xvfb, no TCP), stopped by its process id.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(numberPipe[0]);
+            const std::string fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(numberPipe[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (pid_ > 0 && ::read(numberPipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(numberPipe[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+struct FlowRun {
+    int exitCode = -1;
+    bool crashed = false;
+    std::string result;      // the driver's result file
+    std::string errorOutput; // the program's standard error
+};
+
+class FlowFixture : public ::testing::Test {
+protected:
+    static constexpr const char* PayerIDN = "F123456784";
+    static constexpr const char* PayerName = "王小明";
+    static constexpr const char* Household = "F1234567";
+
+    FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
+        std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
+        for (const std::filesystem::path& dir : {home_, config_, data_, runtime_, returns_})
+            std::filesystem::create_directories(dir);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        // The program's settings point it at the local tax server and its CA.
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        TRegistrySettings settings;
+        settings.WriteSetting(TaxServerSetting, server_.BaseURL());
+        settings.WriteSetting(ExtraCAFileSetting, certificates_.caFile.string());
+    }
+    ~FlowFixture() override { server_.Stop(); }
+
+    // Plays the flow in the host and gives what it left.
+    virtual FlowRun Run(const std::string& flow) = 0;
+
+    // Flow 1: the first start enters a household's return and saves it with
+    // a password; the next start opens it and every page shows what was entered.
+    void PlayFirstStart() {
+        extraEnvironment_ = {{"ZVR_E2E_PASSWORD", "Abcd1234"}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        const FlowRun entered = Run("first-start");
+        ExpectCompleted(entered);
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        ASSERT_EQ(server_.Requests().size(), 1u) << "the household check";
+        EXPECT_EQ(server_.Requests()[0].Field("houhldPfn"), Household);
+        const std::vector<std::string> fields = LinesOf(entered.result, "fields ");
+        ASSERT_EQ(fields.size(), 6u) << entered.result;
+        for (const char* typed : {"teSpousNM=陳美麗", "cedtBasic_SPOUS_IDN=F223456786", "王小華|F122222220|85|子女|是",
+                                  "王老先生|F101010104|30", "薪資所得|薪資所得（扣繳憑單）|王小明|台灣銀行|04595257",
+                                  "利息所得|存款利息", "營利所得|股利（扣繳）|王小明|台灣電力公司"})
+            EXPECT_NE(entered.result.find(typed), std::string::npos) << typed << "\n" << entered.result;
+        // The computation pages, worked by hand: income 800,000 + 30,000 + 50,000; deductions itemised
+        // 24,000 + 60,000 + 120,000, salary 128,000 (its limit), savings 30,000 (the interest);
+        // exemptions 3 x 85,000 + 127,500 for the parent over 70; net 880,000 - 362,000 - 382,500
+        // = 135,500 at 5 %: 6,775.
+        for (const char* figure : {"cedtDeductTotal_COMMON=204000", "cedtDeductTotal_INCOM=128000",
+                                   "cedtDeductTotal_SAVING=30000", "cedtDeductTotal_TOTAL=362000",
+                                   "cedtTestCalc_t1=880000", "cedtTestCalc_t3=362000", "cedtTestCalc_t2=382500",
+                                   "cedtTestCalc_t4=135500", "cedtTestCalc_TOTAL=6775"})
+            EXPECT_NE(entered.result.find(figure), std::string::npos) << figure << "\n" << entered.result;
+
+        const FlowRun reopened = Run("first-start-reopen");
+        ExpectCompleted(reopened);
+        const std::vector<std::string> shown = LinesOf(reopened.result, "fields ");
+        ASSERT_EQ(shown.size(), fields.size()) << reopened.result;
+        for (size_t page = 0; page < fields.size(); ++page) {
+            const std::vector<std::string> before = Split(fields[page]), after = Split(shown[page]);
+            std::vector<std::string> lost, changed;
+            for (const std::string& item : before)
+                if (std::find(after.begin(), after.end(), item) == after.end())
+                    lost.push_back(item);
+            for (const std::string& item : after)
+                if (std::find(before.begin(), before.end(), item) == before.end())
+                    changed.push_back(item);
+            EXPECT_EQ(lost, changed) << "on the page " << before.front();
+        }
+        ExpectWholeRunsLogged(2);
+    }
+
+    // The fields of a "fields" line, one an item.
+    static std::vector<std::string> Split(const std::string& line) {
+        std::vector<std::string> items;
+        for (size_t start = 0, end; start <= line.size(); start = end + 2) {
+            end = line.find("; ", start);
+            if (end == std::string::npos)
+                end = line.size();
+            items.push_back(line.substr(start, end - start));
+        }
+        return items;
+    }
+
+    // The lines of the result that begin with `prefix`.
+    static std::vector<std::string> LinesOf(const std::string& result, const std::string& prefix) {
+        std::vector<std::string> lines;
+        std::istringstream in(result);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // Action.Log holds that many runs, each from "系統啟動." to "系統結束.".
+    void ExpectWholeRunsLogged(int runs) const {
+        std::istringstream log(ActionLog());
+        std::vector<std::string> ends, expected;
+        for (std::string line; std::getline(log, line);)
+            for (const char* end : {"系統啟動.", "系統結束."})
+                if (line.find(end) != std::string::npos)
+                    ends.push_back(end);
+        for (int run = 0; run < runs; ++run)
+            expected.insert(expected.end(), {"系統啟動.", "系統結束."});
+        EXPECT_EQ(ends, expected) << ActionLog();
+    }
+
+    // The program's folders and what the flows read, as environment values.
+    std::vector<std::pair<std::string, std::string>> FlowEnvironment(const std::string& flow) const {
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"HOME", home_.string()},
+            {"XDG_CONFIG_HOME", config_.string()},
+            {"XDG_DATA_HOME", data_.string()},
+            {"XDG_RUNTIME_DIR", runtime_.string()},
+            {"ZVR_E2E_FLOW", flow},
+            {"ZVR_E2E_RESULT", ResultFile(flow).string()},
+            {"ZVR_E2E_STEP_SECONDS", std::to_string(15 * FlowTimeFactor)},
+            {"ZVR_E2E_IDN", PayerIDN},
+            {"ZVR_E2E_NAME", PayerName},
+            {"ZVR_E2E_HOUSEHOLD", Household},
+            {"ZVR_E2E_RETURN_FILE", ReturnFile().string()}};
+        env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+        return env;
+    }
+    std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
+    // The pictures of the flow start afresh.
+    static void ClearPictures(const std::string& flow) {
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow);
+    }
+
+    // The flow ended by the program itself, after every step, with code 0.
+    static void ExpectCompleted(const FlowRun& run) {
+        const bool completed = !run.crashed && run.exitCode == 0 &&
+                               run.result.find("all steps done") != std::string::npos &&
+                               run.result.find("CHECK FAILED") == std::string::npos;
+        EXPECT_TRUE(completed) << (run.crashed ? "crashed" : "exit code " + std::to_string(run.exitCode)) << "\n"
+                               << run.result << "--- standard error:\n"
+                               << run.errorOutput;
+    }
+
+    static std::string Listing(const std::filesystem::path& folder) {
+        std::string names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names += entry.path().string() + "\n";
+        return names;
+    }
+
+    std::filesystem::path ReturnFile() const { return returns_ / (std::string("申報-") + PayerName + ".NTW"); }
+    std::string ActionLog() const { return TryReadFileBytes((bin_ / "Action.Log").string()).value_or(""); }
+
+    TemporaryFolder folder_;
+    std::filesystem::path bin_ = folder_ / "bin";
+    std::filesystem::path home_ = folder_ / "home";
+    std::filesystem::path config_ = folder_ / "config";
+    std::filesystem::path data_ = folder_ / "data";
+    std::filesystem::path runtime_ = folder_ / "runtime";
+    std::filesystem::path returns_ = folder_ / "returns";
+    TTestCertificates certificates_;
+    TLocalTaxServer server_;
+    std::vector<std::pair<std::string, std::string>> extraEnvironment_;
+};
