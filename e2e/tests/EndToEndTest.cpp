@@ -7,11 +7,16 @@
 // reached the disk.
 #include "helpers/Base64.h"
 #include "helpers/FileIO.h"
+#include "helpers/DateTime.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/tests/TestFolder.h"
 #include "platform/tests/TestEnvironment.h"
 #include "returndata/RegistrySettings.h"
+#include "returndata/ReturnDataFile.h"
 #include "exchange/ServerAddresses.h"
+#include "platform/ComObj.h"
+#include "platform/SharedModule.h"
+#include "platform/Registry.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
 #include "tools/taxserver/TryOutSamples.h"
@@ -22,7 +27,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +101,11 @@ protected:
         settings.WriteSetting(ExtraCAFileSetting, certificates_.caFile.string());
     }
     ~EndToEnd() override { server_.Stop(); }
+
+    void WriteSetting(const std::string& name, const std::string& value) {
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        TRegistrySettings().WriteSetting(name, value);
+    }
 
     // Runs the flow in the built program and gives what it left.
     FlowRun Run(const std::string& flow) {
@@ -283,6 +297,134 @@ TEST_F(EndToEnd, TheTryOutServerAnswersAQueryCodeDownload) {
     ASSERT_TRUE(tryOut.waitForFinished(10000));
     EXPECT_EQ(tryOut.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tryOut.exitCode(), 0);
+}
+
+// A folder where no file can be written: a small tmpfs filled up where the
+// test may mount one, else a read-only folder (root writes into those).
+class FullFolder {
+public:
+    explicit FullFolder(fs::path path) : path_(std::move(path)) {
+        fs::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+        if (mounted_) {
+            // Filled to the last block.
+            std::ofstream filler(path_ / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                filler.flush();
+        } else {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+    }
+    ~FullFolder() {
+        if (mounted_)
+            ::umount(path_.c_str());
+        else
+            fs::permissions(path_, fs::perms::owner_all);
+    }
+    // Whether a file written there fails, as it does for the program.
+    bool TakesNothing() const {
+        std::ofstream probe(path_ / "probe", std::ios::binary);
+        probe << std::string(8192, 'x');
+        probe.flush();
+        const bool failed = !probe;
+        probe.close();
+        std::error_code ignored;
+        fs::remove(path_ / "probe", ignored);
+        return failed;
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+};
+
+// Damaged input wherever the user brings it, in one run: a return data file
+// cut short, a tax-office file of another year, garbage from the household
+// check, silence from the download, and a save where the disk takes
+// nothing. Each gives its message, the dialog or window stays usable, and
+// the return entered is saved afterwards.
+TEST_F(EndToEnd, DamagedInputGivesItsMessageAndLosesNothing) {
+    const fs::path cut = returns_ / "cut.NTW";
+    {
+        const std::string whole = SealReturnFile(Base64Decode(ServerReturn(PayerIDN, PayerName)),
+                                                 PayerIDN, ReturnFileTrailer(105, Now(), PayerName));
+        WriteFileAtomically(cut.string(), whole.substr(0, whole.size() / 2));
+    }
+    const fs::path otherYear = returns_ / "office.DAT";
+    WriteFileAtomically(otherYear.string(), "ZVR01104" + std::string(60, ' ') + PayerIDN + "\r\n");
+    FullFolder full(folder_ / "full");
+    ASSERT_TRUE(full.TakesNothing());
+    WriteSetting(TransferTimeoutSetting, "2");
+    extraEnvironment_ = {{"ZVR_E2E_CUT_FILE", cut.string()},
+                         {"ZVR_E2E_OTHER_YEAR_FILE", otherYear.string()},
+                         {"ZVR_E2E_FULL_FILE", (full.Path() / "申報.NTW").string()},
+                         {"ZVR_E2E_BIRTH", "0650101"},
+                         {"ZVR_E2E_QUERY_CODE", "AB123CD456"}};
+    server_.Queue(HouseholdPath, TScriptedReply::Text("\x89PNG garbage <html>"));
+    server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+    server_.Queue(DownloadPath, TScriptedReply::Stalled());
+
+    const FlowRun run = Run("damaged-input");
+    ExpectCompleted(run);
+    ASSERT_TRUE(fs::exists(ReturnFile())) << Listing(returns_);
+    // The file holds what was typed on the page the user left from.
+    const std::string saved = ReadFileBytes(ReturnFile().string());
+    const std::string records = UnsealBody(SealedBody(saved), PayerIDN);
+    EXPECT_THAT(records, HasSubstr("23456789"));
+    EXPECT_EQ(RecordStreamOwnerIDN(records), PayerIDN);
+    EXPECT_EQ(server_.Requests().size(), 3u);
+    EXPECT_FALSE(fs::exists(full.Path() / "申報.NTW"));
+    const std::string log = ActionLog();
+    EXPECT_THAT(log, HasSubstr("系統啟動."));
+    EXPECT_THAT(log, HasSubstr("系統結束."));
+}
+
+// The taxpayer's own download by health card, over the health-card stand-in
+// registered in the program's registry: the card read at the login, its
+// registration password asked at the download, the items of the download
+// chosen, and the return recomputed.
+TEST_F(EndToEnd, ADownloadByHealthCardBringsTheItemsChosen) {
+    const std::string idn = "A123456789", name = "王健保";
+    const fs::path machine = folder_ / "machine";
+    {
+        ScopedEnvironment machineHive("ZVR_MACHINE_CONFIG", machine.string());
+        ScopedEnvironment userHive("XDG_CONFIG_HOME", config_.string());
+        static TSharedModule standIn;
+        ASSERT_TRUE(standIn.Loaded() || standIn.Load(ZVR_NHIICC_MODULE)) << standIn.LastError();
+        DllRegisterServerProc registerServer = nullptr;
+        ASSERT_TRUE(standIn.Bind("DllRegisterServer", registerServer));
+        ASSERT_EQ(registerServer(), S_OK);
+        const TSigningIdentity card = IssueSigningIdentity(certificates_, folder_ / "pki", "card", "card", "pw");
+        const TSigningIdentity recipient =
+            IssueSigningIdentity(certificates_, folder_ / "pki", "recipient", "server", "pw");
+        const fs::path cardFile = folder_ / "pki" / "card.ini";
+        WriteFileAtomically(cardFile.string(), "[Card]\r\nVersion=2.1\r\nBasicData=000012345678," + idn + "," +
+                                                   name + ",0650101\r\nKeyFile=" + card.keyPem.string() +
+                                                   "\r\nRecipientCertFile=" + recipient.certificatePem.string() +
+                                                   "\r\n");
+        TRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("\\Software\\NHIICC", true));
+        registry.WriteString("CardFile", cardFile.string());
+    }
+    extraEnvironment_ = {{"ZVR_MACHINE_CONFIG", machine.string()},
+                         {"ZVR_E2E_IDN", idn},
+                         {"ZVR_E2E_NAME", name},
+                         {"ZVR_E2E_CARD_PASSWORD", "nhi-pass-1"}};
+    const std::string older = ReadFileBytes(ZVR_OLDER_RETURN);
+    server_.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(older) +
+                                                     ">date_time=20170501093000>idn=6789>"));
+    const FlowRun run = Run("download-health-card");
+    ExpectCompleted(run);
+    const std::vector<TRecordedRequest> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Field("certTp"), "A");
+    EXPECT_EQ(requests[0].Field("idn"), idn);
+    EXPECT_FALSE(requests[0].Field("nhicHSign").empty()) << "the card's login signature";
+    const std::string log = ActionLog();
+    EXPECT_THAT(log, HasSubstr("系統啟動."));
+    EXPECT_THAT(log, HasSubstr("系統結束."));
 }
 
 } // namespace
