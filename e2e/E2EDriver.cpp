@@ -12,32 +12,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-// The flow of that name; empty when there is none.
-std::vector<TE2EStep> E2EFlow(const std::string& name);
-
 namespace {
 
 TE2EDriver* driver = nullptr;
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// The failures of the form-test functions become failed checks of the flow.
-class FailureListener : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult& result) override {
-        if (result.failed() && driver)
-            driver->CheckFailed(std::string(result.file_name() ? result.file_name() : "") + ":" +
-                                std::to_string(result.line_number()) + ": " + result.summary());
-    }
-};
 
 std::string Slug(const std::string& text) {
     std::string slug;
@@ -48,36 +29,54 @@ std::string Slug(const std::string& text) {
 
 bool Showing(const QWidget* w) { return w && w->isVisible(); }
 
-void StartDriver() {
-    const std::string flow = Env("ZVR_E2E_FLOW");
-    std::vector<TE2EStep> steps = E2EFlow(flow);
-    const std::string result = Env("ZVR_E2E_RESULT");
-    if (steps.empty() || result.empty()) {
-        std::fprintf(stderr, "e2e driver: no flow \"%s\" or no result file\n", flow.c_str());
-        std::_Exit(85);
+// The default captions of the buttons, by button.
+const char* const ButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+const char* const ButtonCaptions[] = {"是", "否", "確定", "取消", "中止", "重試", "略過", "全部", "全部否", "全部是", "說明"};
+
+// The modal result of the button called `press` in the box; none without one.
+std::optional<int> PressResult(const MessageRequest& request, const QString& press) {
+    size_t shown = 0;
+    for (int b = mbYes; b <= mbHelp; ++b) {
+        const auto button = static_cast<TMessageButton>(b);
+        if (!(request.buttons & ButtonBit(button)))
+            continue;
+        const QString caption = QString::fromStdString(shown < request.captions.size() ? request.captions[shown] : "");
+        ++shown;
+        if (press == caption || press == QLatin1String(ButtonNames[b]) || press == QString::fromUtf8(ButtonCaptions[b]))
+            return ButtonModalResult(button);
     }
-    const int seconds = std::atoi(Env("ZVR_E2E_STEP_SECONDS").c_str());
-    driver = new TE2EDriver(result, "e2e/" + flow, std::move(steps), std::chrono::seconds(seconds > 0 ? seconds : 20));
+    return std::nullopt;
 }
 
-// Runs once the QApplication exists; the driver starts with the first
-// event loop the program runs.
-void StartWithTheApplication() {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &StartDriver, Qt::QueuedConnection);
+QString MessageText(const MessageRequest& request) {
+    return QString::fromStdString(request.title + " | " + request.text);
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(StartWithTheApplication)
-
 TE2EDriver& Driver() { return *driver; }
+
+TE2EDriver& StartDriver(const std::string& flow, const std::string& resultFile, std::chrono::seconds stepTime) {
+    std::vector<TE2EStep> steps = E2EFlow(flow);
+    if (steps.empty() || resultFile.empty()) {
+        std::fprintf(stderr, "e2e driver: no flow \"%s\" or no result file\n", flow.c_str());
+        std::_Exit(85);
+    }
+    delete driver;
+    driver = new TE2EDriver(resultFile, "e2e/" + flow, std::move(steps), stepTime);
+    return *driver;
+}
+
+void StopDriver() {
+    delete driver;
+    driver = nullptr;
+}
 
 TE2EDriver::TE2EDriver(std::string resultFile, std::string pictureUnit, std::vector<TE2EStep> steps,
                        std::chrono::milliseconds stepTime)
     : QObject(QCoreApplication::instance()), resultFile_(std::move(resultFile)),
       pictureUnit_(std::move(pictureUnit)), steps_(std::move(steps)), stepTime_(stepTime),
       waitingSince_(std::chrono::steady_clock::now()), timer_(new QTimer(this)) {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
     std::ofstream(resultFile_, std::ios::trunc) << "started\n";
     connect(timer_, &QTimer::timeout, this, &TE2EDriver::Poll);
     timer_->start(50);
@@ -96,7 +95,58 @@ void TE2EDriver::Fail(const std::string& why) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (Showing(w))
             Picture(*w, "failed-" + w->objectName().toStdString());
+    if (failureHook)
+        failureHook(why + "\n" + DescribeWindows());
     std::_Exit(86);
+}
+
+void TE2EDriver::Passed(const std::string& what) {
+    Note("step " + std::to_string(next_ + 1) + " did not come: " + what);
+    ++next_;
+}
+
+const TE2EStep* TE2EDriver::Waiting(const std::function<bool(const TE2EStep&)>& fits) {
+    while (next_ < steps_.size()) {
+        const TE2EStep& step = steps_[next_];
+        if (fits(step) || !step.optional || next_ + 1 >= steps_.size() || !fits(steps_[next_ + 1]))
+            return &step;
+        Passed(step.what);
+    }
+    return nullptr;
+}
+
+int TE2EDriver::AnswerMessage(const MessageRequest& request) {
+    const QString text = MessageText(request);
+    auto fits = [&text](const TE2EStep& step) { return !step.message.isEmpty() && text.contains(step.message); };
+    const TE2EStep* step = Waiting(fits);
+    if (step && fits(*step)) {
+        const std::optional<int> result = PressResult(request, step->press);
+        if (!result)
+            Fail("no button " + step->press.toStdString() + " in the box " + text.toStdString());
+        Note("step " + std::to_string(next_ + 1) + ": " + step->what);
+        ++next_;
+        repeats_ = 0;
+        waitingSince_ = std::chrono::steady_clock::now();
+        return *result;
+    }
+    if (step && step->consents) {
+        Note("  box: " + text.toStdString());
+        for (const char* consent : {"Yes", "OK"})
+            if (const std::optional<int> result = PressResult(request, QString::fromLatin1(consent)))
+                return *result;
+    }
+    Fail("a message box the flow does not expect: " + text.toStdString());
+}
+
+std::optional<std::string> TE2EDriver::AnswerFile(const FileRequest& request) {
+    auto fits = [](const TE2EStep& step) { return bool(step.fileAnswer); };
+    const TE2EStep* step = Waiting(fits);
+    if (!step || !fits(*step))
+        Fail("a file chooser the flow does not expect: " + request.title);
+    Note("step " + std::to_string(next_ + 1) + ": " + step->what);
+    ++next_;
+    waitingSince_ = std::chrono::steady_clock::now();
+    return step->fileAnswer();
 }
 
 void TE2EDriver::Picture(QWidget& window, const std::string& state) {
@@ -126,8 +176,7 @@ void TE2EDriver::Poll() {
     }
     QWidget* window = waiting.find();
     if (!window && waiting.optional && next_ + 1 < steps_.size() && steps_[next_ + 1].find()) {
-        Note("step " + std::to_string(next_ + 1) + " did not come: " + waiting.what);
-        ++next_;
+        Passed(waiting.what);
         return;
     }
     if (!window) {

@@ -1,14 +1,19 @@
 #pragma once
-// The driver of the end-to-end flows. The test loads it into the built
-// program with LD_PRELOAD; it starts once the program's QApplication exists
-// and plays a flow as a user would: it waits for each window, saves a picture
-// of it, and answers with keys and clicks on the controls found by their
-// object names (the form-test support functions). Each step reached is
-// written to the result file; a step that does not come in time ends the
-// program with the windows it saw. The program carries no switch for it.
+// The driver of the end-to-end flows. It plays a flow as a user would: it
+// waits for each window, saves a picture of it, and answers with keys and
+// clicks on the controls found by their object names (the form-test support
+// functions). Each step reached is written to the result file; a step that
+// does not come in time ends the program with the windows it saw.
 //
-// The environment names the flow (ZVR_E2E_FLOW), the result file
-// (ZVR_E2E_RESULT) and what the flow works on (ZVR_E2E_*, see E2EFlows.cpp).
+// Two hosts run the same flows: the built program, into which the tests load
+// the driver module with LD_PRELOAD (module/E2EModule.cpp; the program carries
+// no switch for it), and a test program that runs the program's entry in its
+// own process, where the system's message boxes and file choosers are
+// answered by the flow through AnswerMessage and AnswerFile.
+//
+// The environment names what the flow works on (ZVR_E2E_*, see the flows).
+#include "helpers/UserInterface.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +38,14 @@ struct TE2EStep {
     std::function<bool()> until;
     // A step whose window may not come: passed by when the next step's comes.
     bool optional = false;
+    // A message box that holds `message`, answered with the button `press`
+    // (its object name or caption).
+    QString message;
+    QString press;
+    // A file chooser, answered with this path (none: cancelled).
+    std::function<std::optional<std::string>()> fileAnswer;
+    // Every message box that comes while the step waits takes its answer of consent.
+    bool consents = false;
     static constexpr int MaxRepeats = 60;
 };
 
@@ -44,13 +58,24 @@ public:
     void Note(const std::string& line);
     // A failed check: noted; the flow goes on.
     void CheckFailed(const std::string& text);
-    // Ends the program at once, after noting why and what showed.
+    // Ends the program at once, after noting why and what showed and
+    // telling the failure hook.
     [[noreturn]] void Fail(const std::string& why);
+    // Where a host hears of a failed flow before the process ends.
+    std::function<void(const std::string& why)> failureHook;
+
+    // The answer the flow gives to a message box or a file chooser of the
+    // user-interface seam; a box the flow does not expect fails it.
+    int AnswerMessage(const MessageRequest& request);
+    std::optional<std::string> AnswerFile(const FileRequest& request);
     // Saves a picture of the window under the flow's folder.
     void Picture(QWidget& window, const std::string& state);
 
 private:
     void Poll();
+    // The step that waits, after passing an optional one whose successor `fits`.
+    const TE2EStep* Waiting(const std::function<bool(const TE2EStep&)>& fits);
+    void Passed(const std::string& what);
 
     std::string resultFile_;
     std::string pictureUnit_;
@@ -92,3 +117,9 @@ void ClickOn(QWidget& window, const QString& nameOrText);
 void TypeOver(QWidget& window, const QString& name, const QString& text);
 
 TE2EDriver& Driver();
+// Makes the driver of the flow; its steps start with the next event loop.
+// Fails when there is no such flow.
+TE2EDriver& StartDriver(const std::string& flow, const std::string& resultFile, std::chrono::seconds stepTime);
+void StopDriver();
+// The flow of that name; empty when there is none.
+std::vector<TE2EStep> E2EFlow(const std::string& name);

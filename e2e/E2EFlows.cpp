@@ -4,16 +4,13 @@
 //   new-return-accessible  the same in the accessible version
 //   open-file              "6.選擇讀取儲存的申報資料" opens ZVR_E2E_RETURN_FILE
 //   query-code             the query-code login and download
-//   download-health-card   the health-card login and the own download, its
-//                          items all chosen, the return computed
-//   damaged-input          a cut return file, a tax-office file of another
-//                          year, garbage and silence from the server, a save
-//                          where the disk takes nothing (ZVR_E2E_CUT_FILE,
-//                          ZVR_E2E_OTHER_YEAR_FILE, ZVR_E2E_FULL_FILE)
+//   download-health-card   (DownloadFlows.cpp) the health-card login and the
+//                          own download, its items chosen, the return computed
+//   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
-#include "e2e/E2EDriver.h"
+#include "e2e/E2ESteps.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
@@ -29,22 +26,22 @@
 #include <memory>
 #include <optional>
 
-std::vector<TE2EStep> E2EFlow(const std::string& name);
-
-namespace {
-
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name) ? std::getenv(name) : ""); }
 
-using TSteps = std::vector<TE2EStep>;
-
 void Add(TSteps& steps, std::string what, std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
-    steps.push_back({std::move(what), std::move(find), std::move(act), {}});
+    TE2EStep step;
+    step.what = std::move(what);
+    step.find = std::move(find);
+    step.act = std::move(act);
+    steps.push_back(std::move(step));
 }
 
 // A message box that holds `part`, answered with the button `press`.
 void Answer(TSteps& steps, const QString& part, const QString& press) {
     Add(steps, "message " + part.toStdString() + " -> " + press.toStdString(), ModalWith(part),
         [press](QWidget& box) { ClickOn(box, press); });
+    steps.back().message = part;
+    steps.back().press = press;
 }
 
 // The start-up dialog at the page where `control` shows.
@@ -55,7 +52,7 @@ std::function<QWidget*()> StartUpAt(const char* control) {
 // In the start-up dialog: types into the edit and presses "下一步".
 // In the accessible version a step's edit reads its prompt out in a box as
 // the focus enters it, once: the box answered, the edit takes the typing.
-void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced = {}) {
+void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced) {
     if (!announced.isEmpty())
         Answer(steps, announced, QStringLiteral("OK"));
     Add(steps, std::string("start-up: ") + edit + " " + text.toStdString(), StartUpAt(edit),
@@ -159,6 +156,7 @@ void EveryPage(TSteps& steps) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     TE2EStep walk;
     walk.what = "main window: every page";
+    walk.consents = true;
     walk.find = [pagesDone, clicked]() -> QWidget* {
         if (QWidget* modal = QApplication::activeModalWidget())
             return IsMessageBox(*modal) ? modal : nullptr;
@@ -248,27 +246,41 @@ void ItemisedDeductionReadsOnce(TSteps& steps) {
 
 // Qt's file chooser takes the return file: its whole path typed into the
 // file name box, then accepted.
-void ChooseReturnFile(TSteps& steps) {
-    Add(steps, "file chooser: the return file", FileChooser(), [](QWidget& chooser) {
-        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_RETURN_FILE"));
+void ChooseReturnFile(TSteps& steps) { ChooseFile(steps, "ZVR_E2E_RETURN_FILE", "the return file"); }
+
+void ChooseFile(TSteps& steps, const char* fileVariable, const std::string& what) {
+    Add(steps, "file chooser: " + what, FileChooser(), [fileVariable](QWidget& chooser) {
+        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env(fileVariable));
         QMetaObject::invokeMethod(&chooser, "accept");
     });
+    steps.back().fileAnswer = [fileVariable] { return Env(fileVariable).toStdString(); };
 }
 
-// Leaving the main window with "儲存後離開": the file chooser takes the return file.
-// The password is asked at the first save only.
-void SaveOnLeaving(TSteps& steps, bool firstSave = true) {
+void LeaveToSave(TSteps& steps, const char* fileVariable, const std::string& what) {
     Add(steps, "main window: close", [] { return MainWindow(); },
         [](QWidget& window) { window.close(); });
     Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("儲存後離開"));
     Answer(steps, QStringLiteral("請選擇申報資料檔的存放位置及檔名"), QStringLiteral("OK"));
-    ChooseReturnFile(steps);
-    if (!firstSave)
+    ChooseFile(steps, fileVariable, what);
+}
+
+void SaveOnLeaving(TSteps& steps, const QString& password) {
+    LeaveToSave(steps, "ZVR_E2E_RETURN_FILE", "the return file");
+    if (password.isEmpty()) {
+        // No password of its own: the taxpayer's ID number protects the file.
+        Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
+        Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
         return;
-    // No password of its own: the taxpayer's ID number protects the file.
-    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
+    }
+    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("Yes"));
+    Add(steps, "password dialog: a new password", ModalWith(QStringLiteral("請輸入檔案密碼")),
+        [password](QWidget& dialog) {
+            TypeOver(dialog, QStringLiteral("edPassword"), password);
+            TypeOver(dialog, QStringLiteral("edPasswordConf"), password);
+            ClickOn(dialog, QStringLiteral("GradBtn1"));
+        });
+    Answer(steps, QStringLiteral("保護密碼設定完成"), QStringLiteral("OK"));
 }
 
 // From the first screen through internet filing and the login by ID number
@@ -307,18 +319,12 @@ void ShowsTheReturnAndLeaves(TSteps& steps, bool entered) {
         }
         window.close();
     });
-    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
+    LeaveWithoutSaving(steps);
 }
 
-// The main window, taking input, still holds what FillBasicPage entered.
-void ShowsWhatWasEntered(TSteps& steps) {
-    Add(steps, "main window: what was entered is kept", QuietMainWindow(), [](QWidget& window) {
-        EXPECT_EQ(EditText(window, "cedtBasic_IDN"), Env("ZVR_E2E_IDN"));
-        EXPECT_EQ(EditText(window, "cedtBasic_BIRTH"), QStringLiteral("60"));
-        EXPECT_EQ(EditText(window, "teADDR"), QStringLiteral("敦化北路１號"));
-        EXPECT_EQ(EditText(window, "cedtBasic_TEL_D2"), QStringLiteral("23456789"));
-    });
+void LeaveWithoutSaving(TSteps& steps) {
+    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
+    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
 }
 
 // From the start of the program to the click on a button of the action page.
@@ -331,7 +337,7 @@ TSteps FromActionPage(bool accessible, const char* button, const std::string& wh
     return steps;
 }
 
-TSteps NewReturn(bool accessible) {
+TSteps LoginToANewReturn(bool accessible) {
     TSteps steps = FromActionPage(accessible, "btnNoAction", "7. new return");
     Answer(steps, QStringLiteral("將建立新的申報資料，是否確定？"), QStringLiteral("Yes"));
     auto prompt = [accessible](const char* text) { return accessible ? QString::fromUtf8(text) : QString(); };
@@ -342,24 +348,36 @@ TSteps NewReturn(bool accessible) {
     Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
     Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
         [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
+    return steps;
+}
+
+TSteps NewReturn(bool accessible) {
+    TSteps steps = LoginToANewReturn(accessible);
     FillBasicPage(steps);
     EveryPage(steps);
     if (accessible)
         ItemisedDeductionReadsOnce(steps);
-    SaveOnLeaving(steps);
+    SaveOnLeaving(steps, {});
+    return steps;
+}
+
+TSteps OpenSavedReturn(const QString& password) {
+    TSteps steps = FromActionPage(false, "btnLoadFile", "6. open a saved return");
+    ChooseReturnFile(steps);
+    // The file's password, then the ID number of the login.
+    const std::pair<QString, QString> prompts[] = {{QStringLiteral("請輸入檔案密碼"), password},
+                                                   {QStringLiteral("請輸入身分證統一編號"), Env("ZVR_E2E_IDN")}};
+    for (const auto& [prompt, typed] : prompts)
+        Add(steps, "password dialog: " + prompt.toStdString(), ModalWith(prompt), [typed](QWidget& dialog) {
+            TypeOver(dialog, QStringLiteral("edPassword"), typed);
+            ClickOn(dialog, QStringLiteral("GradBtn1"));
+        });
     return steps;
 }
 
 TSteps OpenFile() {
-    TSteps steps = FromActionPage(false, "btnLoadFile", "6. open a saved return");
-    ChooseReturnFile(steps);
-    // Saved without a password of its own: the ID number opens it; then the
-    // ID number of the login.
-    for (const QString& prompt : {QStringLiteral("請輸入檔案密碼"), QStringLiteral("請輸入身分證統一編號")})
-        Add(steps, "password dialog: " + prompt.toStdString(), ModalWith(prompt), [](QWidget& dialog) {
-            TypeOver(dialog, QStringLiteral("edPassword"), Env("ZVR_E2E_IDN"));
-            ClickOn(dialog, QStringLiteral("GradBtn1"));
-        });
+    // Saved without a password of its own: the ID number opens it.
+    TSteps steps = OpenSavedReturn(Env("ZVR_E2E_IDN"));
     ShowsTheReturnAndLeaves(steps, true);
     return steps;
 }
@@ -392,7 +410,6 @@ std::function<QWidget*()> PictureCodeDrawn() {
     };
 }
 
-// The query code's first panel: ID number, household number and the picture code.
 void TypeLoginAndPictureCode(QWidget& form) {
     TypeOver(form, QStringLiteral("edIDN"), Env("ZVR_E2E_IDN"));
     TypeOver(form, QStringLiteral("edHould"), Env("ZVR_E2E_HOUSEHOLD"));
@@ -400,7 +417,6 @@ void TypeLoginAndPictureCode(QWidget& form) {
     ClickOn(form, QStringLiteral("btnOk"));
 }
 
-// Its second panel: the birth date and the query code.
 void TypeBirthAndQueryCode(QWidget& form) {
     const QString code = Env("ZVR_E2E_QUERY_CODE");
     TypeOver(form, QStringLiteral("jdbeBirDay"), Env("ZVR_E2E_BIRTH"));
@@ -418,177 +434,6 @@ TSteps QueryCode() {
     return steps;
 }
 
-// ---- damaged input ----
-
-// A message box of the system that holds `part`: its text is the system's
-// own and no wait box lies over it; the user reads it and confirms.
-void Expect(TSteps& steps, const QString& part) {
-    Add(steps, "message " + part.toStdString(), ModalWith(part), [](QWidget& box) {
-        const QString text = WindowText(box);
-        EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty box";
-        for (const char* raw : {"what()", "std::", "exception", "Exception", "errno", "curl", "SSL"})
-            EXPECT_FALSE(text.contains(QString::fromLatin1(raw))) << "raw text in the box: " << text.toStdString();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &box && w->isVisible() && w->inherits("TfrmWait") && w->geometry().intersects(box.geometry()))
-                ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
-        Consent(box);
-    });
-}
-
-// The start-up dialog back at its action page, taking clicks again.
-std::function<QWidget*()> ActionPageBack() {
-    return [] {
-        QWidget* form = StartUpAt("btnLoadFile")();
-        return form && Control(*form, QStringLiteral("btnLoadFile"))->isEnabled() ? form : nullptr;
-    };
-}
-
-// An action-page button that brings a file chooser, given the file.
-void OpenThrough(TSteps& steps, const char* button, const char* fileVariable, const std::string& what) {
-    Add(steps, "start-up: " + what, ActionPageBack(),
-        [button](QWidget& form) { ClickOn(form, QString::fromLatin1(button)); });
-    Add(steps, "file chooser: " + what, FileChooser(), [fileVariable](QWidget& chooser) {
-        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env(fileVariable));
-        QMetaObject::invokeMethod(&chooser, "accept");
-    });
-}
-
-// The query-code panel's first screen sent; the household check answers.
-void QueryCodeLogin(TSteps& steps, const std::string& what, bool fromActions) {
-    if (fromActions)
-        Add(steps, "start-up: 3. download with the query code (" + what + ")", ActionPageBack(),
-            [](QWidget& form) { ClickOn(form, QStringLiteral("btnSelCodeDownload")); });
-    Add(steps, "start-up: ID number, household number, picture code (" + what + ")", PictureCodeDrawn(),
-        TypeLoginAndPictureCode);
-}
-
-TSteps DamagedInput() {
-    TSteps steps;
-    ToStartUp(steps, false);
-    ToActionPage(steps);
-    // A return data file cut short.
-    OpenThrough(steps, "btnLoadFile", "ZVR_E2E_CUT_FILE", "6. open a cut return file");
-    Expect(steps, QStringLiteral("已損毀或不完整"));
-    // A tax-office record file of another year.
-    Add(steps, "start-up: 5. a tax-office file of another year", ActionPageBack(),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("btnLoadIWI")); });
-    Expect(steps, QStringLiteral("所得及扣除額資料帶入申報書後"));
-    Add(steps, "file chooser: the file of another year", FileChooser(), [](QWidget& chooser) {
-        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_OTHER_YEAR_FILE"));
-        QMetaObject::invokeMethod(&chooser, "accept");
-    });
-    Expect(steps, QStringLiteral("此檔案不是本年度稽徵機關查詢之資料檔，無法匯入。"));
-    // The server answers garbage to the household check, then nothing to the download.
-    QueryCodeLogin(steps, "garbage", true);
-    Expect(steps, QStringLiteral("網路連線失敗"));
-    // The panel stays with a new picture code: typed again.
-    QueryCodeLogin(steps, "silence", false);
-    Expect(steps, QStringLiteral("戶號檢核正確。"));
-    Add(steps, "start-up: birth date and query code (silence)", StartUpAt("edCode1"), TypeBirthAndQueryCode);
-    Expect(steps, QStringLiteral("下載失敗:網路連線失敗"));
-    Add(steps, "start-up: the query code given up", StartUpAt("edCode1"),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("btnCancel")); });
-    // Back at the first screen: the login again; the notice of the query period may come again.
-    const size_t again = steps.size();
-    ToActionPage(steps);
-    steps[again].optional = true;
-    // A new return, saved first where the disk takes nothing.
-    Add(steps, "start-up: 7. new return", ActionPageBack(),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("btnNoAction")); });
-    Answer(steps, QStringLiteral("將建立新的申報資料，是否確定？"), QStringLiteral("Yes"));
-    Enter(steps, "edPassword", Env("ZVR_E2E_IDN"));
-    Enter(steps, "edNM", Env("ZVR_E2E_NAME"));
-    Answer(steps, QStringLiteral("是否輸入戶號進行線上檢核"), QStringLiteral("No"));
-    Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
-        [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
-    FillBasicPage(steps);
-    Add(steps, "main window: close, to save where the disk takes nothing", [] { return MainWindow(); },
-        [](QWidget& window) { window.close(); });
-    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("儲存後離開"));
-    Answer(steps, QStringLiteral("請選擇申報資料檔的存放位置及檔名"), QStringLiteral("OK"));
-    Add(steps, "file chooser: a folder that takes nothing", FileChooser(), [](QWidget& chooser) {
-        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_FULL_FILE"));
-        QMetaObject::invokeMethod(&chooser, "accept");
-    });
-    Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("作為保護密碼"), QStringLiteral("OK"));
-    Expect(steps, QStringLiteral("儲存失敗"));
-    ShowsWhatWasEntered(steps);
-    SaveOnLeaving(steps, false);
-    return steps;
-}
-
-// ---- download ----
-
-// Internet filing chosen, at the login methods.
-void ToLoginMethods(TSteps& steps) {
-    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
-    Add(steps, "start-up: internet filing", StartUpAt("GradBtn2"),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn2")); });
-    Answer(steps, QStringLiteral("網路申報【須於106年6月1日前"), QStringLiteral("OK"));
-}
-
-// The health card's login: the card read, the holder's ID and name typed.
-void HealthCardLogin(TSteps& steps) {
-    Add(steps, "start-up: health card", StartUpAt("GradBtn6"),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn6")); });
-    Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
-    Answer(steps, QStringLiteral("是否已完成註冊"), QStringLiteral("是"));
-    Answer(steps, QStringLiteral("請確定已插入申報人本人的健保IC卡"), QStringLiteral("OK"));
-    Enter(steps, "edPassword", Env("ZVR_E2E_IDN"));
-    Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
-        [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
-}
-
-TSteps DownloadByHealthCard() {
-    TSteps steps;
-    ToStartUp(steps, false);
-    ToLoginMethods(steps);
-    HealthCardLogin(steps);
-    Add(steps, "start-up: 2. download", StartUpAt("btnDownLoad"),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("btnDownLoad")); });
-    Add(steps, "the card's registration password", ModalNamed(QStringLiteral("fmInputPassword")),
-        [](QWidget& dialog) {
-            TypeOver(dialog, QStringLiteral("edPassword"), Env("ZVR_E2E_CARD_PASSWORD"));
-            ClickOn(dialog, QStringLiteral("btConfirm"));
-        });
-    Add(steps, "the download's notes, read", ModalNamed(QStringLiteral("frmDownloadMsg")),
-        [](QWidget& notes) { ClickOn(notes, QStringLiteral("btnOK")); });
-    Expect(steps, QStringLiteral("所得及扣除額資料帶入申報書後"));
-    Add(steps, "the reference lists, passed by", ModalNamed(QStringLiteral("fmrDLRptSelect")),
-        [](QWidget& lists) { ClickOn(lists, QStringLiteral("btnNext")); });
-    Add(steps, "the items of the download, all chosen", ModalNamed(QStringLiteral("frmZVRSelectDownload")),
-        [](QWidget& selection) {
-            ClickOn(selection, QStringLiteral("btnSelectAll"));
-            Driver().Picture(selection, "all chosen");
-            ClickOn(selection, QStringLiteral("btnOk"));
-        });
-    Expect(steps, QStringLiteral("下載資料已帶入申報資料"));
-    Add(steps, "the survey, answered", ModalNamed(QStringLiteral("frmServey")), [](QWidget& survey) {
-        ClickOn(survey, QStringLiteral("rgServey0"));
-        ClickOn(survey, QStringLiteral("rgNHICC0"));
-        ClickOn(survey, QStringLiteral("GradBtn1"));
-    });
-    // The salary chosen is computed: the exemptions of the taxpayer and the
-    // dependant, the standard and the salary deduction, 5 % of what is left.
-    Add(steps, "main window: the downloaded return, computed", QuietMainWindow(), [](QWidget& window) {
-        const QString figures = WindowText(window);
-        Driver().Note("  main window: " + figures.left(400).toStdString());
-        EXPECT_EQ(EditText(window, "cedtBasic_IDN"), Env("ZVR_E2E_IDN"));
-        EXPECT_EQ(EditText(window, "cedtBasic_TEL_D2"), QStringLiteral("23456789"));
-        for (const char* shown : {"綜合所得總額 | 480,000", "全部免稅額 | 170,000", "全部扣除額 | 218,000",
-                                  "綜合所得淨額 | 92,000", "應納稅額 | 4,600"})
-            EXPECT_TRUE(figures.contains(QString::fromUtf8(shown))) << shown;
-        window.close();
-    });
-    Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
-    Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
-    return steps;
-}
-
-} // namespace
-
 std::vector<TE2EStep> E2EFlow(const std::string& name) {
     if (name == "new-return")
         return NewReturn(false);
@@ -598,6 +443,10 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return OpenFile();
     if (name == "query-code")
         return QueryCode();
+    if (name == "first-start")
+        return FirstStart();
+    if (name == "first-start-reopen")
+        return FirstStartReopened();
     if (name == "download-health-card")
         return DownloadByHealthCard();
     if (name == "damaged-input")

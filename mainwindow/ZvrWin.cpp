@@ -427,19 +427,14 @@ int RunProgramEntry(TZvrWinServices given) {
     return RunModules(services, forms);
 }
 
-int ZvrWinMain(int argc, char** argv) {
-    QApplication application(argc, argv);
+bool PrepareProgramRun(const std::string& programDir) {
     InstallAccessibleCaptions();
     LoadQtTranslations();
-    struct UserInterfaceGuard {
-        std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<QtUserInterface>());
-        ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }
-    } userInterface;
     InstallPrintingDialogs();
     InstallCardDialogs();
     InstallFrontEndSigner();
     try {
-        InitProgramFolders();
+        InitProgramFolders(programDir);
         TrimActionLog();
         const std::string messageList = ProgramDir() + "MsgList.Txt";
         LoadMessageList(messageList);
@@ -450,7 +445,18 @@ int ZvrWinMain(int argc, char** argv) {
         const std::string text = ExceptionText(std::current_exception());
         AppendActionLog(SystemErrorLog + text);
         ShowMsgError(SystemErrorText + text);
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int ZvrWinMain(int argc, char** argv) {
+    QApplication application(argc, argv);
+    struct UserInterfaceGuard {
+        std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<QtUserInterface>());
+        ~UserInterfaceGuard() { InstallUserInterface(std::move(previous)); }
+    } userInterface;
+    if (!PrepareProgramRun())
+        return 1;
     return RunProgramEntry();
 }

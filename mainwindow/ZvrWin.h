@@ -73,5 +73,11 @@ std::unique_ptr<QWidget> CreateMainWindowFrame(TdmZVRMain& dm, const TZvrWinServ
 // a modal dialog runs (the return to the login) does not end the run.
 void RunUntilClosed(QWidget& window);
 
+// The shared start-up, once the QApplication and the user interface exist:
+// the program's dialogs and captions, its folders (beside the executable
+// unless `programDir` names them), the message list and the pictures. False
+// after telling the user why it cannot go on.
+bool PrepareProgramRun(const std::string& programDir = {});
+
 // The whole program: the shared start-up, then the entry.
 int ZvrWinMain(int argc, char** argv);

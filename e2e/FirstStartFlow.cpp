@@ -1,0 +1,203 @@
+// The first start of a household's return:
+//   first-start         the start notices, the terms, the login by ID and
+//                       household number, a new return; basic data with a
+//                       spouse, two dependants (a student, a parent over 70),
+//                       salary, interest and dividends; every page's fields
+//                       noted; saved with the password ZVR_E2E_PASSWORD
+//   first-start-reopen  the next start opens that file: every page's fields
+//                       noted again, for the test to compare
+#include "e2e/E2ESteps.h"
+
+#include "recordmodel/widgets/testsupport/FormTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Without a window manager the window takes the keyboard as the user's click would give it.
+void Activate(QWidget& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+}
+
+// The main window at that page, left alone for a while: the next click is
+// not taken for the second half of a double click.
+std::function<QWidget*()> SettledAtPage(const QString& caption) {
+    auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    return [caption, since, atPage = AtPage(caption)]() -> QWidget* {
+        QWidget* window = QApplication::activeModalWidget() ? nullptr : atPage();
+        if (!window) {
+            since->reset();
+            return nullptr;
+        }
+        if (!*since)
+            *since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - **since > std::chrono::milliseconds(700) ? window : nullptr;
+    };
+}
+
+// What every visible field of the page shows, one line: edits, choices, grid cells.
+std::string PageFields(QWidget& window) {
+    QWidget* pages = window.findChild<QWidget*>(QStringLiteral("pgcMain"));
+    QStringList fields;
+    for (QWidget* w : pages->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->objectName().isEmpty())
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            fields << w->objectName() + "=" + edit->text();
+        else if (auto* choice = qobject_cast<QAbstractButton*>(w); choice && choice->isCheckable() &&
+                                                                   (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)))
+            fields << w->objectName() + (choice->isChecked() ? "=on" : "=off");
+        else if (auto* grid = qobject_cast<QTableView*>(w); grid && grid->model())
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < grid->model()->columnCount(); ++column)
+                    cells << grid->model()->index(row, column).data().toString();
+                fields << w->objectName() + "[" + QString::number(row) + "]=" + cells.join(QLatin1Char('|'));
+            }
+    }
+    return fields.join(QStringLiteral("; ")).toStdString();
+}
+
+// To the page of that caption by its tab; the boxes that leaving a page shows take consent.
+void ToPage(TSteps& steps, const QString& caption) {
+    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    TE2EStep step;
+    step.what = "main window: to the page " + caption.toStdString();
+    step.consents = true;
+    step.find = [clicked]() -> QWidget* {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return IsMessageBox(*modal) ? modal : nullptr;
+        QWidget* window = MainWindow();
+        if (!window || !window->isEnabled() || std::chrono::steady_clock::now() - *clicked < std::chrono::seconds(1))
+            return nullptr;
+        return window;
+    };
+    step.act = [caption, clicked](QWidget& w) {
+        if (IsMessageBox(w))
+            return Consent(w);
+        *clicked = std::chrono::steady_clock::now();
+        for (QAbstractButton* tab : PageTabs(w))
+            if (tab->text() == caption)
+                Click(tab);
+    };
+    step.until = [caption] {
+        QWidget* window = MainWindow();
+        return window && PageName(*window) == caption.toStdString();
+    };
+    steps.push_back(std::move(step));
+}
+
+// Notes what every page shows, page by page.
+void NoteEveryPage(TSteps& steps, const std::vector<QString>& pages) {
+    for (const QString& page : pages) {
+        ToPage(steps, page);
+        Add(steps, "note the page " + page.toStdString(), AtPage(page), [page](QWidget& window) {
+            Driver().Note("fields " + page.toStdString() + ": " + PageFields(window));
+        });
+    }
+}
+
+const std::vector<QString>& NotedPages() {
+    static const std::vector<QString> pages = {QStringLiteral("基本資料"), QStringLiteral("扶養親屬"),
+                                               QStringLiteral("所得資料"), QStringLiteral("應納稅額計算")};
+    return pages;
+}
+
+void Spouse(TSteps& steps) {
+    Add(steps, "basic page: the spouse", AtPage(QStringLiteral("基本資料")), [](QWidget& window) {
+        Activate(window);
+        TypeOver(window, QStringLiteral("teSpousNM"), QStringLiteral("陳美麗"));
+        TypeOver(window, QStringLiteral("cedtBasic_SPOUS_IDN"), QStringLiteral("F223456786"));
+        TypeOver(window, QStringLiteral("cedtBasic_SPOUS_BIRTH"), QStringLiteral("62"));
+        Driver().Picture(window, "basic page with the spouse");
+    });
+}
+
+struct TDependant {
+    QString name, idn, title, year;
+    bool student;
+};
+
+void Dependant(TSteps& steps, const TDependant& person) {
+    const QString page = QStringLiteral("扶養親屬");
+    Add(steps, "dependants page: " + person.name.toStdString(), SettledAtPage(page), [person](QWidget& window) {
+        Activate(window);
+        TypeOver(window, QStringLiteral("teDEPNT_NM"), person.name);
+        TypeOver(window, QStringLiteral("cedtDepnt_IDN"), person.idn);
+        TypeCode(window, "cjdbDepnt_TITLE", person.title);
+        TypeOver(window, QStringLiteral("cedtDepnt_YR"), person.year);
+        if (person.student)
+            ClickOn(window, QStringLiteral("cckbDepnt_SCHL"));
+        Driver().Picture(window, "dependant " + person.name.toStdString() + " typed");
+        ClickOn(window, QStringLiteral("btnDepntAppend"));
+    });
+    // A child's title reminds of the student box.
+    if (person.title == QLatin1String("3"))
+        Answer(steps, QStringLiteral("若扶養子女為就讀大專院校以上學校，在學欄請記得打勾"), QStringLiteral("OK"));
+    Answer(steps, QStringLiteral("請記得輸入受扶養親屬之所得及扣除額資料"), QStringLiteral("OK"));
+}
+
+struct TIncome {
+    QString kind, format, payer, ban, amount, withheld;
+};
+
+void Income(TSteps& steps, const TIncome& income) {
+    const QString page = QStringLiteral("所得資料");
+    Add(steps, "income page: kind " + income.kind.toStdString() + " format " + income.format.toStdString(),
+        SettledAtPage(page), [income](QWidget& window) {
+            Activate(window);
+            TypeCode(window, "cjdbIncom_INCM_CODE0", income.kind);
+            TypeCode(window, "cjdbIncom_INCM_CODE1", income.format);
+            // The taxpayer, first in the list of persons.
+            if (auto* person = qobject_cast<QComboBox*>(Control(window, QStringLiteral("TntIncom_IDN")))) {
+                person->setFocus(Qt::MouseFocusReason);
+                person->setCurrentIndex(0);
+            }
+            TypeOver(window, QStringLiteral("cedtIncom_LOSN"), income.payer);
+            TypeOver(window, QStringLiteral("cedtIncom_BAN"), income.ban);
+            TypeOver(window, QStringLiteral("cedtIncom_INCM_AMT"), income.amount);
+            TypeOver(window, QStringLiteral("cedtIncom_WH_TAX"), income.withheld);
+            Driver().Picture(window, "income typed");
+            ClickOn(window, QStringLiteral("cbtnIncom_Append"));
+        });
+}
+
+} // namespace
+
+TSteps FirstStart() {
+    TSteps steps = LoginToANewReturn(false);
+    FillBasicPage(steps);
+    Spouse(steps);
+    ToPage(steps, QStringLiteral("扶養親屬"));
+    Dependant(steps, {QStringLiteral("王小華"), QStringLiteral("F122222220"), QStringLiteral("3"), QStringLiteral("85"), true});
+    Dependant(steps, {QStringLiteral("王老先生"), QStringLiteral("F101010104"), QStringLiteral("1"), QStringLiteral("30"), false});
+    ToPage(steps, QStringLiteral("所得資料"));
+    Income(steps, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("台灣銀行"), QStringLiteral("04595257"),
+                   QStringLiteral("800000"), QStringLiteral("12000")});
+    Income(steps, {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("台灣銀行"), QStringLiteral("04595257"),
+                   QStringLiteral("30000"), QStringLiteral("0")});
+    Income(steps, {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("台灣電力公司"), QStringLiteral("03795904"),
+                   QStringLiteral("50000"), QStringLiteral("0")});
+    NoteEveryPage(steps, NotedPages());
+    SaveOnLeaving(steps, Env("ZVR_E2E_PASSWORD"));
+    return steps;
+}
+
+TSteps FirstStartReopened() {
+    TSteps steps = OpenSavedReturn(Env("ZVR_E2E_PASSWORD"));
+    NoteEveryPage(steps, NotedPages());
+    Add(steps, "main window: close", [] { return MainWindow(); }, [](QWidget& window) { window.close(); });
+    LeaveWithoutSaving(steps);
+    return steps;
+}

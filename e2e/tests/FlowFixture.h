@@ -1,0 +1,335 @@
+#pragma once
+// What the two hosts of the end-to-end flows share: a copy of build/bin with
+// the code tables, a home, settings and data folders of its own, the local
+// tax server on 127.0.0.1 with its test CA named in the settings, the values
+// the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "helpers/Base64.h"
+#include "helpers/DateTime.h"
+#include "helpers/FileIO.h"
+#include "helpers/ZVRFolders.h"
+#include "platform/tests/TestEnvironment.h"
+#include "platform/ComObj.h"
+#include "platform/Registry.h"
+#include "platform/SharedModule.h"
+#include "returndata/RegistrySettings.h"
+#include "returndata/ReturnDataFile.h"
+#include "exchange/ServerAddresses.h"
+#include "tools/taxserver/LocalTaxServer.h"
+#include "tools/taxserver/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef ZVR_ASAN_RUNTIME
+constexpr int FlowTimeFactor = 3; // the sanitizers make the program slower
+#else
+constexpr int FlowTimeFactor = 1;
+#endif
+
+// A virtual X display of its own (Xvfb, no TCP), stopped by its process id.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(numberPipe[0]);
+            const std::string fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(numberPipe[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (pid_ > 0 && ::read(numberPipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(numberPipe[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// A folder where no file can be written: a small tmpfs filled up where the
+// test may mount one, else a read-only folder (root writes into those).
+class FullFolder {
+public:
+    explicit FullFolder(std::filesystem::path path) : path_(std::move(path)) {
+        std::filesystem::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+        if (mounted_) {
+            std::ofstream filler(path_ / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                filler.flush();
+        } else {
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        }
+    }
+    ~FullFolder() {
+        if (mounted_)
+            ::umount(path_.c_str());
+        else
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    // Whether a file written there fails, as it does for the program.
+    bool TakesNothing() const {
+        std::ofstream probe(path_ / "probe", std::ios::binary);
+        probe << std::string(8192, 'x');
+        probe.flush();
+        const bool failed = !probe;
+        probe.close();
+        std::error_code ignored;
+        std::filesystem::remove(path_ / "probe", ignored);
+        return failed;
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
+};
+
+struct FlowRun {
+    int exitCode = -1;
+    bool crashed = false;
+    std::string result;      // the driver's result file
+    std::string errorOutput; // the program's standard error
+};
+
+class FlowFixture : public ::testing::Test {
+protected:
+    static constexpr const char* PayerIDN = "F123456784";
+    static constexpr const char* PayerName = "王小明";
+    static constexpr const char* Household = "F1234567";
+
+    FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
+        std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
+        for (const std::filesystem::path& dir : {home_, config_, data_, runtime_, returns_})
+            std::filesystem::create_directories(dir);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        // The program's settings point it at the local tax server and its CA.
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        TRegistrySettings settings;
+        settings.WriteSetting(TaxServerSetting, server_.BaseURL());
+        settings.WriteSetting(ExtraCAFileSetting, certificates_.caFile.string());
+    }
+    ~FlowFixture() override { server_.Stop(); }
+
+    // Plays the flow in the host and gives what it left.
+    virtual FlowRun Run(const std::string& flow) = 0;
+
+    // Flow 1: the first start enters a household's return and saves it with
+    // a password; the next start opens it and every page shows what was entered.
+    void PlayFirstStart() {
+        extraEnvironment_ = {{"ZVR_E2E_PASSWORD", "Abcd1234"}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        const FlowRun entered = Run("first-start");
+        ExpectCompleted(entered);
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        ASSERT_EQ(server_.Requests().size(), 1u) << "the household check";
+        EXPECT_EQ(server_.Requests()[0].Field("houhldPfn"), Household);
+        const std::vector<std::string> fields = LinesOf(entered.result, "fields ");
+        ASSERT_EQ(fields.size(), 4u) << entered.result;
+        for (const char* typed : {"teSpousNM=陳美麗", "cedtBasic_SPOUS_IDN=F223456786", "王小華|F122222220|85|子女|是",
+                                  "王老先生|F101010104|30", "薪資所得|薪資所得（扣繳憑單）|王小明|台灣銀行|04595257",
+                                  "利息所得|存款利息", "營利所得|股利（扣繳）|王小明|台灣電力公司"})
+            EXPECT_NE(entered.result.find(typed), std::string::npos) << typed << "\n" << entered.result;
+
+        const FlowRun reopened = Run("first-start-reopen");
+        ExpectCompleted(reopened);
+        EXPECT_EQ(LinesOf(reopened.result, "fields "), fields);
+        ExpectWholeRunsLogged(2);
+    }
+
+    // Flow 2: the own download by health card, over the health-card
+    // stand-in registered in the program's registry: the card read at the
+    // login, its registration password asked at the download, the items of
+    // the download (a return of the older format) all chosen, and the
+    // return computed.
+    void PlayDownloadByHealthCard() {
+        const std::string idn = "A123456789";
+        const std::filesystem::path machine = folder_ / "machine";
+        {
+            ScopedEnvironment machineHive("ZVR_MACHINE_CONFIG", machine.string());
+            ScopedEnvironment userHive("XDG_CONFIG_HOME", config_.string());
+            static TSharedModule standIn;
+            ASSERT_TRUE(standIn.Loaded() || standIn.Load(ZVR_NHIICC_MODULE)) << standIn.LastError();
+            DllRegisterServerProc registerServer = nullptr;
+            ASSERT_TRUE(standIn.Bind("DllRegisterServer", registerServer));
+            ASSERT_EQ(registerServer(), S_OK);
+            const std::filesystem::path pki = folder_ / "pki";
+            const TSigningIdentity card = IssueSigningIdentity(certificates_, pki, "card", "card", "pw");
+            const TSigningIdentity recipient = IssueSigningIdentity(certificates_, pki, "recipient", "server", "pw");
+            const std::filesystem::path cardFile = pki / "card.ini";
+            WriteFileAtomically(cardFile.string(), "[Card]\r\nVersion=2.1\r\nBasicData=000012345678," + idn +
+                                                       ",王健保,0650101\r\nKeyFile=" + card.keyPem.string() +
+                                                       "\r\nRecipientCertFile=" +
+                                                       recipient.certificatePem.string() + "\r\n");
+            TRegistry registry(HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.OpenKey("\\Software\\NHIICC", true));
+            registry.WriteString("CardFile", cardFile.string());
+        }
+        extraEnvironment_ = {{"ZVR_MACHINE_CONFIG", machine.string()},
+                             {"ZVR_E2E_IDN", idn},
+                             {"ZVR_E2E_CARD_PASSWORD", "nhi-pass-1"}};
+        const std::string older = ReadFileBytes(ZVR_OLDER_RETURN);
+        server_.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(older) +
+                                                         ">date_time=20170501093000>idn=6789>"));
+        const FlowRun run = Run("download-health-card");
+        ExpectCompleted(run);
+        const std::vector<TRecordedRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Field("certTp"), "A");
+        EXPECT_EQ(requests[0].Field("idn"), idn);
+        EXPECT_FALSE(requests[0].Field("nhicHSign").empty()) << "the card's login signature";
+        EXPECT_FALSE(requests[0].Field("nhicPassword").empty());
+        ExpectWholeRunsLogged(1);
+    }
+
+    // Flow 5: damaged input wherever the user brings it, in one run: a
+    // return data file cut short, a tax-office file of another year,
+    // garbage from the household check, silence from the download, and a
+    // save where the disk takes nothing. Each gives its message, the dialog
+    // or window stays usable, and the return entered is saved afterwards
+    // with what was typed on the page left from.
+    void PlayDamagedInput() {
+        const std::filesystem::path cut = returns_ / "cut.NTW";
+        std::string stream = "ZVR01105" + std::string(60, ' ') + PayerIDN + "\r\n";
+        for (int item = 1; item <= 200; ++item) // enough that it does not pack into a few bytes
+            stream += "ZVR04" + std::to_string(item * 7919 % 10007) + "\r\n";
+        const std::string whole = SealReturnFile(stream, PayerIDN, ReturnFileTrailer(105, Now(), "x"));
+        WriteFileAtomically(cut.string(), whole.substr(0, whole.size() / 2));
+        const std::filesystem::path otherYear = returns_ / "office.DAT";
+        WriteFileAtomically(otherYear.string(), "ZVR01104" + std::string(60, ' ') + PayerIDN + "\r\n");
+        FullFolder full(folder_ / "full");
+        ASSERT_TRUE(full.TakesNothing());
+        {
+            ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+            TRegistrySettings().WriteSetting(TransferTimeoutSetting, "2");
+        }
+        extraEnvironment_ = {{"ZVR_E2E_CUT_FILE", cut.string()},
+                             {"ZVR_E2E_OTHER_YEAR_FILE", otherYear.string()},
+                             {"ZVR_E2E_FULL_FILE", (full.Path() / "申報.NTW").string()},
+                             {"ZVR_E2E_BIRTH", "0650101"},
+                             {"ZVR_E2E_QUERY_CODE", "AB123CD456"}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("\x89PNG garbage <html>"));
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        server_.Queue(DownloadPath, TScriptedReply::Stalled());
+
+        const FlowRun run = Run("damaged-input");
+        ExpectCompleted(run);
+        EXPECT_FALSE(std::filesystem::exists(full.Path() / "申報.NTW"));
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        const std::string records = UnsealBody(SealedBody(ReadFileBytes(ReturnFile().string())), PayerIDN);
+        EXPECT_EQ(RecordStreamOwnerIDN(records), PayerIDN);
+        EXPECT_NE(records.find("23456789"), std::string::npos) << "the telephone typed before leaving";
+        EXPECT_EQ(server_.Requests().size(), 3u);
+        ExpectWholeRunsLogged(1);
+    }
+
+    // The lines of the result that begin with `prefix`.
+    static std::vector<std::string> LinesOf(const std::string& result, const std::string& prefix) {
+        std::vector<std::string> lines;
+        std::istringstream in(result);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // Action.Log holds that many runs, each from "系統啟動." to "系統結束.".
+    void ExpectWholeRunsLogged(int runs) const {
+        std::istringstream log(ActionLog());
+        std::vector<std::string> ends, expected;
+        for (std::string line; std::getline(log, line);)
+            for (const char* end : {"系統啟動.", "系統結束."})
+                if (line.find(end) != std::string::npos)
+                    ends.push_back(end);
+        for (int run = 0; run < runs; ++run)
+            expected.insert(expected.end(), {"系統啟動.", "系統結束."});
+        EXPECT_EQ(ends, expected) << ActionLog();
+    }
+
+    // The program's folders and what the flows read, as environment values.
+    std::vector<std::pair<std::string, std::string>> FlowEnvironment(const std::string& flow) const {
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"HOME", home_.string()},
+            {"XDG_CONFIG_HOME", config_.string()},
+            {"XDG_DATA_HOME", data_.string()},
+            {"XDG_RUNTIME_DIR", runtime_.string()},
+            {"ZVR_E2E_FLOW", flow},
+            {"ZVR_E2E_RESULT", ResultFile(flow).string()},
+            {"ZVR_E2E_STEP_SECONDS", std::to_string(15 * FlowTimeFactor)},
+            {"ZVR_E2E_IDN", PayerIDN},
+            {"ZVR_E2E_NAME", PayerName},
+            {"ZVR_E2E_HOUSEHOLD", Household},
+            {"ZVR_E2E_RETURN_FILE", ReturnFile().string()}};
+        env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+        return env;
+    }
+    std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
+    // The pictures of the flow start afresh.
+    static void ClearPictures(const std::string& flow) {
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow);
+    }
+
+    // The flow ended by the program itself, after every step, with code 0.
+    static void ExpectCompleted(const FlowRun& run) {
+        const bool completed = !run.crashed && run.exitCode == 0 &&
+                               run.result.find("all steps done") != std::string::npos &&
+                               run.result.find("CHECK FAILED") == std::string::npos;
+        EXPECT_TRUE(completed) << (run.crashed ? "crashed" : "exit code " + std::to_string(run.exitCode)) << "\n"
+                               << run.result << "--- standard error:\n"
+                               << run.errorOutput;
+    }
+
+    static std::string Listing(const std::filesystem::path& folder) {
+        std::string names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names += entry.path().string() + "\n";
+        return names;
+    }
+
+    std::filesystem::path ReturnFile() const { return returns_ / (std::string("申報-") + PayerName + ".NTW"); }
+    std::string ActionLog() const { return TryReadFileBytes((bin_ / "Action.Log").string()).value_or(""); }
+
+    TemporaryFolder folder_;
+    std::filesystem::path bin_ = folder_ / "bin";
+    std::filesystem::path home_ = folder_ / "home";
+    std::filesystem::path config_ = folder_ / "config";
+    std::filesystem::path data_ = folder_ / "data";
+    std::filesystem::path runtime_ = folder_ / "runtime";
+    std::filesystem::path returns_ = folder_ / "returns";
+    TTestCertificates certificates_;
+    TLocalTaxServer server_;
+    std::vector<std::pair<std::string, std::string>> extraEnvironment_;
+};
