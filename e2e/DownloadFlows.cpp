@@ -29,9 +29,11 @@ void Expect(TSteps& steps, const QString& part) {
         const QString text = WindowText(box);
         EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty box";
         for (const char* raw : {"what()", "std::", "exception", "Exception", "errno", "curl"})
-            EXPECT_FALSE(text.contains(QString::fromLatin1(raw))) << "raw text in the box: " << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromLatin1(raw)))
+                << "raw text in the box: " << text.toStdString();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &box && w->isVisible() && w->inherits("TfrmWait") && w->geometry().intersects(box.geometry()))
+            if (w != &box && w->isVisible() && w->inherits("TfrmWait") &&
+                w->geometry().intersects(box.geometry()))
                 ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
         Consent(box);
     };

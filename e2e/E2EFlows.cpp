@@ -427,7 +427,8 @@ void TypeBirthAndQueryCode(QWidget& form) {
 
 TSteps QueryCode() {
     TSteps steps = FromActionPage(false, "btnSelCodeDownload", "3. download with the query code");
-    Add(steps, "start-up: ID number, household number, picture code", PictureCodeDrawn(), TypeLoginAndPictureCode);
+    Add(steps, "start-up: ID number, household number, picture code", PictureCodeDrawn(),
+        TypeLoginAndPictureCode);
     Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
     Add(steps, "start-up: birth date and query code", StartUpAt("edCode1"), TypeBirthAndQueryCode);
     ShowsTheReturnAndLeaves(steps, false);

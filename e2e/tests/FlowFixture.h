@@ -3,17 +3,17 @@
 // the code tables, a home, settings and data folders of its own, the local
 // tax server on 127.0.0.1 with its test CA named in the settings, the values
 // the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "exchange/ServerAddresses.h"
 #include "helpers/Base64.h"
 #include "helpers/DateTime.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
-#include "platform/tests/TestEnvironment.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
+#include "platform/tests/TestEnvironment.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ReturnDataFile.h"
-#include "exchange/ServerAddresses.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
 
@@ -89,7 +89,8 @@ public:
             while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
                 filler.flush();
         } else {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
         }
     }
     ~FullFolder() {
@@ -188,12 +189,13 @@ protected:
             ASSERT_EQ(registerServer(), S_OK);
             const std::filesystem::path pki = folder_ / "pki";
             const TSigningIdentity card = IssueSigningIdentity(certificates_, pki, "card", "card", "pw");
-            const TSigningIdentity recipient = IssueSigningIdentity(certificates_, pki, "recipient", "server", "pw");
+            const TSigningIdentity recipient =
+                IssueSigningIdentity(certificates_, pki, "recipient", "server", "pw");
             const std::filesystem::path cardFile = pki / "card.ini";
-            WriteFileAtomically(cardFile.string(), "[Card]\r\nVersion=2.1\r\nBasicData=000012345678," + idn +
-                                                       ",王健保,0650101\r\nKeyFile=" + card.keyPem.string() +
-                                                       "\r\nRecipientCertFile=" +
-                                                       recipient.certificatePem.string() + "\r\n");
+            WriteFileAtomically(cardFile.string(),
+                                "[Card]\r\nVersion=2.1\r\nBasicData=000012345678," + idn +
+                                    ",王健保,0650101\r\nKeyFile=" + card.keyPem.string() +
+                                    "\r\nRecipientCertFile=" + recipient.certificatePem.string() + "\r\n");
             TRegistry registry(HKEY_CURRENT_USER);
             ASSERT_TRUE(registry.OpenKey("\\Software\\NHIICC", true));
             registry.WriteString("CardFile", cardFile.string());
@@ -231,7 +233,8 @@ protected:
         const std::filesystem::path otherYear = returns_ / "office.DAT";
         WriteFileAtomically(otherYear.string(), "ZVR01104" + std::string(60, ' ') + PayerIDN + "\r\n");
         FullFolder full(folder_ / "full");
-        ASSERT_TRUE(full.TakesNothing());
+        ASSERT_TRUE(full.TakesNothing())
+            << "neither a tmpfs could be mounted nor does a read-only folder stop writes";
         {
             ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
             TRegistrySettings().WriteSetting(TransferTimeoutSetting, "2");
@@ -297,9 +300,11 @@ protected:
         return env;
     }
     std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
-    // The pictures of the flow start afresh.
+    // The pictures of the flow start afresh; the other host's run of the
+    // flow, in a test program of its own, may be writing there meanwhile.
     static void ClearPictures(const std::string& flow) {
-        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow);
+        std::error_code writtenMeanwhile;
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow, writtenMeanwhile);
     }
 
     // The flow ended by the program itself, after every step, with code 0.
