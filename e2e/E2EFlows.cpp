@@ -4,6 +4,9 @@
 //   new-return-accessible  the same in the accessible version
 //   open-file              "6.選擇讀取儲存的申報資料" opens ZVR_E2E_RETURN_FILE
 //   query-code             the query-code login and download
+//   download-health-card   (DownloadFlows.cpp) the health-card login and the
+//                          own download, its items chosen, the return computed
+//   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -243,21 +246,27 @@ void ItemisedDeductionReadsOnce(TSteps& steps) {
 
 // Qt's file chooser takes the return file: its whole path typed into the
 // file name box, then accepted.
-void ChooseReturnFile(TSteps& steps) {
-    Add(steps, "file chooser: the return file", FileChooser(), [](QWidget& chooser) {
-        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env("ZVR_E2E_RETURN_FILE"));
+void ChooseReturnFile(TSteps& steps) { ChooseFile(steps, "ZVR_E2E_RETURN_FILE", "the return file"); }
+
+void ChooseFile(TSteps& steps, const char* fileVariable, const std::string& what) {
+    Add(steps, "file chooser: " + what, FileChooser(), [fileVariable](QWidget& chooser) {
+        TypeOver(chooser, QStringLiteral("fileNameEdit"), Env(fileVariable));
         QMetaObject::invokeMethod(&chooser, "accept");
     });
-    steps.back().fileAnswer = [] { return Env("ZVR_E2E_RETURN_FILE").toStdString(); };
+    steps.back().fileAnswer = [fileVariable] { return Env(fileVariable).toStdString(); };
 }
 
-void SaveOnLeaving(TSteps& steps, const QString& password) {
+void LeaveToSave(TSteps& steps, const char* fileVariable, const std::string& what) {
     Add(steps, "main window: close", [] { return MainWindow(); },
         [](QWidget& window) { window.close(); });
     Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("儲存後離開"));
     Answer(steps, QStringLiteral("請選擇申報資料檔的存放位置及檔名"), QStringLiteral("OK"));
-    ChooseReturnFile(steps);
+    ChooseFile(steps, fileVariable, what);
+}
+
+void SaveOnLeaving(TSteps& steps, const QString& password) {
+    LeaveToSave(steps, "ZVR_E2E_RETURN_FILE", "the return file");
     if (password.isEmpty()) {
         // No password of its own: the taxpayer's ID number protects the file.
         Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
@@ -401,22 +410,27 @@ std::function<QWidget*()> PictureCodeDrawn() {
     };
 }
 
+void TypeLoginAndPictureCode(QWidget& form) {
+    TypeOver(form, QStringLiteral("edIDN"), Env("ZVR_E2E_IDN"));
+    TypeOver(form, QStringLiteral("edHould"), Env("ZVR_E2E_HOUSEHOLD"));
+    TypeOver(form, QStringLiteral("edVcode"), PictureCode(form));
+    ClickOn(form, QStringLiteral("btnOk"));
+}
+
+void TypeBirthAndQueryCode(QWidget& form) {
+    const QString code = Env("ZVR_E2E_QUERY_CODE");
+    TypeOver(form, QStringLiteral("jdbeBirDay"), Env("ZVR_E2E_BIRTH"));
+    TypeOver(form, QStringLiteral("edCode1"), code.left(5));
+    TypeOver(form, QStringLiteral("edCode2"), code.mid(5));
+    ClickOn(form, QStringLiteral("btnOk"));
+}
+
 TSteps QueryCode() {
     TSteps steps = FromActionPage(false, "btnSelCodeDownload", "3. download with the query code");
-    Add(steps, "start-up: ID number, household number, picture code", PictureCodeDrawn(), [](QWidget& form) {
-        TypeOver(form, QStringLiteral("edIDN"), Env("ZVR_E2E_IDN"));
-        TypeOver(form, QStringLiteral("edHould"), Env("ZVR_E2E_HOUSEHOLD"));
-        TypeOver(form, QStringLiteral("edVcode"), PictureCode(form));
-        ClickOn(form, QStringLiteral("btnOk"));
-    });
+    Add(steps, "start-up: ID number, household number, picture code", PictureCodeDrawn(),
+        TypeLoginAndPictureCode);
     Answer(steps, QStringLiteral("戶號檢核正確。"), QStringLiteral("OK"));
-    Add(steps, "start-up: birth date and query code", StartUpAt("edCode1"), [](QWidget& form) {
-        const QString code = Env("ZVR_E2E_QUERY_CODE");
-        TypeOver(form, QStringLiteral("jdbeBirDay"), Env("ZVR_E2E_BIRTH"));
-        TypeOver(form, QStringLiteral("edCode1"), code.left(5));
-        TypeOver(form, QStringLiteral("edCode2"), code.mid(5));
-        ClickOn(form, QStringLiteral("btnOk"));
-    });
+    Add(steps, "start-up: birth date and query code", StartUpAt("edCode1"), TypeBirthAndQueryCode);
     ShowsTheReturnAndLeaves(steps, false);
     return steps;
 }
@@ -434,5 +448,9 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return FirstStart();
     if (name == "first-start-reopen")
         return FirstStartReopened();
+    if (name == "download-health-card")
+        return DownloadByHealthCard();
+    if (name == "damaged-input")
+        return DamagedInput();
     return {};
 }

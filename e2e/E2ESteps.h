@@ -50,12 +50,30 @@ std::function<QWidget*()> QuietMainWindow();
 QString EditText(QWidget& window, const char* name);
 // The file chooser takes the flow's return file.
 void ChooseReturnFile(TSteps& steps);
+// The file chooser takes the file the test names in that variable.
+void ChooseFile(TSteps& steps, const char* fileVariable, const std::string& what);
+// Leaving the main window with "儲存後離開" up to the file chooser, which
+// takes the file of that variable.
+void LeaveToSave(TSteps& steps, const char* fileVariable, const std::string& what);
 // Leaving the main window with "儲存後離開" into the flow's return file,
 // protected by `password` (empty: by the taxpayer's ID number).
 void SaveOnLeaving(TSteps& steps, const QString& password);
 // The leave questions answered with "不儲存直接離開".
 void LeaveWithoutSaving(TSteps& steps);
 
+// From the first screen through internet filing and the login by ID number
+// and household number to the action page.
+void ToActionPage(TSteps& steps);
+// The query-code panel once its picture code is drawn.
+std::function<QWidget*()> PictureCodeDrawn();
+// The query code's first panel: ID number, household number and the
+// picture code typed, then sent.
+void TypeLoginAndPictureCode(QWidget& form);
+// Its second panel: the birth date and the query code.
+void TypeBirthAndQueryCode(QWidget& form);
+
 // The flows.
 TSteps FirstStart();
 TSteps FirstStartReopened();
+TSteps DownloadByHealthCard();
+TSteps DamagedInput();

@@ -1,4 +1,5 @@
 #include "mainwindow/ZVRMain.h"
+#include "mainwindow/ZVRMainFileCommands.h"
 
 #include "exchange/ServerAddresses.h"
 
@@ -1111,7 +1112,7 @@ public:
         if (withEvents)
             form_.pgcMainChange();
     }
-    TSaveOutcome SaveReturn() override { return form_.SaveReturn(); }
+    TSaveOutcome SaveReturn() override { return SavePendingReturn(form_); }
     void DeleteReportFiles() override {
         if (form_.services_.DeleteReportFiles)
             form_.services_.DeleteReportFiles();

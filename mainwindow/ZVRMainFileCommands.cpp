@@ -101,7 +101,9 @@ void acLoadFileExecute(TfrmZVRMain& form) {
         ShowMsgError(*failure);
 }
 
-void acSaveFileExecute(TfrmZVRMain& form) {
+void acSaveFileExecute(TfrmZVRMain& form) { SavePendingReturn(form); }
+
+TSaveOutcome SavePendingReturn(TfrmZVRMain& form) {
     TdmZVRMain& dm = form.DataModule();
     form.SetBusy(true);
     // Pending edits go into the return even when they fail their checks.
@@ -114,7 +116,7 @@ void acSaveFileExecute(TfrmZVRMain& form) {
         form.SetQuietUpdate(false);
         form.SetBusy(false);
         ShowMsgError(error.what());
-        return;
+        return TSaveOutcome::Failed;
     }
     form.SetQuietUpdate(false);
     std::string name;
@@ -122,7 +124,7 @@ void acSaveFileExecute(TfrmZVRMain& form) {
         dm.mpBasic.First();
         name = Cp950ToUtf8(dm.mpBasic.GetFieldAsString("TAX_PAYER"));
     }
-    form.SaveReturn(SuggestedSaveName(name, DataFileExt));
+    return form.SaveReturn(SuggestedSaveName(name, DataFileExt));
 }
 
 void btnSaveClick(TfrmZVRMain& form) {

@@ -2,6 +2,8 @@
 // The main window's file commands: "讀取檔案" (Ctrl+O) opens a saved return
 // data file into the return and brings the window up to date, "儲存檔案"
 // (Ctrl+S) writes the pending edits back and saves the return.
+#include "mainwindow/ZVRMainRules.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,3 +20,8 @@ void InstallFileCommands(TfrmZVRMain& form);
 void acLoadFileExecute(TfrmZVRMain& form);
 void acSaveFileExecute(TfrmZVRMain& form);
 void btnSaveClick(TfrmZVRMain& form);
+
+// The save of "儲存檔案" and of "儲存後離開": the pending edits of the page
+// shown written back (even when they fail their checks), then the return
+// saved where the user chooses.
+TSaveOutcome SavePendingReturn(TfrmZVRMain& form);

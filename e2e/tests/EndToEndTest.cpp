@@ -175,4 +175,10 @@ TEST_F(EndToEnd, TheTryOutServerAnswersAQueryCodeDownload) {
     EXPECT_EQ(tryOut.exitCode(), 0);
 }
 
+// Flow 2 by health card.
+TEST_F(EndToEnd, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
+
+// Flow 5.
+TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
+
 } // namespace

@@ -3,11 +3,17 @@
 // the code tables, a home, settings and data folders of its own, the local
 // tax server on 127.0.0.1 with its test CA named in the settings, the values
 // the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "exchange/ServerAddresses.h"
+#include "helpers/Base64.h"
+#include "helpers/DateTime.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
+#include "platform/ComObj.h"
+#include "platform/Registry.h"
+#include "platform/SharedModule.h"
 #include "platform/tests/TestEnvironment.h"
 #include "returndata/RegistrySettings.h"
-#include "exchange/ServerAddresses.h"
+#include "returndata/ReturnDataFile.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
 
@@ -16,8 +22,10 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -67,6 +75,49 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+};
+
+// A folder where no file can be written: a small tmpfs filled up where the
+// test may mount one, else a read-only folder (root writes into those).
+class FullFolder {
+public:
+    explicit FullFolder(std::filesystem::path path) : path_(std::move(path)) {
+        std::filesystem::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+        if (mounted_) {
+            std::ofstream filler(path_ / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                filler.flush();
+        } else {
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
+        }
+    }
+    ~FullFolder() {
+        if (mounted_)
+            ::umount(path_.c_str());
+        else
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    // Whether a file written there fails, as it does for the program.
+    bool TakesNothing() const {
+        std::ofstream probe(path_ / "probe", std::ios::binary);
+        probe << std::string(8192, 'x');
+        probe.flush();
+        const bool failed = !probe;
+        probe.close();
+        std::error_code ignored;
+        std::filesystem::remove(path_ / "probe", ignored);
+        return failed;
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
 };
 
 struct FlowRun {
@@ -154,6 +205,94 @@ protected:
         return items;
     }
 
+    // Flow 2: the own download by health card, over the health-card
+    // stand-in registered in the program's registry: the card read at the
+    // login, its registration password asked at the download, the items of
+    // the download (a return of the older format) all chosen, and the
+    // return computed.
+    void PlayDownloadByHealthCard() {
+        const std::string idn = "A123456789";
+        const std::filesystem::path machine = folder_ / "machine";
+        {
+            ScopedEnvironment machineHive("ZVR_MACHINE_CONFIG", machine.string());
+            ScopedEnvironment userHive("XDG_CONFIG_HOME", config_.string());
+            static TSharedModule standIn;
+            ASSERT_TRUE(standIn.Loaded() || standIn.Load(ZVR_NHIICC_MODULE)) << standIn.LastError();
+            DllRegisterServerProc registerServer = nullptr;
+            ASSERT_TRUE(standIn.Bind("DllRegisterServer", registerServer));
+            ASSERT_EQ(registerServer(), S_OK);
+            const std::filesystem::path pki = folder_ / "pki";
+            const TSigningIdentity card = IssueSigningIdentity(certificates_, pki, "card", "card", "pw");
+            const TSigningIdentity recipient =
+                IssueSigningIdentity(certificates_, pki, "recipient", "server", "pw");
+            const std::filesystem::path cardFile = pki / "card.ini";
+            WriteFileAtomically(cardFile.string(),
+                                "[Card]\r\nVersion=2.1\r\nBasicData=000012345678," + idn +
+                                    ",王健保,0650101\r\nKeyFile=" + card.keyPem.string() +
+                                    "\r\nRecipientCertFile=" + recipient.certificatePem.string() + "\r\n");
+            TRegistry registry(HKEY_CURRENT_USER);
+            ASSERT_TRUE(registry.OpenKey("\\Software\\NHIICC", true));
+            registry.WriteString("CardFile", cardFile.string());
+        }
+        extraEnvironment_ = {{"ZVR_MACHINE_CONFIG", machine.string()},
+                             {"ZVR_E2E_IDN", idn},
+                             {"ZVR_E2E_CARD_PASSWORD", "nhi-pass-1"}};
+        const std::string older = ReadFileBytes(ZVR_OLDER_RETURN);
+        server_.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(older) +
+                                                         ">date_time=20170501093000>idn=6789>"));
+        const FlowRun run = Run("download-health-card");
+        ExpectCompleted(run);
+        const std::vector<TRecordedRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Field("certTp"), "A");
+        EXPECT_EQ(requests[0].Field("idn"), idn);
+        EXPECT_FALSE(requests[0].Field("nhicHSign").empty()) << "the card's login signature";
+        EXPECT_FALSE(requests[0].Field("nhicPassword").empty());
+        ExpectWholeRunsLogged(1);
+    }
+
+    // Flow 5: damaged input wherever the user brings it, in one run: a
+    // return data file cut short, a tax-office file of another year,
+    // garbage from the household check, silence from the download, and a
+    // save where the disk takes nothing. Each gives its message, the dialog
+    // or window stays usable, and the return entered is saved afterwards
+    // with what was typed on the page left from.
+    void PlayDamagedInput() {
+        const std::filesystem::path cut = returns_ / "cut.NTW";
+        std::string stream = "ZVR01105" + std::string(60, ' ') + PayerIDN + "\r\n";
+        for (int item = 1; item <= 200; ++item) // enough that it does not pack into a few bytes
+            stream += "ZVR04" + std::to_string(item * 7919 % 10007) + "\r\n";
+        const std::string whole = SealReturnFile(stream, PayerIDN, ReturnFileTrailer(105, Now(), "x"));
+        WriteFileAtomically(cut.string(), whole.substr(0, whole.size() / 2));
+        const std::filesystem::path otherYear = returns_ / "office.DAT";
+        WriteFileAtomically(otherYear.string(), "ZVR01104" + std::string(60, ' ') + PayerIDN + "\r\n");
+        FullFolder full(folder_ / "full");
+        ASSERT_TRUE(full.TakesNothing())
+            << "neither a tmpfs could be mounted nor does a read-only folder stop writes";
+        {
+            ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+            TRegistrySettings().WriteSetting(TransferTimeoutSetting, "2");
+        }
+        extraEnvironment_ = {{"ZVR_E2E_CUT_FILE", cut.string()},
+                             {"ZVR_E2E_OTHER_YEAR_FILE", otherYear.string()},
+                             {"ZVR_E2E_FULL_FILE", (full.Path() / "申報.NTW").string()},
+                             {"ZVR_E2E_BIRTH", "0650101"},
+                             {"ZVR_E2E_QUERY_CODE", "AB123CD456"}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("\x89PNG garbage <html>"));
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        server_.Queue(DownloadPath, TScriptedReply::Stalled());
+
+        const FlowRun run = Run("damaged-input");
+        ExpectCompleted(run);
+        EXPECT_FALSE(std::filesystem::exists(full.Path() / "申報.NTW"));
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        const std::string records = UnsealBody(SealedBody(ReadFileBytes(ReturnFile().string())), PayerIDN);
+        EXPECT_EQ(RecordStreamOwnerIDN(records), PayerIDN);
+        EXPECT_NE(records.find("23456789"), std::string::npos) << "the telephone typed before leaving";
+        EXPECT_EQ(server_.Requests().size(), 3u);
+        ExpectWholeRunsLogged(1);
+    }
+
     // The lines of the result that begin with `prefix`.
     static std::vector<std::string> LinesOf(const std::string& result, const std::string& prefix) {
         std::vector<std::string> lines;
@@ -195,9 +334,11 @@ protected:
         return env;
     }
     std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
-    // The pictures of the flow start afresh.
+    // The pictures of the flow start afresh; the other host's run of the
+    // flow, in a test program of its own, may be writing there meanwhile.
     static void ClearPictures(const std::string& flow) {
-        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow);
+        std::error_code writtenMeanwhile;
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow, writtenMeanwhile);
     }
 
     // The flow ended by the program itself, after every step, with code 0.

@@ -81,4 +81,10 @@ protected:
 // Flow 1 in process.
 TEST_F(InProcess, FirstStart) { PlayFirstStart(); }
 
+// Flow 2 by health card.
+TEST_F(InProcess, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
+
+// Flow 5.
+TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
+
 } // namespace

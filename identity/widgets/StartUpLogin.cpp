@@ -399,6 +399,12 @@ private:
         const std::optional<int> answer = CheckHousehold();
         if (!answer)
             return;
+        // An empty reply was reported by the check as the connection's
+        // failure: the numbers typed were not refused.
+        if (*answer == 1) {
+            form_.NewPictureCode();
+            return;
+        }
         if (*answer != 0) {
             ShowMsgError("Hint_Startup_INQ_HouhldIDN");
             form_.NewPictureCode();

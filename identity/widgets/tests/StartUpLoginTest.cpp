@@ -762,11 +762,20 @@ TEST_F(HouseholdLogin, TheQueryCodePathChecksThePictureCodeAndTheHousehold) {
     const QString second = form.PictureCode();
     EXPECT_NE(second, first) << "a new picture code";
 
-    checks_ = {-1, 0};
+    checks_ = {1, -1, 0};
+    // An empty reply: the check reported the connection; the numbers are not called wrong.
+    const size_t shown = ui_->messages.size();
     Type(form.edVcode, second.toLower());
     Press();
+    EXPECT_EQ(ui_->messages.size(), shown);
+    EXPECT_EQ(form.Steps.CodePanel, 0);
+    const QString third = form.PictureCode();
+    EXPECT_NE(third, second) << "a new picture code";
+
+    Type(form.edVcode, third);
+    Press();
     EXPECT_EQ(LastText(), "身分證統一編號與戶號檢核不符，請重新輸入！");
-    EXPECT_NE(form.PictureCode(), second);
+    EXPECT_NE(form.PictureCode(), third);
     EXPECT_EQ(form.Steps.CodePanel, 0);
     Shot(form, "query-code-first");
 
