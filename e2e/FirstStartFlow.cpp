@@ -86,6 +86,30 @@ std::string PageFields(QWidget& window) {
     return fields.join(QStringLiteral("; ")).toStdString();
 }
 
+// The main window at that page, what its fields show unchanged for a while:
+// a page whose panels are still filling on a busy machine is not noted half-shown.
+std::function<QWidget*()> FieldsSettledAtPage(const QString& caption) {
+    struct Seen {
+        std::string fields;
+        std::chrono::steady_clock::time_point since;
+    };
+    auto seen = std::make_shared<std::optional<Seen>>();
+    return [seen, atPage = AtPage(caption)]() -> QWidget* {
+        QWidget* window = QApplication::activeModalWidget() ? nullptr : atPage();
+        if (!window) {
+            seen->reset();
+            return nullptr;
+        }
+        std::string fields = PageFields(*window);
+        const auto now = std::chrono::steady_clock::now();
+        if (!*seen || (*seen)->fields != fields) {
+            *seen = Seen{std::move(fields), now};
+            return nullptr;
+        }
+        return now - (*seen)->since > std::chrono::milliseconds(700) ? window : nullptr;
+    };
+}
+
 // To the page of that caption by its tab; the boxes that leaving a page shows take consent.
 void ToPage(TSteps& steps, const QString& caption) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -119,7 +143,7 @@ void ToPage(TSteps& steps, const QString& caption) {
 void NoteEveryPage(TSteps& steps, const std::vector<QString>& pages) {
     for (const QString& page : pages) {
         ToPage(steps, page);
-        Add(steps, "note the page " + page.toStdString(), SettledAtPage(page), [page](QWidget& window) {
+        Add(steps, "note the page " + page.toStdString(), FieldsSettledAtPage(page), [page](QWidget& window) {
             Driver().Note("fields " + page.toStdString() + ": " + PageFields(window));
         });
     }
