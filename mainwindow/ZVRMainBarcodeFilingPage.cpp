@@ -292,11 +292,7 @@ FilingPageValues TBarcodeFilingPage::ReadValues() const {
     v.ref30 = jdbchkREF_30MK_2D->isChecked();
     v.ref30ForPay = chk30MK_forPay2D->isChecked();
     v.ref30ForPayTran = chk30MK_forPayTran2D->isChecked();
-    v.idn = Trim(editors_->dbccUploadData_IDN->GetCode());
-    v.bankTp = Trim(editors_->cjdbUploadData_BANK_TP->GetCode());
-    v.bank = Trim(editors_->cedtUploadData_BANK->Text());
-    v.acctTp = Trim(editors_->cjdbUploadData_ACCT_TP->GetCode());
-    v.acctNo = Trim(editors_->cedtUploadData_ACCT_NO->Text());
+    ReadAccountEditors(*editors_, v);
     v.backIdn = Trim(jdbeBackIDN2->Text());
     v.backBankTp = Trim(jdbeBackBankTp2->Text());
     v.backBank = Trim(jdbeBackBank2->Text());

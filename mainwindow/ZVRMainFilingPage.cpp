@@ -341,12 +341,7 @@ FilingPageValues TFilingPage::Values() const {
     v.ref30ForPay = chk30MK_forPay->isChecked();
     v.ref30ForPayTran = chk30MK_forPayTran->isChecked();
     v.certLottery = jdbckCERT_LOTTERY->isChecked();
-    const TZVRAccountEditors& e = Editors();
-    v.idn = Trim(e.dbccUploadData_IDN->GetCode());
-    v.bankTp = Trim(e.cjdbUploadData_BANK_TP->GetCode());
-    v.bank = Trim(e.cedtUploadData_BANK->Text());
-    v.acctTp = Trim(e.cjdbUploadData_ACCT_TP->GetCode());
-    v.acctNo = Trim(e.cedtUploadData_ACCT_NO->Text());
+    ReadAccountEditors(Editors(), v);
     v.backIdn = Trim(jdbeBackIDN->Text());
     v.backBankTp = Trim(jdbeBackBankTp->Text());
     v.backBank = Trim(jdbeBackBank->Text());
@@ -769,4 +764,12 @@ std::vector<TJDBEdit*> BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemor
         ++index;
     }
     return edits;
+}
+
+void ReadAccountEditors(const TZVRAccountEditors& editors, FilingPageValues& values) {
+    values.idn = Trim(editors.dbccUploadData_IDN->GetCode());
+    values.bankTp = Trim(editors.cjdbUploadData_BANK_TP->GetCode());
+    values.bank = Trim(editors.cedtUploadData_BANK->Text());
+    values.acctTp = Trim(editors.cjdbUploadData_ACCT_TP->GetCode());
+    values.acctNo = Trim(editors.cedtUploadData_ACCT_NO->Text());
 }

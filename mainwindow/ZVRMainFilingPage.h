@@ -140,6 +140,9 @@ void ShowPayBackAccountDialog(TfrmZVRMain& form, bool barcode, const std::string
 // the notice, then the filing-status query page.
 void GradBtn6Click(TfrmZVRMain& form);
 
+// What the institution and account editors hold, into the values.
+void ReadAccountEditors(const TZVRAccountEditors& editors, FilingPageValues& values);
+
 // The computed figures of the set in the panel, read-only, three a row, each
 // editor named namePrefix + its field ("cedtCalcAll_c1") beside its caption.
 std::vector<TJDBEdit*> BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemoryParsing& set,
