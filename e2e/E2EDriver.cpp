@@ -56,14 +56,15 @@ QString MessageText(const MessageRequest& request) {
 
 TE2EDriver& Driver() { return *driver; }
 
-TE2EDriver& StartDriver(const std::string& flow, const std::string& resultFile, std::chrono::seconds stepTime) {
+TE2EDriver& StartDriver(const std::string& flow, const std::string& host, const std::string& resultFile,
+                        std::chrono::seconds stepTime) {
     std::vector<TE2EStep> steps = E2EFlow(flow);
     if (steps.empty() || resultFile.empty()) {
         std::fprintf(stderr, "e2e driver: no flow \"%s\" or no result file\n", flow.c_str());
         std::_Exit(85);
     }
     delete driver;
-    driver = new TE2EDriver(resultFile, "e2e/" + flow, std::move(steps), stepTime);
+    driver = new TE2EDriver(resultFile, "e2e/" + flow + "/" + host, std::move(steps), stepTime);
     return *driver;
 }
 

@@ -119,8 +119,9 @@ void TypeOver(QWidget& window, const QString& name, const QString& text);
 
 TE2EDriver& Driver();
 // Makes the driver of the flow; its steps start with the next event loop.
-// Fails when there is no such flow.
-TE2EDriver& StartDriver(const std::string& flow, const std::string& resultFile, std::chrono::seconds stepTime);
+// Its pictures go under e2e/<flow>/<host>/. Fails when there is no such flow.
+TE2EDriver& StartDriver(const std::string& flow, const std::string& host, const std::string& resultFile,
+                        std::chrono::seconds stepTime);
 void StopDriver();
 // The flow of that name; empty when there is none.
 std::vector<TE2EStep> E2EFlow(const std::string& name);

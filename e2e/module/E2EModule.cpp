@@ -28,7 +28,7 @@ class FailureListener : public ::testing::EmptyTestEventListener {
 
 void StartFlow() {
     const int seconds = std::atoi(Env("ZVR_E2E_STEP_SECONDS").c_str());
-    StartDriver(Env("ZVR_E2E_FLOW"), Env("ZVR_E2E_RESULT"), std::chrono::seconds(seconds > 0 ? seconds : 20));
+    StartDriver(Env("ZVR_E2E_FLOW"), Env("ZVR_E2E_HOST"), Env("ZVR_E2E_RESULT"), std::chrono::seconds(seconds > 0 ? seconds : 20));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
 }
 

@@ -3,7 +3,7 @@
 // own home and settings, the local tax server as the tax server, and freed
 // memory made hostile. The driver module plays each flow in it
 // (e2e/E2EDriver.h) and pictures every window under
-// build/screenshots/e2e/<flow>/; each flow checks the exit code and what
+// build/screenshots/e2e/<flow>/program/; each flow checks the exit code and what
 // reached the disk.
 #include "e2e/tests/FlowFixture.h"
 #include "helpers/Base64.h"
@@ -22,6 +22,8 @@ using ::testing::HasSubstr;
 
 class EndToEnd : public FlowFixture {
 protected:
+    std::string Host() const override { return "program"; }
+
     // Runs the flow in the built program and gives what it left.
     FlowRun Run(const std::string& flow) override {
         EXPECT_FALSE(display_.Name().empty()) << "Xvfb did not start";

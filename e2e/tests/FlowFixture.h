@@ -148,6 +148,8 @@ protected:
 
     // Plays the flow in the host and gives what it left.
     virtual FlowRun Run(const std::string& flow) = 0;
+    // The host's name: its pictures of a flow lie in a folder of that name.
+    virtual std::string Host() const = 0;
 
     // Flow 1: the first start enters a household's return and saves it with
     // a password; the next start opens it and every page shows what was entered.
@@ -324,6 +326,7 @@ protected:
             {"XDG_DATA_HOME", data_.string()},
             {"XDG_RUNTIME_DIR", runtime_.string()},
             {"ZVR_E2E_FLOW", flow},
+            {"ZVR_E2E_HOST", Host()},
             {"ZVR_E2E_RESULT", ResultFile(flow).string()},
             {"ZVR_E2E_STEP_SECONDS", std::to_string(15 * FlowTimeFactor)},
             {"ZVR_E2E_IDN", PayerIDN},
@@ -334,11 +337,10 @@ protected:
         return env;
     }
     std::filesystem::path ResultFile(const std::string& flow) const { return folder_.path() / (flow + ".result"); }
-    // The pictures of the flow start afresh; the other host's run of the
-    // flow, in a test program of its own, may be writing there meanwhile.
-    static void ClearPictures(const std::string& flow) {
-        std::error_code writtenMeanwhile;
-        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow, writtenMeanwhile);
+    // The host's pictures of the flow start afresh.
+    void ClearPictures(const std::string& flow) const {
+        std::error_code writtenMeanwhile; // by a run of the flow in another test program
+        std::filesystem::remove_all(std::filesystem::path(ZVR_E2E_PICTURES) / flow / Host(), writtenMeanwhile);
     }
 
     // The flow ended by the program itself, after every step, with code 0.

@@ -19,13 +19,17 @@
 namespace {
 
 // Before the test environment makes the QApplication: the locale of a user
-// in Taiwan, as the built program's runs have it, and the display of the xcb run.
+// in Taiwan, as the built program's runs have it, and the display of the xcb
+// run, or an offscreen screen as large as the Xvfb one, so that the pictures
+// hold the whole main window.
 struct DisplayForXcb {
     std::unique_ptr<VirtualDisplay> display;
     DisplayForXcb() {
         ::setenv("LANG", "zh_TW.UTF-8", 1);
-        if (!std::getenv("ZVR_E2E_XVFB"))
+        if (!std::getenv("ZVR_E2E_XVFB")) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZVR_E2E_OFFSCREEN_SCREEN, 1);
             return;
+        }
         display = std::make_unique<VirtualDisplay>();
         ::setenv("DISPLAY", display->Name().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -45,6 +49,8 @@ protected:
     TDateTime today = EncodeDate(2017, 6, 15) + EncodeTime(10, 0, 0);
     std::vector<std::string> opened; // the web pages the program opened
 
+    std::string Host() const override { return displayForXcb.display ? "in-process-xcb" : "in-process-offscreen"; }
+
     // Plays the flow through the program's entry and gives what it left.
     FlowRun Run(const std::string& flow) override {
         if (displayForXcb.display) {
@@ -59,7 +65,7 @@ protected:
 
         FlowRun run;
         if (PrepareProgramRun(bin_.string())) {
-            TE2EDriver& driver = StartDriver(flow, ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
+            TE2EDriver& driver = StartDriver(flow, Host(), ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
             driver.failureHook = [result = ResultFile(flow)](const std::string& why) {
                 std::fprintf(stderr, "%s\nthe flow failed: %s\n", TryReadFileBytes(result.string()).value_or("").c_str(),
                              why.c_str());
