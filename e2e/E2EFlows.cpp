@@ -92,11 +92,14 @@ void CheckMessageBox(QWidget& box) {
             ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
 }
 
-void Expect(TSteps& steps, const QString& part) {
-    Answer(steps, part, QStringLiteral("OK"));
-    steps.back().act = [](QWidget& box) {
+void Expect(TSteps& steps, const QString& part, const QString& press) {
+    Answer(steps, part, press);
+    steps.back().act = [press](QWidget& box) {
         CheckMessageBox(box);
-        Consent(box);
+        if (press == QLatin1String("OK"))
+            Consent(box);
+        else
+            ClickOn(box, press);
     };
 }
 

@@ -43,8 +43,9 @@ void Consent(QWidget& box);
 // A message box of the system: its text is the system's own, not empty and
 // without raw exception text, and no wait box lies over it.
 void CheckMessageBox(QWidget& box);
-// A message box that holds `part`, checked, then confirmed.
-void Expect(TSteps& steps, const QString& part);
+// A message box that holds `part`, checked, then answered with `press`
+// (confirmed by default).
+void Expect(TSteps& steps, const QString& part, const QString& press = QStringLiteral("OK"));
 // Types the code into the code box of a code combo.
 void TypeCode(QWidget& window, const char* combo, const QString& code);
 // The basic page's birth year, household register, address and telephone.

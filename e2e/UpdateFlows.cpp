@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString VersionQuestion = QStringLiteral("是否要連上網路，檢查是否有新版程式");
-
 // The updater that run.sh starts inherits the program's environment: named
 // before the answer, its driver plays the next flow into a result file of its own.
 void NameTheUpdaterFlow() {
@@ -36,7 +34,7 @@ void NameTheUpdaterFlow() {
 TSteps UpdateOffered() {
     TSteps steps;
     ToVersionQuestion(steps, false);
-    Answer(steps, VersionQuestion, QStringLiteral("Yes"));
+    Expect(steps, QStringLiteral("是否要連上網路，檢查是否有新版程式"), QStringLiteral("Yes"));
     Answer(steps, QStringLiteral("目前的程式版本並非最新版，是否要下載新版程式"), QStringLiteral("Yes"));
     steps.back().act = [](QWidget& box) {
         CheckMessageBox(box);
@@ -103,10 +101,9 @@ TSteps ProxyWizSettings() {
 TSteps VersionCurrent() {
     TSteps steps;
     ToVersionQuestion(steps, false);
-    Answer(steps, VersionQuestion, QStringLiteral("Yes"));
-    Expect(steps, QStringLiteral("此版已為最新版程式！"));
-    Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
-    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
+    Expect(steps, QStringLiteral("是否要連上網路，檢查是否有新版程式"), QStringLiteral("Yes"));
+    for (const char* box : {"此版已為最新版程式！", "申報期間已於106年6月1日截止", "系統開放課稅資料查詢期間"})
+        Expect(steps, QString::fromUtf8(box));
     Add(steps, "start-up: leave at the first screen", StartUpAt("GradBtn2"), [](QWidget& form) {
         for (const char* leave : {"btnExit", "btnCancel", "gdbtCancel2"})
             if (QWidget* button = form.findChild<QWidget*>(QString::fromLatin1(leave)); button && button->isVisible())

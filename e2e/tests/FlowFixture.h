@@ -311,7 +311,10 @@ protected:
     void PlayUpdate() {
         const std::string module = "libUpdRegModule.so";
         const std::string moduleBytes = ReadFileBytes(ZVR_REG_MODULE);
-        const std::string list = UpdateListOf(server_.BaseURL(), module, "/files/" + module);
+        // A module of the installed release stays as it is, not even downloaded.
+        const std::string kept = "libPDF417.so";
+        const std::string list = UpdateListOf(server_.BaseURL(), {{kept, "1060518", "/files/" + kept},
+                                                                  {module, OfferedDate, "/files/" + module}});
         const std::string newer = std::string(OfferedVersion) + "," + OfferedDate;
         server_.Queue(VersionPath, TScriptedReply::Text(newer));
         server_.Queue(UpdateListPath, TScriptedReply::Text(list));
@@ -327,6 +330,8 @@ protected:
                                         "log: 已經完成更新流程！", std::string("lblNowVersion: ") + OfferedVersion + " " + OfferedDate})
             EXPECT_EQ(LinesOf(updated.result, line).size(), 1u) << line << "\n" << updated.result;
         EXPECT_EQ(TryReadFileBytes((bin_ / module).string()).value_or("<missing>"), moduleBytes);
+        EXPECT_EQ(ReadFileBytes((bin_ / kept).string()), ReadFileBytes(std::string(ZVR_BIN_DIR) + "/" + kept));
+        EXPECT_EQ(LinesOf(updated.result, "log: 開始下載：").size(), 1u) << updated.result;
         EXPECT_EQ(Setting("Version") + " " + Setting("Date"), std::string(OfferedVersion) + " " + OfferedDate);
         {
             ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());

@@ -11,13 +11,22 @@
 inline constexpr const char* OfferedVersion = "105";
 inline constexpr const char* OfferedDate = "1060601";
 
-// The update list of that release with one module, downloaded from `path` on the server.
-inline std::string UpdateListOf(const std::string& base, const std::string& module, const std::string& path) {
-    const std::string release = std::string("<Version>") + OfferedVersion + "</Version><VersionDate>" + OfferedDate +
-                                "</VersionDate>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Nomira>" + release + "<UpdateList><Name>" + module +
-           "</Name>" + release + "<DownloadPath>" + base + path + "</DownloadPath><InstallPath></InstallPath>" +
-           "<Action>R</Action></UpdateList></Nomira>";
+// A file of the update list: its release date, and where on the server it lies.
+struct TListedFile {
+    std::string name, date, path;
+};
+
+// The update list of the offered release; every file is a module the
+// updater registers, of the program's version digits.
+inline std::string UpdateListOf(const std::string& base, const std::vector<TListedFile>& files) {
+    auto release = [](const std::string& date) {
+        return std::string("<Version>") + OfferedVersion + "</Version><VersionDate>" + date + "</VersionDate>";
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Nomira>" + release(OfferedDate);
+    for (const TListedFile& file : files)
+        xml += "<UpdateList><Name>" + file.name + "</Name>" + release(file.date) + "<DownloadPath>" + base +
+               file.path + "</DownloadPath><InstallPath></InstallPath><Action>R</Action></UpdateList>";
+    return xml + "</Nomira>";
 }
 
 // The start and end lines of the action log, in their order.
