@@ -128,6 +128,7 @@ int TE2EDriver::AnswerMessage(const MessageRequest& request) {
         ++next_;
         repeats_ = 0;
         waitingSince_ = std::chrono::steady_clock::now();
+        NoteIfDone();
         return *result;
     }
     if (step && step->consents) {
@@ -147,6 +148,7 @@ std::optional<std::string> TE2EDriver::AnswerFile(const FileRequest& request) {
     Note("step " + std::to_string(next_ + 1) + ": " + step->what);
     ++next_;
     waitingSince_ = std::chrono::steady_clock::now();
+    NoteIfDone();
     return step->fileAnswer();
 }
 
@@ -207,11 +209,15 @@ void TE2EDriver::Poll() {
         step.act(*target);
         --actsRunning_;
         waitingSince_ = std::chrono::steady_clock::now();
-        if (next_ == steps_.size() && !doneNoted_) {
-            doneNoted_ = true;
-            Note("all steps done");
-        }
+        NoteIfDone();
     });
+}
+
+void TE2EDriver::NoteIfDone() {
+    if (next_ == steps_.size() && !doneNoted_) {
+        doneNoted_ = true;
+        Note("all steps done");
+    }
 }
 
 // --- What the steps wait for ---

@@ -76,6 +76,8 @@ private:
     // The step that waits, after passing an optional one whose successor `fits`.
     const TE2EStep* Waiting(const std::function<bool(const TE2EStep&)>& fits);
     void Passed(const std::string& what);
+    // Notes the end of the flow once its last step is taken.
+    void NoteIfDone();
 
     std::string resultFile_;
     std::string pictureUnit_;

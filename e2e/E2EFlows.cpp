@@ -7,6 +7,7 @@
 //   download-health-card   (DownloadFlows.cpp) the health-card login and the
 //                          own download, its items chosen, the return computed
 //   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
+//   update-..., proxywiz   (UpdateFlows.cpp) the update offered, the updater and ProxyWiz
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -62,8 +63,8 @@ void Enter(TSteps& steps, const char* edit, const QString& text, const QString& 
         });
 }
 
-// From the start of the program to the start-up dialog's first screen.
-void ToStartUp(TSteps& steps, bool accessible) {
+// From the start of the program to the version question.
+void ToVersionQuestion(TSteps& steps, bool accessible) {
     Add(steps, "security notice", ModalNamed(QStringLiteral("frmAttention")), [accessible](QWidget& notice) {
         ClickOn(notice, accessible ? QStringLiteral("btnOk") : QStringLiteral("btnOk2"));
     });
@@ -71,9 +72,35 @@ void ToStartUp(TSteps& steps, bool accessible) {
     Add(steps, "TLS notice", ModalNamed(QStringLiteral("frmTLSMsg")),
         [](QWidget& notice) { ClickOn(notice, QStringLiteral("btnOk")); });
     steps.back().optional = true;
+}
+
+// From the start of the program to the start-up dialog's first screen.
+void ToStartUp(TSteps& steps, bool accessible) {
+    ToVersionQuestion(steps, accessible);
     Answer(steps, QStringLiteral("是否要連上網路，檢查是否有新版程式"), QStringLiteral("No"));
     // The clock is past the filing season.
     Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
+}
+
+void CheckMessageBox(QWidget& box) {
+    const QString text = WindowText(box);
+    EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty box";
+    for (const char* raw : {"what()", "std::", "exception", "Exception", "errno", "curl"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(raw))) << "raw text in the box: " << text.toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &box && w->isVisible() && w->inherits("TfrmWait") && w->geometry().intersects(box.geometry()))
+            ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
+}
+
+void Expect(TSteps& steps, const QString& part, const QString& press) {
+    Answer(steps, part, press);
+    steps.back().act = [press](QWidget& box) {
+        CheckMessageBox(box);
+        if (press == QLatin1String("OK"))
+            Consent(box);
+        else
+            ClickOn(box, press);
+    };
 }
 
 QWidget* MainWindow() { return WindowNamed(QStringLiteral("frmZVRMain"))(); }
@@ -452,5 +479,7 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return DownloadByHealthCard();
     if (name == "damaged-input")
         return DamagedInput();
+    if (TSteps steps = UpdateFlow(name); !steps.empty())
+        return steps;
     return {};
 }

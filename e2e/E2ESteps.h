@@ -20,6 +20,8 @@ std::function<QWidget*()> StartUpAt(const char* control);
 // In the start-up dialog: types into the edit and presses "下一步"; in the
 // accessible version the box that reads out the prompt is answered first.
 void Enter(TSteps& steps, const char* edit, const QString& text, const QString& announced = {});
+// From the start of the program to the version question.
+void ToVersionQuestion(TSteps& steps, bool accessible);
 // From the start of the program to the start-up dialog's first screen.
 void ToStartUp(TSteps& steps, bool accessible);
 // From the start of the program to the click on a button of the action page.
@@ -38,6 +40,12 @@ std::string PageName(QWidget& window);
 bool IsMessageBox(QWidget& w);
 // The box answered with its first answer of consent.
 void Consent(QWidget& box);
+// A message box of the system: its text is the system's own, not empty and
+// without raw exception text, and no wait box lies over it.
+void CheckMessageBox(QWidget& box);
+// A message box that holds `part`, checked, then answered with `press`
+// (confirmed by default).
+void Expect(TSteps& steps, const QString& part, const QString& press = QStringLiteral("OK"));
 // Types the code into the code box of a code combo.
 void TypeCode(QWidget& window, const char* combo, const QString& code);
 // The basic page's birth year, household register, address and telephone.
@@ -77,3 +85,6 @@ TSteps FirstStart();
 TSteps FirstStartReopened();
 TSteps DownloadByHealthCard();
 TSteps DamagedInput();
+// The flows of the update and of ProxyWiz (UpdateFlows.cpp) by name; empty
+// for another name.
+TSteps UpdateFlow(const std::string& name);

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +28,28 @@ protected:
     std::string Host() const override { return "program"; }
 
     // Runs the flow in the built program and gives what it left.
-    FlowRun Run(const std::string& flow) override {
+    FlowRun Run(const std::string& flow) override { return RunProgram("ZvrWin", flow); }
+    FlowRun RunTool(const std::string& program, const std::string& flow) override { return RunProgram(program, flow); }
+
+    // run.sh removes itself once the updater it started has ended; the
+    // updater's exit code does not reach the test, its standard error does.
+    FlowRun AwaitHandedOffUpdater(const std::string& flow) override {
+        const fs::path script = bin_ / "run.sh";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60 * FlowTimeFactor);
+        while (fs::exists(script) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FlowRun run;
+        run.exitCode = fs::exists(script) ? -1 : 0;
+        run.errorOutput = TryReadFileBytes(ErrorFile("update-offer").string()).value_or("");
+        run.crashed = ReportsACrash(run.errorOutput);
+        run.result = TryReadFileBytes(ResultFile(flow).string()).value_or("");
+        return run;
+    }
+
+    // The standard error of the program's run, which the programs it starts share.
+    fs::path ErrorFile(const std::string& flow) const { return folder_.path() / (flow + ".stderr"); }
+
+    FlowRun RunProgram(const std::string& name, const std::string& flow) {
         EXPECT_FALSE(display_.Name().empty()) << "Xvfb did not start";
         ClearPictures(flow);
         QProcessEnvironment env;
@@ -56,7 +80,10 @@ protected:
         QProcess program;
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(QString::fromStdString(home_.string()));
-        program.start(QString::fromStdString((bin_ / "ZvrWin").string()), {});
+        // Files, not pipes: a program started by this one writes on after it ended.
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QString::fromStdString(ErrorFile(flow).string()));
+        program.start(QString::fromStdString((bin_ / name).string()), {});
         FlowRun run;
         if (!program.waitForStarted(10000)) {
             ADD_FAILURE() << "the program did not start";
@@ -69,7 +96,8 @@ protected:
         }
         run.crashed = program.exitStatus() == QProcess::CrashExit;
         run.exitCode = program.exitCode();
-        run.errorOutput = program.readAllStandardError().right(6000).toStdString();
+        const std::string errorOutput = TryReadFileBytes(ErrorFile(flow).string()).value_or("");
+        run.errorOutput = errorOutput.substr(errorOutput.size() - std::min<size_t>(errorOutput.size(), 6000));
         run.result = TryReadFileBytes(ResultFile(flow).string()).value_or("");
         return run;
     }
@@ -182,5 +210,8 @@ TEST_F(EndToEnd, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 
 // Flow 5.
 TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
+
+// Flow 6: the update and ProxyWiz, each program as built.
+TEST_F(EndToEnd, Update) { PlayUpdate(); }
 
 } // namespace

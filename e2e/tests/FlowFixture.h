@@ -3,18 +3,22 @@
 // the code tables, a home, settings and data folders of its own, the local
 // tax server on 127.0.0.1 with its test CA named in the settings, the values
 // the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
+#include "e2e/tests/UpdateFlowChecks.h"
 #include "exchange/ServerAddresses.h"
+#include "helpers/Cp950.h"
 #include "helpers/Base64.h"
 #include "helpers/DateTime.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
 #include "platform/ComObj.h"
+#include "platform/ProxySettings.h"
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
 #include "platform/tests/TestEnvironment.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ReturnDataFile.h"
 #include "tools/taxserver/LocalTaxServer.h"
+#include "tools/taxserver/RecordingProxy.h"
 #include "tools/taxserver/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +154,12 @@ protected:
     virtual FlowRun Run(const std::string& flow) = 0;
     // The host's name: its pictures of a flow lie in a folder of that name.
     virtual std::string Host() const = 0;
+    // Plays the flow in another program of the program folder ("update",
+    // "ProxyWiz") and gives what it left.
+    virtual FlowRun RunTool(const std::string& program, const std::string& flow) = 0;
+    // After the update was accepted: what the updater that the program
+    // handed over to left, playing that flow.
+    virtual FlowRun AwaitHandedOffUpdater(const std::string& flow) = 0;
 
     // Flow 1: the first start enters a household's return and saves it with
     // a password; the next start opens it and every page shows what was entered.
@@ -293,6 +303,86 @@ protected:
         EXPECT_NE(records.find("23456789"), std::string::npos) << "the telephone typed before leaving";
         EXPECT_EQ(server_.Requests().size(), 3u);
         ExpectWholeRunsLogged(1);
+    }
+
+    // Flow 6: the version check offers a newer release and hands over to the
+    // updater, which installs the list's one newer module and records the
+    // release. ProxyWiz then names a proxy, through which the updater's next
+    // request and the version check of the next start go; that start finds
+    // its release the newest.
+    void PlayUpdate() {
+        const std::string module = "libUpdRegModule.so";
+        const std::string moduleBytes = ReadFileBytes(ZVR_REG_MODULE);
+        // A module of the installed release stays as it is, not even downloaded.
+        const std::string kept = "libPDF417.so";
+        const std::string list = UpdateListOf(server_.BaseURL(), {{kept, "1060518", "/files/" + kept},
+                                                                  {module, OfferedDate, "/files/" + module}});
+        const std::string newer = std::string(OfferedVersion) + "," + OfferedDate;
+        server_.Queue(VersionPath, TScriptedReply::Text(newer));
+        server_.Queue(UpdateListPath, TScriptedReply::Text(list));
+        server_.Queue("/files/" + module, TScriptedReply::Binary(moduleBytes));
+        extraEnvironment_ = {{"ZVR_E2E_NEXT_FLOW", "update-run"},
+                             {"ZVR_E2E_NEXT_RESULT", ResultFile("update-run").string()}};
+        ExpectCompleted(Run("update-offer"));
+        EXPECT_EQ(Setting("Version") + " " + Setting("Date"), std::string(OfferedVersion) + " 1060518");
+
+        const FlowRun updated = AwaitHandedOffUpdater("update-run");
+        ExpectCompleted(updated);
+        for (const std::string& line : std::vector<std::string>{"run.sh: ./update|rm -f run.sh|", "log: 安裝更新檔案(" + module + ")完成",
+                                        "log: 已經完成更新流程！", std::string("lblNowVersion: ") + OfferedVersion + " " + OfferedDate})
+            EXPECT_EQ(LinesOf(updated.result, line).size(), 1u) << line << "\n" << updated.result;
+        EXPECT_EQ(TryReadFileBytes((bin_ / module).string()).value_or("<missing>"), moduleBytes);
+        EXPECT_EQ(ReadFileBytes((bin_ / kept).string()), ReadFileBytes(std::string(ZVR_BIN_DIR) + "/" + kept));
+        EXPECT_EQ(LinesOf(updated.result, "log: 開始下載：").size(), 1u) << updated.result;
+        EXPECT_EQ(Setting("Version") + " " + Setting("Date"), std::string(OfferedVersion) + " " + OfferedDate);
+        {
+            ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+            EXPECT_TRUE(ModuleRegistered((bin_ / module).string()));
+        }
+        EXPECT_NE(UpdaterLog().find("已經完成更新流程！"), std::string::npos) << "the log kept as the updater ended";
+        const std::vector<TRecordedRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].target.substr(0, std::string(VersionPath).size()), VersionPath);
+        EXPECT_EQ(requests[1].target, std::string(UpdateListPath) + "?ver=" + OfferedVersion);
+        EXPECT_EQ(requests[2].target, "/files/" + module);
+
+        TRecordingProxy proxy;
+        extraEnvironment_ = {{"ZVR_E2E_PROXY_HOST", "127.0.0.1"}, {"ZVR_E2E_PROXY_PORT", std::to_string(proxy.Port())}};
+        ExpectCompleted(RunTool("ProxyWiz", "proxywiz"));
+        const ProxySettings saved = ReadProxySettings(bin_ / "SetProxy.ini");
+        EXPECT_EQ(saved.host + ":" + saved.port, "127.0.0.1:" + std::to_string(proxy.Port()));
+        const std::string tunnel = "CONNECT 127.0.0.1:" + std::to_string(server_.Port()) + " ";
+
+        server_.Queue(UpdateListPath, TScriptedReply::Text(list));
+        const FlowRun current = RunTool("update", "update-current");
+        ExpectCompleted(current);
+        EXPECT_EQ(LinesOf(current.result, "log: 目前版本與最新版本相同！").size(), 1u) << current.result;
+        ASSERT_EQ(proxy.RequestLines().size(), 1u) << "the updater's next request goes through the proxy";
+        EXPECT_EQ(proxy.RequestLines()[0].rfind(tunnel, 0), 0u) << proxy.RequestLines()[0];
+
+        server_.Queue(VersionPath, TScriptedReply::Text(newer));
+        ExpectCompleted(Run("version-current"));
+        ASSERT_EQ(proxy.RequestLines().size(), 2u) << "the next start's version check goes through the proxy";
+        EXPECT_EQ(proxy.RequestLines()[1].rfind(tunnel, 0), 0u) << proxy.RequestLines()[1];
+        EXPECT_EQ(server_.Requests().size(), 5u);
+        // The accepted update ends the program at once, without its end line.
+        EXPECT_EQ(StartAndEndLines(ActionLog()),
+                  (std::vector<std::string>{"系統啟動.", "系統啟動.", "系統結束.", "系統啟動.", "系統結束."}))
+            << ActionLog();
+    }
+
+    // A value of the program's settings.
+    std::string Setting(const std::string& name) const {
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        return TRegistrySettings().ReadSetting(name);
+    }
+    // The updater's saved logs, in UTF-8.
+    std::string UpdaterLog() const {
+        std::string all;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(bin_ / "Log", none))
+            all += Cp950ToUtf8(ReadFileBytes(entry.path().string()));
+        return all;
     }
 
     // The lines of the result that begin with `prefix`.

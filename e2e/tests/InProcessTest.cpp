@@ -10,10 +10,13 @@
 #include "helpers/widgets/QtUserInterface.h"
 #include "mainwindow/ZvrWin.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+#include "updater/proxywiz/widgets/ProxyWizEntry.h"
+#include "updater/update/widgets/uUpdateMain.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,8 +54,48 @@ protected:
 
     std::string Host() const override { return displayForXcb.display ? "in-process-xcb" : "in-process-offscreen"; }
 
+    std::vector<std::vector<std::string>> detachedStarts; // program, arguments..., folder
+
     // Plays the flow through the program's entry and gives what it left.
     FlowRun Run(const std::string& flow) override {
+        return Play(flow, [this] { return PrepareProgramRun(bin_.string()); }, [this] {
+            TZvrWinServices services;
+            services.Now = [this] { return today; };
+            services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
+            // The hand-off to the updater is played by AwaitHandedOffUpdater.
+            services.StartDetached = [this](const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& folder) {
+                detachedStarts.push_back({program});
+                detachedStarts.back().insert(detachedStarts.back().end(), arguments.begin(), arguments.end());
+                detachedStarts.back().push_back(folder);
+                return true;
+            };
+            return RunProgramEntry(services);
+        });
+    }
+
+    // The updater through its window, as its program shows it; ProxyWiz through its entry.
+    FlowRun RunTool(const std::string& program, const std::string& flow) override {
+        return Play(flow, [this] { ExeDir = bin_.string() + "/"; return true; }, [&program] {
+            if (program == "ProxyWiz")
+                return RunProxyWizEntry();
+            TfrmUpdateMain window({ExeDir, "", ExeDir + program});
+            window.show();
+            RunUntilClosed(window);
+            return 0;
+        });
+    }
+
+    // The program asked to start run.sh in its folder; the script's updater
+    // is then played here.
+    FlowRun AwaitHandedOffUpdater(const std::string& flow) override {
+        EXPECT_EQ(detachedStarts, (std::vector<std::vector<std::string>>{{"/bin/sh", "run.sh", bin_.string() + "/"}}));
+        return RunTool("update", flow);
+    }
+
+    // Runs the program in the flow's environment with the flow's user
+    // interface, the driver playing the flow once `prepare` has run.
+    FlowRun Play(const std::string& flow, const std::function<bool()>& prepare, const std::function<int()>& program) {
         if (displayForXcb.display) {
             EXPECT_FALSE(displayForXcb.display->Name().empty()) << "Xvfb did not start";
         }
@@ -64,17 +107,14 @@ protected:
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<TFlowUserInterface>());
 
         FlowRun run;
-        if (PrepareProgramRun(bin_.string())) {
+        if (prepare()) {
             TE2EDriver& driver = StartDriver(flow, Host(), ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
             driver.failureHook = [result = ResultFile(flow)](const std::string& why) {
                 std::fprintf(stderr, "%s\nthe flow failed: %s\n", TryReadFileBytes(result.string()).value_or("").c_str(),
                              why.c_str());
                 std::fflush(stderr);
             };
-            TZvrWinServices services;
-            services.Now = [this] { return today; };
-            services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
-            run.exitCode = RunProgramEntry(services);
+            run.exitCode = program();
             StopDriver();
         }
         InstallUserInterface(std::move(previous));
@@ -92,5 +132,8 @@ TEST_F(InProcess, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 
 // Flow 5.
 TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
+
+// Flow 6: the update and ProxyWiz.
+TEST_F(InProcess, Update) { PlayUpdate(); }
 
 } // namespace

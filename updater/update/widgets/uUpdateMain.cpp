@@ -90,9 +90,10 @@ void TfrmUpdateMain::ShowView(const TUpdateView& view) {
         vleLog->setCurrentCell(static_cast<int>(row), 1);
         vleLog->scrollToItem(vleLog->item(static_cast<int>(row), 1));
     }
-    // Sizes beyond the bar's range are shown in KiB.
+    // Sizes beyond the bar's range are shown in KiB. Without a size the bar
+    // is empty: a bar of no range would show Qt's busy indicator.
     const bool large = view.progressMax > 0x7FFFFFFF;
-    pbDownloadStatus->setMaximum(static_cast<int>(large ? view.progressMax / 1024 : view.progressMax));
+    pbDownloadStatus->setMaximum(std::max(1, static_cast<int>(large ? view.progressMax / 1024 : view.progressMax)));
     pbDownloadStatus->setValue(static_cast<int>(large ? view.progressPosition / 1024 : view.progressPosition));
     pbDownloadStatus->setToolTip(Text(view.progressHint));
     gbDownload->setTitle(Text(view.groupCaption));

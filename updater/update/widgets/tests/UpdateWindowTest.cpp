@@ -131,6 +131,21 @@ TEST_F(UpdateWindowTest, ShowsTheRunWhileItDownloadsAndWhenItIsDone) {
     SaveScreenshot(form, "uUpdateMain", "done");
 }
 
+// A run that downloads nothing leaves the bar empty, not busy.
+TEST_F(UpdateWindowTest, TheBarStaysEmptyWhenNothingIsDownloaded) {
+    TUpdateSandbox::SetSetting("Version", "105");
+    TUpdateSandbox::SetSetting("Date", "1060601");
+    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(server.BaseURL(), "a.dat", "/files/a.dat", "D"))));
+    TfrmUpdateMain form(Options());
+    ShowActive(form);
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_EQ(LogTexts(*Named<QTableWidget>(form, "vleLog")).back(), "目前版本與最新版本相同！");
+    const QProgressBar* bar = Named<QProgressBar>(form, "pbDownloadStatus");
+    EXPECT_GT(bar->maximum(), bar->minimum());
+    EXPECT_EQ(bar->value(), bar->minimum());
+    SaveScreenshot(form, "uUpdateMain", "current");
+}
+
 TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
     const std::string base = server.BaseURL();
     server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "a.dat", "/files/a.dat", "D"))));
