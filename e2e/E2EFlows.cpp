@@ -7,6 +7,9 @@
 //   download-health-card   (DownloadFlows.cpp) the health-card login and the
 //                          own download, its items chosen, the return computed
 //   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
+//   download-citizen-card, card-removed-signing, download-financial-cert
+//                          (CardLoginFlows.cpp) the own download after a
+//                          citizen-card or a financial-certificate login
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -452,5 +455,11 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return DownloadByHealthCard();
     if (name == "damaged-input")
         return DamagedInput();
+    if (name == "download-citizen-card")
+        return DownloadByCitizenCard();
+    if (name == "card-removed-signing")
+        return CardRemovedWhileSigning();
+    if (name == "download-financial-cert")
+        return DownloadByFinancialCert();
     return {};
 }

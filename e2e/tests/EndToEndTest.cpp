@@ -181,4 +181,11 @@ TEST_F(EndToEnd, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 // Flow 5.
 TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
 
+// Flow 2 by citizen card and by financial certificate.
+TEST_F(EndToEnd, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
+TEST_F(EndToEnd, DownloadByFinancialCert) { PlayDownloadByFinancialCert(); }
+
+// Flow 5, the card pulled out as the download signs.
+TEST_F(EndToEnd, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
+
 } // namespace

@@ -4,6 +4,7 @@
 // flow drives the windows as in the built program; the system's message
 // boxes and file choosers, which the user-interface seam shows, take the
 // flow's answers.
+#include "e2e/E2ECardReader.h"
 #include "e2e/E2EDriver.h"
 #include "e2e/tests/FlowFixture.h"
 #include "helpers/DateTime.h"
@@ -58,6 +59,8 @@ protected:
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<TFlowUserInterface>());
 
         FlowRun run;
+        std::string cardReaderProblem;
+        EXPECT_TRUE(ConnectFlowCardReader(cardReaderProblem)) << cardReaderProblem;
         if (PrepareProgramRun(bin_.string())) {
             TE2EDriver& driver = StartDriver(flow, ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
             driver.failureHook = [result = ResultFile(flow)](const std::string& why) {
@@ -86,5 +89,12 @@ TEST_F(InProcess, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 
 // Flow 5.
 TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
+
+// Flow 2 by citizen card and by financial certificate.
+TEST_F(InProcess, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
+TEST_F(InProcess, DownloadByFinancialCert) { PlayDownloadByFinancialCert(); }
+
+// Flow 5, the card pulled out as the download signs.
+TEST_F(InProcess, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 
 } // namespace
