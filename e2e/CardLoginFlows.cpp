@@ -5,11 +5,14 @@
 //                            dialog, the holder's ID typed, the terms agreed;
 //                            the download signed by the card, its items all
 //                            chosen, the return computed
-//   card-removed-signing     the same login; the card pulled from the reader
-//                            as the download signs: the card's message, the
-//                            PIN asked again and given up, the download's
-//                            failure told; back at the action page the card
-//                            goes in again and the download goes through
+//   card-removed-signing     the same login, the card pulled from the reader
+//                            as the PIN dialog asks: the card's message, the
+//                            PIN asked again, typed with the card back in;
+//                            the card pulled again as the download signs: the
+//                            card's message, the PIN asked again and given
+//                            up, the download's failure told; back at the
+//                            action page the card goes in again and the
+//                            download goes through
 //   download-financial-cert  the financial certificate of the user's store,
 //                            its issuer chosen, the holder's name and ID
 //                            typed, its PIN (ZVR_E2E_CERT_PIN) typed in the
@@ -31,9 +34,28 @@ void TypePIN(TSteps& steps, const std::string& what) {
     });
 }
 
+// The card pulled from the reader while the PIN dialog asks: the PIN typed
+// signs without the card, which says so; the PIN asked again is typed with
+// the card back in.
+void PINWithTheCardPulledOut(TSteps& steps) {
+    Add(steps, "the card's PIN at the login, the card pulled out", ModalNamed(QStringLiteral("fmInputPIN")),
+        [](QWidget& dialog) {
+            SetCardInReader(false);
+            TypeOver(dialog, QStringLiteral("edPIN"), Env("ZVR_E2E_CARD_PIN"));
+            ClickOn(dialog, QStringLiteral("btConfirm"));
+        });
+    Expect(steps, QStringLiteral("No smart card inserted."));
+    Add(steps, "the PIN asked again, the card back in", ModalNamed(QStringLiteral("fmInputPIN")),
+        [](QWidget& dialog) {
+            SetCardInReader(true);
+            TypeOver(dialog, QStringLiteral("edPIN"), Env("ZVR_E2E_CARD_PIN"));
+            ClickOn(dialog, QStringLiteral("btConfirm"));
+        });
+}
+
 // The citizen card's login: the card read, its PIN proved, the holder's ID
 // typed, the terms agreed; at the action page.
-void CitizenCardLogin(TSteps& steps) {
+void CitizenCardLogin(TSteps& steps, bool pulledAtThePIN = false) {
     ToStartUp(steps, false);
     ToLoginMethods(steps);
     Add(steps, "start-up: citizen card", StartUpAt("GradBtn4"),
@@ -41,7 +63,10 @@ void CitizenCardLogin(TSteps& steps) {
     Answer(steps, QStringLiteral("申報期間已於106年6月1日截止"), QStringLiteral("OK"));
     Answer(steps, QStringLiteral("請確定已插入申報人本人的憑證IC卡"), QStringLiteral("OK"));
     Answer(steps, QStringLiteral("建議使用WIN XP SP3以上版本"), QStringLiteral("OK"));
-    TypePIN(steps, "the card's PIN at the login");
+    if (pulledAtThePIN)
+        PINWithTheCardPulledOut(steps);
+    else
+        TypePIN(steps, "the card's PIN at the login");
     Answer(steps, QStringLiteral("憑證持有人：C=TW, CN=") + Env("ZVR_E2E_NAME"), QStringLiteral("OK"));
     Enter(steps, "edPassword", Env("ZVR_E2E_IDN"));
     Add(steps, "terms of use, agreed", ModalNamed(QStringLiteral("frmStartDoc")),
@@ -73,7 +98,7 @@ TSteps DownloadByCitizenCard() {
 
 TSteps CardRemovedWhileSigning() {
     TSteps steps;
-    CitizenCardLogin(steps);
+    CitizenCardLogin(steps, true);
     // The card leaves the reader as the download begins to sign with the
     // login's PIN.
     Add(steps, "start-up: 2. download, the card pulled out", ActionPageBack(), [](QWidget& form) {
