@@ -14,9 +14,11 @@
 //                            action page the card goes in again and the
 //                            download goes through
 //   download-financial-cert  the financial certificate of the user's store,
-//                            its issuer chosen, the holder's name and ID
-//                            typed, its PIN (ZVR_E2E_CERT_PIN) typed in the
-//                            signing module's own dialog; the same download
+//                            its issuer (ZVR_E2E_CERT_ISSUER) chosen among
+//                            the online-trading ones, the holder's name and
+//                            ID typed, its PIN (ZVR_E2E_CERT_PIN) typed in
+//                            the signing module's own dialog at each
+//                            signature; the same download
 #include "e2e/E2ECardReader.h"
 #include "e2e/E2ESteps.h"
 
@@ -73,13 +75,19 @@ void CitizenCardLogin(TSteps& steps, bool pulledAtThePIN = false) {
         [](QWidget& terms) { ClickOn(terms, QStringLiteral("btnOk")); });
 }
 
-// The certificate's PIN typed in the signing module's own dialog, which it
-// shows for each signature.
+// The certificate's PIN typed in the signing module's own dialog: the
+// e-tax module's or the CA module's.
 void TypeCertificatePIN(TSteps& steps, const std::string& what) {
-    Add(steps, what, ModalNamed(QStringLiteral("frmAskPin")), [](QWidget& dialog) {
-        TypeOver(dialog, QStringLiteral("edtPin"), Env("ZVR_E2E_CERT_PIN"));
-        ClickOn(dialog, QStringLiteral("btnOK"));
-    });
+    Add(steps, what,
+        [] {
+            QWidget* dialog = ModalNamed(QStringLiteral("frmAskPin"))();
+            return dialog ? dialog : ModalNamed(QStringLiteral("frmTaxPassword"))();
+        },
+        [](QWidget& dialog) {
+            const bool eTax = dialog.objectName() == QLatin1String("frmAskPin");
+            TypeOver(dialog, eTax ? QStringLiteral("edtPin") : QStringLiteral("edtPassword"), Env("ZVR_E2E_CERT_PIN"));
+            ClickOn(dialog, QStringLiteral("btnOK"));
+        });
 }
 
 void PressDownload(TSteps& steps, const std::string& what) {

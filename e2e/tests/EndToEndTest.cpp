@@ -183,9 +183,14 @@ TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
 
 // Flow 2 by citizen card and by financial certificate.
 TEST_F(EndToEnd, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
-TEST_F(EndToEnd, DownloadByFinancialCert) { PlayDownloadByFinancialCert(); }
+TEST_F(EndToEnd, DownloadByFinancialCertOfTheETaxModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::ETax);
+}
+TEST_F(EndToEnd, DownloadByFinancialCertOfTheCAModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::CertificateAuthority);
+}
 
-// Flow 5, the card pulled out as the download signs.
+// Flow 5, the card pulled out as the PIN is asked and as the download signs.
 TEST_F(EndToEnd, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 
 } // namespace

@@ -48,12 +48,23 @@ void TFlowCards::InsertCitizenCard(const std::string& name, const std::string& i
     state_->pin = pin;
 }
 
-void TFlowCards::AddFinancialCertificate(const std::string& idn, const std::string& pin,
-                                         const std::filesystem::path& data) {
+std::string TFlowCards::AddFinancialCertificate(TCertModule module, const std::string& idn, const std::string& pin,
+                                                const std::filesystem::path& data) {
     ScopedEnvironment machineHive("ZVR_MACHINE_CONFIG", state_->machine.string());
     ScopedEnvironment userHive("XDG_CONFIG_HOME", state_->config.string());
     ScopedEnvironment userData("XDG_DATA_HOME", data.string());
-    AddETaxCertificate(*state_->ca, state_->folder / "ids", "TSS", idn, true, pin);
+    if (module == TCertModule::ETax) {
+        AddETaxCertificate(*state_->ca, state_->folder / "ids", "TSS", idn, true, pin);
+        return "/C=TW/OU=TSS/CN=" + idn;
+    }
+    AddToMyStore(*state_->ca, state_->folder / "ids",
+                 Utf8Names({{"OU", "YUANTA"}, {"OU", "YUANTA-CA"}, {"CN", ("TW" + idn).c_str()}}),
+                 Utf8Names({{"C", "TW"},
+                            {"O", "Halvetra Inc."},
+                            {"OU", "Certification Service Provider"},
+                            {"CN", "Pelca Secure CA"}}),
+                 pin);
+    return "/OU=YUANTA/OU=YUANTA-CA/CN=TW" + idn;
 }
 
 TFlowEnvironment TFlowCards::Environment() const {

@@ -30,9 +30,13 @@ public:
     // The holder's citizen card (name, the last four digits of the ID) with
     // the PIN, in the reader.
     void InsertCitizenCard(const std::string& name, const std::string& idDigits, const std::string& pin);
-    // The certificate of the e-tax module's issuer for the ID, its key kept
-    // with the PIN, in the store under the user's data folder.
-    void AddFinancialCertificate(const std::string& idn, const std::string& pin, const std::filesystem::path& data);
+    // The signing module a financial certificate is for.
+    enum class TCertModule { ETax, CertificateAuthority };
+    // A certificate for the ID of the shape and issuer the module looks for
+    // (the e-tax module's TSS, the CA module's YUANTA), its key kept with
+    // the PIN, in the store under the user's data folder; its subject ("/OU=...").
+    std::string AddFinancialCertificate(TCertModule module, const std::string& idn, const std::string& pin,
+                                        const std::filesystem::path& data);
 
     // What the program needs to find them (ZVR_MACHINE_CONFIG, SOFTHSM2_CONF, ZVR_E2E_CARD_*).
     TFlowEnvironment Environment() const;

@@ -303,8 +303,10 @@ protected:
     // Flow 2 by citizen card: the card read at the login with its PIN, the
     // download signed by it, its items all chosen, the return computed.
     void PlayDownloadByCitizenCard() { PlayCitizenCardFlow("download-citizen-card"); }
-    // Flow 5, the card pulled from the reader as the download signs: the
-    // failed signature sends nothing; with the card back the download goes through.
+    // Flow 5, the card pulled from the reader as the login's PIN dialog asks
+    // and again as the download signs: each time the card's message, the
+    // login kept; the failed signature sends nothing; with the card back the
+    // download goes through.
     void PlayCardRemovedWhileSigning() { PlayCitizenCardFlow("card-removed-signing"); }
 
     void PlayCitizenCardFlow(const std::string& flow) {
@@ -320,31 +322,33 @@ protected:
         ExpectWholeRunsLogged(1);
     }
 
-    // Flow 2 by financial certificate: the e-tax module's certificate in
-    // the user's store, its PIN asked by the module, the download signed.
-    void PlayDownloadByFinancialCert() {
+    // Flow 2 by financial certificate: a certificate of the user's store for
+    // the e-tax or the CA module, its PIN asked by the module, the download
+    // signed. The certificates' issuers are not the test CA: the signature
+    // holds for the holder's certificate the seal carries.
+    void PlayDownloadByFinancialCert(TFlowCards::TCertModule module) {
         const std::string idn = "A123456789";
+        const bool eTax = module == TFlowCards::TCertModule::ETax;
         TFlowCards cards(folder_ / "cards", certificates_, bin_, folder_ / "machine", config_);
-        ASSERT_NO_FATAL_FAILURE(cards.AddFinancialCertificate(idn, "cert-pin-1", data_));
+        std::string holder;
+        ASSERT_NO_FATAL_FAILURE(holder = cards.AddFinancialCertificate(module, idn, "cert-pin-1", data_));
         extraEnvironment_ = cards.Environment();
         extraEnvironment_.insert(extraEnvironment_.end(), {{"ZVR_E2E_IDN", idn},
                                                            {"ZVR_E2E_NAME", "林小華"},
-                                                           {"ZVR_E2E_CERT_ISSUER", "台新綜合證券"},
+                                                           {"ZVR_E2E_CERT_ISSUER", eTax ? "台新綜合證券" : "元大證券"},
                                                            {"ZVR_E2E_CERT_PIN", "cert-pin-1"}});
         QueueTheOwnReturn();
         const FlowRun run = Run("download-financial-cert");
         ExpectCompleted(run);
         const std::vector<TRecordedRequest> requests = server_.Requests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].Field("certTp"), "7") << "the e-tax module's certificate";
+        EXPECT_EQ(requests[0].Field("certTp"), eTax ? "7" : "3") << "the kind of the issuer's module";
         EXPECT_EQ(requests[0].Field("idn"), idn);
-        // The e-tax module's issuer is not the test CA: the signature holds
-        // for the holder's certificate the seal carries.
         std::string signer;
         const std::optional<std::string> signedText = cards.CarriedSignerContent(requests[0].Field("seal"), signer);
         ASSERT_TRUE(signedText) << "the seal does not verify: " << requests[0].Field("seal");
         EXPECT_EQ(*signedText, idn);
-        EXPECT_EQ(signer, "/C=TW/OU=TSS/CN=" + idn);
+        EXPECT_EQ(signer, holder);
         EXPECT_FALSE(requests[0].Field("name").empty()) << "the holder's name";
         ExpectWholeRunsLogged(1);
     }

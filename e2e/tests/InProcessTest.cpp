@@ -92,9 +92,14 @@ TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
 
 // Flow 2 by citizen card and by financial certificate.
 TEST_F(InProcess, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
-TEST_F(InProcess, DownloadByFinancialCert) { PlayDownloadByFinancialCert(); }
+TEST_F(InProcess, DownloadByFinancialCertOfTheETaxModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::ETax);
+}
+TEST_F(InProcess, DownloadByFinancialCertOfTheCAModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::CertificateAuthority);
+}
 
-// Flow 5, the card pulled out as the download signs.
+// Flow 5, the card pulled out as the PIN is asked and as the download signs.
 TEST_F(InProcess, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 
 } // namespace
