@@ -19,7 +19,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Internet filing chosen, at the login methods.
+void ToLoginMethods(TSteps& steps) {
+    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
+    Add(steps, "start-up: internet filing", StartUpAt("GradBtn2"),
+        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn2")); });
+    Answer(steps, QStringLiteral("網路申報【須於106年6月1日前"), QStringLiteral("OK"));
+}
 
 // The start-up dialog back at its action page, taking clicks again.
 std::function<QWidget*()> ActionPageBack() {
@@ -33,6 +39,8 @@ void PressOnActionPage(TSteps& steps, const char* button, const std::string& wha
     Add(steps, "start-up: " + what, ActionPageBack(),
         [button](QWidget& form) { ClickOn(form, QString::fromLatin1(button)); });
 }
+
+namespace {
 
 // The query code's first panel sent; the household check answers.
 void QueryCodeLogin(TSteps& steps, const std::string& what) {
@@ -48,14 +56,6 @@ void ShowsWhatWasEntered(TSteps& steps) {
         EXPECT_EQ(EditText(window, "teADDR"), QStringLiteral("敦化北路１號"));
         EXPECT_EQ(EditText(window, "cedtBasic_TEL_D2"), QStringLiteral("23456789"));
     });
-}
-
-// Internet filing chosen, at the login methods.
-void ToLoginMethods(TSteps& steps) {
-    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
-    Add(steps, "start-up: internet filing", StartUpAt("GradBtn2"),
-        [](QWidget& form) { ClickOn(form, QStringLiteral("GradBtn2")); });
-    Answer(steps, QStringLiteral("網路申報【須於106年6月1日前"), QStringLiteral("OK"));
 }
 
 // The health card's login: the card read, the holder's ID typed, the terms agreed.
@@ -84,6 +84,11 @@ TSteps DownloadByHealthCard() {
             TypeOver(dialog, QStringLiteral("edPassword"), Env("ZVR_E2E_CARD_PASSWORD"));
             ClickOn(dialog, QStringLiteral("btConfirm"));
         });
+    TakeTheOwnDownloadIn(steps);
+    return steps;
+}
+
+void TakeTheOwnDownloadIn(TSteps& steps) {
     Add(steps, "the download's notes, read", ModalNamed(QStringLiteral("frmDownloadMsg")),
         [](QWidget& notes) { ClickOn(notes, QStringLiteral("btnOK")); });
     Expect(steps, QStringLiteral("所得及扣除額資料帶入申報書後"));
@@ -98,7 +103,10 @@ TSteps DownloadByHealthCard() {
     Expect(steps, QStringLiteral("下載資料已帶入申報資料"));
     Add(steps, "the survey, answered", ModalNamed(QStringLiteral("frmServey")), [](QWidget& survey) {
         ClickOn(survey, QStringLiteral("rgServey0"));
-        ClickOn(survey, QStringLiteral("rgNHICC0"));
+        // The health card's question comes only after its login.
+        QWidget* healthCard = survey.findChild<QWidget*>(QStringLiteral("rgNHICC0"));
+        if (healthCard && healthCard->isVisible())
+            ClickOn(survey, QStringLiteral("rgNHICC0"));
         ClickOn(survey, QStringLiteral("GradBtn1"));
     });
     // The salary chosen is computed: the exemptions of the taxpayer and the
@@ -115,7 +123,6 @@ TSteps DownloadByHealthCard() {
     });
     Answer(steps, QStringLiteral("本案尚未完成網路申報，是否要上傳後再離開"), QStringLiteral("No"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
-    return steps;
 }
 
 TSteps DamagedInput() {

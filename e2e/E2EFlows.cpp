@@ -8,6 +8,9 @@
 //                          own download, its items chosen, the return computed
 //   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
 //   update-..., proxywiz   (UpdateFlows.cpp) the update offered, the updater and ProxyWiz
+//   download-citizen-card, card-removed-signing, download-financial-cert-etax|-ca
+//                          (CardLoginFlows.cpp) the own download after a
+//                          citizen-card or a financial-certificate login
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -481,5 +484,11 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return DamagedInput();
     if (TSteps steps = UpdateFlow(name); !steps.empty())
         return steps;
+    if (name == "download-citizen-card")
+        return DownloadByCitizenCard();
+    if (name == "card-removed-signing")
+        return CardRemovedWhileSigning();
+    if (name == "download-financial-cert-etax" || name == "download-financial-cert-ca")
+        return DownloadByFinancialCert();
     return {};
 }

@@ -80,6 +80,16 @@ void TypeLoginAndPictureCode(QWidget& form);
 // Its second panel: the birth date and the query code.
 void TypeBirthAndQueryCode(QWidget& form);
 
+// Internet filing chosen, at the login methods.
+void ToLoginMethods(TSteps& steps);
+// The start-up dialog back at its action page, taking clicks again.
+std::function<QWidget*()> ActionPageBack();
+// A click on a button of the action page once it takes clicks again.
+void PressOnActionPage(TSteps& steps, const char* button, const std::string& what);
+// The own download's notes, lists and items, all chosen, taken into the
+// return; the main window shows it computed, and is left without saving.
+void TakeTheOwnDownloadIn(TSteps& steps);
+
 // The flows.
 TSteps FirstStart();
 TSteps FirstStartReopened();
@@ -88,3 +98,6 @@ TSteps DamagedInput();
 // The flows of the update and of ProxyWiz (UpdateFlows.cpp) by name; empty
 // for another name.
 TSteps UpdateFlow(const std::string& name);
+TSteps DownloadByCitizenCard();
+TSteps CardRemovedWhileSigning();
+TSteps DownloadByFinancialCert();

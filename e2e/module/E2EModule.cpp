@@ -2,6 +2,7 @@
 // starts the flow ZVR_E2E_FLOW once the program's QApplication exists. The
 // flow writes its steps to ZVR_E2E_RESULT; a failed check of the form-test
 // functions becomes a line of that file, and a failed flow ends the program.
+#include "e2e/E2ECardReader.h"
 #include "e2e/E2EDriver.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ void StartFlow() {
     const int seconds = std::atoi(Env("ZVR_E2E_STEP_SECONDS").c_str());
     StartDriver(Env("ZVR_E2E_FLOW"), Env("ZVR_E2E_HOST"), Env("ZVR_E2E_RESULT"), std::chrono::seconds(seconds > 0 ? seconds : 20));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
+    if (std::string why; !ConnectFlowCardReader(why))
+        Driver().Fail(why);
 }
 
 // Runs once the QApplication exists; the driver starts with the first

@@ -214,4 +214,16 @@ TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
 // Flow 6: the update and ProxyWiz, each program as built.
 TEST_F(EndToEnd, Update) { PlayUpdate(); }
 
+// Flow 2 by citizen card and by financial certificate.
+TEST_F(EndToEnd, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
+TEST_F(EndToEnd, DownloadByFinancialCertOfTheETaxModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::ETax);
+}
+TEST_F(EndToEnd, DownloadByFinancialCertOfTheCAModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::CertificateAuthority);
+}
+
+// Flow 5, the card pulled out as the PIN is asked and as the download signs.
+TEST_F(EndToEnd, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
+
 } // namespace

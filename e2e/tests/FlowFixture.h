@@ -4,6 +4,7 @@
 // tax server on 127.0.0.1 with its test CA named in the settings, the values
 // the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
 #include "e2e/tests/UpdateFlowChecks.h"
+#include "e2e/tests/FlowCards.h"
 #include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/Base64.h"
@@ -249,9 +250,7 @@ protected:
         extraEnvironment_ = {{"ZVR_MACHINE_CONFIG", machine.string()},
                              {"ZVR_E2E_IDN", idn},
                              {"ZVR_E2E_CARD_PASSWORD", "nhi-pass-1"}};
-        const std::string older = ReadFileBytes(ZVR_OLDER_RETURN);
-        server_.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(older) +
-                                                         ">date_time=20170501093000>idn=6789>"));
+        QueueTheOwnReturn();
         const FlowRun run = Run("download-health-card");
         ExpectCompleted(run);
         const std::vector<TRecordedRequest> requests = server_.Requests();
@@ -383,6 +382,93 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(bin_ / "Log", none))
             all += Cp950ToUtf8(ReadFileBytes(entry.path().string()));
         return all;
+    }
+
+    // The download's reply: a return of the older format, so that its notes,
+    // lists and items come.
+    void QueueTheOwnReturn() {
+        const std::string older = ReadFileBytes(ZVR_OLDER_RETURN);
+        server_.Queue(DownloadPath, TScriptedReply::Text("result_id=0>result_data=" + Base64Encode(older) +
+                                                         ">date_time=20170501093000>idn=6789>"));
+    }
+
+    // Flow 2 by citizen card: the card read at the login with its PIN, the
+    // download signed by it, its items all chosen, the return computed.
+    void PlayDownloadByCitizenCard() { PlayCitizenCardFlow("download-citizen-card"); }
+    // Flow 5, the card pulled from the reader as the login's PIN dialog asks
+    // and again as the download signs: each time the card's message, the
+    // login kept; the failed signature sends nothing; with the card back the
+    // download goes through.
+    void PlayCardRemovedWhileSigning() { PlayCitizenCardFlow("card-removed-signing"); }
+
+    void PlayCitizenCardFlow(const std::string& flow) {
+        if (!TFlowCards::SoftHsmInstalled())
+            GTEST_SKIP() << "SoftHSM2 is not installed";
+        TFlowCards cards(folder_ / "cards", certificates_, bin_, folder_ / "machine", config_);
+        ASSERT_NO_FATAL_FAILURE(InsertTheCitizenCard(cards));
+        server_.SetSealTrust({certificates_.caFile, {}, {}});
+        QueueTheOwnReturn();
+        const FlowRun run = Run(flow);
+        ExpectCompleted(run);
+        ExpectOneCardSignedDownload();
+        ExpectWholeRunsLogged(1);
+    }
+
+    // Flow 2 by financial certificate: a certificate of the user's store for
+    // the e-tax or the CA module, its PIN asked by the module, the download
+    // signed. The certificates' issuers are not the test CA: the signature
+    // holds for the holder's certificate the seal carries.
+    void PlayDownloadByFinancialCert(TFlowCards::TCertModule module) {
+        const std::string idn = "A123456789";
+        const bool eTax = module == TFlowCards::TCertModule::ETax;
+        TFlowCards cards(folder_ / "cards", certificates_, bin_, folder_ / "machine", config_);
+        std::string holder;
+        ASSERT_NO_FATAL_FAILURE(holder = cards.AddFinancialCertificate(module, idn, "cert-pin-1", data_));
+        extraEnvironment_ = cards.Environment();
+        extraEnvironment_.insert(extraEnvironment_.end(), {{"ZVR_E2E_IDN", idn},
+                                                           {"ZVR_E2E_NAME", "林小華"},
+                                                           {"ZVR_E2E_CERT_ISSUER", eTax ? "台新綜合證券" : "元大證券"},
+                                                           {"ZVR_E2E_CERT_PIN", "cert-pin-1"}});
+        QueueTheOwnReturn();
+        const FlowRun run = Run(eTax ? "download-financial-cert-etax" : "download-financial-cert-ca");
+        ExpectCompleted(run);
+        const std::vector<TRecordedRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Field("certTp"), eTax ? "7" : "3") << "the kind of the issuer's module";
+        EXPECT_EQ(requests[0].Field("idn"), idn);
+        std::string signer;
+        const std::optional<std::string> signedText = cards.CarriedSignerContent(requests[0].Field("seal"), signer);
+        ASSERT_TRUE(signedText) << "the seal does not verify: " << requests[0].Field("seal");
+        EXPECT_EQ(*signedText, idn);
+        EXPECT_EQ(signer, holder);
+        EXPECT_FALSE(requests[0].Field("name").empty()) << "the holder's name";
+        ExpectWholeRunsLogged(1);
+    }
+
+    // The card of the taxpayer A123456789, 王小明, with the PIN 975310.
+    void InsertTheCitizenCard(TFlowCards& cards) {
+        ASSERT_NO_FATAL_FAILURE(cards.InsertCitizenCard("王小明", "6789", "975310"));
+        extraEnvironment_ = cards.Environment();
+        extraEnvironment_.insert(extraEnvironment_.end(), {{"ZVR_E2E_IDN", "A123456789"}, {"ZVR_E2E_NAME", "王小明"}});
+    }
+
+    // One download reached the server, signed by the card over the ID.
+    void ExpectOneCardSignedDownload() {
+        const std::vector<TRecordedRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Field("certTp"), "2");
+        EXPECT_EQ(requests[0].Field("idn"), "A123456789");
+        ExpectAsTheProtocolWants(requests[0], "A123456789");
+    }
+
+    // The server's check of the body passes: the seal chains to the CA and carries the ID.
+    static void ExpectAsTheProtocolWants(const TRecordedRequest& request, const std::string& idn) {
+        std::string problems;
+        for (const std::string& problem : request.check.problems)
+            problems += problem + "\n";
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(request.check.sealContent, idn);
+        EXPECT_FALSE(request.Field("name").empty()) << "the holder's name";
     }
 
     // The lines of the result that begin with `prefix`.

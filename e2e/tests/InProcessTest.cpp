@@ -4,6 +4,7 @@
 // flow drives the windows as in the built program; the system's message
 // boxes and file choosers, which the user-interface seam shows, take the
 // flow's answers.
+#include "e2e/E2ECardReader.h"
 #include "e2e/E2EDriver.h"
 #include "e2e/tests/FlowFixture.h"
 #include "helpers/DateTime.h"
@@ -107,6 +108,8 @@ protected:
         std::unique_ptr<UserInterface> previous = InstallUserInterface(std::make_unique<TFlowUserInterface>());
 
         FlowRun run;
+        std::string cardReaderProblem;
+        EXPECT_TRUE(ConnectFlowCardReader(cardReaderProblem)) << cardReaderProblem;
         if (prepare()) {
             TE2EDriver& driver = StartDriver(flow, Host(), ResultFile(flow).string(), std::chrono::seconds(15 * FlowTimeFactor));
             driver.failureHook = [result = ResultFile(flow)](const std::string& why) {
@@ -135,5 +138,17 @@ TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
 
 // Flow 6: the update and ProxyWiz.
 TEST_F(InProcess, Update) { PlayUpdate(); }
+
+// Flow 2 by citizen card and by financial certificate.
+TEST_F(InProcess, DownloadByCitizenCard) { PlayDownloadByCitizenCard(); }
+TEST_F(InProcess, DownloadByFinancialCertOfTheETaxModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::ETax);
+}
+TEST_F(InProcess, DownloadByFinancialCertOfTheCAModule) {
+    PlayDownloadByFinancialCert(TFlowCards::TCertModule::CertificateAuthority);
+}
+
+// Flow 5, the card pulled out as the PIN is asked and as the download signs.
+TEST_F(InProcess, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 
 } // namespace

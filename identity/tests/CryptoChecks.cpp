@@ -64,3 +64,20 @@ std::optional<std::string> VerifiedContent(const std::string& signedBase64, cons
         return std::nullopt;
     return BioText(content.get());
 }
+
+std::optional<std::string> ContentSignedByCarriedSigner(const std::string& signedBase64, std::string& signerSubject) {
+    signerSubject.clear();
+    CmsPtr cms = ReadCms(signedBase64);
+    BioPtr content(BIO_new(BIO_s_mem()));
+    if (!cms || CMS_verify(cms.get(), nullptr, nullptr, nullptr, content.get(),
+                           CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
+        return std::nullopt;
+    STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
+    if (signers && sk_X509_num(signers) == 1) {
+        char subject[512];
+        X509_NAME_oneline(X509_get_subject_name(sk_X509_value(signers, 0)), subject, sizeof subject);
+        signerSubject = subject;
+    }
+    sk_X509_free(signers);
+    return BioText(content.get());
+}

@@ -15,3 +15,7 @@ std::optional<std::string> OpenEnvelope(const TSigningIdentity& recipient, const
 // The content of Base64 CMS signed data that verifies against the CA; empty
 // when it does not verify.
 std::optional<std::string> VerifiedContent(const std::string& signedBase64, const std::filesystem::path& caFile);
+// The content of Base64 CMS signed data whose signature holds for the one
+// signer certificate it carries, whatever issued that, with the signer's
+// subject ("/C=TW/CN=..."); empty when it does not hold.
+std::optional<std::string> ContentSignedByCarriedSigner(const std::string& signedBase64, std::string& signerSubject);

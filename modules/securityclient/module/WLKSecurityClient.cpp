@@ -94,11 +94,13 @@ COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, 
 COM_MODULE_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
 
 // For tests that drive the module without a reader daemon or a user: the
-// reader list and the prompts of the module's card operations.
+// reader list and the prompts of the module's card operations. Without
+// prompts the module keeps its own dialogs, for tests where a user answers them.
 COM_MODULE_EXPORT void SecurityClientUseTestSeams(std::shared_ptr<ICardReaderService> readers,
                                                   std::unique_ptr<ISecurityClientPrompts> prompts) {
     vxlibP11().UseReaderService(std::move(readers));
-    SetSecurityClientPrompts(std::move(prompts));
+    if (prompts)
+        SetSecurityClientPrompts(std::move(prompts));
 }
 
 // For tests that change a PIN without waiting: the pause between the tries
