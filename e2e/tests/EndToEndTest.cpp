@@ -181,4 +181,7 @@ TEST_F(EndToEnd, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 // Flow 5.
 TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
 
+// Flow 4.
+TEST_F(EndToEnd, BarcodeFiling) { PlayBarcodeFiling(); }
+
 } // namespace

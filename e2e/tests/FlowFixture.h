@@ -132,6 +132,8 @@ protected:
     static constexpr const char* PayerIDN = "F123456784";
     static constexpr const char* PayerName = "王小明";
     static constexpr const char* Household = "F1234567";
+    // A day of the filing season, local time, for the flows that need one.
+    static constexpr const char* BarcodeFilingDay = "2017-05-15 10:00";
 
     FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
         std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
@@ -290,6 +292,23 @@ protected:
         EXPECT_EQ(RecordStreamOwnerIDN(records), PayerIDN);
         EXPECT_NE(records.find("23456789"), std::string::npos) << "the telephone typed before leaving";
         EXPECT_EQ(server_.Requests().size(), 3u);
+        ExpectWholeRunsLogged(1);
+    }
+
+    // Flow 4: paper filing by barcode, on a day of the filing season. The
+    // symbols of the barcode return PDF give back the record text of the
+    // saved return; the payment slip's barcodes carry its payment.
+    void PlayBarcodeFiling() {
+        const std::filesystem::path saved = returns_ / (std::string("申報-") + PayerName + ".NTY");
+        const std::filesystem::path returnPDF = returns_ / "二維申報書.pdf", slipPDF = returns_ / "繳款書.pdf";
+        extraEnvironment_ = {{"ZVR_E2E_TODAY", BarcodeFilingDay},
+                             {"ZVR_E2E_PASSWORD", "Abcd1234"},
+                             {"ZVR_E2E_BARCODE_RETURN", saved.string()},
+                             {"ZVR_E2E_BARCODE_PDF", returnPDF.string()},
+                             {"ZVR_E2E_SLIP_PDF", slipPDF.string()}};
+        const FlowRun run = Run("barcode-filing");
+        ExpectCompleted(run);
+        EXPECT_TRUE(server_.Requests().empty()) << "the paper road asks no server";
         ExpectWholeRunsLogged(1);
     }
 

@@ -66,7 +66,10 @@ protected:
                 std::fflush(stderr);
             };
             TZvrWinServices services;
-            services.Now = [this] { return today; };
+            // A flow that names its day runs on it.
+            const char* named = std::getenv("ZVR_E2E_TODAY");
+            const TDateTime day = TextToDateTime(named ? named : "").value_or(today);
+            services.Now = [day] { return day; };
             services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
             run.exitCode = RunProgramEntry(services);
             StopDriver();
@@ -86,5 +89,8 @@ TEST_F(InProcess, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 
 // Flow 5.
 TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
+
+// Flow 4.
+TEST_F(InProcess, BarcodeFiling) { PlayBarcodeFiling(); }
 
 } // namespace
