@@ -68,6 +68,9 @@ void ChoosePaymentAndGenerate(TSteps& steps) {
         [](QWidget& window) { PickItem(window, "cccbSelectPay2", QStringLiteral("現金繳稅")); });
     Answer(steps, QStringLiteral("採用現金繳稅者，請持列印之繳款書"), QStringLiteral("OK"));
     Add(steps, "barcode page: a later refund by cheque, then generate", AtPage(BarcodePage), [](QWidget& window) {
+        // The tax due: 800,000 less the exemption, the standard and the salary deduction at 5 %, less 12,000 withheld.
+        for (const char* shown : {"綜合所得淨額 | 497,000", "應納稅額 | 24,850", "應自行繳納稅額 | 12,850"})
+            EXPECT_TRUE(WindowText(window).contains(QString::fromUtf8(shown))) << shown;
         ClickChoice(*Control(window, QStringLiteral("rgPayBackSelect2D_1")));
         Driver().Picture(window, "payment chosen");
         ClickOn(window, QStringLiteral("btnUpload2"));
@@ -124,5 +127,12 @@ TSteps BarcodeFiling() {
     // Saved before printing: left without saving again.
     Add(steps, "main window: close", QuietMainWindow(), [](QWidget& window) { window.close(); });
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));
+    // Every box the flow meets in the built program is the system's own and lies uncovered.
+    for (TE2EStep& step : steps)
+        if (!step.message.isEmpty())
+            step.act = [act = step.act](QWidget& box) {
+                ExpectOwnUncoveredBox(box);
+                act(box);
+            };
     return steps;
 }

@@ -89,5 +89,8 @@ void Income(TSteps& steps, const TIncome& income);
 // The save's password questions: the file protected by `password` (empty:
 // by the taxpayer's ID number).
 void ProtectWithPassword(TSteps& steps, const QString& password);
+// A message box of the system: its text is the system's own (not empty, no
+// raw exception text) and no wait box lies over it.
+void ExpectOwnUncoveredBox(QWidget& box);
 // Paper filing by barcode (BarcodeFilingFlow.cpp).
 TSteps BarcodeFiling();

@@ -49,6 +49,20 @@ inline std::vector<QImage> RenderPDFPages(const std::filesystem::path& pdf, cons
     return pages;
 }
 
+// The PDF417 texts of a whole page, sorted, each once: read band by band
+// (a third of the page, half overlapping), as zxing-cpp finds a symbol
+// among the page's texts and tables only in a band around it.
+inline std::vector<std::string> PDF417SymbolsOfPage(const QImage& page) {
+    std::vector<std::string> texts;
+    const int band = page.height() / 3;
+    for (int top = 0; top + band <= page.height(); top += band / 2)
+        for (std::string& text : ReadPDF417Symbols(page.copy(0, top, page.width(), band)))
+            if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                texts.push_back(std::move(text));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 // The record text in the symbols of the barcode return: each symbol's
 // number ("11" alone, or "12" and "22"), the ID characters and the check
 // number hold; the Base64 data joined is a one-entry archive "test.TXT" of

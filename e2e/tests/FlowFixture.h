@@ -319,14 +319,15 @@ protected:
         EXPECT_EQ(RunCommand("qpdf --requires-password '" + returnPDF.string() + "'").second, 0);
         EXPECT_EQ(RunCommand("qpdf --requires-password '" + slipPDF.string() + "'").second, 0);
 
-        // The barcode return: one page carries the symbols; they give back
-        // the record text the program's builders make of the saved return,
-        // built on the flow's day.
+        // The barcode return: the attachment page and the first return page
+        // carry the same symbols; they give back the record text the
+        // program's builders make of the saved return, built on the flow's day.
         std::vector<std::vector<std::string>> symbolPages;
         for (const QImage& page : RenderPDFPages(returnPDF, password, folder_ / "return-pages"))
-            if (std::vector<std::string> symbols = ReadPDF417Symbols(page); !symbols.empty())
+            if (std::vector<std::string> symbols = PDF417SymbolsOfPage(page); !symbols.empty())
                 symbolPages.push_back(std::move(symbols));
-        ASSERT_EQ(symbolPages.size(), 1u) << "pages with symbols";
+        ASSERT_EQ(symbolPages.size(), 2u) << "pages with symbols";
+        EXPECT_EQ(symbolPages[0], symbolPages[1]);
         const std::optional<std::string> text = RecordTextOfSymbols(symbolPages[0], std::string(PayerIDN).substr(6, 4));
         ASSERT_TRUE(text);
         const std::string stamp = BuildingStamp(*text);
