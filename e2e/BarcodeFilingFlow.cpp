@@ -12,9 +12,7 @@
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
