@@ -15,8 +15,6 @@
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 // Internet filing chosen, at the login methods.

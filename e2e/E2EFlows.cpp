@@ -11,6 +11,7 @@
 //   download-citizen-card, card-removed-signing, download-financial-cert-etax|-ca
 //                          (CardLoginFlows.cpp) the own download after a
 //                          citizen-card or a financial-certificate login
+//   barcode-filing         (BarcodeFilingFlow.cpp) paper filing by barcode
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -297,6 +298,10 @@ void LeaveToSave(TSteps& steps, const char* fileVariable, const std::string& wha
 
 void SaveOnLeaving(TSteps& steps, const QString& password) {
     LeaveToSave(steps, "ZVR_E2E_RETURN_FILE", "the return file");
+    ProtectWithPassword(steps, password);
+}
+
+void ProtectWithPassword(TSteps& steps, const QString& password) {
     if (password.isEmpty()) {
         // No password of its own: the taxpayer's ID number protects the file.
         Answer(steps, QStringLiteral("是否要為申報資料檔設定保護密碼"), QStringLiteral("No"));
@@ -490,5 +495,7 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return CardRemovedWhileSigning();
     if (name == "download-financial-cert-etax" || name == "download-financial-cert-ca")
         return DownloadByFinancialCert();
+    if (name == "barcode-filing")
+        return BarcodeFiling();
     return {};
 }

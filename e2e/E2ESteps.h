@@ -101,3 +101,17 @@ TSteps UpdateFlow(const std::string& name);
 TSteps DownloadByCitizenCard();
 TSteps CardRemovedWhileSigning();
 TSteps DownloadByFinancialCert();
+
+// The steps of flow 1 (FirstStartFlow.cpp) that other flows take too.
+// To the page of that caption by its tab; the boxes that leaving a page shows take consent.
+void ToPage(TSteps& steps, const QString& caption);
+// An income item of the taxpayer typed on the income page and added.
+struct TIncome {
+    QString kind, format, payer, ban, amount, withheld;
+};
+void Income(TSteps& steps, const TIncome& income);
+// The save's password questions: the file protected by `password` (empty:
+// by the taxpayer's ID number).
+void ProtectWithPassword(TSteps& steps, const QString& password);
+// Paper filing by barcode (BarcodeFilingFlow.cpp).
+TSteps BarcodeFiling();

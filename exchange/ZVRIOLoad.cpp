@@ -101,7 +101,10 @@ void ReadZVR02(TLoad& l) {
     TRecordEdit edit(upload);
     CopySameNamed(r, upload, {"NM", "TxnNo", "LastStan", "PayedAmt", "DiffAmt", "FlgChgPayStus", "STUS"});
     const std::string state = Trimmed(r, "STUS");
-    if (state == "1" || state == "7") {
+    // "1" is the chip card's instant debit of an internet return, but the
+    // general payment of a barcode return, which keeps it.
+    const bool generalPayment2D = state == "1" && LoginMode == LoginMode2D;
+    if ((state == "1" && !generalPayment2D) || state == "7") {
         Put(upload, "STUS", "I");
         Put(upload, "INSTANT", state);
     } else if (state == "6" && Trimmed(r, "FlgChgPayStus") == "Y") {

@@ -2,11 +2,9 @@
 // The barcode return over a real household: a registry of its own with the
 // built PDF417 stand-in registered, TempDir in a temporary folder, and
 // readers that take the drawn symbols back with zxing-cpp.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8 // zxing-cpp: results as UTF-8 text
-#endif
 #include "barcode2d/BarcodeReturn.h"
 #include "barcode2d/tests/BarcodeFixture.h"
+#include "barcode2d/tests/SymbolReading.h"
 #include "helpers/ZVRFolders.h"
 #include "platform/SharedModule.h"
 #include "platform/tests/TestEnvironment.h"
@@ -14,28 +12,12 @@
 #include "returndata/CalcDriver.h"
 #include "recordmodel/widgets/testsupport/FormTest.h" // the application of the page rendering
 
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// The PDF417 texts in a picture, sorted.
-inline std::vector<std::string> ReadPDF417Symbols(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::PDF417);
-    hints.setTryHarder(true);
-    std::vector<std::string> texts;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(
-             {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
-             hints))
-        texts.push_back(result.text());
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
 
 // A registry of its own with the built PDF417 stand-in registered in it.
 class PDF417StandIn {
@@ -95,14 +77,6 @@ protected:
     // The PDF417 texts on the page, sorted.
     static std::vector<std::string> DecodeSymbols(const TQRPage& page) {
         return ReadPDF417Symbols(RenderPage(page, 300));
-    }
-
-    // The Base64 data of symbol texts: prefix, ID characters and check dropped.
-    static std::string JoinedData(const std::vector<std::string>& symbols, size_t idLength = 4) {
-        std::string data;
-        for (const std::string& symbol : symbols)
-            data += symbol.substr(2 + idLength, symbol.size() - 2 - idLength - 3);
-        return data;
     }
 
     TemporaryFolder temp;

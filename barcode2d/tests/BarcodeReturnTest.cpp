@@ -101,7 +101,7 @@ TEST_F(BarcodeReturnTest, SymbolTextsSplitAtTheEvenHalfAndDecodeBackToTheirData)
         }
         for (const std::string& symbol : decoded)
             EXPECT_EQ(symbol.substr(symbol.size() - 3), CRC8Text(symbol.substr(0, symbol.size() - 3))) << symbol;
-        EXPECT_EQ(JoinedData(decoded), base64);
+        EXPECT_EQ(SymbolData(decoded), base64);
     }
     EXPECT_FALSE(MakeSymbolTexts(Base64OfLength(1201), "A123456789"));
     EXPECT_EQ(MakeSymbolTexts("QUJD", "A123456789")->first, "116789QUJD177");
@@ -144,7 +144,7 @@ TEST_F(BarcodeReturnTest, TheSymbolsOfARunHoldTheArchiveOfTheRecordTextAndNoWork
     ASSERT_FALSE(symbols.empty());
     EXPECT_TRUE(symbols[0].starts_with(symbols.size() == 1 ? "116789" : "126789")) << symbols[0];
 
-    const std::string archive = Base64Decode(JoinedData(symbols));
+    const std::string archive = Base64Decode(SymbolData(symbols));
     const std::string path = temp.path().string() + "/check.zlb";
     WriteFileAtomically(path, archive);
     TZLBArchive reader;

@@ -3,13 +3,21 @@
 // flow writes its steps to ZVR_E2E_RESULT; a failed check of the form-test
 // functions becomes a line of that file, and a failed flow ends the program.
 #include "e2e/E2ECardReader.h"
+// A flow that names its day (ZVR_E2E_TODAY, "yyyy-mm-dd hh:mm" local time)
+// gives the program's wall clock that day: the C library's clock calls are
+// answered shifted from the start, the clock still running; the monotonic
+// clocks of timers and waits stay as they are.
 #include "e2e/E2EDriver.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -41,6 +49,60 @@ void StartWithTheApplication() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &StartFlow, Qt::QueuedConnection);
 }
 
+using ClockGetTime = int (*)(clockid_t, timespec*);
+
+ClockGetTime RealClockGetTime() {
+    static const auto real = reinterpret_cast<ClockGetTime>(::dlsym(RTLD_NEXT, "clock_gettime"));
+    return real;
+}
+
+// The seconds from the real wall clock to the flow's day, settled at the first reading; 0 without a day.
+time_t DayShift() {
+    static const time_t shift = [] {
+        const char* day = std::getenv("ZVR_E2E_TODAY");
+        std::tm wanted{};
+        if (!day || std::sscanf(day, "%d-%d-%d %d:%d", &wanted.tm_year, &wanted.tm_mon, &wanted.tm_mday,
+                                &wanted.tm_hour, &wanted.tm_min) != 5)
+            return time_t(0);
+        wanted.tm_year -= 1900;
+        wanted.tm_mon -= 1;
+        wanted.tm_isdst = -1;
+        timespec now{};
+        RealClockGetTime()(CLOCK_REALTIME, &now);
+        return std::mktime(&wanted) - now.tv_sec;
+    }();
+    return shift;
+}
+
+bool IsWallClock(clockid_t clock) { return clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE; }
+
 } // namespace
+
+extern "C" {
+
+int clock_gettime(clockid_t clock, timespec* time) noexcept {
+    const int result = RealClockGetTime()(clock, time);
+    if (result == 0 && IsWallClock(clock))
+        time->tv_sec += DayShift();
+    return result;
+}
+
+int gettimeofday(struct timeval* time, void*) noexcept {
+    timespec now{};
+    const int result = clock_gettime(CLOCK_REALTIME, &now);
+    if (result == 0)
+        *time = {now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
+    return result;
+}
+
+time_t time(time_t* result) noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (result)
+        *result = now.tv_sec;
+    return now.tv_sec;
+}
+
+} // extern "C"
 
 Q_COREAPP_STARTUP_FUNCTION(StartWithTheApplication)

@@ -226,4 +226,7 @@ TEST_F(EndToEnd, DownloadByFinancialCertOfTheCAModule) {
 // Flow 5, the card pulled out as the PIN is asked and as the download signs.
 TEST_F(EndToEnd, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 
+// Flow 4.
+TEST_F(EndToEnd, BarcodeFiling) { PlayBarcodeFiling(); }
+
 } // namespace

@@ -5,11 +5,13 @@
 // the flows read (ZVR_E2E_*), a virtual X display, and the checks of a run.
 #include "e2e/tests/UpdateFlowChecks.h"
 #include "e2e/tests/FlowCards.h"
+#include "e2e/tests/BarcodeFilingChecks.h"
 #include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/Base64.h"
 #include "helpers/DateTime.h"
 #include "helpers/FileIO.h"
+#include "helpers/PaymentNumber.h"
 #include "helpers/ZVRFolders.h"
 #include "platform/ComObj.h"
 #include "platform/ProxySettings.h"
@@ -137,6 +139,8 @@ protected:
     static constexpr const char* PayerIDN = "F123456784";
     static constexpr const char* PayerName = "王小明";
     static constexpr const char* Household = "F1234567";
+    // A day of the filing season, local time, for the flows that need one.
+    static constexpr const char* BarcodeFilingDay = "2017-05-15 10:00";
 
     FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
         std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
@@ -469,6 +473,62 @@ protected:
         EXPECT_EQ(problems, "");
         EXPECT_EQ(request.check.sealContent, idn);
         EXPECT_FALSE(request.Field("name").empty()) << "the holder's name";
+    }
+
+    // Flow 4: paper filing by barcode, on a day of the filing season. The
+    // symbols of the barcode return PDF give back the record text of the
+    // saved return; the payment slip's barcodes carry its payment.
+    void PlayBarcodeFiling() {
+        const std::filesystem::path saved = returns_ / (std::string("申報-") + PayerName + ".NTY");
+        const std::filesystem::path returnPDF = returns_ / "二維申報書.pdf", slipPDF = returns_ / "繳款書.pdf";
+        extraEnvironment_ = {{"ZVR_E2E_TODAY", BarcodeFilingDay},
+                             {"ZVR_E2E_PASSWORD", "Abcd1234"},
+                             {"ZVR_E2E_BARCODE_RETURN", saved.string()},
+                             {"ZVR_E2E_BARCODE_PDF", returnPDF.string()},
+                             {"ZVR_E2E_SLIP_PDF", slipPDF.string()}};
+        const FlowRun run = Run("barcode-filing");
+        ExpectCompleted(run);
+        EXPECT_TRUE(server_.Requests().empty()) << "the paper road asks no server";
+        ExpectWholeRunsLogged(1);
+        ASSERT_TRUE(std::filesystem::exists(saved)) << Listing(returns_);
+        ASSERT_TRUE(std::filesystem::exists(returnPDF)) << Listing(returns_);
+        ASSERT_TRUE(std::filesystem::exists(slipPDF)) << Listing(returns_);
+        const std::string password = "Abcd1234";
+        EXPECT_EQ(RunCommand("qpdf --requires-password '" + returnPDF.string() + "'").second, 0);
+        EXPECT_EQ(RunCommand("qpdf --requires-password '" + slipPDF.string() + "'").second, 0);
+
+        // The barcode return: the attachment page and the first return page
+        // carry the same symbols; they give back the record text the
+        // program's builders make of the saved return, built on the flow's day.
+        std::vector<std::vector<std::string>> symbolPages;
+        for (const QImage& page : RenderPDFPages(returnPDF, password, folder_ / "return-pages"))
+            if (std::vector<std::string> symbols = PDF417SymbolsOfPage(page); !symbols.empty())
+                symbolPages.push_back(std::move(symbols));
+        ASSERT_EQ(symbolPages.size(), 2u) << "pages with symbols";
+        EXPECT_EQ(symbolPages[0], symbolPages[1]);
+        const std::optional<std::string> text = RecordTextOfSymbols(symbolPages[0], std::string(PayerIDN).substr(6, 4));
+        ASSERT_TRUE(text);
+        const std::string stamp = BuildingStamp(*text);
+        EXPECT_EQ(stamp.substr(0, 8), "20170515") << *text;
+        const std::optional<TDateTime> built = StampTime(stamp);
+        ASSERT_TRUE(built) << *text;
+        ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
+        EXPECT_EQ(*text, RecordTextOfSavedReturn(saved, password, bin_, folder_.path(), *built));
+        // What the flow entered, as the records carry it.
+        for (const char* entered : {"ZVR01A,105,F123456784,60,", "ZVR01B,王小明,,敦化北路１號,", ",800000,0,12000,",
+                                    "ZVR12,24850,0,0,12000,0,0,0,0,0,12850,"})
+            EXPECT_NE(text->find(entered), std::string::npos) << entered << "\n" << *text;
+
+        // The payment slip: the store's collection code, the office,
+        // payment number and period, and the amount due with its check,
+        // worked by hand: 800,000 - 85,000 - 90,000 - 128,000 = 497,000
+        // at 5 % is 24,850, less 12,000 withheld: 12,850.
+        const std::vector<QImage> slip = RenderPDFPages(slipPDF, password, folder_ / "slip-pages");
+        ASSERT_EQ(slip.size(), 1u);
+        const std::string second = "A0500" + MakePaymentNo("106", "15G", PayerIDN) + "0500";
+        const std::string amount = "0000012850";
+        const std::string third = "15G1" + std::string(1, CalcPayBarcodeCheck({"0606036AE", second, "15G1" + amount})) + amount;
+        EXPECT_EQ(ReadCode39Barcodes(slip[0]), (std::vector<std::string>{"0606036AE", second, third}));
     }
 
     // The lines of the result that begin with `prefix`.

@@ -61,7 +61,9 @@ protected:
     FlowRun Run(const std::string& flow) override {
         return Play(flow, [this] { return PrepareProgramRun(bin_.string()); }, [this] {
             TZvrWinServices services;
-            services.Now = [this] { return today; };
+            // A flow that names its day runs on it.
+            const char* named = std::getenv("ZVR_E2E_TODAY");
+            services.Now = [day = TextToDateTime(named ? named : "").value_or(today)] { return day; };
             services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
             // The hand-off to the updater is played by AwaitHandedOffUpdater.
             services.StartDetached = [this](const std::string& program, const std::vector<std::string>& arguments,
@@ -150,5 +152,8 @@ TEST_F(InProcess, DownloadByFinancialCertOfTheCAModule) {
 
 // Flow 5, the card pulled out as the PIN is asked and as the download signs.
 TEST_F(InProcess, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
+
+// Flow 4.
+TEST_F(InProcess, BarcodeFiling) { PlayBarcodeFiling(); }
 
 } // namespace

@@ -300,10 +300,15 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
 
     struct Payment {
         std::string stus, changed, wantStus, wantInstant, wantBank;
+        int mode = LoginModeHousehold;
     };
+    // A barcode return's general payment "1" stays; an internet return's "1" is the chip card's debit.
     for (const Payment& c :
          {Payment{"7", "", "I", "7", "B"}, Payment{"1", "", "I", "1", "B"}, Payment{"6", "Y", "5", "", ""},
-          Payment{"6", "N", "6", "", "B"}, Payment{"4", "Y", "4", "", "B"}}) {
+          Payment{"6", "N", "6", "", "B"}, Payment{"4", "Y", "4", "", "B"},
+          Payment{"1", "", "1", "", "B", LoginMode2D}}) {
+        const int savedMode = LoginMode;
+        LoginMode = c.mode;
         dm.mpUploadData.ClearRecords();
         read(2, {{"STUS", c.stus}, {"FlgChgPayStus", c.changed}, {"BANK_TP", "B"}, {"AMT", "1200"}});
         dm.mpUploadData.First();
@@ -311,6 +316,7 @@ TEST_F(LoadFileTest, ReadersTakeTheirFieldsByTheRules) {
         EXPECT_EQ(FieldText(dm.mpUploadData, "INSTANT"), c.wantInstant) << c.stus << c.changed;
         EXPECT_EQ(FieldText(dm.mpUploadData, "BANK_TP"), c.wantBank) << c.stus << c.changed;
         EXPECT_EQ(FieldAmount(dm.mpUploadData, "AMT"), 1200_cur);
+        LoginMode = savedMode;
     }
 
     read(8, {{"ITEM_A", "1000"}, {"ITEM_F", "60"}, {"ITEM_E_Calc", "77"}});

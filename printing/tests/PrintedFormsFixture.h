@@ -10,10 +10,8 @@
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
 
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8 // decoded texts as UTF-8
-#endif
-#include <ZXing/ReadBarcode.h>
+#include "printing/tests/Code39Reading.h"
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -94,16 +92,7 @@ protected:
     // rectangle (page millimetres) of a picture of the page at `dpi`.
     static std::string DecodeCode39(const QImage& page, const QRectF& area, double dpi) {
         const double k = dpi / 25.4;
-        const QRect pixels = QRectF(area.topLeft() * k, area.bottomRight() * k).toAlignedRect();
-        QImage grey = page.copy(pixels).convertToFormat(QImage::Format_Grayscale8);
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::Code39);
-        hints.setValidateCode39CheckSum(true);
-        hints.setTryHarder(true);
-        const ZXing::Result result = ZXing::ReadBarcode({grey.constBits(), grey.width(), grey.height(),
-                                                         ZXing::ImageFormat::Lum, int(grey.bytesPerLine())},
-                                                        hints);
-        return result.isValid() ? result.text() : std::string("<none>");
+        return ReadCode39(page.copy(QRectF(area.topLeft() * k, area.bottomRight() * k).toAlignedRect()));
     }
 
     // Where an item of the band lies on the page, with `margin` mm around.
