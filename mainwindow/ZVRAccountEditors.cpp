@@ -11,6 +11,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "recordmodel/widgets/JDBKernel.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
@@ -211,10 +212,12 @@ void TZVRAccountEditors::ShowAccountEditors(bool show) {
              cedtUploadData_ACCT_NO, labMsg, labMsg3, labMsg4, labAccuIDN})
         if (control)
             control->setVisible(show);
-    const bool typeShown = show && cjdbUploadData_ACCT_TP->isEnabled();
+    // The type's own state: the window is disabled while it is busy.
+    const bool typeEnabled = OwnEnabled(cjdbUploadData_ACCT_TP);
+    const bool typeShown = show && typeEnabled;
     labAccuTp->setVisible(typeShown);
     cjdbUploadData_ACCT_TP->setVisible(typeShown);
-    if (barcode_ && !cjdbUploadData_ACCT_TP->isEnabled())
+    if (barcode_ && !typeEnabled)
         cjdbUploadData_ACCT_TP->SetCode({});
 }
 

@@ -98,6 +98,19 @@ TEST_P(AccountEditorsTest, PostOfficeAccountTypesSetCodeAndLength) {
     EXPECT_EQ(Barcode(), accountType->isEnabled()) << "the barcode page only hides it";
 }
 
+// The window is busy while a page is entered: the account type keeps its own
+// state and its code.
+TEST_P(AccountEditorsTest, ShownWhileTheWindowIsBusyTheAccountTypeKeepsItsState) {
+    Kind("P");
+    auto* accountType = Combo("cjdbUploadData_ACCT_TP");
+    accountType->SetCode("J");
+    form->SetBusy(true);
+    editors->ShowAccountEditors(true);
+    form->SetBusy(false);
+    EXPECT_TRUE(accountType->isVisible());
+    EXPECT_EQ(accountType->GetCode(), "J");
+}
+
 TEST_P(AccountEditorsTest, TheSameKindLoadsNothingAnUnknownCodeKeepsTheLength) {
     Kind("F");
     ASSERT_EQ(module->LoadedBankTable, "BankF.Dat");
