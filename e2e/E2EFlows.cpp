@@ -7,6 +7,7 @@
 //   download-health-card   (DownloadFlows.cpp) the health-card login and the
 //                          own download, its items chosen, the return computed
 //   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
+//   start-up               from the start to the start-up dialog, left there
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -435,7 +436,20 @@ TSteps QueryCode() {
     return steps;
 }
 
+// The start as the user meets it, timed from outside (ZVR_E2E_WINDOW_TIMES):
+// the notices and questions up to the start-up dialog, left with its "取消".
+TSteps StartUpLeft() {
+    TSteps steps;
+    ToStartUp(steps, false);
+    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
+    Add(steps, "start-up dialog, left", ModalNamed(QStringLiteral("frmStartUp")),
+        [](QWidget& form) { ClickOn(form, QStringLiteral("gdbtCancel2")); });
+    return steps;
+}
+
 std::vector<TE2EStep> E2EFlow(const std::string& name) {
+    if (name == "start-up")
+        return StartUpLeft();
     if (name == "new-return")
         return NewReturn(false);
     if (name == "new-return-accessible")

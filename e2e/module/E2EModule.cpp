@@ -2,7 +2,10 @@
 // starts the flow ZVR_E2E_FLOW once the program's QApplication exists. The
 // flow writes its steps to ZVR_E2E_RESULT; a failed check of the form-test
 // functions becomes a line of that file, and a failed flow ends the program.
+// With ZVR_E2E_WINDOW_TIMES it also notes when each window shows and goes
+// (e2e/WindowTimes.h).
 #include "e2e/E2EDriver.h"
+#include "e2e/WindowTimes.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +38,8 @@ void StartFlow() {
 // Runs once the QApplication exists; the driver starts with the first
 // event loop the program runs.
 void StartWithTheApplication() {
+    if (const std::string times = Env("ZVR_E2E_WINDOW_TIMES"); !times.empty())
+        RecordWindowTimes(times);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &StartFlow, Qt::QueuedConnection);
 }
 
