@@ -235,6 +235,22 @@ TEST_F(RegistryTest, ADamagedHiveIsRefusedWholeAndNeverOverwritten) {
     }
 }
 
+// A hive another writer replaced is read again, also when the new file
+// is as long as the old one and comes within the same moment.
+TEST_F(RegistryTest, AHiveReplacedByAnotherWriterIsReadAfresh) {
+    TRegistry registry = Opened("Software\\Ovex\\Zvr\\105");
+    registry.WriteString("Version", "105");
+    const std::string older = *TryReadFileBytes(UserHive());
+    registry.WriteString("Version", "106");
+    EXPECT_EQ(registry.ReadString("Version"), "106");
+    const std::string newer = *TryReadFileBytes(UserHive());
+    ASSERT_EQ(older.size(), newer.size());
+    for (const auto& [bytes, version] : {std::pair{older, "105"}, std::pair{newer, "106"}, std::pair{older, "105"}}) {
+        WriteFileAtomically(UserHive(), bytes, 0600);
+        EXPECT_EQ(Opened("Software\\Ovex\\Zvr\\105").ReadString("Version"), version);
+    }
+}
+
 TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
     Opened("Software\\Ovex\\Zvr\\105");
     constexpr int Writers = 4, ValuesEach = 25;
