@@ -12,6 +12,7 @@
 //                          (CardLoginFlows.cpp) the own download after a
 //                          citizen-card or a financial-certificate login
 //   barcode-filing         (BarcodeFilingFlow.cpp) paper filing by barcode
+//   start-up               from the start to the start-up dialog, left there
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -470,7 +471,20 @@ TSteps QueryCode() {
     return steps;
 }
 
+// The start as the user meets it, timed from outside (ZVR_E2E_WINDOW_TIMES):
+// the notices and questions up to the start-up dialog, left with its "取消".
+TSteps StartUpLeft() {
+    TSteps steps;
+    ToStartUp(steps, false);
+    Answer(steps, QStringLiteral("系統開放課稅資料查詢期間"), QStringLiteral("OK"));
+    Add(steps, "start-up dialog, left", ModalNamed(QStringLiteral("frmStartUp")),
+        [](QWidget& form) { ClickOn(form, QStringLiteral("gdbtCancel2")); });
+    return steps;
+}
+
 std::vector<TE2EStep> E2EFlow(const std::string& name) {
+    if (name == "start-up")
+        return StartUpLeft();
     if (name == "new-return")
         return NewReturn(false);
     if (name == "new-return-accessible")

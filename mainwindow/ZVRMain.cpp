@@ -997,11 +997,16 @@ void TfrmZVRMain::pgcMainChanging(bool& allowChange) {
         allowChange = false;
         ShowFailure(e);
     }
+    // The control to correct takes the focus once the window is usable again.
+    const std::string focus = std::exchange(focusAfterLeaving_, std::string());
+    // A change that goes on stays busy into the page entered (pgcMainChange
+    // follows at once): the whole window is disabled and enabled once a change.
+    if (allowChange && focus.empty())
+        return;
     SetBusy(false);
     if (!allowChange)
         currentPage_ = pgcMain->ActivePage();
-    // The control to correct takes the focus once the window is usable again.
-    FocusControl(std::exchange(focusAfterLeaving_, std::string()));
+    FocusControl(focus);
 }
 
 bool TfrmZVRMain::LeavePage(int page) {

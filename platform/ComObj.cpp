@@ -50,19 +50,11 @@ bool AnyClassServedBy(HKEY root, const std::string& classesKey, const std::strin
     throw EOleSysError(HResultFromRegistryError(error), "無法寫入元件登錄 " + key + ": " + reason);
 }
 
-void WriteValue(TRegistry& registry, const std::string& key, const std::string& name, const std::string& value) {
-    if (!registry.OpenKey(key, true))
-        RefusedWrite(registry.LastError(), key, registry.LastErrorText());
-    try {
-        registry.WriteString(name, value);
-    } catch (const ERegistryException& e) {
-        RefusedWrite(e.ErrorCode(), key, e.what());
-    }
-    registry.CloseKey();
-}
-
-void WriteDefault(TRegistry& registry, const std::string& key, const std::string& value) {
-    WriteValue(registry, key, "", value);
+// A class's keys and values in one change of the hive: a registration is
+// written whole or not at all, and a first start writes each class once.
+void WriteStrings(TRegistry& registry, const std::vector<TRegistryString>& strings) {
+    if (!registry.WriteStrings(strings))
+        RefusedWrite(registry.LastError(), strings.front().key, registry.LastErrorText());
 }
 
 std::atomic<long> liveObjects{0};
@@ -153,13 +145,13 @@ bool ProgIDRegistered(const std::string& progID) {
 }
 
 void RegisterComClass(const CLSID& clsid, const std::string& progID, const std::string& modulePath) {
-    TRegistry registry(HKEY_CURRENT_USER);
     const std::string classes = UserClassesKey;
-    WriteDefault(registry, classes + ClassKey(clsid) + "\\InprocServer32", modulePath);
-    if (progID.empty())
-        return;
-    WriteDefault(registry, classes + ClassKey(clsid) + "\\ProgID", progID);
-    WriteDefault(registry, classes + "\\" + progID + "\\CLSID", GUIDToString(clsid));
+    std::vector<TRegistryString> strings = {{classes + ClassKey(clsid) + "\\InprocServer32", "", modulePath}};
+    if (!progID.empty())
+        strings.insert(strings.end(), {{classes + ClassKey(clsid) + "\\ProgID", "", progID},
+                                       {classes + "\\" + progID + "\\CLSID", "", GUIDToString(clsid)}});
+    TRegistry registry(HKEY_CURRENT_USER);
+    WriteStrings(registry, strings);
 }
 
 HRESULT HResultFromRegistryError(int error) {
@@ -184,21 +176,22 @@ void RegisterComClass(const TComClassRegistration& entry, const std::string& mod
     const std::string classes = UserClassesKey;
     const std::string clsid = GUIDToString(entry.clsid);
     const std::string versioned = entry.progID + ".1";
-    WriteDefault(registry, classes + "\\" + versioned, entry.description);
-    WriteDefault(registry, classes + "\\" + versioned + "\\CLSID", clsid);
-    WriteDefault(registry, classes + "\\" + entry.progID, entry.description);
-    WriteDefault(registry, classes + "\\" + entry.progID + "\\CLSID", clsid);
-    WriteDefault(registry, classes + "\\" + entry.progID + "\\CurVer", versioned);
+    // The class key starts afresh; the names' keys lie elsewhere.
     const std::string key = classes + ClassKey(entry.clsid);
     if (registry.KeyExists(key) && !registry.DeleteKey(key))
         RefusedWrite(registry.LastError(), key, registry.LastErrorText());
-    WriteDefault(registry, key, entry.description);
-    WriteDefault(registry, key + "\\ProgID", versioned);
-    WriteDefault(registry, key + "\\VersionIndependentProgID", entry.progID);
-    WriteDefault(registry, key + "\\Programmable", "");
-    WriteDefault(registry, key + "\\InprocServer32", modulePath);
-    WriteValue(registry, key + "\\InprocServer32", "ThreadingModel", entry.threadingModel);
-    WriteDefault(registry, key + "\\TypeLib", GUIDToString(entry.typeLib));
+    WriteStrings(registry, {{classes + "\\" + versioned, "", entry.description},
+                            {classes + "\\" + versioned + "\\CLSID", "", clsid},
+                            {classes + "\\" + entry.progID, "", entry.description},
+                            {classes + "\\" + entry.progID + "\\CLSID", "", clsid},
+                            {classes + "\\" + entry.progID + "\\CurVer", "", versioned},
+                            {key, "", entry.description},
+                            {key + "\\ProgID", "", versioned},
+                            {key + "\\VersionIndependentProgID", "", entry.progID},
+                            {key + "\\Programmable", "", ""},
+                            {key + "\\InprocServer32", "", modulePath},
+                            {key + "\\InprocServer32", "ThreadingModel", entry.threadingModel},
+                            {key + "\\TypeLib", "", GUIDToString(entry.typeLib)}});
 }
 
 void UnregisterComClass(const TComClassRegistration& entry) {

@@ -294,6 +294,31 @@ void TRegistry::WriteValue(RegistryValue value) {
         throw ERegistryException(ERROR_KEY_DELETED, failure + "機碼已被刪除");
 }
 
+bool TRegistry::WriteStrings(const std::vector<TRegistryString>& strings) {
+    std::vector<std::vector<std::string>> paths(strings.size());
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (!ResolvePath(strings[i].key, paths[i]))
+            return false;
+    try {
+        Hive().Update([&](RegistryKey& root) {
+            for (size_t i = 0; i < strings.size(); ++i) {
+                RegistryKey* at = &root;
+                for (const std::string& step : paths[i]) {
+                    RegistryKey* next = at->FindSubKey(step);
+                    at = next ? next : &at->AddSubKey(step);
+                }
+                at->SetValue(RegistryValue{strings[i].name, rdString, strings[i].value, 0});
+            }
+            return !strings.empty();
+        });
+    } catch (const ERegistryException& e) {
+        return Failed(e);
+    }
+    lastError_ = ERROR_SUCCESS;
+    lastErrorText_.clear();
+    return true;
+}
+
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
     WriteValue(RegistryValue{name, rdString, value, 0});
 }

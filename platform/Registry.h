@@ -32,6 +32,13 @@ std::filesystem::path RegistryHivePath(HKEY root);
 // overwritten. Reading a missing or unopened string value gives the empty
 // text; reading a missing integer or binary value, or a value of another
 // type, raises.
+// A string value to write, with the key it goes in (a path as OpenKey takes it).
+struct TRegistryString {
+    std::string key;
+    std::string name;
+    std::string value;
+};
+
 class TRegistry {
 public:
     explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
@@ -68,6 +75,10 @@ public:
     void WriteInteger(const std::string& name, int32_t value);
     std::vector<uint8_t> ReadBinaryData(const std::string& name);
     void WriteBinaryData(const std::string& name, const std::vector<uint8_t>& data);
+    // Writes the strings, each into its key (made when missing), in their
+    // order and in one change of the hive: all of them or, on failure, none.
+    // The open key stays as it was.
+    bool WriteStrings(const std::vector<TRegistryString>& strings);
 
     int LastError() const { return lastError_; }
     const std::string& LastErrorText() const { return lastErrorText_; }

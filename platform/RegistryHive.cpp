@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -359,6 +361,29 @@ RegistryKey ParseHive(std::string_view text, const std::string& source) {
 HiveFile::HiveFile(std::filesystem::path path, mode_t fileMode, mode_t folderMode)
     : path_(std::move(path)), fileMode_(fileMode), folderMode_(folderMode) {}
 
+namespace {
+
+// The hive of `text`, the file's content. A start reads the same files
+// again and again: the last hive parsed of each file is kept, and given
+// again while the file holds the very same bytes.
+RegistryKey ParsedHive(const std::string& text, const std::filesystem::path& path) {
+    struct TParsed {
+        std::string text;
+        RegistryKey root;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, TParsed> parsed;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = parsed.find(path.string());
+    if (it == parsed.end() || it->second.text != text) {
+        RegistryKey root = ParseHive(text, path.string());
+        it = parsed.insert_or_assign(path.string(), TParsed{text, std::move(root)}).first;
+    }
+    return it->second.root;
+}
+
+} // namespace
+
 RegistryKey HiveFile::Read() const {
     std::optional<std::string> text;
     try {
@@ -366,7 +391,7 @@ RegistryKey HiveFile::Read() const {
     } catch (const EFileError& e) {
         RaiseFileError(e.Code(), ERROR_READ_FAULT, "無法讀取登錄資料檔", path_);
     }
-    return text ? ParseHive(*text, path_.string()) : RegistryKey{};
+    return text ? ParsedHive(*text, path_) : RegistryKey{};
 }
 
 void HiveFile::Update(const std::function<bool(RegistryKey& root)>& change) {

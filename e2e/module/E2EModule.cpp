@@ -2,12 +2,15 @@
 // starts the flow ZVR_E2E_FLOW once the program's QApplication exists. The
 // flow writes its steps to ZVR_E2E_RESULT; a failed check of the form-test
 // functions becomes a line of that file, and a failed flow ends the program.
-#include "e2e/E2ECardReader.h"
 // A flow that names its day (ZVR_E2E_TODAY, "yyyy-mm-dd hh:mm" local time)
 // gives the program's wall clock that day: the C library's clock calls are
 // answered shifted from the start, the clock still running; the monotonic
 // clocks of timers and waits stay as they are.
+// With ZVR_E2E_WINDOW_TIMES it also notes when each window shows and goes
+// (e2e/WindowTimes.h).
+#include "e2e/E2ECardReader.h"
 #include "e2e/E2EDriver.h"
+#include "e2e/WindowTimes.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +49,8 @@ void StartFlow() {
 // Runs once the QApplication exists; the driver starts with the first
 // event loop the program runs.
 void StartWithTheApplication() {
+    if (const std::string times = Env("ZVR_E2E_WINDOW_TIMES"); !times.empty())
+        RecordWindowTimes(times);
     QMetaObject::invokeMethod(QCoreApplication::instance(), &StartFlow, Qt::QueuedConnection);
 }
 

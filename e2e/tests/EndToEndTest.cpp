@@ -56,24 +56,10 @@ protected:
         auto set = [&env](const std::string& name, const std::string& value) {
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
         };
-        for (const char* kept : {"PATH", "TZ"})
-            if (const char* value = std::getenv(kept))
-                set(kept, value);
-        set("DISPLAY", display_.Name());
-        set("QT_QPA_PLATFORM", "xcb");
-        set("LANG", "zh_TW.UTF-8");
-        set("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
-        set("MALLOC_PERTURB_", "165");
-#ifdef ZVR_ASAN_RUNTIME
-        // The sanitizer runtime comes first; the one leak of system code is
-        // suppressed by the file of the tree.
-        set("LD_PRELOAD", std::string(ZVR_ASAN_RUNTIME) + ":" + ZVR_E2E_DRIVER);
-        set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1");
-        set("LSAN_OPTIONS", std::string("suppressions=") + ZVR_LSAN_SUPPRESSIONS);
-        set("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1");
-#else
-        set("LD_PRELOAD", ZVR_E2E_DRIVER);
-#endif
+        for (const auto& [name, value] : DrivenProgramEnvironment(display_.Name(), ZVR_E2E_DRIVER))
+            set(name, value);
+        for (const auto& [name, value] : HostileMemoryEnvironment())
+            set(name, value);
         for (const auto& [name, value] : FlowEnvironment(flow))
             set(name, value);
 

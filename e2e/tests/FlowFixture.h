@@ -6,6 +6,7 @@
 #include "e2e/tests/UpdateFlowChecks.h"
 #include "e2e/tests/FlowCards.h"
 #include "e2e/tests/BarcodeFilingChecks.h"
+#include "e2e/tests/BuiltProgram.h"
 #include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/Base64.h"
@@ -43,46 +44,6 @@ constexpr int FlowTimeFactor = 3; // the sanitizers make the program slower
 #else
 constexpr int FlowTimeFactor = 1;
 #endif
-
-// A virtual X display of its own (Xvfb, no TCP), stopped by its process id.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int numberPipe[2];
-        if (::pipe(numberPipe) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(numberPipe[0]);
-            const std::string fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(numberPipe[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c;
-        while (pid_ > 0 && ::read(numberPipe[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(numberPipe[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // A folder where no file can be written: a small tmpfs filled up where the
 // test may mount one, else a read-only folder (root writes into those).
@@ -144,9 +105,8 @@ protected:
 
     FlowFixture() : certificates_(MakeTestCertificates(folder_ / "pki")), server_(certificates_.server) {
         std::filesystem::copy(ZVR_BIN_DIR, bin_, std::filesystem::copy_options::recursive);
-        for (const std::filesystem::path& dir : {home_, config_, data_, runtime_, returns_})
-            std::filesystem::create_directories(dir);
-        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        TProgramFolders(folder_.path()).Make();
+        std::filesystem::create_directories(returns_);
         // The program's settings point it at the local tax server and its CA.
         ScopedEnvironment configuration("XDG_CONFIG_HOME", config_.string());
         TRegistrySettings settings;
@@ -556,11 +516,8 @@ protected:
 
     // The program's folders and what the flows read, as environment values.
     std::vector<std::pair<std::string, std::string>> FlowEnvironment(const std::string& flow) const {
-        std::vector<std::pair<std::string, std::string>> env = {
-            {"HOME", home_.string()},
-            {"XDG_CONFIG_HOME", config_.string()},
-            {"XDG_DATA_HOME", data_.string()},
-            {"XDG_RUNTIME_DIR", runtime_.string()},
+        std::vector<std::pair<std::string, std::string>> env = TProgramFolders(folder_.path()).Environment();
+        env.insert(env.end(), {
             {"ZVR_E2E_FLOW", flow},
             {"ZVR_E2E_HOST", Host()},
             {"ZVR_E2E_RESULT", ResultFile(flow).string()},
@@ -568,7 +525,7 @@ protected:
             {"ZVR_E2E_IDN", PayerIDN},
             {"ZVR_E2E_NAME", PayerName},
             {"ZVR_E2E_HOUSEHOLD", Household},
-            {"ZVR_E2E_RETURN_FILE", ReturnFile().string()}};
+            {"ZVR_E2E_RETURN_FILE", ReturnFile().string()}});
         env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
         return env;
     }

@@ -235,6 +235,48 @@ TEST_F(RegistryTest, ADamagedHiveIsRefusedWholeAndNeverOverwritten) {
     }
 }
 
+// Several strings in one change: keys made as needed, paths as OpenKey
+// takes them, the open key kept; a hive that cannot be written takes none.
+TEST_F(RegistryTest, SeveralStringsAreWrittenInOneChangeOrNotAtAll) {
+    TRegistry registry = Opened("Software\\Ovex");
+    ASSERT_TRUE(registry.WriteStrings({{"Zvr\\105", "", "default"},
+                                       {"Zvr\\105", "Version", "105"},
+                                       {"\\Software\\Classes\\Thing\\CLSID", "", "{1}"}}))
+        << registry.LastErrorText();
+    EXPECT_EQ(registry.CurrentPath(), "Software\\Ovex");
+    TRegistry check = Opened("Software\\Ovex\\Zvr\\105");
+    EXPECT_EQ(check.ReadString(""), "default");
+    EXPECT_EQ(check.ReadString("Version"), "105");
+    EXPECT_EQ(Opened("Software\\Classes\\Thing\\CLSID").ReadString(""), "{1}");
+
+    const std::string before = *TryReadFileBytes(UserHive());
+    {
+        ReadOnlyFolder readOnly(temp / "config/Ovex");
+        EXPECT_FALSE(registry.WriteStrings({{"Zvr\\105", "Version", "106"}, {"Zvr\\106", "", "new"}}));
+        EXPECT_NE(registry.LastError(), ERROR_SUCCESS);
+        EXPECT_FALSE(registry.LastErrorText().empty());
+    }
+    EXPECT_EQ(*TryReadFileBytes(UserHive()), before);
+    EXPECT_FALSE(registry.WriteStrings({{"Bad\\\\Path", "", "x"}}));
+    EXPECT_EQ(*TryReadFileBytes(UserHive()), before);
+}
+
+// A hive another writer replaced is read again, also when the new file
+// is as long as the old one and comes within the same moment.
+TEST_F(RegistryTest, AHiveReplacedByAnotherWriterIsReadAfresh) {
+    TRegistry registry = Opened("Software\\Ovex\\Zvr\\105");
+    registry.WriteString("Version", "105");
+    const std::string older = *TryReadFileBytes(UserHive());
+    registry.WriteString("Version", "106");
+    EXPECT_EQ(registry.ReadString("Version"), "106");
+    const std::string newer = *TryReadFileBytes(UserHive());
+    ASSERT_EQ(older.size(), newer.size());
+    for (const auto& [bytes, version] : {std::pair{older, "105"}, std::pair{newer, "106"}, std::pair{older, "105"}}) {
+        WriteFileAtomically(UserHive(), bytes, 0600);
+        EXPECT_EQ(Opened("Software\\Ovex\\Zvr\\105").ReadString("Version"), version);
+    }
+}
+
 TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
     Opened("Software\\Ovex\\Zvr\\105");
     constexpr int Writers = 4, ValuesEach = 25;

@@ -148,10 +148,12 @@ void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
         RefreshRows();
 }
 
-std::vector<QString> TJDBGrid::ReadRow(int recNo) {
+std::vector<QString> TJDBGrid::ReadRow(int recNo, const std::vector<std::string>& fieldNames) {
+    std::vector<std::string> texts = kernel_->GetRecordFieldTexts(recNo, fieldNames);
     std::vector<QString> row;
-    for (const TJDBGridViewField& field : viewFields_) {
-        std::string text = kernel_->GetRecordFieldText(recNo, field.JDBDataField);
+    for (size_t i = 0; i < viewFields_.size(); ++i) {
+        const TJDBGridViewField& field = viewFields_[i];
+        std::string& text = texts[i];
         if (field.UseComma)
             text = GridAmountText(text);
         if (field.OnResetData)
@@ -170,8 +172,11 @@ void TJDBGrid::RefreshRows() {
     int count = 0;
     if (readAllData_ && kernel_) {
         count = kernel_->GetDBRecordCount();
+        std::vector<std::string> fieldNames;
+        for (const TJDBGridViewField& field : viewFields_)
+            fieldNames.push_back(field.JDBDataField);
         for (int r = 0; r < count; ++r)
-            rows.push_back(ReadRow(r));
+            rows.push_back(ReadRow(r, fieldNames));
     }
     refreshing_ = true;
     model_->SetRows(std::move(rows), count);

@@ -83,7 +83,8 @@ protected:
 private:
     bool unmarked_ = false;
     friend class TJDBGridModel;
-    std::vector<QString> ReadRow(int recNo);
+    // The row of record recNo; `fieldNames` are the view fields' data fields.
+    std::vector<QString> ReadRow(int recNo, const std::vector<std::string>& fieldNames);
     void SelectRecordRow(int row);
 
     TJDBGridModel* model_;

@@ -866,3 +866,10 @@ int JDBMessageDlg(TMessageKind kind, const std::string& text, MessageButtonSet b
     request.buttons = buttons;
     return UI().ShowMessage(request);
 }
+
+std::vector<std::string> TJDBKernel::GetRecordFieldTexts(int recNo, const std::vector<std::string>& fieldNames) {
+    std::vector<std::string> texts;
+    for (const std::string& name : fieldNames)
+        texts.push_back(GetRecordFieldText(recNo, name));
+    return texts;
+}

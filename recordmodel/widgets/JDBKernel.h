@@ -180,6 +180,9 @@ public:
     virtual void GetDBFieldNames(std::vector<std::string>& list) = 0;
     // The field text of record recNo, read without moving the current record.
     virtual std::string GetRecordFieldText(int recNo, const std::string& fieldName) = 0;
+    // The texts of those fields of record recNo, in their order, read as
+    // GetRecordFieldText reads each.
+    virtual std::vector<std::string> GetRecordFieldTexts(int recNo, const std::vector<std::string>& fieldNames);
     virtual bool DBDisableNotify() = 0;
     virtual bool DBEnableNotify() = 0;
 

@@ -75,6 +75,23 @@ std::string TJDBMemoryParsingPanel::GetFieldText(const std::string& fieldName) {
     return field ? field->GetAsString() : std::string();
 }
 
+std::vector<std::string> TJDBMemoryParsingPanel::GetRecordFieldTexts(int recNo,
+                                                                     const std::vector<std::string>& fieldNames) {
+    std::vector<std::string> texts(fieldNames.size());
+    TRecordParsing* decoder = nullptr;
+    for (size_t i = 0; i < fieldNames.size(); ++i) {
+        if (!memoryParsing_ || !memoryParsing_->FindField(fieldNames[i]))
+            continue;
+        if (!decoder) {
+            decoder = &Decoder();
+            decoder->SetPlainText(memoryParsing_->RecordTextAt(recNo));
+        }
+        if (TParsingField* field = decoder->FindField(fieldNames[i]))
+            texts[i] = field->GetAsString();
+    }
+    return texts;
+}
+
 void TJDBMemoryParsingPanel::SetFieldText(const std::string& fieldName, const std::string& text) {
     if (TParsingField* field = memoryParsing_ ? memoryParsing_->FindField(fieldName) : nullptr)
         field->SetAsString(text);

@@ -59,6 +59,8 @@ public:
     bool DBDisableNotify() override;
     bool DBEnableNotify() override;
     std::string GetRecordFieldText(int recNo, const std::string& fieldName) override;
+    // The record is decoded once for all the fields.
+    std::vector<std::string> GetRecordFieldTexts(int recNo, const std::vector<std::string>& fieldNames) override;
 
 private:
     TParsingFieldDef* FieldDef(const std::string& fieldName) const;

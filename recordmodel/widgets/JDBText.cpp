@@ -2,6 +2,8 @@
 
 #include "helpers/Cp950.h"
 
+#include <algorithm>
+
 namespace {
 
 // The CP950 bytes of the character that starts at i, and its length in QChars.
@@ -13,7 +15,12 @@ std::string CharBytes(const QString& text, int i, int& units) {
 
 } // namespace
 
-QString Cp950ToQString(std::string_view cp950) { return QString::fromStdU16String(Cp950ToUtf16(cp950)); }
+QString Cp950ToQString(std::string_view cp950) {
+    // ASCII is itself in both, and most texts shown are amounts and codes.
+    if (std::all_of(cp950.begin(), cp950.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(cp950.data(), static_cast<qsizetype>(cp950.size()));
+    return QString::fromStdU16String(Cp950ToUtf16(cp950));
+}
 
 std::string QStringToCp950(const QString& text) {
     if (auto whole = TryUtf16ToCp950(text.toStdU16String()))

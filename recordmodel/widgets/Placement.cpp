@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <vector>
 
@@ -12,11 +13,27 @@ namespace {
 
 const char* const TabPositionProperty = "zvrTabPosition";
 
+// The first place in the present chain of `object` or any object below it,
+// for it and every widget below it.
+int FindFirstInChain(QObject* object, const std::unordered_map<QWidget*, int>& chainIndex,
+                     std::unordered_map<const QObject*, int>& firstInChain) {
+    int first = INT_MAX;
+    if (object->isWidgetType())
+        if (auto it = chainIndex.find(static_cast<QWidget*>(object)); it != chainIndex.end())
+            first = it->second;
+    for (QObject* child : object->children())
+        first = std::min(first, FindFirstInChain(child, chainIndex, firstInChain));
+    if (object->isWidgetType())
+        firstInChain.emplace(object, first);
+    return first;
+}
+
 // The widgets Tab can stop at, under `parent` in the order the positions
 // give; `chainIndex` holds each widget's place in the present chain, which
-// orders the children without a position and the ties.
+// orders the children without a position and the ties (by the first place
+// of each child's own widgets, `firstInChain`).
 void CollectInTabOrder(QWidget* parent, const std::unordered_map<QWidget*, int>& chainIndex,
-                       std::vector<QWidget*>& order) {
+                       const std::unordered_map<const QObject*, int>& firstInChain, std::vector<QWidget*>& order) {
     struct Child {
         QWidget* widget;
         int position; // INT_MAX without one
@@ -27,14 +44,8 @@ void CollectInTabOrder(QWidget* parent, const std::unordered_map<QWidget*, int>&
         auto* widget = qobject_cast<QWidget*>(object);
         if (!widget || widget->isWindow())
             continue;
-        int first = INT_MAX;
-        for (auto* w : widget->findChildren<QWidget*>())
-            if (auto it = chainIndex.find(w); it != chainIndex.end())
-                first = std::min(first, it->second);
-        if (auto it = chainIndex.find(widget); it != chainIndex.end())
-            first = std::min(first, it->second);
         const int position = TabPosition(widget);
-        children.push_back({widget, position < 0 ? INT_MAX : position, first});
+        children.push_back({widget, position < 0 ? INT_MAX : position, firstInChain.at(widget)});
     }
     std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
         return a.position != b.position ? a.position < b.position : a.firstInChain < b.firstInChain;
@@ -42,13 +53,18 @@ void CollectInTabOrder(QWidget* parent, const std::unordered_map<QWidget*, int>&
     for (const Child& child : children) {
         if (chainIndex.count(child.widget))
             order.push_back(child.widget);
-        CollectInTabOrder(child.widget, chainIndex, order);
+        CollectInTabOrder(child.widget, chainIndex, firstInChain, order);
     }
 }
 
 } // namespace
 
 int TabPosition(const QWidget* control) {
+    // No class declares the property: a control without it among its own
+    // names has none, and that look is cheaper than the class's.
+    static const QByteArray name(TabPositionProperty);
+    if (!control->dynamicPropertyNames().contains(name))
+        return -1;
     bool ok = false;
     const int position = control->property(TabPositionProperty).toInt(&ok);
     return ok ? position : -1;
@@ -64,8 +80,10 @@ void SetTabPosition(QWidget* control, int position) {
     for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
         if (w->focusPolicy() != Qt::NoFocus && !w->focusProxy() && window->isAncestorOf(w))
             chainIndex.emplace(w, index++);
+    std::unordered_map<const QObject*, int> firstInChain;
+    FindFirstInChain(window, chainIndex, firstInChain);
     std::vector<QWidget*> order;
-    CollectInTabOrder(window, chainIndex, order);
+    CollectInTabOrder(window, chainIndex, firstInChain, order);
     if (order.empty())
         return;
     // setTabOrder sees the chain as a ring of the widgets that take focus and

@@ -47,6 +47,35 @@ TEST_F(Grid, ShowsEveryRecordWithItsColumns) {
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
+// Each column reads its own field of the row's record, a field the set
+// lacks reads empty, and a column's hook gets its column's text.
+TEST_F(Grid, EachColumnShowsItsOwnFieldOfTheRecord) {
+    auto nameColumn = grid->NewField();
+    nameColumn.JDBDataField = "NAME";
+    auto missingColumn = grid->NewField();
+    missingColumn.JDBDataField = "NOSUCH";
+    auto kindColumn = grid->NewField();
+    kindColumn.JDBDataField = "KIND";
+    std::vector<std::string> hooked;
+    kindColumn.OnResetData = [&hooked](TJDBGrid*, const std::string& field, std::string& text) {
+        hooked.push_back(field + "=" + text);
+        text += "!";
+    };
+    auto amountColumn = grid->NewField();
+    amountColumn.JDBDataField = "AMT";
+    grid->SetViewFields({nameColumn, missingColumn, kindColumn, amountColumn});
+    grid->RefreshRows();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->CellText(2, 0), QString::fromUtf8("張三"));
+    EXPECT_EQ(grid->CellText(2, 1), "");
+    EXPECT_EQ(grid->CellText(2, 2), "1!");
+    EXPECT_EQ(grid->CellText(2, 3), "300");
+    EXPECT_EQ(grid->CellText(1, 2), "2!");
+    ASSERT_GE(hooked.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(hooked.end() - 3, hooked.end()),
+              (std::vector<std::string>{"KIND=1", "KIND=2", "KIND=1"}));
+}
+
 TEST_F(Grid, AmountsRoundToTwoDecimalsWithSeparators) {
     EXPECT_EQ(GridAmountText("1234.5"), "1,234.5");
     EXPECT_EQ(GridAmountText("1234567.005"), "1,234,567.01");
