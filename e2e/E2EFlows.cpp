@@ -7,6 +7,8 @@
 //   download-health-card   (DownloadFlows.cpp) the health-card login and the
 //                          own download, its items chosen, the return computed
 //   damaged-input          (DownloadFlows.cpp) damaged input wherever the user brings it
+//   filing-chip-card, filing-credit-card, filing-refund
+//                          (FilingFlows.cpp) a new return filed on the internet
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -452,5 +454,8 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return DownloadByHealthCard();
     if (name == "damaged-input")
         return DamagedInput();
+    for (const char* way : {"chip-card", "credit-card", "refund"})
+        if (name == std::string("filing-") + way)
+            return InternetFiling(way);
     return {};
 }

@@ -72,8 +72,18 @@ void TypeLoginAndPictureCode(QWidget& form);
 // Its second panel: the birth date and the query code.
 void TypeBirthAndQueryCode(QWidget& form);
 
+// To the page of that caption by its tab; the boxes that leaving a page shows take consent.
+void ToPage(TSteps& steps, const QString& caption);
+// An income item of the taxpayer typed on the income page and added.
+struct TIncome {
+    QString kind, format, payer, ban, amount, withheld;
+};
+void Income(TSteps& steps, const TIncome& income);
+
 // The flows.
 TSteps FirstStart();
 TSteps FirstStartReopened();
 TSteps DownloadByHealthCard();
 TSteps DamagedInput();
+// Internet filing (FilingFlows.cpp): "chip-card", "credit-card" or "refund".
+TSteps InternetFiling(const std::string& way);

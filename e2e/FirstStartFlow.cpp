@@ -110,6 +110,8 @@ std::function<QWidget*()> FieldsSettledAtPage(const QString& caption) {
     };
 }
 
+} // namespace
+
 // To the page of that caption by its tab; the boxes that leaving a page shows take consent.
 void ToPage(TSteps& steps, const QString& caption) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -138,6 +140,8 @@ void ToPage(TSteps& steps, const QString& caption) {
     };
     steps.push_back(std::move(step));
 }
+
+namespace {
 
 // Notes what every page shows, page by page.
 void NoteEveryPage(TSteps& steps, const std::vector<QString>& pages) {
@@ -190,9 +194,7 @@ void Dependant(TSteps& steps, const TDependant& person) {
     Answer(steps, QStringLiteral("請記得輸入受扶養親屬之所得及扣除額資料"), QStringLiteral("OK"));
 }
 
-struct TIncome {
-    QString kind, format, payer, ban, amount, withheld;
-};
+} // namespace
 
 void Income(TSteps& steps, const TIncome& income) {
     const QString page = QStringLiteral("所得資料");
@@ -214,6 +216,8 @@ void Income(TSteps& steps, const TIncome& income) {
             ClickOn(window, QStringLiteral("cbtnIncom_Append"));
         });
 }
+
+namespace {
 
 // The itemised deduction chosen on the deductions page.
 void Itemised(TSteps& steps) {

@@ -181,4 +181,9 @@ TEST_F(EndToEnd, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 // Flow 5.
 TEST_F(EndToEnd, DamagedInput) { PlayDamagedInput(); }
 
+// Flow 3: internet filing, one way of paying or refunding a test.
+TEST_F(EndToEnd, FilingPaidByChipCard) { PlayInternetFiling("chip-card"); }
+TEST_F(EndToEnd, FilingPaidByCreditCard) { PlayInternetFiling("credit-card"); }
+TEST_F(EndToEnd, FilingWithARefundAccount) { PlayInternetFiling("refund"); }
+
 } // namespace

@@ -87,4 +87,9 @@ TEST_F(InProcess, DownloadByHealthCard) { PlayDownloadByHealthCard(); }
 // Flow 5.
 TEST_F(InProcess, DamagedInput) { PlayDamagedInput(); }
 
+// Flow 3: internet filing, one way of paying or refunding a test.
+TEST_F(InProcess, FilingPaidByChipCard) { PlayInternetFiling("chip-card"); }
+TEST_F(InProcess, FilingPaidByCreditCard) { PlayInternetFiling("credit-card"); }
+TEST_F(InProcess, FilingWithARefundAccount) { PlayInternetFiling("refund"); }
+
 } // namespace
