@@ -171,7 +171,7 @@ TSteps InternetFiling(const std::string& way) {
     ChooseTheWay(steps, way);
     Checked(steps, QStringLiteral("如經國稅局核定退稅金額30元以下"), QStringLiteral("不領取"));
     Checked(steps, QStringLiteral("申報資料上傳前，系統將先檢核您的申報資料，請稍候。"), QStringLiteral("OK"));
-    // Paying online, the household number is checked on line once more.
+    // Paying on line, the dialog of the household check confirms the login's check.
     if (way != "refund")
         Add(steps, "household check, passed", ModalNamed(QStringLiteral("frmHouHld")), [](QWidget& dialog) {
             EXPECT_TRUE(WindowText(dialog).contains(QStringLiteral("戶號檢核正確"))) << WindowText(dialog).toStdString();

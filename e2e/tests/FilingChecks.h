@@ -172,17 +172,22 @@ inline void ExpectPaymentHanded(const std::vector<std::string>& paid, const std:
                                                                            << ::testing::PrintToString(paid);
 }
 
-// The receipt copy the upload saved shows the filing number; the PDF
-// written from it on the print page opens only with the taxpayer's password
-// and holds its pages.
+// The receipt copy the upload saved shows the filing number and what the
+// way of paying or refunding notes; the PDF written from it on the print
+// page opens only with the taxpayer's password and holds its pages.
 inline void ExpectReceiptCopyAndPDF(const std::filesystem::path& reports, const std::filesystem::path& pdf,
-                                    const std::string& idn) {
+                                    const std::string& idn, const std::string& wayNote) {
     const std::optional<TQRPreparedPages> copy = OpenSavedCopy(reports, "-RptA.Prx", idn, "A", "01", "03");
     ASSERT_TRUE(copy) << "no receipt copy in " << reports;
     std::string texts;
     for (const std::string& text : copy->pages.at(0).Texts())
         texts += text;
     EXPECT_NE(texts.find(std::string("檔案編號：") + FilingNumber), std::string::npos) << texts;
+    std::string later;
+    for (size_t n = 1; n < copy->pages.size(); ++n)
+        for (const std::string& text : copy->pages[n].Texts())
+            later += text;
+    EXPECT_NE((texts + later).find(wayNote), std::string::npos) << texts << later;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(PDFPages(pdf, "wrong-password"), 0);
     EXPECT_EQ(PDFPages(pdf, idn), copy->PageCount());

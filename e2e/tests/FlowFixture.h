@@ -306,7 +306,6 @@ protected:
                              {"ZVR_E2E_ACCOUNT", "000000012345"},
                              {"ZVR_E2E_RECEIPT_PDF", (returns_ / "receipt.pdf").string()}};
         server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
-        server_.AnswerAlways(HouseholdPath, TScriptedReply::Text("result_id=0>"));
         server_.Queue(UploadPath, TScriptedReply::Text(filing::AcceptedUpload(PayerIDN)));
         const FlowRun run = Run("filing-" + way);
         ExpectCompleted(run);
@@ -333,7 +332,16 @@ protected:
             EXPECT_NE(saved.find("000000012345"), std::string::npos) << "the refund account";
         }
         filing::ExpectPaymentHanded(filing::FileLines(pay / "paid.txt"), way, PayerIDN);
-        filing::ExpectReceiptCopyAndPDF(folder_ / "PrnData", returns_ / "receipt.pdf", PayerIDN);
+        const char* wayNote = way == "chip-card"     ? "應自行繳納稅額12,850"
+                              : way == "credit-card" ? "您已信用卡繳稅12,850元"
+                                                     : "應退還稅額15,150";
+        filing::ExpectReceiptCopyAndPDF(folder_ / "PrnData", returns_ / "receipt.pdf", PayerIDN, wayNote);
+        std::vector<std::string> householdChecks;
+        for (const TRecordedRequest& request : server_.Requests())
+            if (request.target == HouseholdPath)
+                householdChecks.push_back(request.Field("houhldPfn"));
+        // The login's check only: before a payment on line the dialog confirms it.
+        EXPECT_EQ(householdChecks, std::vector<std::string>{Household});
         EXPECT_NE(run.result.find(std::string("filing number ") + filing::FilingNumber), std::string::npos)
             << "the print page's filing number";
         EXPECT_NE(run.result.find("preview 收執聯"), std::string::npos) << "the receipt copy opened again";
