@@ -113,6 +113,18 @@ bool IsMessageBox(QWidget& w) {
            w.objectName() == QLatin1String("frmMsgAsk");
 }
 
+// The box holds the system's own text: not empty, no raw exception text,
+// and no wait box lies over it.
+void ExpectSystemMessage(QWidget& box) {
+    const QString text = WindowText(box);
+    EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty box";
+    for (const char* raw : {"what()", "std::", "exception", "Exception", "errno", "curl"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(raw))) << "raw text in the box: " << text.toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &box && w->isVisible() && w->inherits("TfrmWait") && w->geometry().intersects(box.geometry()))
+            ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
+}
+
 // The box answered with its first answer of consent.
 void Consent(QWidget& box) {
     Driver().Note("  box: " + WindowText(box).toStdString());

@@ -36,6 +36,9 @@ std::vector<QAbstractButton*> PageTabs(QWidget& window);
 std::string PageName(QWidget& window);
 // The message boxes of the program: its painted dialog, the system box and the ask form.
 bool IsMessageBox(QWidget& w);
+// The box holds the system's own text: not empty, no raw exception text,
+// and no wait box lies over it (failed checks otherwise).
+void ExpectSystemMessage(QWidget& box);
 // The box answered with its first answer of consent.
 void Consent(QWidget& box);
 // Types the code into the code box of a code combo.

@@ -7,8 +7,8 @@
 // Each enters the salary ZVR_E2E_SALARY with ZVR_E2E_WITHHELD withheld,
 // saves the return into ZVR_E2E_RETURN_FILE before the upload, and after the
 // filing writes the receipt as a PDF into ZVR_E2E_RECEIPT_PDF from the print
-// page and opens the mailing cover there; the filing number the page shows
-// is noted ("filing number ...").
+// page and previews it there; the filing number the page shows and the
+// preview's page count are noted ("filing number ...", "preview ...").
 #include "e2e/E2ESteps.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
@@ -42,19 +42,11 @@ void ChooseName(QWidget& window, const char* combo, const QString& name) {
     SendKey(names, Qt::Key_Down);
 }
 
-// A message box of the system: its text is not empty and holds no raw
-// exception text, and no other window lies over it; then answered.
+// A message box of the system, checked (ExpectSystemMessage), then answered.
 void Checked(TSteps& steps, const QString& part, const QString& press) {
     Answer(steps, part, press);
     steps.back().act = [press](QWidget& box) {
-        const QString text = WindowText(box);
-        EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty box";
-        for (const char* raw : {"what()", "std::", "exception", "Exception", "errno", "curl"})
-            EXPECT_FALSE(text.contains(QString::fromLatin1(raw))) << "raw text in the box: " << text.toStdString();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &box && w->isVisible() && !w->isAncestorOf(&box) && w->inherits("TfrmWait") &&
-                w->geometry().intersects(box.geometry()))
-                ADD_FAILURE() << "a wait box covers the message " << text.toStdString();
+        ExpectSystemMessage(box);
         ClickOn(box, press);
     };
 }
@@ -137,8 +129,8 @@ void CreditCardDialog(TSteps& steps) {
 
 const QString PrintPageCaption = QStringLiteral("列印收執聯");
 
-// The print page: the receipt written as a PDF, then the mailing cover
-// previewed; both open the copies the upload saved.
+// The print page: the receipt written as a PDF, then previewed; both open
+// the copy the upload saved.
 void PrintPage(TSteps& steps) {
     Add(steps, "print page: PDF output", AtPage(PrintPageCaption), [](QWidget& window) {
         if (auto* number = qobject_cast<QLabel*>(Control(window, QStringLiteral("JDBLabel1"))))
@@ -148,7 +140,6 @@ void PrintPage(TSteps& steps) {
     });
     Add(steps, "print page: the receipt as PDF", AtPage(PrintPageCaption),
         [](QWidget& window) { ClickOn(window, QStringLiteral("bbPrintBack")); });
-    steps.back().consents = true;
     ChooseFile(steps, "ZVR_E2E_RECEIPT_PDF", "the receipt PDF");
     Add(steps, "print page: paper output", AtPage(PrintPageCaption), [](QWidget& window) {
         QWidget* choice = Control(window, QStringLiteral("rgPDFPrint_1"));
