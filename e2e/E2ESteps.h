@@ -82,6 +82,13 @@ struct TIncome {
     QString kind, format, payer, ban, amount, withheld;
 };
 void Income(TSteps& steps, const TIncome& income);
+// The itemised deduction chosen, and an item of it (the rent with a landlord and a period) added.
+void Itemised(TSteps& steps);
+struct TDeduction {
+    QString type, amount;
+    bool rent;
+};
+void Deduction(TSteps& steps, const TDeduction& item);
 
 // The flows.
 TSteps FirstStart();

@@ -4,8 +4,8 @@
 //                       (ZVR_E2E_CARD_NO)
 //   filing-refund       a refund into the account ZVR_E2E_ACCOUNT of the
 //                       bank ZVR_E2E_BANK
-// Each enters the salary ZVR_E2E_SALARY with ZVR_E2E_WITHHELD withheld,
-// saves the return into ZVR_E2E_RETURN_FILE before the upload, and after the
+// Each enters the salary ZVR_E2E_SALARY with ZVR_E2E_WITHHELD withheld (the
+// refund also itemised insurance 24,000 and medical costs 100,000), saves the return into ZVR_E2E_RETURN_FILE before the upload, and after the
 // filing writes the receipt as a PDF into ZVR_E2E_RECEIPT_PDF from the print
 // page and previews it there; the filing number the page shows and the
 // preview's page count are noted ("filing number ...", "preview ...").
@@ -53,12 +53,19 @@ void Checked(TSteps& steps, const QString& part, const QString& press) {
 
 const QString FilingPage = QStringLiteral("計算及上傳");
 
-// The return: the basic page and the salary.
-void EnterTheReturn(TSteps& steps) {
+// The return: the basic page and the salary; for the refund also itemised
+// insurance and medical costs, whose documents are then to be sent.
+void EnterTheReturn(TSteps& steps, bool itemised) {
     FillBasicPage(steps);
     ToPage(steps, QStringLiteral("所得資料"));
     Income(steps, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("台灣銀行"), QStringLiteral("04595257"),
                    Env("ZVR_E2E_SALARY"), Env("ZVR_E2E_WITHHELD")});
+    if (itemised) {
+        ToPage(steps, QStringLiteral("標準或列舉扣除"));
+        Itemised(steps);
+        Deduction(steps, {QStringLiteral("3"), QStringLiteral("24000"), false});
+        Deduction(steps, {QStringLiteral("4"), QStringLiteral("100000"), false});
+    }
     ToPage(steps, FilingPage);
 }
 
@@ -129,9 +136,22 @@ void CreditCardDialog(TSteps& steps) {
 
 const QString PrintPageCaption = QStringLiteral("列印收執聯");
 
-// The print page: the receipt written as a PDF, then previewed; both open
-// the copy the upload saved.
-void PrintPage(TSteps& steps) {
+// A copy of the print page's button previewed, its page count noted ("preview <title>: ..."), closed.
+void Preview(TSteps& steps, const char* button) {
+    Add(steps, std::string("print page: preview by ") + button, AtPage(PrintPageCaption),
+        [button](QWidget& window) { ClickOn(window, QString::fromLatin1(button)); });
+    Add(steps, std::string("the preview of ") + button, ModalNamed(QStringLiteral("frmReportPreview")),
+        [](QWidget& preview) {
+            Driver().Note("preview " + preview.windowTitle().toStdString() + ": " +
+                          qobject_cast<QLabel*>(Control(preview, QStringLiteral("labPage")))->text().toStdString());
+            ClickOn(preview, QStringLiteral("btnClose"));
+        });
+}
+
+// The print page: the receipt written as a PDF, then previewed, and with
+// documents to send the mailing cover and the statement previewed too: each
+// opens a copy the upload saved.
+void PrintPage(TSteps& steps, bool documents) {
     Add(steps, "print page: PDF output", AtPage(PrintPageCaption), [](QWidget& window) {
         if (auto* number = qobject_cast<QLabel*>(Control(window, QStringLiteral("JDBLabel1"))))
             Driver().Note("filing number " + number->text().toStdString());
@@ -145,20 +165,18 @@ void PrintPage(TSteps& steps) {
         QWidget* choice = Control(window, QStringLiteral("rgPDFPrint_1"));
         Click(choice, QPoint(8, choice->height() / 2));
     });
-    Add(steps, "print page: the receipt previewed", AtPage(PrintPageCaption),
-        [](QWidget& window) { ClickOn(window, QStringLiteral("bbPrintBack")); });
-    Add(steps, "the receipt's preview", ModalNamed(QStringLiteral("frmReportPreview")), [](QWidget& preview) {
-        Driver().Note("preview " + preview.windowTitle().toStdString() + ": " +
-                      qobject_cast<QLabel*>(Control(preview, QStringLiteral("labPage")))->text().toStdString());
-        ClickOn(preview, QStringLiteral("btnClose"));
-    });
+    Preview(steps, "bbPrintBack");
+    if (documents) {
+        Preview(steps, "bbPrintMail");
+        Preview(steps, "bbPrintList");
+    }
 }
 
 } // namespace
 
 TSteps InternetFiling(const std::string& way) {
     TSteps steps = LoginToANewReturn(false);
-    EnterTheReturn(steps);
+    EnterTheReturn(steps, way == "refund");
     ChooseTheWay(steps, way);
     Checked(steps, QStringLiteral("如經國稅局核定退稅金額30元以下"), QStringLiteral("不領取"));
     Checked(steps, QStringLiteral("申報資料上傳前，系統將先檢核您的申報資料，請稍候。"), QStringLiteral("OK"));
@@ -192,10 +210,17 @@ TSteps InternetFiling(const std::string& way) {
     Add(steps, "the thanks, closed", ModalNamed(QStringLiteral("frmZVRTksForm")),
         [](QWidget& thanks) { thanks.close(); });
     Checked(steps, QStringLiteral("您的申報資料已上傳成功，謝謝您！"), QStringLiteral("確定"));
-    Checked(steps, QStringLiteral("您的所得申報資料不需檢附任何證明文件"), QStringLiteral("OK"));
+    // What is to be sent: nothing, or the itemised deduction's documents with the filing number.
+    if (way == "refund")
+        Checked(steps, QStringLiteral("請於106年6月12日前將應檢送之證明文件連同「應檢送各項證明文件單據申報表」寄送"),
+                QStringLiteral("OK"));
+    else
+        Checked(steps, QStringLiteral("您的所得申報資料不需檢附任何證明文件"), QStringLiteral("OK"));
     Checked(steps, QStringLiteral("是否儲存申報成功之申報資料與收執聯等檔案？"), QStringLiteral("Cancel"));
-    PrintPage(steps);
+    PrintPage(steps, way == "refund");
     Add(steps, "main window: close", [] { return MainWindow(); }, [](QWidget& window) { window.close(); });
+    if (way == "refund")
+        Checked(steps, QStringLiteral("請確認已列印「應檢送各項證明文件單據申報表」"), QStringLiteral("確定"));
     // The report copies stay for the next start; the return was saved before the upload.
     Checked(steps, QStringLiteral("本機留有您的報表檔案，是否保留？"), QStringLiteral("Yes"));
     Answer(steps, QStringLiteral("請選擇離開方式"), QStringLiteral("不儲存直接離開"));

@@ -160,7 +160,9 @@ inline double DifferingShare(const QImage& a, const QImage& b) {
 // taxpayer and the tax due, worked by hand: 800,000 less the exemption
 // 85,000, the standard deduction 90,000 and the salary deduction 128,000 is
 // 497,000; 5 % is 24,850, of which 12,000 were withheld. The card's amount
-// is right-aligned in seven places.
+// is right-aligned in seven places. (The refund itemises 124,000 in place of
+// the standard deduction: 463,000 at 5 % is 23,150, and 40,000 were withheld:
+// 16,850 to refund.)
 inline void ExpectPaymentHanded(const std::vector<std::string>& paid, const std::string& way, const std::string& idn) {
     if (way == "refund") {
         EXPECT_TRUE(paid.empty()) << ::testing::PrintToString(paid);

@@ -334,7 +334,7 @@ protected:
         filing::ExpectPaymentHanded(filing::FileLines(pay / "paid.txt"), way, PayerIDN);
         const char* wayNote = way == "chip-card"     ? "應自行繳納稅額12,850"
                               : way == "credit-card" ? "您已信用卡繳稅12,850元"
-                                                     : "應退還稅額15,150";
+                                                     : "應退還稅額16,850";
         filing::ExpectReceiptCopyAndPDF(folder_ / "PrnData", returns_ / "receipt.pdf", PayerIDN, wayNote);
         std::vector<std::string> householdChecks;
         for (const TRecordedRequest& request : server_.Requests())
@@ -345,6 +345,11 @@ protected:
         EXPECT_NE(run.result.find(std::string("filing number ") + filing::FilingNumber), std::string::npos)
             << "the print page's filing number";
         EXPECT_NE(run.result.find("preview 收執聯"), std::string::npos) << "the receipt copy opened again";
+        if (way == "refund") {
+            // The itemised deduction's documents: the mailing cover and the statement opened again.
+            for (const char* title : {"preview 附件寄送信函封面", "preview 應檢送各項文件單據申報表"})
+                EXPECT_NE(run.result.find(title), std::string::npos) << title;
+        }
         ExpectWholeRunsLogged(1);
     }
 
