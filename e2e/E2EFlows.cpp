@@ -13,6 +13,8 @@
 //                          citizen-card or a financial-certificate login
 //   barcode-filing         (BarcodeFilingFlow.cpp) paper filing by barcode
 //   start-up               from the start to the start-up dialog, left there
+//   filing-chip-card, filing-credit-card, filing-refund
+//                          (FilingFlows.cpp) a new return filed on the internet
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
@@ -511,5 +513,8 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return DownloadByFinancialCert();
     if (name == "barcode-filing")
         return BarcodeFiling();
+    for (const char* way : {"chip-card", "credit-card", "refund"})
+        if (name == std::string("filing-") + way)
+            return InternetFiling(way);
     return {};
 }

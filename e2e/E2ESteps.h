@@ -89,6 +89,13 @@ void PressOnActionPage(TSteps& steps, const char* button, const std::string& wha
 // The own download's notes, lists and items, all chosen, taken into the
 // return; the main window shows it computed, and is left without saving.
 void TakeTheOwnDownloadIn(TSteps& steps);
+// The itemised deduction chosen, and an item of it (the rent with a landlord and a period) added.
+void Itemised(TSteps& steps);
+struct TDeduction {
+    QString type, amount;
+    bool rent;
+};
+void Deduction(TSteps& steps, const TDeduction& item);
 
 // The flows.
 TSteps FirstStart();
@@ -115,3 +122,5 @@ void Income(TSteps& steps, const TIncome& income);
 void ProtectWithPassword(TSteps& steps, const QString& password);
 // Paper filing by barcode (BarcodeFilingFlow.cpp).
 TSteps BarcodeFiling();
+// Internet filing (FilingFlows.cpp): "chip-card", "credit-card" or "refund".
+TSteps InternetFiling(const std::string& way);

@@ -112,6 +112,7 @@ std::function<QWidget*()> FieldsSettledAtPage(const QString& caption) {
 
 } // namespace
 
+// To the page of that caption by its tab; the boxes that leaving a page shows take consent.
 void ToPage(TSteps& steps, const QString& caption) {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     TE2EStep step;
@@ -216,8 +217,6 @@ void Income(TSteps& steps, const TIncome& income) {
         });
 }
 
-namespace {
-
 // The itemised deduction chosen on the deductions page.
 void Itemised(TSteps& steps) {
     Add(steps, "deductions page: itemised", SettledAtPage(QStringLiteral("標準或列舉扣除")), [](QWidget& window) {
@@ -225,11 +224,6 @@ void Itemised(TSteps& steps) {
         ClickOn(window, QStringLiteral("RadioGroup1_1"));
     });
 }
-
-struct TDeduction {
-    QString type, amount;
-    bool rent;
-};
 
 void Deduction(TSteps& steps, const TDeduction& item) {
     const QString page = QStringLiteral("標準或列舉扣除");
@@ -258,7 +252,6 @@ void Deduction(TSteps& steps, const TDeduction& item) {
     });
 }
 
-} // namespace
 
 TSteps FirstStart() {
     TSteps steps = LoginToANewReturn(false);

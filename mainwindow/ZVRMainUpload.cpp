@@ -612,7 +612,8 @@ TUploadPageTexts ReadPageTexts(TfrmZVRMain& form, const TFilingPage& page) {
     TUploadPageTexts texts;
     texts.methodName = page.cccbSelectSTUS->GetCodeName().toStdString();
     if (const TZVRAccountEditors* editors = AccountEditors(form, false)) {
-        texts.bankName = editors->cedtUploadData_Null->Text();
+        // The edit keeps the code page of the return; the dialogs show UTF-8.
+        texts.bankName = Cp950ToUtf8(editors->cedtUploadData_Null->Text());
         texts.depositorName = editors->dbccUploadData_IDN->GetCodeName().toStdString();
     }
     texts.refundChoiceShown = page.rgPayBackSelect->isVisibleTo(form.mpnlUploadData);

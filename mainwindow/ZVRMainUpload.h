@@ -63,7 +63,7 @@ struct TUploadPageChanges {
 };
 
 // What the action reads of the page besides its values: the names shown
-// beside the codes and what the page shows.
+// beside the codes (UTF-8) and what the page shows.
 struct TUploadPageTexts {
     std::string methodName;    // name part of cccbSelectSTUS
     std::string bankName;      // cedtUploadData_Null: the institution's name

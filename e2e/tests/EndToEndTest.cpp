@@ -215,4 +215,9 @@ TEST_F(EndToEnd, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 // Flow 4.
 TEST_F(EndToEnd, BarcodeFiling) { PlayBarcodeFiling(); }
 
+// Flow 3: internet filing, one way of paying or refunding a test.
+TEST_F(EndToEnd, FilingPaidByChipCard) { PlayInternetFiling("chip-card"); }
+TEST_F(EndToEnd, FilingPaidByCreditCard) { PlayInternetFiling("credit-card"); }
+TEST_F(EndToEnd, FilingWithARefundAccount) { PlayInternetFiling("refund"); }
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "e2e/tests/FlowCards.h"
 #include "e2e/tests/BarcodeFilingChecks.h"
 #include "e2e/tests/BuiltProgram.h"
+#include "e2e/tests/FilingChecks.h"
 #include "exchange/ServerAddresses.h"
 #include "helpers/Cp950.h"
 #include "helpers/Base64.h"
@@ -194,10 +195,7 @@ protected:
             ScopedEnvironment machineHive("ZVR_MACHINE_CONFIG", machine.string());
             ScopedEnvironment userHive("XDG_CONFIG_HOME", config_.string());
             static TSharedModule standIn;
-            ASSERT_TRUE(standIn.Loaded() || standIn.Load(ZVR_NHIICC_MODULE)) << standIn.LastError();
-            DllRegisterServerProc registerServer = nullptr;
-            ASSERT_TRUE(standIn.Bind("DllRegisterServer", registerServer));
-            ASSERT_EQ(registerServer(), S_OK);
+            RegisterStandIn(standIn, ZVR_NHIICC_MODULE);
             const std::filesystem::path pki = folder_ / "pki";
             const TSigningIdentity card = IssueSigningIdentity(certificates_, pki, "card", "card", "pw");
             const TSigningIdentity recipient =
@@ -489,6 +487,68 @@ protected:
         const std::string amount = "0000012850";
         const std::string third = "15G1" + std::string(1, CalcPayBarcodeCheck({"0606036AE", second, "15G1" + amount})) + amount;
         EXPECT_EQ(ReadCode39Barcodes(slip[0]), (std::vector<std::string>{"0606036AE", second, third}));
+    }
+
+    // Flow 3: a new return filed on the internet, paid by the financial
+    // chip card, by credit card, or refunded into an account.
+    void PlayInternetFiling(const std::string& way) {
+        const std::filesystem::path machine = folder_ / "machine", pay = folder_ / "pay";
+        std::filesystem::create_directories(pay);
+        filing::RegisterPaymentServer(machine, config_, pay / "script.ini", pay / "paid.txt",
+                                      filing::PaymentScript);
+        extraEnvironment_ = {{"ZVR_MACHINE_CONFIG", machine.string()},
+                             {"ZVR_E2E_SALARY", "800000"},
+                             {"ZVR_E2E_WITHHELD", way == "refund" ? "40000" : "12000"},
+                             {"ZVR_E2E_CARD_NO", "4311950000000008"},
+                             {"ZVR_E2E_BANK", "004"},
+                             {"ZVR_E2E_ACCOUNT", "000000012345"},
+                             {"ZVR_E2E_RECEIPT_PDF", (returns_ / "receipt.pdf").string()}};
+        server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+        server_.Queue(UploadPath, TScriptedReply::Text(filing::AcceptedUpload(PayerIDN)));
+        const FlowRun run = Run("filing-" + way);
+        ExpectCompleted(run);
+        std::vector<TRecordedRequest> uploads;
+        for (const TRecordedRequest& request : server_.Requests())
+            if (request.target == UploadPath)
+                uploads.push_back(request);
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(uploads[0].Field("idn"), PayerIDN);
+        EXPECT_EQ(uploads[0].Field("certTp"), "1") << "the household login's";
+        EXPECT_TRUE(uploads[0].check.problems.empty()) << ::testing::PrintToString(uploads[0].check.problems);
+        ASSERT_TRUE(std::filesystem::exists(ReturnFile())) << Listing(returns_);
+        const std::string saved = UnsealBody(SealedBody(ReadFileBytes(ReturnFile().string())), PayerIDN);
+        const std::vector<TZLBEntryData> entries = ReadZLBEntries(uploads[0].check.sealContent);
+        ASSERT_EQ(entries.size(), 1u);
+        // The return file saved before the upload is what reaches the server,
+        // with the payment made after the save: the chip card's transaction,
+        // the card's authorisation and its transaction.
+        const filing::TPaymentTrace payment = way == "chip-card"     ? filing::TPaymentTrace{{"ZVR19"}, ""}
+                                              : way == "credit-card" ? filing::TPaymentTrace{{"ZVR13", "ZVR19"}, "A1B2C3"}
+                                                                     : filing::TPaymentTrace{};
+        filing::ExpectSavedRecordsUploaded(saved, entries[0].data, payment);
+        if (way == "refund") {
+            EXPECT_NE(saved.find("000000012345"), std::string::npos) << "the refund account";
+        }
+        filing::ExpectPaymentHanded(filing::FileLines(pay / "paid.txt"), way, PayerIDN);
+        const char* wayNote = way == "chip-card"     ? "應自行繳納稅額12,850"
+                              : way == "credit-card" ? "您已信用卡繳稅12,850元"
+                                                     : "應退還稅額16,850";
+        filing::ExpectReceiptCopyAndPDF(folder_ / "PrnData", returns_ / "receipt.pdf", PayerIDN, wayNote);
+        std::vector<std::string> householdChecks;
+        for (const TRecordedRequest& request : server_.Requests())
+            if (request.target == HouseholdPath)
+                householdChecks.push_back(request.Field("houhldPfn"));
+        // The login's check only: before a payment on line the dialog confirms it.
+        EXPECT_EQ(householdChecks, std::vector<std::string>{Household});
+        EXPECT_NE(run.result.find(std::string("filing number ") + filing::FilingNumber), std::string::npos)
+            << "the print page's filing number";
+        EXPECT_NE(run.result.find("preview 收執聯"), std::string::npos) << "the receipt copy opened again";
+        if (way == "refund") {
+            // The itemised deduction's documents: the mailing cover and the statement opened again.
+            for (const char* title : {"preview 附件寄送信函封面", "preview 應檢送各項文件單據申報表"})
+                EXPECT_NE(run.result.find(title), std::string::npos) << title;
+        }
+        ExpectWholeRunsLogged(1);
     }
 
     // The lines of the result that begin with `prefix`.

@@ -156,4 +156,9 @@ TEST_F(InProcess, CardRemovedWhileSigning) { PlayCardRemovedWhileSigning(); }
 // Flow 4.
 TEST_F(InProcess, BarcodeFiling) { PlayBarcodeFiling(); }
 
+// Flow 3: internet filing, one way of paying or refunding a test.
+TEST_F(InProcess, FilingPaidByChipCard) { PlayInternetFiling("chip-card"); }
+TEST_F(InProcess, FilingPaidByCreditCard) { PlayInternetFiling("credit-card"); }
+TEST_F(InProcess, FilingWithARefundAccount) { PlayInternetFiling("refund"); }
+
 } // namespace

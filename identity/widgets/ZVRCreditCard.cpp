@@ -91,10 +91,11 @@ void TfrmCreditCard::BuildForm() {
     labCentury = Place<QLabel>(this, "labCentury", {146, 250, 24, 26}, {.caption = "20"});
     combYear = Place<QComboBox>(this, "combYear", {172, 250, 60, 26}, {.tab = 2});
     labYear = Place<QLabel>(this, "labYear", {236, 250, 24, 26}, {.caption = "年"});
-    labShowHint = Place<QPlainTextEdit>(this, "labShowHint", {40, 284, 580, 60});
+    labShowHint = Place<QPlainTextEdit>(this, "labShowHint", {40, 300, 580, 48});
     labShowHint->setReadOnly(true);
     labShowHint->setFocusPolicy(Qt::NoFocus);
-    labOKMsg = Place<QPlainTextEdit>(this, "labOKMsg", {40, 196, 580, 50});
+    // Below lab2, which shows the authorisation code beside it.
+    labOKMsg = Place<QPlainTextEdit>(this, "labOKMsg", {40, 250, 580, 48});
     labOKMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labOKMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labOKMsg->setReadOnly(true);
@@ -103,7 +104,7 @@ void TfrmCreditCard::BuildForm() {
         "您已完成信用卡繳稅授權成功，但申報上傳作業尚未完成\n，請點選上傳按鈕才能完成申報作業");
     labOKMsg->setStyleSheet("color: red");
     labOKMsg->hide();
-    Panel2 = Place<QLabel>(this, "Panel2", {20, 350, 620, 24},
+    Panel2 = Place<QLabel>(this, "Panel2", {20, 354, 620, 24},
                            {.caption = "(若有差額請以「繳稅取款委託書」或「一般繳稅」方式繳納)"});
     Panel2->setAlignment(Qt::AlignCenter);
     butOK = Place<TGradBtn>(this, "butOK", {180, 390, 140, 36}, {.caption = "確定", .tab = 3});

@@ -20,6 +20,7 @@
 #include "identity/FCARDInterFace.h"
 #include "identity/tests/ComTestHive.h"
 #include "mainwindow/PageControl.h"
+#include "mainwindow/ZVRAccountEditors.h"
 #include "mainwindow/ZVRMainFilingPage.h"
 #include "mainwindow/tests/PageFixture.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
@@ -711,6 +712,22 @@ TEST_F(UploadActionTest, TheFilingPagesButtonRunsTheActionAndShowsTheMethodItLea
     Click(page.btnUpload);
     EXPECT_FALSE(enabledDuringUpload) << Dump();
     EXPECT_TRUE(page.btnUpload->isEnabled());
+}
+
+TEST_F(UploadActionTest, TheAccountCheckNamesTheInstitutionThePageShows) {
+    TFilingPage& page = *FilingPage(*form);
+    SetSingle(module->mpCalcAll, {{"Pay", "12345"}, {"PayBack", "0"}});
+    SetSingle(module->mpUploadData,
+              {{"STUS", "2"}, {"IDN", "A123456789"}, {"BANK_TP", "B"}, {"BANK", "004"}, {"ACCT_NO", "000000012346"}});
+    form->mpnlUploadData->ResetData();
+    TZVRAccountEditors& editors = *AccountEditors(*form, false);
+    editors.ResetDepositors();
+    editors.dbccUploadData_IDN->SetCode("A123456789");
+    page.ShowValues(page.Values());
+    Click(page.btnUpload);
+    // The page's name edit keeps the return's code page; the check's dialog shows it in plain text.
+    ASSERT_EQ(verified.size(), 1u) << Dump();
+    EXPECT_NE(verified[0].find("|臺灣銀行|000000012346|"), std::string::npos) << verified[0];
 }
 
 } // namespace

@@ -130,6 +130,13 @@ TEST_F(PaymentDialogs, AnAuthorisationLeadsToUploadARefusalToReEntry) {
     EXPECT_FALSE(dialog->ButCan->isVisible());
     EXPECT_TRUE(dialog->labOKMsg->isVisible());
     EXPECT_EQ(dialog->lab2->text(), QStringLiteral("信用卡繳稅授權碼：APP001"));
+    // No other control lies over the code or the notice.
+    for (QWidget* shown : {static_cast<QWidget*>(dialog->lab2), static_cast<QWidget*>(dialog->labOKMsg)})
+        for (QWidget* other : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != shown && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(shown->geometry()))
+                    << other->objectName().toStdString() << " covers " << shown->objectName().toStdString();
+            }
     EXPECT_EQ(CreditCardAuthDate, "106年05月20日15時30分");
     EXPECT_EQ(Trim(module->mpCreditCard.GetFieldAsString("AUTHORIZE")), "APP001");
     EXPECT_EQ(Trim(module->mpCreditCard.GetFieldAsString("TAX_NO")), "15G");
