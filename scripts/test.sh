@@ -14,13 +14,23 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeou
 # whole, so that what one test leaves behind (a timer, a window, a global)
 # meets the tests after it. A large program runs as a few gtest shards, each a
 # long run of its own; the programs and shards run side by side.
+# The end-to-end flows take seconds each: their program runs in small shards,
+# listed first so that they start first.
 TESTS_PER_SHARD=60
+LONG_TESTS_PER_SHARD=3
 list_whole_runs() {
-    local program count shards index
-    for program in "$1"/*_tests; do
+    local long="$1/e2e_tests" program count per_shard shards index
+    for program in "$long" "$1"/*_tests; do
         [[ -f $program && -x $program ]] || continue
+        per_shard=$TESTS_PER_SHARD
+        if [[ $program == "$long" ]]; then
+            # listed once, first
+            [[ ${long_listed:-} ]] && continue
+            per_shard=$LONG_TESTS_PER_SHARD
+            local long_listed=1
+        fi
         count=$("$program" --gtest_list_tests | grep -c '^  ' || true)
-        shards=$(((count + TESTS_PER_SHARD - 1) / TESTS_PER_SHARD))
+        shards=$(((count + per_shard - 1) / per_shard))
         ((shards >= 1)) || shards=1
         for ((index = 0; index < shards; ++index)); do
             echo "$program $index $shards"
