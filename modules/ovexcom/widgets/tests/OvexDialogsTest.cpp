@@ -6,6 +6,7 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,7 +65,7 @@ TEST(OvexPfxFileDialog, ProposesTheNameWithTheCertificateFilters) {
         DialogAnswerer answer(QString(), [&](QWidget& shown) {
             auto& files = dynamic_cast<QFileDialog&>(shown);
             files.resize(640, 400);
-            QApplication::processEvents();
+            files.layout()->activate(); // the new size laid out before the picture
             SaveScreenshot(files, "ovexcom-pfx-file", "proposed");
             static_cast<QDialog&>(files).accept();
         });

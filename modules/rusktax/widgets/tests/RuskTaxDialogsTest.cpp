@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -69,7 +70,7 @@ TEST(PfxFileDialog, OpensInTheFolderWithTheCertificateFilters) {
         DialogAnswerer answer(QString(), [&](QWidget& shown) {
             auto& files = dynamic_cast<QFileDialog&>(shown);
             files.resize(640, 400);
-            QApplication::processEvents();
+            files.layout()->activate(); // the new size laid out before the picture
             SaveScreenshot(files, "rusktax-pfx-file", "folder");
             auto* name = files.findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
