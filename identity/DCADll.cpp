@@ -74,6 +74,29 @@ std::string DCAErrorText(int index, int32_t code) {
 EDCACtrl::EDCACtrl(uint8_t index, int32_t code)
     : Exception(DCAErrorText(index, code)), index_(index), code_(code) {}
 
+TDCAParamRecord::TDCAParamRecord(TDCACtrl& owner) : owner_(owner) { Clear(); }
+
+void TDCAParamRecord::SetData(std::vector<uint8_t> bytes) {
+    data_ = std::move(bytes);
+    Changed();
+}
+
+void TDCAParamRecord::Release() {
+    std::vector<uint8_t>().swap(data_);
+}
+
+void TDCAParamRecord::Changed() {
+    if (owner_.Loaded() && index_ > 0)
+        owner_.SetParam(*this, index_);
+    if (OnChange)
+        OnChange();
+}
+
+void TDCAParamRecord::Clear() {
+    Release();
+    Changed();
+}
+
 TDCACtrl::TDCACtrl(const std::string& programDir) {
     if (programDir.empty())
         throw EDCACtrl(13, -1);
@@ -81,7 +104,19 @@ TDCACtrl::TDCACtrl(const std::string& programDir) {
     if (dcaPath_.back() != '/')
         dcaPath_ += '/';
     dcaPath_ += "DCA/";
+    constexpr int Indexes[BufferCount] = {6, 5, 4, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int index : Indexes) {
+        buffers_.push_back(std::make_unique<TDCAParamRecord>(*this));
+        buffers_.back()->index_ = index;
+    }
     Refresh();
+}
+
+TDCACtrl::~TDCACtrl() {
+    try {
+        Close();
+    } catch (...) {
+    }
 }
 
 void TDCACtrl::Refresh() {
@@ -98,4 +133,11 @@ void TDCACtrl::Refresh() {
     registry.CloseKey();
 }
 
-void TDCACtrl::SetParam(int) { throw EDCACtrl(13, -4); }
+void TDCACtrl::SetParam(const TDCAParamRecord&, int) { throw EDCACtrl(13, -4); }
+
+bool TDCACtrl::Close() {
+    for (size_t position = 0; position < buffers_.size(); ++position)
+        if (position != CommonAreaPosition)
+            buffers_[position]->Clear();
+    return false;
+}

@@ -7,6 +7,8 @@
 #include "helpers/Exception.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,54 @@ private:
 // The message of an operation index and code.
 std::string DCAErrorText(int index, int32_t code);
 
+class TDCACtrl;
+
+// A byte buffer that would be handed to a DCA library under its index (0:
+// never handed). The bytes are always the program's own: no library is ever
+// loaded to allocate any.
+class TDCAParamRecord {
+public:
+    // Index 0 and cleared, as every buffer starts.
+    explicit TDCAParamRecord(TDCACtrl& owner);
+    TDCAParamRecord(const TDCAParamRecord&) = delete;
+    TDCAParamRecord& operator=(const TDCAParamRecord&) = delete;
+
+    // Fired after each change.
+    std::function<void()> OnChange;
+
+    int Index() const { return index_; }
+    TDCACtrl& Owner() const { return owner_; }
+    const std::vector<uint8_t>& Data() const { return data_; }
+    size_t Length() const { return data_.size(); }
+
+    // Takes the bytes, then Changed.
+    void SetData(std::vector<uint8_t> bytes);
+    // Drops the bytes (the program's own, so nothing can fail here).
+    void Release();
+    // Hands the buffer to a loaded library (index above 0), then OnChange.
+    void Changed();
+    // Release, then Changed.
+    void Clear();
+
+private:
+    friend class TDCACtrl;
+    TDCACtrl& owner_;
+    int index_ = 0;
+    std::vector<uint8_t> data_;
+};
+
 class TDCACtrl {
 public:
-    // DCAPath from the program folder; an empty folder raises EDCACtrl (13, -1).
+    static constexpr size_t BufferCount = 15;
+
+    // DCAPath from the program folder; an empty folder raises EDCACtrl (13,
+    // -1). The buffers are made, then Refresh runs.
     explicit TDCACtrl(const std::string& programDir);
+    // Close; a failure there is dropped, as nothing can take it any more.
+    ~TDCACtrl();
+    TDCACtrl(const TDCACtrl&) = delete;
+    TDCACtrl& operator=(const TDCACtrl&) = delete;
+
     // Lists the sub-keys of "\Software\Qorn\Dca" whose library file exists;
     // a sub-key that is no plain name is left out, a missing key gives none.
     void Refresh();
@@ -36,10 +82,20 @@ public:
     const std::string& DCAPath() const { return dcaPath_; }
     // No library is ever loaded.
     bool Loaded() const { return false; }
-    // Handing a parameter needs a loaded library: EDCACtrl (13, -4).
-    void SetParam(int index);
+    // Handing a buffer under an index needs a loaded library: EDCACtrl (13, -4).
+    void SetParam(const TDCAParamRecord& buffer, int index);
+    // Clears every buffer but the common area (which only a loaded library's
+    // closing clears); false.
+    bool Close();
+
+    // The fifteen buffers: indexes 6, 5, 4, 3, 1 and 2 first, then the common
+    // area passed with every buffer, then eight without index.
+    TDCAParamRecord& Buffer(size_t position) { return *buffers_.at(position); }
+    TDCAParamRecord& CommonArea() { return *buffers_[CommonAreaPosition]; }
 
 private:
+    static constexpr size_t CommonAreaPosition = 6;
     std::string dcaPath_;
     std::vector<std::string> items_;
+    std::vector<std::unique_ptr<TDCAParamRecord>> buffers_;
 };

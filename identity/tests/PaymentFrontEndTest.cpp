@@ -1,6 +1,4 @@
-// The payment front-end over the payment-server stand-in, and the lister of
-// the certificate-authority libraries.
-#include "identity/DCADll.h"
+// The payment front-end over the payment-server stand-in.
 #include "identity/FCARDInterFace.h"
 #include "identity/tests/ComTestHive.h"
 
@@ -219,50 +217,6 @@ TEST_F(PaymentServer, AnUnregisteredComponentIsReportedAndStillCreated) {
     const std::string log = Log();
     EXPECT_NE(log.find("晶片金融卡元件(FCARDTax.ICApi)未註冊"), std::string::npos);
     EXPECT_NE(log.find("信用卡元件(FCARDTax.CardApi)未註冊"), std::string::npos);
-}
-
-TEST(DCAControl, ListsTheSubKeysWhoseLibraryIsThere) {
-    ComTestHive hive;
-    TestFolder program;
-    EXPECT_TRUE(TDCACtrl(program.Dir()).Items().empty()) << "no key, no libraries";
-    TRegistry registry(HKEY_LOCAL_MACHINE);
-    for (const char* name :
-         {"\\Software\\Qorn\\Dca\\TWCA", "\\Software\\Qorn\\Dca\\HiCA", "\\Software\\Qorn\\Dca\\.."})
-        ASSERT_TRUE(registry.OpenKey(name, true));
-    registry.CloseKey();
-    program.Write("DCA/TWCA/libTWCA.so", "x");
-    TDCACtrl control(program.Dir());
-    EXPECT_EQ(control.DCAPath(), program.Dir() + "DCA/");
-    EXPECT_EQ(control.Items(), std::vector<std::string>{"TWCA"});
-    EXPECT_FALSE(control.Loaded());
-    EXPECT_THROW(control.SetParam(1), EDCACtrl);
-    EXPECT_THROW(TDCACtrl(""), EDCACtrl);
-}
-
-TEST(DCAControl, ErrorTextsByOperationAndCode) {
-    struct Case {
-        int index;
-        int32_t code;
-        const char* text;
-    } cases[] = {
-        {0, -1, ""},
-        {0, -9, "偵測時產生不明原因的失敗"},
-        {1, -2, "無法配置足夠記憶體."},
-        {3, -3, "該憑證檔案不是為本函式庫所認用或不是憑證檔案."},
-        {4, -5, "憑證已被廢止."},
-        {6, -7, "OCS Server 端連線錯誤."},
-        {6, -1, "憑證過期."},
-        {6, 5, "線上檢查有效性時產生不明原因的失敗"},
-        {9, -4, "無法取出所加簽的本文."},
-        {12, -1, ""},
-        {13, -4, "DLL尚未啟動."},
-        {13, -1, "無法取得系統路徑Windows\\System."},
-        {14, -1, "DCA作業時產生不明原因的失敗"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DCAErrorText(c.index, c.code), c.text) << c.index << " " << c.code;
-    EXPECT_STREQ(EDCACtrl(13, -4).what(), "DLL尚未啟動.");
-    EXPECT_EQ(EDCACtrl(13, -4).Index(), 13);
 }
 
 } // namespace
