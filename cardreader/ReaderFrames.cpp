@@ -143,6 +143,10 @@ int32_t BlockCode(unsigned char pcb) {
 bool IsInformationBlock(unsigned char pcb) { return (pcb & ~(SequenceBit | MoreData)) == 0; }
 bool IsReadyBlock(unsigned char pcb) { return pcb == 0x80 || pcb == 0x90; }
 
+// The N(S) of the I-block that a ready block's N(R) asks for: 0x80 asks for
+// N(S) 0, 0x90 for N(S) 1.
+unsigned char RequestedSequence(unsigned char readyPcb) { return readyPcb == 0x90 ? SequenceBit : 0x00; }
+
 } // namespace
 
 SRX1_EXPORT int32_t init_reader(int32_t port) {
@@ -216,7 +220,9 @@ SRX1_EXPORT int32_t FreeSR(int32_t port, const unsigned char* data, int32_t coun
         return CopyData(reply, answer);
     if (!IsReadyBlock(pcb))
         return BlockCode(pcb);
-    SendState = NextSequence(SendState);
+    // The card's N(R) names the block it wants next; the sequence goes on
+    // from the block sent.
+    SendState = RequestedSequence(pcb);
     if (ExchangeBlock(port, SendState, data + first, count - first, reply) != TOutcome::Answered)
         return -1;
     return CopyData(reply, answer);

@@ -156,10 +156,21 @@ TEST_F(ReaderTest, BlocksCarryTheSequenceBitAfterThatOfTheBlockBefore) {
 }
 
 TEST_F(ReaderTest, MoreThanSixtyBytesAreChainedWhenTheCardIsReady) {
-    for (uint8_t ready : {0x90, 0x80}) {
-        SCOPED_TRACE(ready);
-        TReaderSimulator reader(
-            pair.Far(), {PollAnswer, Send(Block(ready)), Send(Block(0x40, {0x90, 0x00})), Send(Block(0x00))});
+    // The first block goes with N(S) 0 and the more-data bit; the card's
+    // N(R) names the N(S) of the rest, and the next command's block follows
+    // the rest's.
+    struct Case {
+        uint8_t ready;
+        uint8_t restPcb;
+        uint8_t nextPcb;
+    } cases[] = {
+        {0x90, 0x40, 0x00},
+        {0x80, 0x00, 0x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ready);
+        TReaderSimulator reader(pair.Far(), {PollAnswer, Send(Block(c.ready)), Send(Block(c.restPcb, {0x90, 0x00})),
+                                             Send(Block(c.nextPcb))});
         Poll();
         const TBytes data = Bytes(61);
         unsigned char answer[255] = {};
@@ -170,8 +181,8 @@ TEST_F(ReaderTest, MoreThanSixtyBytesAreChainedWhenTheCardIsReady) {
         std::vector<TBytes> frames = reader.Frames();
         ASSERT_EQ(frames.size(), 4u);
         EXPECT_EQ(frames[1], Block(0x20, TBytes(data.begin(), data.begin() + 60)));
-        EXPECT_EQ(frames[2], Block(0x40, {61})) << "the last block has no more-data bit";
-        EXPECT_EQ(frames[3], Block(0x00, {0x01}));
+        EXPECT_EQ(frames[2], Block(c.restPcb, {61})) << "the last block has no more-data bit";
+        EXPECT_EQ(frames[3], Block(c.nextPcb, {0x01}));
     }
 }
 
