@@ -94,7 +94,8 @@ constexpr std::array<TMessageRow, 77> MessageTable = {{
 }};
 
 // The system's texts of the platform codes the module passes on (English only).
-constexpr std::array<TMessageRow, 11> SystemTexts = {{
+constexpr std::array<TMessageRow, 12> SystemTexts = {{
+    {0x00000000, "The operation completed successfully.", nullptr},
     {0x8010006B, "The card cannot be accessed because the wrong PIN was presented.", nullptr},
     {0x8010006C, "The card cannot be accessed because the maximum number of PIN entry attempts has been reached.",
      nullptr},

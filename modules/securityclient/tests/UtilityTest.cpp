@@ -62,6 +62,7 @@ TEST_F(SecurityClientModuleTest, UtilityDataFormsAndMessages) {
         {0x80100002, u"Command cancelled."},
         {0x8010006E, u"The action was cancelled by the user."},
         {0x12345678, u"Unknown Error Message"},
+        {0, u"The operation completed successfully."},
     };
     for (const auto& [errorCode, expected] : english) {
         utility->GetErrorMessage(errorCode, text);
@@ -70,6 +71,8 @@ TEST_F(SecurityClientModuleTest, UtilityDataFormsAndMessages) {
     utility->SetDisplayLang(0);
     utility->GetErrorMessage(0x84000008, text);
     EXPECT_EQ(text, u"不支援的Subject Directory Attribute 的 OID");
+    utility->GetErrorMessage(0, text);
+    EXPECT_EQ(text, u"The operation completed successfully.") << "the system's texts are English only";
 }
 
 TEST_F(SecurityClientModuleTest, UtilityFileVersionAndReaderCheck) {
