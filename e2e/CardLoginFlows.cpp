@@ -46,7 +46,7 @@ void PINWithTheCardPulledOut(TSteps& steps) {
             TypeOver(dialog, QStringLiteral("edPIN"), Env("ZVR_E2E_CARD_PIN"));
             ClickOn(dialog, QStringLiteral("btConfirm"));
         });
-    Expect(steps, QStringLiteral("No smart card inserted."));
+    Expect(steps, QStringLiteral("[8010000C]讀卡機內沒有憑證IC卡"));
     Add(steps, "the PIN asked again, the card back in", ModalNamed(QStringLiteral("fmInputPIN")),
         [](QWidget& dialog) {
             SetCardInReader(true);
@@ -113,8 +113,8 @@ TSteps CardRemovedWhileSigning() {
         SetCardInReader(false);
         ClickOn(form, QStringLiteral("btnDownLoad"));
     });
-    // The reader's own words for an empty reader, as the card module passes them on.
-    Expect(steps, QStringLiteral("No smart card inserted."));
+    // The empty reader in the program's words, with the reader layer's code.
+    Expect(steps, QStringLiteral("[8010000C]讀卡機內沒有憑證IC卡"));
     Add(steps, "the PIN asked again, given up", ModalNamed(QStringLiteral("fmInputPIN")),
         [](QWidget& dialog) { ClickOn(dialog, QStringLiteral("btCancel")); });
     Expect(steps, QStringLiteral("下載失敗:憑證簽章失敗"));

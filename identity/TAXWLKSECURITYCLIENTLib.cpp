@@ -8,6 +8,7 @@
 #include "identity/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 bool PINCancelled = false;
@@ -22,6 +23,24 @@ ComPtr<ICertTool> CertTool;
 const std::vector<std::string>& ErrorTable() {
     static const std::vector<std::string> table{"FFFF=使用者取消|User cancels"};
     return table;
+}
+
+// The card reader's failures that a card holder meets, worded here: the
+// reader layer words them in English only.
+const char* CardReaderText(uint32_t code) {
+    static const std::map<uint32_t, const char*> texts{
+        {0x8010000C, "讀卡機內沒有憑證IC卡，請插入卡片後再試一次。"},         // no card
+        {0x80100069, "憑證IC卡已從讀卡機取出，請重新插入卡片後再試一次。"}, // card removed
+        {0x8010002E, "找不到讀卡機，請確認讀卡機已連接電腦。"},               // no reader at all
+        {0x80100009, "找不到指定的讀卡機，請確認讀卡機已連接電腦。"},         // the reader went away
+        {0x80100017, "讀卡機目前無法使用，請確認讀卡機已連接電腦。"},         // the reader cannot be used
+        {0x8010001D, "讀卡機服務未啟動，無法使用讀卡機。"},                   // no reader service
+        {0x8010006E, "使用者已取消此動作。"},                                 // cancelled by the user
+        {0x80100002, "讀卡作業已取消。"},                                     // cancelled
+        {0x8010000B, "讀卡機正由其他程式使用中，請關閉該程式後再試一次。"}, // reader busy
+    };
+    const auto found = texts.find(code);
+    return found == texts.end() ? nullptr : found->second;
 }
 
 std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16Replacing(utf8); }
@@ -110,7 +129,9 @@ template <class Sign> std::string SignAskingPIN(Sign sign, int language) {
             error.style = MessageStyle::SystemBox;
             error.kind = MessageKindError;
             error.title = "憑證錯誤";
-            error.text = "[" + SecClientErrorCodeHex() + "]" + SecClientErrorText(0);
+            error.text = CardReaderText(CardResultCode) != nullptr // the text carries its code already
+                             ? SecClientErrorText(0)
+                             : "[" + SecClientErrorCodeHex() + "]" + SecClientErrorText(0);
             UI().ShowMessage(error);
         }
     } catch (const std::exception&) {
@@ -244,6 +265,8 @@ std::string SecClientErrorText(int language) {
         const size_t bar = both.find('|');
         text += language == 0 ? both.substr(0, bar) : (bar == std::string::npos ? "" : both.substr(bar + 1));
     }
+    if (text.empty() && language == 0 && CardReaderText(CardResultCode) != nullptr)
+        return "[" + code + "]" + CardReaderText(CardResultCode);
     if (text.empty()) {
         ComPtr<IUtility> utility = CoUtility::Create();
         std::u16string message;

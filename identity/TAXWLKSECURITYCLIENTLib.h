@@ -44,7 +44,9 @@ std::string SecClientCertDescription();
 std::string SecClientErrorCodeHex();
 // The text of CardResultCode in the language: the program's own table,
 // then the client's; "[" + code + "]" + text for a code the client does not
-// know; empty for 0.
+// know; empty for 0. In Chinese the card reader's failures a holder meets
+// (no card, card removed, no reader, cancelled, reader busy) are the
+// program's own words, with "[" + code + "]" in front.
 std::string SecClientErrorText(int language);
 
 // The name cut out of a certificate subject: after "CN=" up to the next ",",

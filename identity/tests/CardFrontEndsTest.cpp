@@ -37,10 +37,45 @@ TEST_F(SecurityClient, CancelInThePINDialogEndsWithTheCancelCode) {
     EXPECT_EQ(ui_->cardPrompts[0].language, 1);
     EXPECT_TRUE(script_.pins.empty()) << "nothing is signed after Cancel";
 
-    // Its text is the client's for that code, in brackets when the client has none.
-    EXPECT_EQ(SecClientErrorText(0), "[8010006E]Unknown Error Message");
-    script_.clientMessages[0x8010006E] = u"使用者取消輸入PIN";
-    EXPECT_EQ(SecClientErrorText(0), "使用者取消輸入PIN");
+    // In Chinese the program words it, its code in front; in English the
+    // text is the client's, in brackets when the client has none.
+    EXPECT_EQ(SecClientErrorText(0), "[8010006E]使用者已取消此動作。");
+    EXPECT_EQ(script_.utilityCalls, 0);
+    EXPECT_EQ(SecClientErrorText(1), "[8010006E]Unknown Error Message");
+    script_.clientMessages[0x8010006E] = u"The action was cancelled by the user.";
+    EXPECT_EQ(SecClientErrorText(1), "The action was cancelled by the user.");
+}
+
+TEST_F(SecurityClient, TheReadersFailuresAreWordedInChineseWithTheirCode) {
+    struct Case {
+        uint32_t code;
+        const char* chinese; // empty: the client's text
+    } cases[] = {
+        {0x8010000C, "[8010000C]讀卡機內沒有憑證IC卡，請插入卡片後再試一次。"},
+        {0x80100069, "[80100069]憑證IC卡已從讀卡機取出，請重新插入卡片後再試一次。"},
+        {0x8010002E, "[8010002E]找不到讀卡機，請確認讀卡機已連接電腦。"},
+        {0x80100009, "[80100009]找不到指定的讀卡機，請確認讀卡機已連接電腦。"},
+        {0x80100017, "[80100017]讀卡機目前無法使用，請確認讀卡機已連接電腦。"},
+        {0x8010001D, "[8010001D]讀卡機服務未啟動，無法使用讀卡機。"},
+        {0x80100002, "[80100002]讀卡作業已取消。"},
+        {0x8010000B, "[8010000B]讀卡機正由其他程式使用中，請關閉該程式後再試一次。"},
+        {0x80100066, ""}, // a card that does not answer is the client's to word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        script_.clientMessages[c.code] = u"reader layer's text";
+        CardResultCode = c.code;
+        EXPECT_EQ(SecClientErrorText(0), *c.chinese ? c.chinese : "reader layer's text");
+        EXPECT_EQ(SecClientErrorText(1), "reader layer's text") << "English keeps the reader layer's words";
+    }
+
+    // The PIN loop's error shows the code once.
+    script_.signCodes = {0x8010000C, 0};
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("123456"));
+    ui_->cardAnswers.push_back(ScriptedUserInterface::CardAnswer::Typed("123456"));
+    EXPECT_EQ(SecClientSignTextAskPIN("OVEX", 0), "U0lHTkVE");
+    ASSERT_EQ(ui_->messages.size(), 1u);
+    EXPECT_EQ(ui_->messages[0].text, "[8010000C]讀卡機內沒有憑證IC卡，請插入卡片後再試一次。");
 }
 
 TEST_F(SecurityClient, AWrongPINAsksAgainAndABlockedCardEndsTheLoop) {
