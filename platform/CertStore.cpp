@@ -7,6 +7,8 @@
 #include "platform/Pkcs11Library.h"
 #include "platform/Registry.h"
 
+#include <openssl/core_names.h>
+#include <openssl/param_build.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
@@ -217,34 +219,114 @@ bool ParsePfx(PKCS12* p12, const char* password, TParsedPfx& parsed) {
     return true;
 }
 
-TDigestSignature TokenFailure(CK_RV rv) {
-    TDigestSignature answer;
+uint32_t TokenFailureCode(CK_RV rv) {
     switch (rv) {
     case CKR_PIN_INCORRECT:
     case CKR_PIN_INVALID:
     case CKR_PIN_LEN_RANGE:
-        answer.code = CertStoreWrongPassphrase;
-        break;
+        return CertStoreWrongPassphrase;
     case CKR_PIN_LOCKED:
-        answer.code = CertStoreKeyBlocked;
-        break;
+        return CertStoreKeyBlocked;
     default:
-        answer.code = static_cast<uint32_t>(rv);
+        return static_cast<uint32_t>(rv);
     }
-    return answer;
 }
 
-CK_OBJECT_HANDLE FindTokenKey(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, std::string& id) {
-    CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
-    CK_ATTRIBUTE wanted[] = {{CKA_CLASS, &keyClass, sizeof keyClass}, {CKA_ID, id.data(), id.size()}};
-    CK_OBJECT_HANDLE key = CK_INVALID_HANDLE;
+TDigestSignature TokenFailure(CK_RV rv) { return TDigestSignature{TokenFailureCode(rv), {}}; }
+
+CK_OBJECT_HANDLE FindTokenObject(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, CK_OBJECT_CLASS objectClass,
+                                 std::string& id) {
+    CK_ATTRIBUTE wanted[] = {{CKA_CLASS, &objectClass, sizeof objectClass}, {CKA_ID, id.data(), id.size()}};
+    CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
     CK_ULONG count = 0;
     if (p11->C_FindObjectsInit(session, wanted, 2) != CKR_OK)
         return CK_INVALID_HANDLE;
-    if (p11->C_FindObjects(session, &key, 1, &count) != CKR_OK || count == 0)
-        key = CK_INVALID_HANDLE;
+    if (p11->C_FindObjects(session, &object, 1, &count) != CKR_OK || count == 0)
+        object = CK_INVALID_HANDLE;
     p11->C_FindObjectsFinal(session);
-    return key;
+    return object;
+}
+
+CK_OBJECT_HANDLE FindTokenKey(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, std::string& id) {
+    return FindTokenObject(p11, session, CKO_PRIVATE_KEY, id);
+}
+
+// The value of one attribute of a token object; nullopt when it cannot be read.
+std::optional<std::string> TokenAttribute(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object,
+                                          CK_ATTRIBUTE_TYPE type) {
+    CK_ATTRIBUTE attribute{type, nullptr, 0};
+    if (p11->C_GetAttributeValue(session, object, &attribute, 1) != CKR_OK ||
+        attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION)
+        return std::nullopt;
+    std::string value(attribute.ulValueLen, '\0');
+    attribute.pValue = value.data();
+    if (p11->C_GetAttributeValue(session, object, &attribute, 1) != CKR_OK)
+        return std::nullopt;
+    value.resize(attribute.ulValueLen);
+    return value;
+}
+
+// An RSA public key from its modulus and exponent (big-endian bytes).
+KeyPtr RsaPublicKey(std::string_view modulus, std::string_view exponent) {
+    BIGNUM* n = BN_bin2bn(Bytes(modulus), static_cast<int>(modulus.size()), nullptr);
+    BIGNUM* e = BN_bin2bn(Bytes(exponent), static_cast<int>(exponent.size()), nullptr);
+    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM* params = nullptr;
+    EVP_PKEY* key = nullptr;
+    if (n && e && build && OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n) == 1 &&
+        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e) == 1 &&
+        (params = OSSL_PARAM_BLD_to_param(build)) != nullptr) {
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+        if (context && EVP_PKEY_fromdata_init(context) == 1)
+            EVP_PKEY_fromdata(context, &key, EVP_PKEY_PUBLIC_KEY, params);
+        EVP_PKEY_CTX_free(context);
+    }
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(build);
+    BN_free(n);
+    BN_free(e);
+    return KeyPtr(key);
+}
+
+// The public key object of the key pair with the reference's CKA_ID, read
+// without logging in.
+TTokenPublicKey ReadTokenPublicKey(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, const TKeyReference& ref) {
+    std::string id = ref.id;
+    const CK_OBJECT_HANDLE object = FindTokenObject(p11, session, CKO_PUBLIC_KEY, id);
+    if (object == CK_INVALID_HANDLE)
+        return {CertStoreNotFound, {}};
+    const std::optional<std::string> modulus = TokenAttribute(p11, session, object, CKA_MODULUS);
+    const std::optional<std::string> exponent = TokenAttribute(p11, session, object, CKA_PUBLIC_EXPONENT);
+    KeyPtr key = modulus && exponent ? RsaPublicKey(*modulus, *exponent) : nullptr;
+    if (!key)
+        return {CertStoreBadData, {}};
+    return {0, PublicKeyInfo(key.get())};
+}
+
+// Runs `work` (functions, session) in a session on the reference's slot,
+// the module loaded and initialised for it alone. A failure before `work`
+// gives a Result with the failure's code.
+template <class Result, class Work> Result InTokenSession(const TKeyReference& ref, Work work) {
+    TPkcs11Library library;
+    if (library.Load(ref.module) != CKR_OK)
+        return Result{CertStoreNotFound, {}};
+    CK_FUNCTION_LIST* p11 = library.Functions();
+    CK_C_INITIALIZE_ARGS args{};
+    args.flags = CKF_OS_LOCKING_OK;
+    CK_RV rv = p11->C_Initialize(&args);
+    if (rv != CKR_OK)
+        return Result{TokenFailureCode(rv), {}};
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    Result answer{};
+    rv = p11->C_OpenSession(ref.slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session);
+    if (rv != CKR_OK) {
+        answer = Result{TokenFailureCode(rv), {}};
+    } else {
+        answer = work(p11, session);
+        p11->C_CloseSession(session);
+    }
+    p11->C_Finalize(nullptr);
+    return answer;
 }
 
 TDigestSignature SignInSession(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session, const TKeyReference& ref,
@@ -272,38 +354,18 @@ TDigestSignature SignInSession(CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session,
 
 TDigestSignature SignOnToken(const TKeyReference& ref, std::string_view digestInfo, const std::string& keyName,
                              const TPassphrasePrompt& prompt) {
-    TPkcs11Library library;
-    if (library.Load(ref.module) != CKR_OK)
-        return TDigestSignature{CertStoreNotFound, {}};
-    CK_FUNCTION_LIST* p11 = library.Functions();
-    CK_C_INITIALIZE_ARGS args{};
-    args.flags = CKF_OS_LOCKING_OK;
-    CK_RV rv = p11->C_Initialize(&args);
-    if (rv != CKR_OK)
-        return TokenFailure(rv);
-    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-    TDigestSignature answer;
-    rv = p11->C_OpenSession(ref.slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session);
-    if (rv != CKR_OK) {
-        answer = TokenFailure(rv);
-    } else {
+    return InTokenSession<TDigestSignature>(ref, [&](CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session) {
         std::optional<TSecretText> pin = prompt ? prompt({TPassphraseKind::TokenPin, keyName}) : std::nullopt;
-        if (!pin) {
-            answer.code = CertStoreCancelled;
-        } else {
-            rv = p11->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin->CStr())),
-                              pin->View().size());
-            if (rv == CKR_OK || rv == CKR_USER_ALREADY_LOGGED_IN) {
-                answer = SignInSession(p11, session, ref, digestInfo);
-                p11->C_Logout(session);
-            } else {
-                answer = TokenFailure(rv);
-            }
-        }
-        p11->C_CloseSession(session);
-    }
-    p11->C_Finalize(nullptr);
-    return answer;
+        if (!pin)
+            return TDigestSignature{CertStoreCancelled, {}};
+        CK_RV rv = p11->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin->CStr())),
+                                pin->View().size());
+        if (rv != CKR_OK && rv != CKR_USER_ALREADY_LOGGED_IN)
+            return TokenFailure(rv);
+        TDigestSignature answer = SignInSession(p11, session, ref, digestInfo);
+        p11->C_Logout(session);
+        return answer;
+    });
 }
 
 } // namespace
@@ -323,6 +385,11 @@ std::string PublicKeyHash(std::string_view subjectPublicKeyInfo) {
 }
 
 std::string PublicKeyInfo(EVP_PKEY* key) { return Der<EVP_PKEY, i2d_PUBKEY>(key); }
+
+TTokenPublicKey TokenPublicKey(const TKeyReference& ref) {
+    return InTokenSession<TTokenPublicKey>(
+        ref, [&](CK_FUNCTION_LIST* p11, CK_SESSION_HANDLE session) { return ReadTokenPublicKey(p11, session, ref); });
+}
 
 std::string CertKeyIdentifier(std::string_view certificateDer) {
     X509Ptr cert = ParseCertificate(certificateDer);

@@ -50,6 +50,15 @@ struct TKeyReference {
     static TKeyReference InMemory(std::shared_ptr<EVP_PKEY> key);
 };
 
+struct TTokenPublicKey {
+    uint32_t code = 0; // 0: `info` holds the key
+    std::string info;  // DER SubjectPublicKeyInfo
+};
+// The public key of a token's key pair (Pkcs11Token), read from its public
+// key object of the same CKA_ID without the PIN; CertStoreNotFound without
+// one, the token's code when it cannot be reached.
+TTokenPublicKey TokenPublicKey(const TKeyReference& ref);
+
 struct TCertEntry {
     std::string der;
     std::string thumbprint;    // SHA-1 of the DER (20 bytes)

@@ -99,7 +99,7 @@ const TCertEntry* COvex::SearchUnit(const TCertStore& store, std::string_view un
 
 std::string COvex::SignFound(std::string_view content, const TCertEntry& entry, const TPassphrasePrompt& prompt) {
     info_ = LoadCertificateInfo(entry);
-    const TOvexSignature signature = SignWithCertificate(content, entry, prompt);
+    const TOvexSignature signature = SignWithCertificate(content, entry, info_.keyId, prompt);
     errorCode_ = signature.code;
     return errorCode_ == 0 ? signature.base64 : std::string();
 }

@@ -4,6 +4,7 @@
 #include "modules/ovexcom/tests/OvexSupport.h"
 
 #include "platform/ComObj.h"
+#include "platform/tests/SoftHsmToken.h"
 
 namespace {
 
@@ -103,12 +104,62 @@ TEST_F(OvexSign, EmptyContentAForeignKeyAndACancelledKeyPassphraseFail) {
     prompts.pins = {"pw"};
     ExpectSigned(ovex.SignByOUCN(Content, "", ""));
 
-    // The keys are compared, not a key identifier computed another way.
+    // The certificate's own key under a key identifier that is not the
+    // SHA-1 of its key bits.
     TIdentityShape customIdentifier = Shape(-1, 30);
     customIdentifier.customKeyIdentifier = std::string(20, '\x5A');
     AddToMyStore(Entry(Issue(Holder("RA-CTBC Securities RA-EC", Id), PublicCA(), customIdentifier)));
     prompts.pins = {"pw"};
-    ExpectSigned(ovex.SignByOUCN(Content, "RA-CTBC Securities RA-EC", Id));
+    EXPECT_EQ(ovex.SignByOUCN(Content, "RA-CTBC Securities RA-EC", Id), "");
+    EXPECT_EQ(ovex.ErrorCode(), 0xE0000003u) << "the key identifier is not the key's";
+}
+
+TEST_F(OvexSign, ATokenKeyMustMatchTheCertificatesKeyIdentifier) {
+    if (SoftHsmModule().empty())
+        GTEST_SKIP() << "SoftHSM2 is not installed";
+    TSoftHsmToken token(folder / "hsm", "e-tax token");
+    TIdentityShape customIdentifier = Shape(-1, 30);
+    customIdentifier.customKeyIdentifier = std::string(20, '\x5A');
+    const TSigningIdentity holder = Issue(Holder("YUANTA", Id), PublicCA());
+    TIdentityShape ski = Shape(-1, 30);
+    ski.subjectKeyIdentifier = true;
+    const TSigningIdentity withSki = Issue(Holder("TSS", Id), PublicCA(), ski);
+    struct Case {
+        const char* unit;
+        TSigningIdentity certificate;
+        const TSigningIdentity* keyOf; // the key pair on the token
+        uint32_t code;
+    } cases[] = {
+        {"YUANTA", holder, &holder, 0},
+        {"TSS", withSki, &withSki, 0},
+        {"RA-CTBC Securities RA-EC", Issue(Holder("RA-CTBC Securities RA-EC", Id), PublicCA(), customIdentifier),
+         nullptr, 0xE0000003},
+        {"MegaSecurities", Issue(Holder("MegaSecurities", Id), PublicCA()), &holder, 0xE0000003},
+    };
+    int objects = 0;
+    for (const Case& c : cases) {
+        const std::string id = "key" + std::to_string(++objects);
+        token.AddKeyPair(Key(c.keyOf ? *c.keyOf : c.certificate).get(), id, c.unit);
+        token.AddCertificate(Der(c.certificate), id, c.unit);
+        TCertEntry entry = *MakeCertEntry(Der(c.certificate));
+        entry.key = TKeyReference::Token(SoftHsmModule(), token.Slot(), id);
+        AddToMyStore(entry);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        prompts.asked.clear();
+        prompts.pins = {token.Pin()};
+        const std::string signature = ovex.SignByOUCN(Content, c.unit, Id);
+        if (c.code == 0) {
+            ExpectSigned(signature);
+            EXPECT_EQ(prompts.asked, std::vector<std::string>{"pin"});
+        } else {
+            EXPECT_EQ(signature, "");
+            EXPECT_EQ(ovex.ErrorCode(), c.code) << std::hex << ovex.ErrorCode();
+            EXPECT_TRUE(prompts.asked.empty()) << "no PIN for a key that is not the certificate's";
+            prompts.pins.clear();
+        }
+    }
 }
 
 TEST_F(OvexSign, SignByPfxAsksTheFileAndThePasswordUnlessGiven) {
