@@ -310,7 +310,7 @@ TEST_F(LoginPress, ACardErrorOrAFailingClientGoesBackToTheMethodPage) {
     ToMethodPage();
     Click(form.GradBtn4);
     EXPECT_EQ(LoginMode, LoginModeInternet);
-    EXPECT_EQ(LastText(), "[8010006E]Unknown Error Message");
+    EXPECT_EQ(LastText(), "[8010006E]使用者已取消此動作。");
 }
 
 TEST_F(LoginPress, AHexHolderNameIsDecodedAndAnExpiredCardIsNoticed) {
