@@ -4,6 +4,7 @@
 #include "exchange/ServerReplies.h"
 #include "exchange/ServerRequests.h"
 #include "exchange/ZVRIO.h"
+#include "exchange/ZVRTransport.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
@@ -207,6 +208,12 @@ void TdmZVRIO::UploadReturn(std::string& ResultText) {
         std::string reply;
         try {
             PostRequest(TaxServerURL(UploadRequestPath), UploadBody(CurrentRequestContext(), request), reply);
+        } catch (const ENetNoReply&) {
+            // The server may have filed the return: the user checks before filing again.
+            HideWait();
+            AppendActionLog("上傳結果不明:上傳資料已送出,主機未傳回完整回覆");
+            ShowMsgWarning("Warning_IO_Upload_NoResult");
+            return;
         } catch (const std::exception& e) {
             HideWait();
             throw ENetError("上傳失敗:" + std::string(e.what()));

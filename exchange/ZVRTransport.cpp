@@ -23,11 +23,26 @@ const char* const kContentType = "Content-Type:application/x-www-form-urlencoded
     throw ENetError(text);
 }
 
-[[noreturn]] void FailTransfer(long code, const TPostSettings& settings) {
+[[noreturn]] void FailTransfer(long code, const TPostSettings& settings, bool requestSent) {
     AppendActionLog("資料傳輸錯誤,請確認網路連線狀態！(" + std::to_string(code) + ")");
     if (code == CURLE_PEER_FAILED_VERIFICATION)
         throw ENetError(CertificateFailureText(code, settings.systemNotice));
-    throw ENetError(NetworkFailureText(code, settings.helpPage, settings.systemNotice));
+    const std::string text = NetworkFailureText(code, settings.helpPage, settings.systemNotice);
+    if (requestSent)
+        throw ENetNoReply(text);
+    throw ENetError(text);
+}
+
+// True when the request line, the header lines and every byte of the body
+// went out on the connection.
+bool WholeRequestSent(CURL* h, size_t bodySize) {
+    curl_off_t headerBytes = 0, bodyBytes = 0;
+    long requestSize = 0;
+    if (curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestSize) != CURLE_OK ||
+        curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &bodyBytes) != CURLE_OK)
+        return false;
+    headerBytes = requestSize;
+    return headerBytes > 0 && bodyBytes >= static_cast<curl_off_t>(bodySize);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -177,7 +192,7 @@ std::string PostToServer(std::string_view url, std::string_view body, const TPos
     if (result == CURLE_URL_MALFORMAT)
         Fail("關聯要下載的內容名字錯誤！");
     if (result != CURLE_OK)
-        FailTransfer(static_cast<long>(result), settings);
+        FailTransfer(static_cast<long>(result), settings, WholeRequestSent(curl.get(), body.size()));
     if (status)
         curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, status);
     return std::move(reply.bytes);

@@ -10,6 +10,9 @@
 
 // Every network or server failure of the exchange; its text is shown as it stands.
 ZVR_DECLARE_EXCEPTION(ENetError, Exception);
+// A network failure after the whole request went out: the reply is missing
+// or cut, so what the server did with the request is unknown.
+ZVR_DECLARE_EXCEPTION(ENetNoReply, ENetError);
 
 // Limits of every request; a request that breaks one fails as a network
 // failure. Tests shorten them. The time limit of a whole request is one of
@@ -56,6 +59,7 @@ std::string CertificateFailureText(long code, const std::string& systemNotice);
 // SplitServerURL does; every other failure is written to the action log and
 // raised as ENetError. Blocks until the reply is complete, or until the
 // request's time limit ends it (code 28 in the network-failure text).
+// A failure once the whole request has been sent raises ENetNoReply.
 // The HTTP status of the reply goes to `status` when one is given.
 std::string PostToServer(std::string_view url, std::string_view body, const TPostSettings& settings,
                          long* status = nullptr);

@@ -39,6 +39,7 @@
 #include "recordmodel/widgets/AccessibleCaptions.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRDataModule.h"
+#include "updater/update/InstallJournal.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -324,6 +325,14 @@ int RunModules(const TZvrWinServices& services, TProgramForms& forms) {
     }
 }
 
+// An update killed while it installed is put back or completed before the
+// program uses its files.
+void FinishUnfinishedUpdate() {
+    const TRecovery recovery = RecoverUnfinishedInstall(ExeDir);
+    if (recovery == TRecovery::RolledBack || recovery == TRecovery::RolledForward)
+        AppendActionLog(RecoveryLogText(recovery));
+}
+
 } // namespace
 
 bool RunStartUpDialog(const TZvrWinServices& services) {
@@ -411,6 +420,7 @@ int RunProgramEntry(TZvrWinServices given) {
         if (AnotherCopyRuns(services, lock))
             return 1;
         AppendActionLog("系統啟動.");
+        FinishUnfinishedUpdate();
         if (services.ProbeFolder(ExeDir) < 0) {
             ShowMsgInfo("權限不足，請用較高權限登入系統");
             return 1;

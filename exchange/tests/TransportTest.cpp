@@ -1,10 +1,13 @@
 #include "ExchangeFixture.h"
+#include "tools/taxserver/LoopbackSocket.h"
 #include "tools/taxserver/RawRequestCapture.h"
 #include "tools/taxserver/RecordingProxy.h"
 
 #include <gmock/gmock.h>
 
 #include <curl/curl.h>
+
+#include <functional>
 
 namespace {
 
@@ -192,6 +195,76 @@ TEST_F(Transport, StalledCutRefusedAndOversizedRepliesAreNetworkFailures) {
     const std::string url = URL(VersionPath);
     server->Stop();
     ExpectTransferFailure(url, CURLE_COULDNT_CONNECT);
+}
+
+// Once the whole request is out, a missing or cut reply leaves open what the
+// server did with it; a failure before that point is a plain network failure.
+TEST_F(Transport, AFailureAfterTheWholeRequestWentOutIsAnUnknownResult) {
+    StartServer();
+    // As large as the local server takes a form body (8 KiB).
+    const std::string body = "idn=A123456789&seal=" + std::string(8000, 'A');
+    // Accepts connections but never speaks TLS: the request never goes out.
+    const TLoopbackListener silent = ListenOnLoopback("silent listener");
+    settings.timeoutSeconds = 2;
+    struct Case {
+        const char* label;
+        std::function<std::string()> arrange; // the URL to post to
+        long code;
+        bool afterSend;
+    };
+    const Case cases[] = {
+        {"closed after reading the request",
+         [&] {
+             server->Queue(UploadPath, TScriptedReply::HungUp());
+             return URL(UploadPath);
+         },
+         -1, true},
+        {"no reply within the time limit",
+         [&] {
+             server->Queue(UploadPath, TScriptedReply::Stalled());
+             return URL(UploadPath);
+         },
+         CURLE_OPERATION_TIMEDOUT, true},
+        {"reply cut short",
+         [&] {
+             server->Queue(UploadPath, TScriptedReply::CutShort("result_id=0>result_data=PFN="));
+             return URL(UploadPath);
+         },
+         CURLE_PARTIAL_FILE, true},
+        {"no TLS handshake within the time limit",
+         [&] { return "https://127.0.0.1:" + std::to_string(silent.port) + UploadPath; },
+         CURLE_OPERATION_TIMEDOUT, false},
+        {"connection refused",
+         [&] {
+             const TLoopbackListener closed = ListenOnLoopback("closed listener");
+             ::close(closed.fd);
+             return "https://127.0.0.1:" + std::to_string(closed.port) + UploadPath;
+         },
+         CURLE_COULDNT_CONNECT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string url = c.arrange();
+        const size_t requestsBefore = server->Requests().size();
+        try {
+            PostToServer(url, body, settings);
+            ADD_FAILURE() << "no failure";
+        } catch (const ENetNoReply& e) {
+            EXPECT_TRUE(c.afterSend) << e.Message();
+            if (c.code >= 0) {
+                EXPECT_THAT(e.Message(), HasSubstr("(錯誤代碼：" + std::to_string(c.code) + ")"));
+            }
+        } catch (const ENetError& e) {
+            EXPECT_FALSE(c.afterSend) << e.Message();
+            EXPECT_EQ(e.Message(), NetworkFailureText(c.code, settings.helpPage, settings.systemNotice));
+        }
+        const std::vector<TRecordedRequest> requests = server->Requests();
+        if (c.afterSend) {
+            ASSERT_EQ(requests.size(), requestsBefore + 1);
+            EXPECT_EQ(requests.back().body, body) << "the server read the whole request";
+        }
+    }
+    ::close(silent.fd);
 }
 
 TEST_F(Transport, TheProxyOfTheSettingsCarriesTheTunnelWhenHostAndPortAreSet) {

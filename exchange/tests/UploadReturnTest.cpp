@@ -8,6 +8,7 @@
 #include "identity/tests/SecurityClientCard.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/UploadTotals.h"
+#include "tools/taxserver/LoopbackSocket.h"
 #include "tools/taxserver/ZLBEntryReader.h"
 
 namespace {
@@ -83,6 +84,15 @@ protected:
         return count;
     }
     bool TempFilesLeft() const { return !std::filesystem::is_empty(TempDir); }
+    // The upload left the return unmarked as filed, and no file behind.
+    void ExpectNothingRecorded() {
+        EXPECT_FALSE(UploadSucceeded);
+        EXPECT_EQ(resultText, "");
+        EXPECT_EQ(TrimBlanks(module->mpUploadData.GetFieldAsString("PFN")), "");
+        EXPECT_EQ(Setting("UploadLog-"), "");
+        EXPECT_EQ(Setting("PfnAddr-"), "");
+        EXPECT_FALSE(TempFilesLeft());
+    }
     std::string Setting(const std::string& key) { return module->ReadSetting(key + PayerIDN); }
     std::string Today() const { return DateTimeToText(::Today()); }
 
@@ -227,16 +237,56 @@ TEST_F(UploadReturnTest, RepliesThatRecordNothing) {
         server.Queue(UploadPath, TScriptedReply::Text(c.reply));
         EXPECT_EQ(Upload(), c.failure);
         EXPECT_EQ(Messages().back(), c.shown);
-        EXPECT_FALSE(UploadSucceeded);
-        EXPECT_EQ(resultText, "");
-        EXPECT_EQ(TrimBlanks(module->mpUploadData.GetFieldAsString("PFN")), "");
-        EXPECT_EQ(Setting("UploadLog-"), "");
-        EXPECT_EQ(Setting("PfnAddr-"), "");
-        EXPECT_FALSE(TempFilesLeft());
+        ExpectNothingRecorded();
     }
     // "A8002" turned the picture code of the password dialog on.
     EXPECT_TRUE(card.pictureCode);
     EXPECT_TRUE(io->HealthCardPasswordRefused);
+}
+
+// The server read the whole upload and then gave no complete reply: it may
+// have filed the return, so the user is told to check before filing again and
+// nothing is recorded as filed.
+TEST_F(UploadReturnTest, AMissingOrCutReplyAfterTheWholeUploadIsAnUnknownResult) {
+    SetLoginMode(LoginModeHousehold);
+    ServerAddresses.TransferTimeoutSeconds = 1;
+    struct Case {
+        const char* label;
+        TScriptedReply reply;
+    };
+    const Case cases[] = {
+        {"connection closed without a reply", TScriptedReply::HungUp()},
+        {"no reply within the time limit", TScriptedReply::Stalled()},
+        {"reply cut short", TScriptedReply::CutShort(AcceptedReply())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int uploadsBefore = Uploads();
+        server.Queue(UploadPath, c.reply);
+        EXPECT_EQ(Upload(), "") << "no failure text";
+        EXPECT_EQ(Uploads(), uploadsBefore + 1);
+        EXPECT_THAT(server.Requests().back().check.problems, IsEmpty()) << "the server had the whole upload";
+        EXPECT_EQ(Messages().back(), GetMessageText("Warning_IO_Upload_NoResult"));
+        EXPECT_THAT(Log(), HasSubstr("上傳結果不明"));
+        ExpectNothingRecorded();
+    }
+}
+
+// A server that never completes the TLS handshake times out as the stalled
+// reply does, but the upload never went out: the plain failure stands.
+TEST_F(UploadReturnTest, ATimeOutBeforeTheUploadWentOutIsAPlainFailure) {
+    SetLoginMode(LoginModeHousehold);
+    ServerAddresses.TransferTimeoutSeconds = 1;
+    const TLoopbackListener silent = ListenOnLoopback("silent listener");
+    ServerAddresses.TaxServer = "https://127.0.0.1:" + std::to_string(silent.port);
+    const std::string failure = Upload();
+    ::close(silent.fd);
+    EXPECT_EQ(failure.rfind("上傳失敗:", 0), 0u) << failure;
+    EXPECT_THAT(failure, HasSubstr("(錯誤代碼：28)"));
+    EXPECT_THAT(Messages(), Not(Contains(GetMessageText("Warning_IO_Upload_NoResult"))));
+    EXPECT_THAT(Log(), Not(HasSubstr("上傳結果不明")));
+    EXPECT_FALSE(UploadSucceeded);
+    EXPECT_FALSE(TempFilesLeft());
 }
 
 TEST_F(UploadReturnTest, HouseholdMismatchesAreCountedPerDay) {

@@ -6,6 +6,7 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "tools/taxserver/LocalTaxServer.h"
 #include "tools/taxserver/TestCertificates.h"
+#include "updater/update/InstallJournal.h"
 
 #include "exchange/ServerAddresses.h"
 #include "exchange/ZVRIO.h"
@@ -117,6 +118,24 @@ TEST_F(ProgramStart, TheStartCleansStaleTemporariesAndRegistersTheShippedCompone
     EXPECT_EQ(LogCount("註冊：libMivsec.so") + LogCount("註冊失敗：libMivsec.so"), 0) << "a library, no component";
     Run();
     EXPECT_EQ(LogCount("註冊：libNHIICC.so"), 1) << "registered once";
+}
+
+// An update killed half-way through its install is put back at the next
+// start of the program, before the program uses its files.
+TEST_F(ProgramStart, TheStartPutsBackAnUpdateKilledWhileItInstalled) {
+    const std::filesystem::path folder = ExeDir;
+    std::ofstream(folder / "codes.dat") << "the new codes";
+    std::ofstream(folder / "codes.dat.~oldabc123") << "the old codes";
+    std::ofstream(folder / "codes.dat.~new12ab34") << "half";
+    std::ofstream(folder / "added.dat") << "new";
+    std::ofstream(folder / kInstallJournalName) << "place\tcodes.dat\tcodes.dat.~oldabc123\n"
+                                                   "place\tadded.dat\t\n";
+    attentionResult = mrCancel;
+    Run();
+    EXPECT_EQ(ReadFile((folder / "codes.dat").string()), "the old codes");
+    for (const char* gone : {"added.dat", "codes.dat.~oldabc123", "codes.dat.~new12ab34", kInstallJournalName})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    EXPECT_EQ(LogCount("上次更新在安裝中中斷，已還原為更新前的檔案"), 1);
 }
 
 TEST_F(ProgramStart, LeavingAtTheSecurityNoticeEndsWithoutAMessage) {

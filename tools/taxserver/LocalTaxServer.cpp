@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <csignal>
+#include <pthread.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -113,6 +116,11 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
         }
         if (reply.kind == TScriptedReply::Kind::Stall)
             WaitForStop();
+        if (reply.kind == TScriptedReply::Kind::HangUp) {
+            // Both directions end here; what the server still writes goes nowhere.
+            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+            return;
+        }
         if (reply.kind == TScriptedReply::Kind::Cut) {
             auto body = std::make_shared<std::string>(reply.body);
             res.status = reply.status;
@@ -152,7 +160,16 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("local tax server: cannot listen on 127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        // The server's threads inherit this mask: a reply written to a
+        // connection that a scripted reply has closed fails with EPIPE
+        // instead of ending the test program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        server_->listen_after_bind();
+    });
     while (!server_->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -55,6 +55,7 @@ struct TScriptedReply {
         Cut,    // announces more bytes than the body and closes after it
         NoLength, // the body without Content-Length, ended by closing
         Trickle,  // the body with its length, `pieceSize` bytes at a time, `interval` apart
+        HangUp,   // reads the whole request and closes the connection without a byte of reply
     };
     Kind kind = Kind::Normal;
     int status = 200;
@@ -67,6 +68,7 @@ struct TScriptedReply {
     // An HTML error page with the status.
     static TScriptedReply ErrorPage(int status);
     static TScriptedReply Stalled() { return {Kind::Stall, 200, {}, "text/html"}; }
+    static TScriptedReply HungUp() { return {Kind::HangUp, 200, {}, "text/html"}; }
     static TScriptedReply CutShort(std::string body) {
         return {Kind::Cut, 200, std::move(body), "text/html"};
     }

@@ -107,7 +107,24 @@ std::string RandomSuffix() {
 
 } // namespace
 
+TInstallTransaction::TInstallTransaction(std::string journalFolder) : journalFolder_(std::move(journalFolder)) {}
+
 TInstallTransaction::~TInstallTransaction() { Rollback(); }
+
+bool TInstallTransaction::Journal(const std::string& target, const std::string& backup) {
+    if (journalFolder_.empty())
+        return true;
+    if (!journal_)
+        journal_ = TInstallJournal::Begin(journalFolder_);
+    return journal_ && journal_->Placing(target, backup);
+}
+
+void TInstallTransaction::EndJournal() {
+    if (journal_)
+        journal_->Remove();
+    journal_.reset();
+    committed_ = false;
+}
 
 bool TInstallTransaction::Place(const std::string& source, const std::string& target, unsigned newMode) {
     std::error_code ec;
@@ -115,19 +132,18 @@ bool TInstallTransaction::Place(const std::string& source, const std::string& ta
     const bool replaces = ::lstat(target.c_str(), &old) == 0;
     if (replaces && !S_ISREG(old.st_mode))
         return false; // a folder or a link is never replaced
-    std::string backup;
+    if (committed_)
+        return false;
+    const std::string backup = replaces ? target + ".~old" + RandomSuffix() : std::string();
+    const std::string tempPrefix = fs::path(target).filename().string() + ".~new";
+    if (!Journal(target, backup))
+        return false;
     try {
         fs::create_directories(fs::path(target).parent_path(), ec);
         const mode_t mode = replaces ? (old.st_mode & 07777) : static_cast<mode_t>(newMode);
-        if (replaces) {
-            backup = target + ".~old" + RandomSuffix();
-            if (::link(target.c_str(), backup.c_str()) != 0) {
-                fs::copy_file(target, backup, ec);
-                if (ec)
-                    return false;
-            }
-        }
-        WriteFileAtomically(target, ReadFileBytes(source), mode, fs::path(target).filename().string() + ".~new");
+        if (replaces && ::link(target.c_str(), backup.c_str()) != 0)
+            WriteFileAtomically(backup, ReadFileBytes(target), mode, tempPrefix);
+        WriteFileAtomically(target, ReadFileBytes(source), mode, tempPrefix);
         ::chmod(target.c_str(), mode);
     } catch (const std::exception&) {
         if (!backup.empty())
@@ -138,15 +154,34 @@ bool TInstallTransaction::Place(const std::string& source, const std::string& ta
     return true;
 }
 
-void TInstallTransaction::Commit() {
+bool TInstallTransaction::MarkCommitted(const std::optional<TJournalVersion>& version) {
+    if (committed_)
+        return true;
+    if (journal_ && !journal_->Committing(version))
+        return false;
+    committed_ = true;
+    return true;
+}
+
+bool TInstallTransaction::Commit() {
+    if (!MarkCommitted()) {
+        Rollback(); // without the mark a killed run would be put back: put it back now
+        return false;
+    }
     std::error_code ec;
     for (const Placed& placed : placed_)
         if (!placed.backup.empty())
             fs::remove(placed.backup, ec);
     placed_.clear();
+    EndJournal();
+    return true;
 }
 
 void TInstallTransaction::Rollback() {
+    if (committed_) {
+        Commit(); // marked as standing: a later start would complete it too
+        return;
+    }
     std::error_code ec;
     for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
         if (it->backup.empty())
@@ -155,4 +190,5 @@ void TInstallTransaction::Rollback() {
             fs::rename(it->backup, it->target, ec);
     }
     placed_.clear();
+    EndJournal();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the updater checks before it downloads anything, and the atomic
 // install of the downloaded files.
+#include "updater/update/InstallJournal.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +26,12 @@ std::optional<std::string> ResolveInstallFolder(const std::string& programDir, s
 
 // Files put in place one by one, each through a temporary beside its target
 // renamed over it; the replaced files are kept until Commit and put back,
-// and new files removed, by Rollback (or destruction without Commit).
+// and new files removed, by Rollback (or destruction without Commit). With
+// a journal folder every change is written to the journal there first
+// (InstallJournal.h), so that a killed install is finished at the next start.
 class TInstallTransaction {
 public:
-    TInstallTransaction() = default;
+    explicit TInstallTransaction(std::string journalFolder = {});
     ~TInstallTransaction();
     TInstallTransaction(const TInstallTransaction&) = delete;
     TInstallTransaction& operator=(const TInstallTransaction&) = delete;
@@ -35,7 +39,12 @@ public:
     // Copies source to target; false (nothing changed) when it cannot. A
     // replaced file keeps its mode; a new one gets `newMode`.
     bool Place(const std::string& source, const std::string& target, unsigned newMode);
-    void Commit();
+    // Marks the install as standing, with the version it records; false
+    // (nothing marked) when the journal cannot say so.
+    bool MarkCommitted(const std::optional<TJournalVersion>& version = std::nullopt);
+    // Keeps what was placed; when it cannot be marked as standing, puts it
+    // back instead and returns false.
+    bool Commit();
     void Rollback();
 
 private:
@@ -43,5 +52,11 @@ private:
         std::string target;
         std::string backup; // empty: the target was new
     };
+    bool Journal(const std::string& target, const std::string& backup);
+    void EndJournal();
+
+    std::string journalFolder_;
+    std::optional<TInstallJournal> journal_;
+    bool committed_ = false;
     std::vector<Placed> placed_;
 };

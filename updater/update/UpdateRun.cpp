@@ -27,6 +27,7 @@ namespace {
 const char* const kUpdaterName = "update";
 const char* const kUpdateTmpName = "UpdateTmp";
 const char* const kListName = "config.xml";
+const char* const kTestServerSetting = "UpdateTestServerURL";
 
 std::string TrimText(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -120,7 +121,13 @@ std::optional<TErrorRecord> ParseErrorRecord(const std::string& reply) {
     return record;
 }
 
-TUpdateRun::TUpdateRun(TUpdateOptions options) : options_(std::move(options)) {
+TUpdateRun::TTmpCleanup::~TTmpCleanup() {
+    if (!folder.empty())
+        DeleteFiles(folder, "*");
+}
+
+TUpdateRun::TUpdateRun(TUpdateOptions options)
+    : tmpCleanup_{options.programDir + "TMP/"}, options_(std::move(options)) {
     LegacyTlsNotice = IsOldWindows() ? LegacyTlsText() : std::string();
     HTTPGetXML.WaitThread = true;
     HTTPGetXML.OnDoneString = [this](const std::string& reply) { HTTPGetXMLDoneString(reply); };
@@ -130,9 +137,78 @@ TUpdateRun::TUpdateRun(TUpdateOptions options) : options_(std::move(options)) {
     HTTPGetFile.OnProgress = [this](int64_t total, int64_t readed) { HTTPGetFileProgress(total, readed); };
     HTTPGetFile.OnDoneFile = [this](const std::string& file, int64_t size) { HTTPGetFileDoneFile(file, size); };
     HTTPGetFile.OnError = [this](const std::string& text) { HTTPGetFileError(text); };
+    HTTPGet1.WaitThread = true;
+    HTTPGet1.OnDoneString = [](const std::string& reply) { UpdateSupport::ShowTextBox(reply, false); };
+    HTTPGet1.OnError = [](const std::string& text) { UpdateSupport::ShowTextBox(text); };
 }
 
 TUpdateRun::~TUpdateRun() = default;
+
+bool TUpdateRun::Reload() {
+    if (!Finished())
+        return false;
+    state_ = TUpdateState::Starting;
+    return true;
+}
+
+bool TUpdateRun::RunWithListFile(const std::string& path) {
+    if (!Finished())
+        return false;
+    view_.messages.clear();
+    view_.log.clear();
+    listLoaded_ = false;
+    try {
+        view_.messages = ReadFileBytes(path);
+        list_.Load(path);
+        Root();
+        listLoaded_ = true;
+    } catch (const std::exception&) {
+        AddLog("Config 資料異常！(Format ERROR)");
+    }
+    state_ = listLoaded_ ? TUpdateState::Comparing : TUpdateState::Stopped;
+    Running = listLoaded_;
+    Cancelled = false;
+    Changed();
+    return true;
+}
+
+bool TUpdateRun::ChangeVersion(const std::string& version) {
+    if (!Finished())
+        return false;
+    WriteRegString(RegistryKeyPath(), "Version", version);
+    StartUp();
+    state_ = TUpdateState::Stopped;
+    Changed();
+    return true;
+}
+
+void TUpdateRun::ChangeProxy(bool useProxy, const std::string& host, const std::string& port) {
+    HTTPGetXML.Settings.UseProxy = useProxy;
+    if (!useProxy)
+        return;
+    for (THTTPGet* getter : {&HTTPGetXML, &HTTPGetFile}) {
+        getter->Settings.ProxyURL = host;
+        getter->Settings.ProxyPort = port;
+    }
+}
+
+void TUpdateRun::FetchTestList() {
+    // The test endpoint is a setting of the deployment; unset, it is the update server.
+    std::string server = TrimText(ReadRegString(RegistryKeyPath(), kTestServerSetting));
+    if (server.empty())
+        server = ServerAddresses.UpdateServer;
+    std::string url = server;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    HTTPGetFile.Settings.URL = url + "/zvr/servletzvrupdate";
+    HTTPGetFile.Settings.FileName = options_.programDir + "UUUU.XML";
+    if (IsOnServer(HTTPGetFile.Settings.URL, server))
+        HTTPGetFile.GetFile();
+    else
+        HTTPGetFileError({});
+}
+
+void TUpdateRun::Button9Click() { HTTPGetXML.Abort(); }
 
 bool TUpdateRun::Finished() const {
     return state_ == TUpdateState::Done || state_ == TUpdateState::Stopped || state_ == TUpdateState::Restarting;
@@ -142,7 +218,7 @@ bool TUpdateRun::Step() {
     switch (state_) {
     case TUpdateState::Starting:
         StartUp();
-        state_ = TUpdateState::Fetching;
+        state_ = Running && AutoGetXml ? TUpdateState::Fetching : TUpdateState::Stopped;
         break;
     case TUpdateState::Fetching:
         state_ = FetchUpdateList() ? TUpdateState::Comparing : TUpdateState::Stopped;
@@ -175,6 +251,11 @@ bool TUpdateRun::Step() {
         if (!SelfUpdatePending)
             ResetProgress();
     }
+    if (Finished() && !tmpCleanup_.folder.empty()) {
+        ClearTmpFolder(); // the downloads are installed or of no further use
+        if (state_ == TUpdateState::Restarting)
+            tmpCleanup_.folder.clear(); // from here "TMP/" is the new updater's
+    }
     Changed();
     return !Finished();
 }
@@ -191,14 +272,26 @@ TUpdateState TUpdateRun::RunGuarded(bool (TUpdateRun::*step)(), TUpdateState nex
 void TUpdateRun::StartUp() {
     Running = true;
     Cancelled = false;
+    view_.reloadEnabled = true;
     SelfUpdatePending = false;
     listLoaded_ = false;
     view_.caption = "Update Program V2009080404(" + options_.programPath + " " + options_.argument + ")";
     LoadServerAddresses([](const std::string& name) { return ReadRegString(RegistryKeyPath(), name); });
+    // A killed install completed here records its version before it is read.
+    const TRecovery recovery = RecoverUnfinishedInstall(options_.programDir);
     CurrentVersion = ReadRegString(RegistryKeyPath(), "Version");
     CurrentDate = ReadRegString(RegistryKeyPath(), "Date");
     view_.nowVersion = CurrentVersion + " " + CurrentDate;
     view_.log.clear();
+    if (recovery != TRecovery::None)
+        AddLog(RecoveryLogText(recovery));
+    if (recovery == TRecovery::Busy) {
+        // The other updater's list and downloads stay as they are.
+        Running = false;
+        tmpCleanup_.folder.clear();
+        return;
+    }
+    tmpCleanup_.folder = TmpDir();
     std::error_code ec;
     fs::create_directories(TmpDir(), ec);
     fs::permissions(TmpDir(), fs::perms::owner_all, ec);
@@ -243,6 +336,7 @@ bool TUpdateRun::FetchUpdateList() {
         return false;
     }
     view_.busy = true;
+    view_.reloadEnabled = false;
     view_.cancelEnabled = true;
     Changed();
     HTTPGetXML.GetString();
@@ -250,6 +344,9 @@ bool TUpdateRun::FetchUpdateList() {
 }
 
 void TUpdateRun::HTTPGetXMLDoneString(const std::string& reply) {
+    if (ShowXMLResult)
+        UpdateSupport::ShowTextBox(reply, false);
+    view_.messages = reply;
     try {
         WriteFileAtomically(options_.programDir + kListName, reply, 0600);
         if (std::optional<TErrorRecord> record = ParseErrorRecord(reply)) {
@@ -341,12 +438,12 @@ bool TUpdateRun::UpdateSelf() {
             continue;
         DownloadItem(item.DownloadPath(), kUpdateTmpName);
         const std::string folder = ItemInstallDir(item).value_or(options_.programDir);
-        TInstallTransaction placement;
-        if (!Running || Cancelled || !placement.Place(TmpDir() + kUpdateTmpName, folder + kUpdateTmpName, 0755)) {
+        TInstallTransaction placement(options_.programDir);
+        if (!Running || Cancelled || !placement.Place(TmpDir() + kUpdateTmpName, folder + kUpdateTmpName, 0755) ||
+            !placement.Commit()) {
             AddLog(std::string("安裝更新檔案失敗：") + kUpdateTmpName);
             return false;
         }
-        placement.Commit();
         AddLog("執行新版更新程式開始!請稍候... 謝謝！");
         restartProgram_ = folder + kUpdateTmpName;
         SetItemAction(item, "X");
@@ -372,14 +469,14 @@ bool TUpdateRun::DownloadFiles() {
             SetItemAction(item, "X");
             continue;
         }
-        DownloadItem(item.DownloadPath(), item.Name());
-        ++counter;
+        if (DownloadItem(item.DownloadPath(), item.Name()))
+            ++counter;
     }
     AddLog("下載結束！下載 " + std::to_string(counter) + " 筆");
     return true;
 }
 
-void TUpdateRun::DownloadItem(const std::string& url, const std::string& name) {
+bool TUpdateRun::DownloadItem(const std::string& url, const std::string& name) {
     LoadProxySettings();
     AddLog("開始下載：" + name + "，下載中...");
     HTTPGetFile.Settings.URL = url;
@@ -391,7 +488,7 @@ void TUpdateRun::DownloadItem(const std::string& url, const std::string& name) {
     Changed();
     HTTPGetFile.GetFile();
     if (!Running || Cancelled)
-        return;
+        return false;
     if (!compressed) {
         AddLog("下載成功！");
     } else if (DecompressFileToFile(TmpDir() + name + ".ztv", TmpDir() + name, MaxInflatedSize)) {
@@ -400,7 +497,9 @@ void TUpdateRun::DownloadItem(const std::string& url, const std::string& name) {
         AddLog("下載檔案解壓縮失敗：" + name);
         Running = false;
         ClearTmpFolder();
+        return false;
     }
+    return true;
 }
 
 void TUpdateRun::HTTPGetFileProgress(int64_t total, int64_t readed) {
@@ -432,7 +531,7 @@ void TUpdateRun::HTTPGetFileError(const std::string& text) {
 bool TUpdateRun::InstallFiles() {
     view_.cancelEnabled = false;
     AddLog("開始安裝新版檔案，請稍候... 謝謝！");
-    install_ = std::make_unique<TInstallTransaction>();
+    install_ = std::make_unique<TInstallTransaction>(options_.programDir);
     if (options_.argument == "U" &&
         !install_->Place(options_.programDir + kUpdateTmpName, options_.programDir + kUpdaterName, 0755)) {
         AddLog(std::string("安裝更新檔案失敗：") + kUpdaterName);
@@ -471,6 +570,11 @@ bool TUpdateRun::InstallItem(const TXMLUpdateListType& item) {
 }
 
 bool TUpdateRun::RecordVersion() {
+    // From the mark on, a run killed before the end is completed at the next start.
+    if (!install_->MarkCommitted(TJournalVersion{NewVersion, NewDate})) {
+        AddLog("修正版本資訊失敗！");
+        return false;
+    }
     const bool written = WriteRegString(RegistryKeyPath(), "Version", NewVersion) &&
                          WriteRegString(RegistryKeyPath(), "Date", NewDate);
     install_->Commit();
@@ -493,6 +597,7 @@ void TUpdateRun::btnCancelClick() {
     HTTPGetFile.Abort();
     Cancelled = true;
     Running = false;
+    view_.reloadEnabled = true;
     ResetProgress();
     Changed();
 }

@@ -11,7 +11,8 @@
 // list and every file address are https on the update server's host and
 // port, every name is a bare file name and every install folder lies in the
 // program folder. Installs are atomic and kept only when the whole run
-// succeeds.
+// succeeds; a journal of the install lets the next start finish an install
+// that was killed. The downloads in "TMP/" are removed when the run ends.
 #include "updater/update/Config.h"
 #include "updater/update/HTTPGets.h"
 #include "updater/update/UpdateInstall.h"
@@ -41,6 +42,9 @@ struct TUpdateView {
     std::string groupCaption = "下載訊息";
     bool cancelEnabled = false;
     bool busy = false; // the hourglass cursor
+    // The maintenance pages: "開始更新" and the messages page.
+    bool reloadEnabled = false;
+    std::string messages;
 };
 
 enum class TUpdateState {
@@ -72,6 +76,13 @@ struct TErrorRecord {
 std::optional<TErrorRecord> ParseErrorRecord(const std::string& reply);
 
 class TUpdateRun {
+    // Empties "TMP/" when the run goes. Declared first, so it goes last:
+    // after the getters' workers have ended.
+    struct TTmpCleanup {
+        std::string folder;
+        ~TTmpCleanup();
+    } tmpCleanup_;
+
 public:
     explicit TUpdateRun(TUpdateOptions options);
     ~TUpdateRun();
@@ -97,6 +108,28 @@ public:
 
     THTTPGet HTTPGetXML;
     THTTPGet HTTPGetFile;
+    // Never started by the run; its answer or failure is shown in a message box.
+    THTTPGet HTTPGet1;
+
+    // The maintenance pages (hidden at run time).
+    // "ShowXMLResult": the list reply is shown in a message box.
+    bool ShowXMLResult = false;
+    // "自動下載XML": StartUp is followed by the list request.
+    bool AutoGetXml = true;
+    // "開始更新": a new run from StartUp; false while a run goes on.
+    bool Reload();
+    // "不下載XML執行": the run from the list file instead of the update
+    // server's; false while a run goes on.
+    bool RunWithListFile(const std::string& path);
+    // "變更版本": the version setting, then StartUp; false while a run goes on.
+    bool ChangeVersion(const std::string& version);
+    // "變更PROXY": the list getter's proxy use; when on, both getters' proxy.
+    void ChangeProxy(bool useProxy, const std::string& host, const std::string& port);
+    // "Button5": the test endpoint's list (setting "UpdateTestServerURL", the
+    // update server when unset) into "UUUU.XML" in the program folder.
+    void FetchTestList();
+    // Aborts the list request.
+    void Button9Click();
 
 private:
     TUpdateOptions options_;
@@ -124,7 +157,8 @@ private:
     TUpdateState RunGuarded(bool (TUpdateRun::*step)(), TUpdateState next);
 
     void LoadProxySettings();
-    void DownloadItem(const std::string& url, const std::string& name);
+    // True when the file is downloaded (and inflated) in "TMP/".
+    bool DownloadItem(const std::string& url, const std::string& name);
     bool InstallItem(const TXMLUpdateListType& item);
     void SetItemAction(TXMLUpdateListType item, const std::string& action);
     void HTTPGetXMLDoneString(const std::string& reply);

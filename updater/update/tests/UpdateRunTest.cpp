@@ -170,19 +170,19 @@ std::vector<TScenario> Scenarios(const std::string& base) {
                     .log = Lines({{kFetch, kFetched, kCompare, kSelf, kDownloads},
                                   Downloaded("a.dat", "a.dat", 5),
                                   Downloaded("e.dat", "e.dat.ztv", 19, "下載檔案解壓縮失敗：e.dat"),
-                                  {"下載結束！下載 2 筆"}}), // the last item: the install step stops
+                                  {"下載結束！下載 1 筆"}}), // the last item: the install step stops
                     .after = {{"a.dat", "A-old"}, {"e.dat", "<missing>"}}});
     rows.push_back({.label = "FileNotFound",
                     .reply = ListXml(base, "105", "1060601", {a}),
                     .files = {{"/files/a.dat", TScriptedReply::ErrorPage(404)}},
                     .log = {kFetch, kFetched, kCompare, kSelf, kDownloads, "開始下載：a.dat，下載中...",
-                            "下載檔案失敗！404( 找不到網頁！)", "下載結束！下載 1 筆"},
+                            "下載檔案失敗！404( 找不到網頁！)", "下載結束！下載 0 筆"},
                     .after = {{"a.dat", "A-old"}}});
     rows.push_back({.label = "Cancel",
                     .reply = ListXml(base, "105", "1060601", {a}),
                     .files = {{"/files/a.dat", TScriptedReply::SlowBody(std::string(64 * 1024, 'a'))}},
                     .log = {kFetch, kFetched, kCompare, kSelf, kDownloads, "開始下載：a.dat，下載中...", "使用者取消下載！",
-                            "下載結束！下載 1 筆"},
+                            "下載結束！下載 0 筆"},
                     .after = {{"a.dat", "A-old"}},
                     .cancelOnProgress = true});
     rows.push_back(
@@ -257,6 +257,8 @@ TEST_P(UpdateScenarios, LogFilesRegistrationsAndVersions) {
         EXPECT_EQ(ProgIDRegistered("UpdateTest.Module"), row.registered);
         if (row.check)
             row.check(sandbox);
+        EXPECT_TRUE(fs::is_empty(sandbox.ProgramDir() + "TMP")) << "the downloads go when the run ends";
+        EXPECT_FALSE(fs::exists(sandbox.ProgramDir() + kInstallJournalName));
         // The list asked for the installed version.
         const std::vector<TRecordedRequest> requests = server.Requests();
         // The list and each scripted file were asked for once, nothing else.
@@ -309,6 +311,56 @@ TEST(UpdateRunRules, SavedLogIsCp950LinesOfTimeAndText) {
     const std::string expected = run.View().log[0].time + "=" + Utf8ToCp950(kFetch) + "\r\n" + run.View().log[1].time +
                                  "=" + Utf8ToCp950("下載 Config 資料失敗，請確認網路連線狀態！") + "\r\n";
     EXPECT_EQ(text, expected);
+}
+
+// The start finishes an install that was killed before it reads the
+// installed version, and leaves an install that is still running alone.
+TEST(UpdateRunRules, TheStartFinishesAKilledInstallAndLeavesARunningOneAlone) {
+    TLocalTaxServer server(UpdateTestCertificates().server);
+    TUpdateSandbox sandbox;
+    ScopedScriptedUserInterface ui;
+    TUpdateSandbox::UseServer(server);
+    TUpdateSandbox::SetSetting("Version", "104");
+    TUpdateSandbox::SetSetting("Date", "1050518");
+    const std::string dir = sandbox.ProgramDir();
+    auto run = [&] {
+        TUpdateRun update({dir, "", dir + "update"});
+        while (update.Step()) {
+        }
+        std::vector<std::string> log;
+        for (const TUpdateLogLine& line : update.View().log)
+            log.push_back(line.text);
+        return log;
+    };
+
+    // Killed after its mark: completed, and the list is asked for with the new version.
+    sandbox.WriteFile("a.dat", "A-new");
+    sandbox.WriteFile("a.dat.~oldq1w2e3", "A-old");
+    sandbox.WriteFile(kInstallJournalName, "place\ta.dat\ta.dat.~oldq1w2e3\ncommit\t105\t1060601\n");
+    server.Queue(UpdateListPath, TScriptedReply::Text(ListXml(server.BaseURL(), "105", "1060601", {})));
+    std::vector<std::string> log = run();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "上次更新在安裝完成後中斷，已完成其安裝");
+    EXPECT_EQ(server.Requests().back().target, std::string(UpdateListPath) + "?ver=105");
+    EXPECT_EQ(sandbox.FileText("a.dat"), "A-new");
+    EXPECT_EQ(sandbox.FileText("a.dat.~oldq1w2e3"), "<missing>");
+    EXPECT_EQ(TUpdateSandbox::Setting("Date"), "1060601");
+
+    // Another updater is installing: this run changes nothing and asks for nothing.
+    sandbox.WriteFile("TMP/b.dat", "B-new");
+    sandbox.WriteFile("config.xml", "<Nomira/>");
+    const size_t requests = server.Requests().size();
+    {
+        TInstallTransaction other(dir);
+        ASSERT_TRUE(other.Place(dir + "TMP/b.dat", dir + "b.dat", 0644));
+        EXPECT_EQ(run(), std::vector<std::string>{"另一個更新程式正在安裝檔案，請稍後再執行更新"});
+        EXPECT_EQ(server.Requests().size(), requests);
+        EXPECT_EQ(sandbox.FileText("TMP/b.dat"), "B-new");
+        EXPECT_EQ(sandbox.FileText("config.xml"), "<Nomira/>");
+        EXPECT_EQ(sandbox.FileText("b.dat"), "B-new");
+        ASSERT_TRUE(other.Commit());
+    }
+    EXPECT_EQ(sandbox.FileText("b.dat"), "B-new");
 }
 
 } // namespace

@@ -75,6 +75,7 @@ void TfrmUpdateMain::Build() {
     btnEnd = Place<QPushButton>(this, "btnEnd", {437, 374, 90, 30}, {.caption = QStringLiteral("結束"), .tab = 2});
     connect(btnCancel, &QPushButton::clicked, this, &TfrmUpdateMain::btnCancelClick);
     connect(btnEnd, &QPushButton::clicked, this, &TfrmUpdateMain::btnEndClick);
+    BuildMaintenancePages();
 }
 
 void TfrmUpdateMain::ShowView(const TUpdateView& view) {
@@ -98,6 +99,7 @@ void TfrmUpdateMain::ShowView(const TUpdateView& view) {
     pbDownloadStatus->setToolTip(Text(view.progressHint));
     gbDownload->setTitle(Text(view.groupCaption));
     btnCancel->setEnabled(view.cancelEnabled);
+    ShowMaintenanceView(view);
     if (view.busy)
         setCursor(Qt::WaitCursor);
     else

@@ -4,6 +4,7 @@
 // update run (updater/update/UpdateRun.h) from its first showing, one step
 // at a time from zero-delay timers. When the run has placed a new updater,
 // the window says so, starts it with "U" and closes. Closing saves the log.
+// Its maintenance pages lie beside the visible part, hidden.
 #include "updater/update/UpdateRun.h"
 
 #include <QWidget>
@@ -13,10 +14,14 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 
 class TfrmUpdateMain : public QWidget {
@@ -51,17 +56,61 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnEnd;
 
+    // The maintenance pages (uUpdateMaintenance.cpp): hidden by StartUp,
+    // they never show at run time.
+    void btnReloadClick();
+    void Button3Click();
+    void Button11Click();
+    void Button6Click();
+    void Button7Click();
+    void Button10Click();
+    void Button4Click();
+    void Button8Click();
+    void Button5Click();
+    void Button9Click();
+
+    QTabWidget* pgcMaintenance;
+    QWidget* tsTest;
+    QPushButton* btnReload;
+    QPushButton* Button3;
+    QPushButton* Button11;
+    QLabel* Label3;
+    QLineEdit* edtFileName;
+    QPushButton* Button6;
+    QPushButton* Button2;
+    QPushButton* Button7;
+    QPushButton* Button10;
+    QPushButton* Button1;
+    QPushButton* Button9;
+    QWidget* tsSettings;
+    QPushButton* Button4;
+    QLineEdit* txtNow;
+    QPushButton* Button8;
+    QCheckBox* chkUseProxy;
+    QLineEdit* edtProxyIP;
+    QLineEdit* edtProxyPort;
+    QCheckBox* chkShowResult;
+    QCheckBox* ckbAutoGetXml;
+    QWidget* tsMessages;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button5; // in "下載訊息", beyond its visible part
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Build();
+    void BuildMaintenancePages();
+    void ShowMaintenanceView(const TUpdateView& view);
+    // Steps a run that the maintenance pages (re)started.
+    void StartSteps();
     void StepRun();
     void Restart();
 
     TUpdateOptions options_;
     std::unique_ptr<TUpdateRun> run_;
     bool started_ = false;
+    std::string shownMessages_; // the run's messages that Memo1 last took
     bool closing_ = false;
 };

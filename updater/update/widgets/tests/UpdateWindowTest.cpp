@@ -3,14 +3,19 @@
 #include "helpers/Cp950.h"
 #include "mainwindow/ZvrWin.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+#include "updater/update/InstallJournal.h"
 #include "updater/update/tests/UpdateFixture.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -18,7 +23,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -146,6 +153,135 @@ TEST_F(UpdateWindowTest, TheBarStaysEmptyWhenNothingIsDownloaded) {
     SaveScreenshot(form, "uUpdateMain", "current");
 }
 
+// The maintenance pages never show; their controls do what the pages say
+// when they are used.
+TEST_F(UpdateWindowTest, TheHiddenMaintenancePagesDoWhatTheirControlsSay) {
+    const std::string base = server.BaseURL();
+    const std::string dir = sandbox.ProgramDir();
+    const std::string current = List(Item(base, "a.dat", "/files/a.dat", "D"));
+    TUpdateSandbox::SetSetting("Version", "105");
+    TUpdateSandbox::SetSetting("Date", "1060601");
+    server.Queue(UpdateListPath, TScriptedReply::Text(current));
+    TfrmUpdateMain form(Options());
+    ShowActive(form);
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    auto listRequests = [&] {
+        const std::vector<TRecordedRequest> requests = server.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const TRecordedRequest& r) { return r.target.rfind(UpdateListPath, 0) == 0; });
+    };
+    auto log = [&] { return LogTexts(*form.vleLog); };
+
+    // Hidden: the pages, and Button5 beyond the group's visible part; the keyboard reaches neither.
+    EXPECT_EQ(form.width(), 535);
+    EXPECT_FALSE(form.pgcMaintenance->isVisible());
+    EXPECT_TRUE(form.Button5->visibleRegion().isEmpty());
+    for (const std::string& control : FocusChain(form))
+        EXPECT_TRUE(control != "Button5" && control != "btnReload") << control;
+    EXPECT_EQ(form.Memo1->toPlainText().toStdString(), current) << "the last list reply";
+    for (int page = 0; page < form.pgcMaintenance->count(); ++page) {
+        form.pgcMaintenance->setCurrentIndex(page);
+        SaveScreenshot(*form.pgcMaintenance, "uUpdateMain", "maintenance-" + std::to_string(page));
+    }
+
+    // "ShowXMLResult" shows the reply of "開始更新"; without "自動下載XML" it fetches nothing.
+    form.chkShowResult->setChecked(true);
+    server.Queue(UpdateListPath, TScriptedReply::Text(current));
+    form.btnReloadClick();
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished() && listRequests() == 2; }));
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.back().text, current);
+    form.ckbAutoGetXml->setChecked(false);
+    form.btnReloadClick();
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_EQ(listRequests(), 2);
+    EXPECT_TRUE(log().empty());
+    form.ckbAutoGetXml->setChecked(true);
+    form.chkShowResult->setChecked(false);
+
+    // Button9Click aborts the list request.
+    server.Queue(UpdateListPath, TScriptedReply::Stalled());
+    QTimer poll; // runs inside the run's wait for the list
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (listRequests() == 3 && form.Run().State() == TUpdateState::Fetching) {
+            poll.stop();
+            form.Button9Click();
+        }
+    });
+    poll.start(10);
+    form.btnReloadClick();
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_EQ(log().back(), "下載 Config 資料失敗，請確認網路連線狀態！");
+
+    // "變更版本" writes the version and starts up again.
+    form.Button4->click();
+    EXPECT_EQ(TUpdateSandbox::Setting("Version"), "1000");
+    EXPECT_EQ(form.lblNowVersion->text().toStdString(), "1000 1060601");
+
+    // "不下載XML執行" runs from the kept list without asking the server for one.
+    form.txtNow->setText("104");
+    form.Button4->click();
+    sandbox.WriteFile("config.xml", List(Item(base, "a.dat", "/files/a.dat", "D")));
+    server.Queue("/files/a.dat", TScriptedReply::Binary("A-new"));
+    form.Button3->click();
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_EQ(form.Run().State(), TUpdateState::Done);
+    EXPECT_EQ(log().front(), "執行更新中！請稍候... 謝謝！");
+    EXPECT_EQ(sandbox.FileText("a.dat"), "A-new");
+    EXPECT_EQ(listRequests(), 3);
+    sandbox.WriteFile("config.xml", "<Nomira><Version>");
+    form.Button3->click();
+    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    EXPECT_EQ(log(), std::vector<std::string>{"Config 資料異常！(Format ERROR)"});
+    EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "<Nomira><Version>");
+
+    // "產生環境變數對照表": one line a shell folder name.
+    form.Button11->click();
+    const QStringList lines = form.Memo1->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(static_cast<size_t>(lines.size()), UpdateSupport::ShellFolderTable().size());
+    EXPECT_TRUE(lines.front().startsWith("CSIDL_DESKTOP:")) << lines.front().toStdString();
+    EXPECT_TRUE(lines.contains("CSIDL_COMMON_DOCUMENTS:" + QString::fromStdString(UpdateSupport::GetCommonDocumentsFolder())));
+
+    // "..." chooses the source; "壓縮" and "解壓縮" make its ".ztv" and the inflated copy.
+    const std::string source = dir + "source.txt";
+    sandbox.WriteFile("source.txt", std::string(5000, 's') + "源");
+    ui->fileAnswers.push_back(source);
+    form.Button2->click();
+    EXPECT_EQ(form.edtFileName->text().toStdString(), source);
+    form.Button7->click();
+    EXPECT_EQ(ui->messages.back().text, "壓縮後檔案：" + source + ".ztv !");
+    EXPECT_LT(fs::file_size(source + ".ztv"), 5000u);
+    form.Button10->click();
+    EXPECT_EQ(ui->messages.back().text, "解壓縮後檔案：" + source + ".ztv.unztv !");
+    EXPECT_EQ(sandbox.FileText("source.txt.ztv.unztv"), sandbox.FileText("source.txt"));
+
+    // "變更PROXY": the list getter's proxy use; both getters' proxy when it is on.
+    form.chkUseProxy->setChecked(true);
+    form.edtProxyIP->setText("10.0.0.8");
+    form.Button8->click();
+    EXPECT_TRUE(form.Run().HTTPGetXML.Settings.UseProxy);
+    EXPECT_EQ(form.Run().HTTPGetXML.Settings.ProxyURL, "10.0.0.8");
+    EXPECT_EQ(form.Run().HTTPGetFile.Settings.ProxyPort, "888");
+    form.chkUseProxy->setChecked(false);
+    form.Button8->click();
+    EXPECT_FALSE(form.Run().HTTPGetXML.Settings.UseProxy);
+
+    // Button5 fetches the test endpoint's list into "UUUU.XML".
+    server.Queue("/zvr/servletzvrupdate", TScriptedReply::Binary("<Nomira/>"));
+    form.Button5->click();
+    EXPECT_EQ(sandbox.FileText("UUUU.XML"), "<Nomira/>");
+
+    // HTTPGet1 shows its answer or its failure in a message box.
+    server.Queue("/maintenance", TScriptedReply::Text("hello"));
+    form.Run().HTTPGet1.Settings.URL = base + "/maintenance";
+    form.Run().HTTPGet1.Settings.CAFile = UpdateTestCertificates().caFile.string();
+    form.Run().HTTPGet1.GetString();
+    EXPECT_EQ(ui->messages.back().text, "hello");
+    form.Run().HTTPGet1.GetString(); // nothing queued any more: the server answers 500
+    EXPECT_NE(ui->messages.back().text, "hello");
+    EXPECT_FALSE(ui->messages.back().text.empty());
+}
+
 TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
     const std::string base = server.BaseURL();
     server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(base, "a.dat", "/files/a.dat", "D"))));
@@ -257,6 +393,92 @@ TEST_F(UpdateWindowTest, SelfUpdateRestartsIntoTheNewUpdaterWhichInstallsTheRest
     // The second run's log replaces the first one's of the same hour.
     const std::string log = SavedLog(sandbox.ProgramDir());
     EXPECT_NE(log.find("已經完成更新流程！"), std::string::npos) << log;
+}
+
+// The updater killed at points of its install; the next start of the updater
+// leaves the folder wholly old or wholly new, with the version to match.
+TEST_F(UpdateWindowTest, AnUpdaterKilledWhileItInstallsLeavesTheFolderWholeAtItsNextStart) {
+    const int files = 30;
+    const std::string base = server.BaseURL();
+    const std::string dir = sandbox.ProgramDir();
+    auto name = [](int i) { return "f" + std::to_string(100 + i); };
+    auto bytes = [](int i, const char* release) { return std::string(64 * 1024, 'a' + i % 26) + release; };
+    std::string items;
+    for (int i = 0; i < files; ++i)
+        items += Item(base, name(i), "/files/" + name(i), "D");
+    fs::copy_file(ZVR_UPDATER, dir + "update");
+    const std::string journal = dir + kInstallJournalName;
+    // The install's journal lines so far; -1 when there is no journal.
+    auto journalLines = [&]() -> int {
+        std::ifstream in(journal);
+        if (!in)
+            return -1;
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    auto start = [&](QProcess& process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString(dir));
+        process.start(QString::fromStdString(dir + "update"), {});
+        return process.waitForStarted(20000);
+    };
+    struct Point {
+        const char* label;
+        int lines; // kill once the journal has this many lines
+    };
+    const Point points[] = {{"first file", 1}, {"half the files", files / 2}, {"all files", files},
+                            {"marked as standing", files + 1}};
+    int cutInstalls = 0;
+    for (const Point& point : points) {
+        SCOPED_TRACE(point.label);
+        for (int i = 0; i < files; ++i)
+            if (i % 3)
+                sandbox.WriteFile(name(i), bytes(i, "old"));
+            else
+                fs::remove(dir + name(i));
+        TUpdateSandbox::SetSetting("Version", "104");
+        server.Queue(UpdateListPath, TScriptedReply::Text(List(items)));
+        for (int i = 0; i < files; ++i)
+            server.Queue("/files/" + name(i), TScriptedReply::Binary(bytes(i, "new")));
+
+        QProcess first;
+        ASSERT_TRUE(start(first));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (journalLines() < point.lines && first.state() == QProcess::Running &&
+               TUpdateSandbox::Setting("Version") != "105" && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(20000));
+        const bool cut = fs::exists(journal);
+        cutInstalls += cut;
+
+        // The next start: the list service answers with an error record.
+        const size_t requests = server.Requests().size();
+        server.Queue(UpdateListPath, TScriptedReply::Text("<result_id=1><result_data=STOP><date_time=0>"));
+        QProcess next;
+        ASSERT_TRUE(start(next));
+        EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() > requests; }, 60));
+        next.terminate();
+        ASSERT_TRUE(next.waitForFinished(20000));
+
+        const bool isNew = TUpdateSandbox::Setting("Version") == "105";
+        for (int i = 0; i < files; ++i)
+            EXPECT_EQ(sandbox.FileText(name(i)), isNew ? bytes(i, "new") : i % 3 ? bytes(i, "old") : "<missing>")
+                << name(i);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_EQ(file.find(".~"), std::string::npos) << file;
+        }
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_TRUE(fs::is_empty(dir + "TMP"));
+        if (cut) {
+            EXPECT_NE(SavedLog(dir).find("上次更新在安裝"), std::string::npos);
+        }
+    }
+    // The install takes dozens of flushed writes; the journal is read far more often.
+    EXPECT_GT(cutInstalls, 0) << "no kill fell inside the install";
 }
 
 TEST_F(UpdateWindowTest, RunScriptOfTheMainProgramStartsTheUpdaterAndRemovesItself) {
