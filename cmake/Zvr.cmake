@@ -63,3 +63,16 @@ function(zvr_benchmark name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# zvr_laptop_screen_tests(name filter)
+#   The tests of the test program `name`_tests that `filter` names, once more
+#   on the offscreen screens of laptops: 1024x768 and 1366x768 side by side.
+function(zvr_laptop_screen_tests name filter)
+    if(NOT TARGET ${name}_tests)
+        return()
+    endif()
+    add_test(NAME ${name}.OnLaptopScreens COMMAND ${name}_tests --gtest_filter=${filter}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name}.OnLaptopScreens PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/recordmodel/widgets/testsupport/LaptopScreens.json")
+endfunction()

@@ -3,22 +3,46 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
 TE2EDriver* driver = nullptr;
+
+int idleTurns = 0;
+
+// The message boxes and file choosers steps have answered, while they live.
+std::vector<QPointer<QWidget>>& AnsweredDialogs() {
+    static std::vector<QPointer<QWidget>> answered;
+    return answered;
+}
+
+// A dialog that one step answers and that then goes.
+bool IsAnsweredOnce(const QWidget& w) { return IsMessageBox(w) || qobject_cast<const QFileDialog*>(&w); }
+
+void NoteAnswered(QWidget& dialog) {
+    auto& answered = AnsweredDialogs();
+    answered.erase(std::remove_if(answered.begin(), answered.end(), [](const QPointer<QWidget>& w) { return !w; }),
+                   answered.end());
+    if (IsAnsweredOnce(dialog))
+        answered.emplace_back(&dialog);
+}
 
 std::string Slug(const std::string& text) {
     std::string slug;
@@ -46,6 +70,23 @@ std::optional<int> PressResult(const MessageRequest& request, const QString& pre
             return ButtonModalResult(button);
     }
     return std::nullopt;
+}
+
+// A window the window manager frames: not a menu, list, tip or a window without a frame.
+bool IsFramedKind(const QWidget& w) {
+    const Qt::WindowType type = w.windowType();
+    return (type == Qt::Window || type == Qt::Dialog) && !(w.windowFlags() & Qt::FramelessWindowHint) &&
+           !(w.windowFlags() & Qt::X11BypassWindowManagerHint);
+}
+
+// " in the free part x,y wxh" of the window's screen.
+std::string FreePartOfScreen(const QWidget& w) {
+    const QScreen* screen = w.screen();
+    if (!screen)
+        return " on no screen";
+    const QRect free = screen->availableGeometry();
+    return " in the free part " + std::to_string(free.x()) + "," + std::to_string(free.y()) + " " +
+           std::to_string(free.width()) + "x" + std::to_string(free.height());
 }
 
 QString MessageText(const MessageRequest& request) {
@@ -78,9 +119,13 @@ TE2EDriver::TE2EDriver(std::string resultFile, std::string pictureUnit, std::vec
     : QObject(QCoreApplication::instance()), resultFile_(std::move(resultFile)),
       pictureUnit_(std::move(pictureUnit)), steps_(std::move(steps)), stepTime_(stepTime),
       waitingSince_(std::chrono::steady_clock::now()), timer_(new QTimer(this)) {
+    const std::string fit = std::getenv("ZVR_E2E_SCREEN_FIT") ? std::getenv("ZVR_E2E_SCREEN_FIT") : "";
+    screenFit_ = fit == "framed" ? TScreenFitCheck::Framed : fit.empty() ? TScreenFitCheck::None : TScreenFitCheck::Inside;
     std::ofstream(resultFile_, std::ios::trunc) << "started\n";
     connect(timer_, &QTimer::timeout, this, &TE2EDriver::Poll);
     timer_->start(50);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { ++idleTurns; });
 }
 
 void TE2EDriver::Note(const std::string& line) {
@@ -158,6 +203,12 @@ void TE2EDriver::Picture(QWidget& window, const std::string& state) {
     SaveScreenshot(window, pictureUnit_, number + Slug(state));
 }
 
+void TE2EDriver::PictureOfTheScreen(QWidget& window, const std::string& state) {
+    if (QScreen* screen = window.screen())
+        SaveScreenshot(screen->grabWindow(0).toImage(), pictureUnit_,
+                       (pictures_ < 10 ? "0" : "") + std::to_string(pictures_) + "-screen-" + Slug(state));
+}
+
 void TE2EDriver::Poll() {
     // Events an act lets run are not the user's turn; a dialog the act opened is.
     if (acting_ || (actsRunning_ > 0 && !QApplication::activeModalWidget()))
@@ -171,6 +222,11 @@ void TE2EDriver::Poll() {
         return;
     }
     const TE2EStep& waiting = steps_[next_];
+    if (screenFit_ != TScreenFitCheck::None && !WindowsInsideTheScreen(screenFit_ == TScreenFitCheck::Framed)) {
+        if (std::chrono::steady_clock::now() - waitingSince_ > stepTime_)
+            Fail("a window outside the free part of the screen before: " + waiting.what);
+        return;
+    }
     if (waiting.until && waiting.until()) {
         Note("step " + std::to_string(next_ + 1) + " done: " + waiting.what);
         ++next_;
@@ -197,6 +253,9 @@ void TE2EDriver::Poll() {
         Fail("no end after " + std::to_string(TE2EStep::MaxRepeats) + " times: " + step.what);
     Note("step " + std::to_string(next_ + (step.until ? 1 : 0)) + ": " + step.what);
     Picture(*window, step.what);
+    NoteAnswered(*window);
+    if (screenFit_ != TScreenFitCheck::None)
+        PictureOfTheScreen(*window, step.what);
     acting_ = true;
     // The act runs from a timer of its own: a timer is not run again inside
     // its own handler, and the polls must go on inside the act's dialogs.
@@ -243,8 +302,10 @@ std::string DescribeWindows() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!Showing(w))
             continue;
+        const QRect frame = w->frameGeometry();
         out << "window " << w->metaObject()->className() << " \"" << w->objectName().toStdString() << "\""
-            << (w == QApplication::activeModalWidget() ? " (modal in front)" : "") << ": "
+            << (w == QApplication::activeModalWidget() ? " (modal in front)" : "") << " frame " << frame.x() << ","
+            << frame.y() << " " << frame.width() << "x" << frame.height() << FreePartOfScreen(*w) << ": "
             << WindowText(*w).left(600).toStdString() << "\n  buttons:";
         for (QAbstractButton* b : VisibleButtons(w))
             out << " [" << b->objectName().toStdString() << " " << b->text().toStdString() << "]";
@@ -253,10 +314,59 @@ std::string DescribeWindows() {
     return out.str();
 }
 
+int IdleTurns() { return idleTurns; }
+
+std::function<QWidget*()> Settled(std::function<QWidget*()> find, std::function<std::string(QWidget&)> state) {
+    struct Seen {
+        QPointer<QWidget> window;
+        std::string state;
+        int idleTurns;
+    };
+    auto seen = std::make_shared<std::optional<Seen>>();
+    return [seen, find = std::move(find), state = std::move(state)]() -> QWidget* {
+        QWidget* window = find();
+        if (!window) {
+            seen->reset();
+            return nullptr;
+        }
+        std::string now = state ? state(*window) : std::string();
+        if (!*seen || (*seen)->window != window || (*seen)->state != now) {
+            *seen = Seen{window, std::move(now), IdleTurns()};
+            return nullptr;
+        }
+        return IdleTurns() >= (*seen)->idleTurns + 2 ? window : nullptr;
+    };
+}
+
+bool WindowsInsideTheScreen(bool framed) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!Showing(w) || !IsFramedKind(*w))
+            continue;
+        const QWindow* handle = w->windowHandle();
+        if (framed && (!handle || handle->frameMargins().isNull()))
+            return false;
+        const QScreen* screen = w->screen();
+        if (!screen || !screen->availableGeometry().contains(w->frameGeometry()))
+            return false;
+    }
+    return true;
+}
+
+bool IsMessageBox(const QWidget& w) {
+    const QString kind = QString::fromLatin1(w.metaObject()->className());
+    return kind == QLatin1String("TMessageForm") || kind == QLatin1String("QMessageBox") ||
+           w.objectName() == QLatin1String("frmMsgAsk");
+}
+
+bool AlreadyAnswered(const QWidget& dialog) {
+    const auto& answered = AnsweredDialogs();
+    return std::any_of(answered.begin(), answered.end(), [&dialog](const QPointer<QWidget>& w) { return w == &dialog; });
+}
+
 std::function<QWidget*()> ModalNamed(const QString& name, const QString& visibleControl) {
     return [name, visibleControl]() -> QWidget* {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || (!name.isEmpty() && modal->objectName() != name))
+        if (!modal || AlreadyAnswered(*modal) || (!name.isEmpty() && modal->objectName() != name))
             return nullptr;
         if (!visibleControl.isEmpty()) {
             QWidget* control = modal->findChild<QWidget*>(visibleControl);
@@ -270,12 +380,16 @@ std::function<QWidget*()> ModalNamed(const QString& name, const QString& visible
 std::function<QWidget*()> ModalWith(const QString& part) {
     return [part]() -> QWidget* {
         QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->isVisible() && WindowText(*modal).contains(part) ? modal : nullptr;
+        return modal && modal->isVisible() && !AlreadyAnswered(*modal) && WindowText(*modal).contains(part) ? modal
+                                                                                                        : nullptr;
     };
 }
 
 std::function<QWidget*()> FileChooser() {
-    return []() -> QWidget* { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+    return []() -> QWidget* {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return chooser && !AlreadyAnswered(*chooser) && QApplication::activeWindow() == chooser ? chooser : nullptr;
+    };
 }
 
 std::function<QWidget*()> WindowNamed(const QString& name) {

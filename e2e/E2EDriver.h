@@ -70,6 +70,8 @@ public:
     std::optional<std::string> AnswerFile(const FileRequest& request);
     // Saves a picture of the window under the flow's folder.
     void Picture(QWidget& window, const std::string& state);
+    // The same of the whole screen the window is on, window frames and all.
+    void PictureOfTheScreen(QWidget& window, const std::string& state);
 
 private:
     void Poll();
@@ -85,6 +87,9 @@ private:
     size_t next_ = 0;
     int repeats_ = 0;
     std::chrono::milliseconds stepTime_;
+    // ZVR_E2E_SCREEN_FIT: a step waits until every window lies inside the
+    // screen (E2E_SCREEN_FIT=framed: framed by the window manager too).
+    enum class TScreenFitCheck { None, Inside, Framed } screenFit_ = TScreenFitCheck::None;
     std::chrono::steady_clock::time_point waitingSince_;
     bool doneNoted_ = false;
     bool acting_ = false; // an act is on its way
@@ -94,6 +99,12 @@ private:
 };
 
 // --- What the steps wait for ---
+
+// The message boxes of the program: its painted dialog, the system box and the ask form.
+bool IsMessageBox(const QWidget& w);
+// A message box or file chooser a step has answered: it is closing and no
+// later step takes it for its own.
+bool AlreadyAnswered(const QWidget& dialog);
 
 // The texts a window shows: its title, its labels, a message box's text.
 QString WindowText(QWidget& window);
@@ -105,10 +116,22 @@ std::string DescribeWindows();
 std::function<QWidget*()> ModalNamed(const QString& name, const QString& visibleControl = {});
 // The modal dialog in front whose texts hold `part`.
 std::function<QWidget*()> ModalWith(const QString& part);
-// The modal file chooser in front.
+// The modal file chooser in front, once it is the active window (the
+// keyboard's typing goes to it), and not one a step answered already.
 std::function<QWidget*()> FileChooser();
 // The visible window of that name with no modal dialog in front.
 std::function<QWidget*()> WindowNamed(const QString& name);
+// The times the program's event loop went idle: it had run every event,
+// zero-delay timer and deferred deletion there was, and waited for more.
+int IdleTurns();
+// The window `find` gives, once it and what `state` reads of it stayed the
+// same through two idle turns of the event loop: whatever the window's
+// change set going has run out. Busy or slow, the program is waited for.
+std::function<QWidget*()> Settled(std::function<QWidget*()> find,
+                                  std::function<std::string(QWidget&)> state = {});
+// Every window shown lies inside the free part of its screen, frame and
+// all; with a window manager (`framed`), once it has framed each.
+bool WindowsInsideTheScreen(bool framed);
 
 // --- What the user does ---
 

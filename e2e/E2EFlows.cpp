@@ -13,6 +13,8 @@
 //                          citizen-card or a financial-certificate login
 //   barcode-filing         (BarcodeFilingFlow.cpp) paper filing by barcode
 //   start-up               from the start to the start-up dialog, left there
+//   screen-fit             household login, a new return, its basic page, every page, left
+//                          without saving; on a laptop's screen (ZVR_E2E_SCREEN_FIT)
 //   filing-chip-card, filing-credit-card, filing-refund
 //                          (FilingFlows.cpp) a new return filed on the internet
 // The taxpayer of every flow is ZVR_E2E_IDN, named ZVR_E2E_NAME, of the
@@ -138,13 +140,6 @@ std::string PageName(QWidget& window) {
     return shown < 0 ? std::string() : PageTabs(window)[static_cast<size_t>(shown)]->text().toStdString();
 }
 
-// The message boxes of the program: its painted dialog, the system box and the ask form.
-bool IsMessageBox(QWidget& w) {
-    const QString kind = QString::fromLatin1(w.metaObject()->className());
-    return kind == QLatin1String("TMessageForm") || kind == QLatin1String("QMessageBox") ||
-           w.objectName() == QLatin1String("frmMsgAsk");
-}
-
 // The box answered with its first answer of consent.
 void Consent(QWidget& box) {
     Driver().Note("  box: " + WindowText(box).toStdString());
@@ -183,42 +178,49 @@ void FillBasicPage(TSteps& steps) {
         });
 }
 
+bool TTabClick::Awaited(const std::string& page) const { return !answered && page == from; }
+
+void TTabClick::Clicked(const std::string& page) {
+    from = page;
+    answered = false;
+}
+
 // Every page once, tab after tab; a box a page shows on the way takes its
 // answer of consent. The window is pictured once on each page.
 void EveryPage(TSteps& steps) {
     auto pagesDone = std::make_shared<std::vector<std::string>>();
-    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto tab = std::make_shared<TTabClick>();
     TE2EStep walk;
     walk.what = "main window: every page";
     walk.consents = true;
-    walk.find = [pagesDone, clicked]() -> QWidget* {
+    walk.find = [pagesDone, tab]() -> QWidget* {
         if (QWidget* modal = QApplication::activeModalWidget())
-            return IsMessageBox(*modal) ? modal : nullptr;
+            return IsMessageBox(*modal) && !AlreadyAnswered(*modal) ? modal : nullptr;
         QWidget* window = MainWindow();
         if (!window || PageName(*window).empty())
             return nullptr;
         const std::vector<QAbstractButton*> tabs = PageTabs(*window);
         const size_t next = static_cast<size_t>(ShownPage(*window)) + 1;
-        // The next tab once it takes clicks; a click the busy window missed is made again.
+        // The next tab once it takes clicks.
         if (next < tabs.size() && !tabs[next]->isEnabled())
             return nullptr;
-        const bool seen = !pagesDone->empty() && pagesDone->back() == PageName(*window);
-        if (seen && std::chrono::steady_clock::now() - *clicked < std::chrono::seconds(1))
-            return nullptr;
-        return window;
+        return tab->Awaited(PageName(*window)) ? nullptr : window;
     };
-    walk.act = [pagesDone, clicked](QWidget& w) {
-        if (IsMessageBox(w))
+    walk.act = [pagesDone, tab](QWidget& w) {
+        if (IsMessageBox(w)) {
+            tab->answered = true;
             return Consent(w);
+        }
         if (pagesDone->empty() || pagesDone->back() != PageName(w)) {
             pagesDone->push_back(PageName(w));
             Driver().Note("  page " + pagesDone->back());
         }
         const std::vector<QAbstractButton*> tabs = PageTabs(w);
         const size_t next = static_cast<size_t>(ShownPage(w)) + 1;
-        *clicked = std::chrono::steady_clock::now();
-        if (next < tabs.size())
+        if (next < tabs.size()) {
+            tab->Clicked(PageName(w));
             Click(tabs[next]);
+        }
     };
     walk.until = [pagesDone] {
         QWidget* main = MainWindow();
@@ -236,20 +238,8 @@ std::function<QWidget*()> AtPage(const QString& caption) {
     };
 }
 
-// The main window, after a second in which no dialog came.
-std::function<QWidget*()> QuietMainWindow() {
-    auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-    return [since]() -> QWidget* {
-        QWidget* window = MainWindow();
-        if (!window) {
-            since->reset();
-            return nullptr;
-        }
-        if (!*since)
-            *since = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - **since > std::chrono::seconds(1) ? window : nullptr;
-    };
-}
+// The main window, once the program has gone idle and no dialog came.
+std::function<QWidget*()> QuietMainWindow() { return Settled(MainWindow); }
 
 // The accessible version: the itemised deduction chosen, the first amount
 // of its calculation reads its caption out once, and never again on the
@@ -431,21 +421,13 @@ QString PictureCode(QWidget& form) {
 
 // The query-code panel once its picture code is drawn: the characters are
 // drawn one by one, letting events run between them, so the code counts
-// when it stayed the same for a while.
+// once the program has gone idle with all four shown.
 std::function<QWidget*()> PictureCodeDrawn() {
-    auto last = std::make_shared<std::pair<QString, std::chrono::steady_clock::time_point>>();
-    return [last]() -> QWidget* {
-        QWidget* form = StartUpAt("edVcode")();
-        if (!form)
-            return nullptr;
-        const QString code = PictureCode(*form);
-        const auto now = std::chrono::steady_clock::now();
-        if (code.size() != 4 || code != last->first) {
-            *last = {code, now};
-            return nullptr;
-        }
-        return now - last->second > std::chrono::milliseconds(300) ? form : nullptr;
+    auto drawnForm = [find = StartUpAt("edVcode")]() -> QWidget* {
+        QWidget* form = find();
+        return form && PictureCode(*form).size() == 4 ? form : nullptr;
     };
+    return Settled(drawnForm, [](QWidget& form) { return PictureCode(form).toStdString(); });
 }
 
 void TypeLoginAndPictureCode(QWidget& form) {
@@ -473,6 +455,18 @@ TSteps QueryCode() {
     return steps;
 }
 
+// The start notices and the main window's pages on a small screen, where
+// every step waits until each window lies inside the screen
+// (ZVR_E2E_SCREEN_FIT); then the program is left without saving.
+TSteps ScreenFit() {
+    TSteps steps = LoginToANewReturn(false);
+    FillBasicPage(steps);
+    EveryPage(steps);
+    Add(steps, "main window: close", [] { return MainWindow(); }, [](QWidget& window) { window.close(); });
+    LeaveWithoutSaving(steps);
+    return steps;
+}
+
 // The start as the user meets it, timed from outside (ZVR_E2E_WINDOW_TIMES):
 // the notices and questions up to the start-up dialog, left with its "取消".
 TSteps StartUpLeft() {
@@ -489,6 +483,8 @@ std::vector<TE2EStep> E2EFlow(const std::string& name) {
         return StartUpLeft();
     if (name == "new-return")
         return NewReturn(false);
+    if (name == "screen-fit")
+        return ScreenFit();
     if (name == "new-return-accessible")
         return NewReturn(true);
     if (name == "open-file")

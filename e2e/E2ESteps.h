@@ -36,8 +36,15 @@ QWidget* MainWindow();
 std::vector<QAbstractButton*> PageTabs(QWidget& window);
 // The caption of the page shown; empty without one.
 std::string PageName(QWidget& window);
-// The message boxes of the program: its painted dialog, the system box and the ask form.
-bool IsMessageBox(QWidget& w);
+// A click on a page's tab: until the page changes, the click is awaited, not
+// made again; a box that came meanwhile (which may have refused the change)
+// lets the next click be made.
+struct TTabClick {
+    std::string from; // the page the click was made on
+    bool answered = true;
+    bool Awaited(const std::string& page) const;
+    void Clicked(const std::string& page);
+};
 // The box answered with its first answer of consent.
 void Consent(QWidget& box);
 // A message box of the system: its text is the system's own, not empty and

@@ -31,20 +31,11 @@ void Activate(QWidget& window) {
     QApplication::setActiveWindow(&window);
 }
 
-// The main window at that page, left alone for a while: the next click is
-// not taken for the second half of a double click.
+// The main window at that page, once the program has gone idle there.
 std::function<QWidget*()> SettledAtPage(const QString& caption) {
-    auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-    return [caption, since, atPage = AtPage(caption)]() -> QWidget* {
-        QWidget* window = QApplication::activeModalWidget() ? nullptr : atPage();
-        if (!window) {
-            since->reset();
-            return nullptr;
-        }
-        if (!*since)
-            *since = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - **since > std::chrono::milliseconds(700) ? window : nullptr;
-    };
+    return Settled([atPage = AtPage(caption)]() -> QWidget* {
+        return QApplication::activeModalWidget() ? nullptr : atPage();
+    });
 }
 
 // What every visible field of the page shows, one line: the edits that hold
@@ -86,53 +77,45 @@ std::string PageFields(QWidget& window) {
     return fields.join(QStringLiteral("; ")).toStdString();
 }
 
-// The main window at that page, what its fields show unchanged for a while:
-// a page whose panels are still filling on a busy machine is not noted half-shown.
+// The main window at that page, what its fields show unchanged until the
+// program has gone idle: a page whose panels are still filling on a busy
+// machine is not noted half-shown.
 std::function<QWidget*()> FieldsSettledAtPage(const QString& caption) {
-    struct Seen {
-        std::string fields;
-        std::chrono::steady_clock::time_point since;
-    };
-    auto seen = std::make_shared<std::optional<Seen>>();
-    return [seen, atPage = AtPage(caption)]() -> QWidget* {
-        QWidget* window = QApplication::activeModalWidget() ? nullptr : atPage();
-        if (!window) {
-            seen->reset();
-            return nullptr;
-        }
-        std::string fields = PageFields(*window);
-        const auto now = std::chrono::steady_clock::now();
-        if (!*seen || (*seen)->fields != fields) {
-            *seen = Seen{std::move(fields), now};
-            return nullptr;
-        }
-        return now - (*seen)->since > std::chrono::milliseconds(700) ? window : nullptr;
-    };
+    return Settled(
+        [atPage = AtPage(caption)]() -> QWidget* { return QApplication::activeModalWidget() ? nullptr : atPage(); },
+        PageFields);
 }
 
 } // namespace
 
 // To the page of that caption by its tab; the boxes that leaving a page shows take consent.
 void ToPage(TSteps& steps, const QString& caption) {
-    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto tab = std::make_shared<TTabClick>();
     TE2EStep step;
     step.what = "main window: to the page " + caption.toStdString();
     step.consents = true;
-    step.find = [clicked]() -> QWidget* {
+    step.find = [caption, tab]() -> QWidget* {
         if (QWidget* modal = QApplication::activeModalWidget())
-            return IsMessageBox(*modal) ? modal : nullptr;
+            return IsMessageBox(*modal) && !AlreadyAnswered(*modal) ? modal : nullptr;
         QWidget* window = MainWindow();
-        if (!window || !window->isEnabled() || std::chrono::steady_clock::now() - *clicked < std::chrono::seconds(1))
+        if (!window || !window->isEnabled() || tab->Awaited(PageName(*window)))
             return nullptr;
+        // Its tab once it takes clicks.
+        for (QAbstractButton* button : PageTabs(*window))
+            if (button->text() == caption && !button->isEnabled())
+                return nullptr;
         return window;
     };
-    step.act = [caption, clicked](QWidget& w) {
-        if (IsMessageBox(w))
+    step.act = [caption, tab](QWidget& w) {
+        if (IsMessageBox(w)) {
+            tab->answered = true;
             return Consent(w);
-        *clicked = std::chrono::steady_clock::now();
-        for (QAbstractButton* tab : PageTabs(w))
-            if (tab->text() == caption)
-                Click(tab);
+        }
+        for (QAbstractButton* button : PageTabs(w))
+            if (button->text() == caption) {
+                tab->Clicked(PageName(w));
+                Click(button);
+            }
     };
     step.until = [caption] {
         QWidget* window = MainWindow();

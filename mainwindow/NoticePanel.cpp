@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -65,9 +64,6 @@ QWidget* MakeScrolledClient(QDialog* window, const QSize& designSize, const QCol
     QPalette around = scroller->viewport()->palette();
     around.setColor(QPalette::Window, background);
     scroller->viewport()->setPalette(around);
-    QSize size = designSize;
-    if (QScreen* screen = QApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    window->resize(size);
+    window->resize(designSize);
     return client;
 }

@@ -32,5 +32,6 @@ private:
 // The client area of a notice or information window: a widget of the
 // design size inside a scroll area that fills the window, so that a window
 // made smaller than its design scrolls instead of squeezing its controls.
-// The window opens at the design size, or the screen's when that is smaller.
+// The window opens at the design size; the screen fit makes it smaller
+// where the screen is (recordmodel/widgets/ScreenFit.h).
 QWidget* MakeScrolledClient(QDialog* window, const QSize& designSize, const QColor& background);

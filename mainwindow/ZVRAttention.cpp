@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -135,9 +134,6 @@ void TfrmAttention::Build() {
     btnCancel = Button(client, "btnCancel", {680, 776, 240, 44}, QStringLiteral("離開本系統"), mrCancel, 7);
     connect(btnOk, &TGradBtn::clicked, this, &TfrmAttention::btnOkClick);
     connect(btnOk2, &TGradBtn::clicked, this, &TfrmAttention::btnOk2Click);
-
-    if (QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmAttention::setVisible(bool visible) {

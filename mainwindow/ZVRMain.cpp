@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QCursor>
 #include <QDate>
 #include <QDesktopServices>
@@ -129,12 +130,19 @@ void TfrmZVRMain::BuildForm() {
     setWindowTitle(kAppTitle);
     setFont(ProgramFontPixels(QStringLiteral("新細明體"), 13));
     resize(1024, 740);
-    auto* central = new QWidget(this);
+    // On a screen smaller than the window's design the window scrolls.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("sbMain");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    setCentralWidget(scroller);
+    auto* central = new QWidget;
     central->setObjectName("pnlMain");
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    setCentralWidget(central);
+    scroller->setWidget(central);
     BuildTopBar(central);
     BuildPages(central);
     BuildBottomBar(central);
@@ -450,10 +458,13 @@ void TfrmZVRMain::SetBusy(bool value) {
         QApplication::restoreOverrideCursor();
     cursorOverridden_ = value;
     busy_ = value;
-    UI().ProcessPendingEvents();
     // Only the window's own area is disabled: message boxes are windows of
-    // their own and stay usable while it is busy.
+    // their own and stay usable while it is busy. The pending events run
+    // after the change: a click the user made once the work was done
+    // reaches the window enabled again, and one made before the work began
+    // runs no command inside it.
     centralWidget()->setEnabled(!value);
+    UI().ProcessPendingEvents();
 }
 
 void TfrmZVRMain::Recalculate() {

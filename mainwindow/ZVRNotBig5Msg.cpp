@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 
 TfrmNotBig5Msg* frmNotBig5Msg = nullptr;
 
@@ -44,8 +43,6 @@ void TfrmNotBig5Msg::Build() {
     Image2->SetLink(true);
     Image2->setAccessibleName(QStringLiteral("常見問題說明"));
     connect(Image2, &TNoticePanel::clicked, this, &TfrmNotBig5Msg::Image2Click);
-    if (QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmNotBig5Msg::Image2Click() { openUrl_(NotBig5HelpPage()); }

@@ -6,10 +6,8 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 
 namespace {
 
@@ -42,12 +40,7 @@ void TfrmTLSMsg::Build() {
                              .tab = 0});
     connect(btnOk, &TGradBtn::clicked, this, &TfrmTLSMsg::btnOkClick);
 
-    QSize size(kClientSize.width(), kClientSize.height() + kBarHeight);
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size());
-        resize(size);
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    resize(kClientSize.width(), kClientSize.height() + kBarHeight);
 }
 
 void TfrmTLSMsg::btnOkClick() { close(); }

@@ -37,6 +37,7 @@
 #include "printing/ReportCopies.h"
 #include "printing/widgets/PrintingDialogs.h"
 #include "recordmodel/widgets/AccessibleCaptions.h"
+#include "recordmodel/widgets/ScreenFit.h"
 #include "returndata/RegistrySettings.h"
 #include "returndata/ZVRDataModule.h"
 #include "updater/update/InstallJournal.h"
@@ -439,6 +440,7 @@ int RunProgramEntry(TZvrWinServices given) {
 
 bool PrepareProgramRun(const std::string& programDir) {
     InstallAccessibleCaptions();
+    InstallScreenFit();
     LoadQtTranslations();
     InstallPrintingDialogs();
     InstallCardDialogs();

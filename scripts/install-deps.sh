@@ -12,6 +12,8 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libzxing-dev libcpp-httplib-dev libbenchmark-dev
     poppler-utils qpdf softhsm2 opensc socat xvfb xauth
+    # a window manager that frames the windows of the screen-fit flow
+    openbox
     # fonts for Chinese text: Ming and sans faces, the kaishu face of the payment slip
     fonts-noto-cjk fonts-arphic-ukai
 )

@@ -4,8 +4,10 @@
 // driver module loaded by LD_PRELOAD (after the sanitizer runtime in that
 // tree), and a home, settings, data and runtime folder of its own.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +16,11 @@
 
 using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
-// A virtual X display of its own (Xvfb, no TCP), stopped by its process id.
+// A virtual X display of its own (Xvfb, no TCP) of that size and depth,
+// stopped by its process id.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const char* screen = "1280x1024x24") {
         int numberPipe[2];
         if (::pipe(numberPipe) != 0)
             return;
@@ -25,7 +28,7 @@ public:
         if (pid_ == 0) {
             ::close(numberPipe[0]);
             const std::string fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -52,6 +55,63 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+};
+
+// A window manager on `display` that frames every window with a title bar
+// and borders and keeps the foot of the screen for a panel of `panel`
+// pixels (openbox with its margins: the free part of the screen is the rest);
+// stopped by its process id. Ready once it names itself on the root window.
+class WindowManager {
+public:
+    WindowManager(const std::string& display, const std::filesystem::path& folder, int panel) {
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path config = folder / "rc.xml";
+        {
+            std::ofstream rc(config);
+            rc << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                  "  <margins><top>0</top><bottom>" << panel << "</bottom><left>0</left><right>0</right></margins>\n"
+                  "  <desktops><number>1</number></desktops>\n"
+                  "</openbox_config>\n";
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::setenv("HOME", folder.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+            ::execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const std::string ask = "DISPLAY=" + display + " xprop -root _NET_WORKAREA 2>/dev/null";
+        for (int tries = 0; pid_ > 0 && tries < 400 && !ready_; ++tries) {
+            ready_ = Output(ask).find("CARDINAL") != std::string::npos;
+            if (!ready_)
+                ::usleep(50 * 1000);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    static std::string Output(const std::string& command) {
+        std::string text;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                text.append(buffer, got);
+            ::pclose(pipe);
+        }
+        return text;
+    }
+    pid_t pid_ = -1;
+    bool ready_ = false;
 };
 
 // The program's own home, settings, data and runtime folders under `root`.

@@ -25,6 +25,7 @@ using ::testing::HasSubstr;
 
 class EndToEnd : public FlowFixture {
 protected:
+    explicit EndToEnd(const char* screen = "1280x1024x24") : display_(screen) {}
     std::string Host() const override { return "program"; }
 
     // Runs the flow in the built program and gives what it left.
@@ -102,6 +103,32 @@ protected:
 
     VirtualDisplay display_;
 };
+
+// The start notices and every page of the main window on the screens of
+// laptops, a window manager framing each window and a panel at the foot of
+// the screen: each step waits until every window's frame lies inside the
+// free part of the screen; a window that never does fails the flow.
+class EndToEndOnALaptop : public EndToEnd, public ::testing::WithParamInterface<const char*> {
+protected:
+    EndToEndOnALaptop() : EndToEnd(GetParam()) {}
+    std::string Host() const override { return std::string("program-") + std::string(GetParam()).substr(0, 8); }
+    WindowManager windowManager_{display_.Name(), folder_ / "wm", 40};
+};
+
+TEST_P(EndToEndOnALaptop, EveryWindowOfTheStartAndOfThePagesFitsTheScreen) {
+    ASSERT_TRUE(windowManager_.Ready()) << "openbox did not start";
+    server_.Queue(HouseholdPath, TScriptedReply::Text("result_id=0>"));
+    extraEnvironment_ = {{"ZVR_E2E_SCREEN_FIT", "framed"}};
+    const FlowRun run = Run("screen-fit");
+    ExpectCompleted(run);
+    for (const char* reached : {"security notice", "TLS notice", "terms of use", "page 計算及上傳"})
+        EXPECT_THAT(run.result, HasSubstr(reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EndToEndOnALaptop, ::testing::Values("1366x768x24", "1024x768x24"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).find('x', 5));
+                         });
 
 // Flow 1 in the built program.
 TEST_F(EndToEnd, FirstStart) { PlayFirstStart(); }

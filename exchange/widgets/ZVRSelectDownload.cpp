@@ -31,6 +31,8 @@ namespace {
 const char* const kFontName = "新細明體";
 constexpr int kClientWidth = 900;
 constexpr int kListWidth = 868;
+constexpr int kDesignHeight = 720;
+constexpr int kListsHeight = 656; // the lists' scrolled area; the buttons below it
 
 const char* const ChangePayerQuestion =
     "更換後之納稅義務人「%s」若無申請查詢碼，將無法下載前次申報資料，務必請記得存檔備用。\n"
@@ -55,10 +57,18 @@ void FillList(QListWidget& list, const std::vector<std::string>& lines) {
 
 TfrmZVRSelectDownload::TfrmZVRSelectDownload(QWidget* parent) : QDialog(parent) { Build(); }
 
+void TfrmZVRSelectDownload::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int lists = height() - (kDesignHeight - kListsHeight);
+    sbClient->resize(sbClient->width(), lists);
+    for (TGradBtn* button : {btnOk, btnSelectAll, btnUnselectAll, btnCancel})
+        button->move(button->x(), lists + 12);
+}
+
 void TfrmZVRSelectDownload::Build() {
     PlaceForm(*this, {"frmZVRSelectDownload", QStringLiteral("當年度所得、扣除額資料"),
-                      QSize(kClientWidth + 20, 720), ProgramFontPixels(kFontName, 16)});
-    sbClient = Place<QScrollArea>(this, "sbClient", QRect(0, 0, kClientWidth + 20, 656));
+                      QSize(kClientWidth + 20, kDesignHeight), ProgramFontPixels(kFontName, 16)});
+    sbClient = Place<QScrollArea>(this, "sbClient", QRect(0, 0, kClientWidth + 20, kListsHeight));
     sbClient->setFrameShape(QFrame::NoFrame);
     sbClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pnlClient = new QWidget;
@@ -109,6 +119,8 @@ void TfrmZVRSelectDownload::Build() {
     connect(btnSelectAll, &TGradBtn::clicked, this, &TfrmZVRSelectDownload::btnSelectAllClick);
     connect(btnUnselectAll, &TGradBtn::clicked, this, &TfrmZVRSelectDownload::btnUnselectAllClick);
     connect(btnCancel, &TGradBtn::clicked, this, &TfrmZVRSelectDownload::btnCancelClick);
+    // On a screen lower than the dialog the lists' area gives up height; the buttons stay under it.
+    setMinimumHeight(kDesignHeight - kListsHeight + 160);
     for (TCheckListBox* list : Lists())
         list->OnMouseDown = [this](TCheckListBox& sender, QPoint at) { clbBasicMouseDown(sender, at); };
     chkChangePayer->hide();

@@ -34,7 +34,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (suspended > 0 || !IsInput(event->type()))
+        // Input is held back only while the box shows: one closed by other
+        // means than HideWait (its window closed) holds back nothing.
+        if (suspended > 0 || !IsInput(event->type()) || !waitBox_->isVisible())
             return false;
         return !Allowed(watched);
     }
@@ -226,9 +228,10 @@ void QtUserInterface::ShowWaitAbortable(const std::string& text, std::function<v
 }
 
 void QtUserInterface::HideWait() {
-    if (!wait_ || !wait_->isVisible())
+    if (!wait_)
         return;
-    wait_->close();
+    if (wait_->isVisible())
+        wait_->close();
     guard_->SetActive(false);
     QObject::disconnect(activation_);
 }

@@ -15,6 +15,7 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -120,6 +121,46 @@ TEST_F(StartNotices, TheSecurityNoticeShowsItsTextsInTheSystemsOrder) {
     EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
     EXPECT_EQ(memo->width(), 1028) << "the controls keep their size";
     SaveScreenshot(form, "startup", "attention-small");
+}
+
+// The start notices on every screen of the run (1024x768 and 1366x768 in
+// the laptop run): the frame inside the free part of the screen, the
+// buttons whole on it, the rest of the notice scrolled to.
+TEST_F(StartNotices, TheStartNoticesFitTheScreenWithTheirButtons) {
+    ScreenFitInstalled fit;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const std::string size = ScreenSizeName(*screen);
+        TfrmAttention attention(RecordingHooks());
+        TfrmTLSMsg tls;
+        TfrmNotBig5Msg notBig5;
+        struct Notice {
+            QDialog* dialog;
+            QSize design;
+            std::vector<const char*> buttons;
+        };
+        const Notice notices[] = {{&attention, {1060, 836}, {"btnOk", "btnOk2", "btnCancel"}},
+                                  {&tls, {800, 920}, {"btnOk"}},
+                                  {&notBig5, {800, 986}, {"Image2"}}};
+        for (const auto& [notice, design, buttons] : notices) {
+            const std::string name = notice->objectName().toStdString();
+            // Where a parent on that screen would open it: near its top.
+            notice->move(screen->geometry().topLeft() + QPoint(0, 40));
+            notice->show();
+            QCoreApplication::processEvents();
+            ExpectInsideScreen(*notice, *screen, name);
+            auto* scroller = Named<QScrollArea>(*notice, "sbClient");
+            for (const char* buttonName : buttons) {
+                auto* button = Named<QWidget>(*notice, buttonName);
+                scroller->ensureWidgetVisible(button, 0, 0);
+                const QRect shown(button->mapToGlobal(QPoint()), button->size());
+                EXPECT_TRUE(screen->availableGeometry().contains(shown)) << buttonName << " on " << size;
+                EXPECT_TRUE(notice->geometry().contains(shown)) << buttonName << " whole in its window on " << size;
+            }
+            EXPECT_EQ(Named<QWidget>(*notice, "pnlClient")->size(), design) << "the controls keep their places";
+            SaveScreenshot(*notice, "startup", name + "-" + size);
+            notice->hide();
+        }
+    }
 }
 
 TEST_F(StartNotices, EachVersionButtonLogsOnceSetsTheChoiceAndAccepts) {

@@ -7,6 +7,7 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
+#include "helpers/ScriptedUserInterface.h"
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/ProgramPictures.h"
 #include "mainwindow/PageControl.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +383,42 @@ TEST_F(MainWindowTest, BusyWindowDisablesItsAreaButNotItsDialogs) {
     form->SetBusy(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(form->pgcMain->isEnabled());
+}
+
+// The scripted interface, running pending events as the program's own does.
+class EventRunningInterface : public ScriptedUserInterface {
+public:
+    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+};
+
+// A click waiting in the queue as the busy state changes: one made as the
+// work ended reaches the window enabled again; one made as it began runs
+// no command inside the work.
+TEST_F(MainWindowTest, AClickWaitingAsTheBusyStateChangesMeetsTheWindowAsItWillBe) {
+    Window();
+    struct Case {
+        bool busyBefore, busyAfter, clicked;
+    } const cases[] = {{true, false, true}, {false, true, false}};
+    for (const Case& c : cases) {
+        form->SetBusy(c.busyBefore);
+        std::unique_ptr<UserInterface> scripted = InstallUserInterface(std::make_unique<EventRunningInterface>());
+        QAbstractButton* tab = form->pgcMain->TabButton(pgPage1);
+        int clicks = 0;
+        QMetaObject::Connection counting = QObject::connect(tab, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        const QPoint at = tab->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(tab, new QMouseEvent(type, QPointF(at), QPointF(tab->mapToGlobal(at)),
+                                                             Qt::LeftButton,
+                                                             type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                              : Qt::NoButton,
+                                                             Qt::NoModifier));
+        form->SetBusy(c.busyAfter);
+        QObject::disconnect(counting);
+        InstallUserInterface(std::move(scripted));
+        QCoreApplication::removePostedEvents(tab);
+        EXPECT_EQ(clicks, c.clicked ? 1 : 0) << "busy " << c.busyBefore << " -> " << c.busyAfter;
+        form->SetBusy(false);
+    }
 }
 
 TEST_F(MainWindowTest, BirthYearOfTheEraIsRequired) {

@@ -4,6 +4,7 @@
 #include "exchange/widgets/ZVRSelectDownload.h"
 #include "exchange/widgets/ZVRServey.h"
 #include "helpers/CusDialog.h"
+#include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/tests/ModuleFixture.h"
 #include "returndata/tests/ReturnHousehold.h"
@@ -174,6 +175,24 @@ TEST_F(SelectDownload, TheListsShowWhatWasReadAndTheTotalOfTheIncome) {
     EXPECT_THAT(lines(form.clbDisab), ElementsAre(Line({"王小明", Child.idn}, {34, 59})));
     SaveScreenshot(form, "select-download", "filled");
     SaveScreenshot(*form.pnlClient, "select-download", "filled-whole");
+}
+
+// On a screen lower than its 720 pixels the dialog is made lower: the lists
+// scroll in less height and the four buttons stay whole under them.
+TEST_F(SelectDownload, ALowerDialogKeepsItsButtonsUnderTheLists) {
+    TfrmZVRSelectDownload form;
+    form.Fill();
+    form.show();
+    EXPECT_EQ(form.size(), QSize(920, 720)) << "the system's size where it fits";
+    form.resize(920, 560);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.height(), 560);
+    EXPECT_EQ(form.sbClient->height(), 496);
+    for (TGradBtn* button : {form.btnOk, form.btnSelectAll, form.btnUnselectAll, form.btnCancel}) {
+        EXPECT_TRUE(form.rect().contains(button->geometry())) << button->objectName().toStdString();
+        EXPECT_GE(button->y(), form.sbClient->geometry().bottom()) << button->objectName().toStdString();
+    }
+    SaveScreenshot(form, "select-download", "lower-screen");
 }
 
 TEST_F(SelectDownload, IncomeLineTwoDroppedAndMaskedLineFourTakenOver) {

@@ -78,6 +78,27 @@ TEST_F(WaitBox, NoSecondActionStartsWhileItShows) {
     EXPECT_EQ(uploads, 1);
 }
 
+// A wait box whose window was closed (by the window manager) holds no input
+// back; the next one shown holds it back again.
+TEST_F(WaitBox, AClosedBoxHoldsNoInputBack) {
+    QWidget main;
+    auto* upload = new TGradBtn(&main);
+    main.show();
+    int uploads = 0;
+    QObject::connect(upload, &QAbstractButton::clicked, upload, [&] { ++uploads; });
+
+    ShowWait("存檔中...");
+    ui_->WaitForm()->close();
+    Click(upload, QPoint(5, 5));
+    EXPECT_EQ(uploads, 1) << "a click once the box is gone";
+    ShowWait("存檔中...");
+    Click(upload, QPoint(5, 5));
+    EXPECT_EQ(uploads, 1) << "a click while the box shows";
+    HideWait();
+    Click(upload, QPoint(5, 5));
+    EXPECT_EQ(uploads, 2);
+}
+
 // No message or prompt shows under the wait box: it closes first.
 TEST_F(WaitBox, ClosesBeforeAMessageShows) {
     ShowWait("檢查版本資料中...");

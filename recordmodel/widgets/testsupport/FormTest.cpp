@@ -3,6 +3,7 @@
 #include "helpers/ApplicationTitle.h"
 #include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -191,6 +193,24 @@ bool HasContent(const std::filesystem::path& file) {
             if (image.pixel(x, y) != first)
                 return true;
     return false;
+}
+
+ScreenFitInstalled::ScreenFitInstalled() { InstallScreenFit(); }
+
+ScreenFitInstalled::~ScreenFitInstalled() {
+    delete qApp->findChild<QObject*>(QStringLiteral("zvrScreenFit"), Qt::FindDirectChildrenOnly);
+}
+
+std::string ScreenSizeName(const QScreen& screen) {
+    return std::to_string(screen.geometry().width()) + "x" + std::to_string(screen.geometry().height());
+}
+
+void ExpectInsideScreen(const QWidget& window, const QScreen& screen, const std::string& what) {
+    const QRect frame = window.frameGeometry(), free = screen.availableGeometry();
+    EXPECT_TRUE(free.contains(frame)) << what << " on the screen of " << ScreenSizeName(screen) << ": frame at "
+                                      << frame.x() << "," << frame.y() << " of " << frame.width() << "x"
+                                      << frame.height() << ", the free part at " << free.x() << "," << free.y()
+                                      << " of " << free.width() << "x" << free.height();
 }
 
 std::vector<std::string> FocusChain(QWidget& form) {

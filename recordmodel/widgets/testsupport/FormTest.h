@@ -28,6 +28,7 @@
 
 class QAbstractButton;
 class QImage;
+class QScreen;
 class QTimer;
 
 // Failure messages show texts as text.
@@ -138,6 +139,23 @@ std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& unit, c
 std::filesystem::path SaveScreenshot(const QImage& image, const std::string& unit, const std::string& state);
 // The picture holds more than one colour (something was drawn).
 bool HasContent(const std::filesystem::path& file);
+
+// --- Screens ---
+
+// The screen fit of the programs (recordmodel/widgets/ScreenFit.h) for as
+// long as it lives; the other tests of the program see none.
+class ScreenFitInstalled {
+public:
+    ScreenFitInstalled();
+    ~ScreenFitInstalled();
+    ScreenFitInstalled(const ScreenFitInstalled&) = delete;
+    ScreenFitInstalled& operator=(const ScreenFitInstalled&) = delete;
+};
+// The window's frame lies inside the free part of `screen`; fails the test
+// with both geometries otherwise.
+void ExpectInsideScreen(const QWidget& window, const QScreen& screen, const std::string& what);
+// "1366x768" for a screen of that size.
+std::string ScreenSizeName(const QScreen& screen);
 
 // The object names of the controls of `form` that Tab visits, in order,
 // starting after the form itself.

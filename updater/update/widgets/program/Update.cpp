@@ -3,6 +3,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "recordmodel/widgets/ScreenFit.h"
 #include "updater/update/widgets/uUpdateMain.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void CloseOnTermination(QWidget& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallUserInterface(std::make_unique<QtUserInterface>());
+    InstallScreenFit();
     ExeDir = ProgramDir();
     TfrmUpdateMain window({ExeDir, argc > 1 ? argv[1] : "", ProgramFile()});
     CloseOnTermination(window);
