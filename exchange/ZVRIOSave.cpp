@@ -12,6 +12,7 @@
 #include "returndata/CalcDriver.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/CalcSecurities.h"
+#include "returndata/CalcState.h"
 #include "returndata/CalcSums.h"
 #include "returndata/ZVRDataModule.h"
 
@@ -32,29 +33,31 @@ Currency Units(int64_t units) { return Currency::FromUnits(units); }
 
 Currency ZeroFloor(Currency amount) { return MaxCurr(amount, Currency()); }
 
+// The income rows, read once while the income items do not change: the
+// save asks them for every person.
+TRecordRows IncomeRows(TdmZVRMain& dm) { return ReadIncomeRows(CalcState(dm).Rows, dm.mpIncom); }
+
 // INCM_AMT of the person's income items (of one kind, when given).
-Currency IncomeOf(TMemoryParsing& incom, const std::string& idn, std::string_view kind = {}) {
-    TKeepRecNo keep(incom);
-    Currency sum;
-    ForEachRecord(incom, [&] {
-        if (TrimmedField(incom, "IDN") == idn && (kind.empty() || TrimmedField(incom, "INCM_CODE0") == kind))
-            sum += FieldAmount(incom, "INCM_AMT");
-    });
-    return sum;
+Currency IncomeOf(TdmZVRMain& dm, const std::string& idn, std::string_view kind = {}) {
+    const TRecordRows rows = IncomeRows(dm);
+    if (kind.empty())
+        return rows.SumsBy({"IDN"}, "INCM_AMT")({idn});
+    return rows.SumsBy({"IDN", "INCM_CODE0"}, "INCM_AMT")({idn, kind});
 }
 
 // The person's total income less the items 3/19 and 3/20 and their limits.
 Currency IncomeLessLimitedParts(TdmZVRMain& dm, const std::string& idn) {
     TLimitedIncome limited;
-    SumLimitedIncome(dm, idn, limited);
-    return ZeroFloor(IncomeOf(dm.mpIncom, idn) - limited.Excluded());
+    SumLimitedIncome(IncomeRows(dm), Read54Rows(CalcState(dm).Rows, dm.mp54), idn, limited);
+    dm.mp54.First();
+    return ZeroFloor(IncomeOf(dm, idn) - limited.Excluded());
 }
 
 // mp54 built again from the income items.
 void RebuildMp54(TdmZVRMain& dm) {
     dm.mp54.Close();
     dm.mp54.Open();
-    Fill54(dm, ReadIncomeRows(dm.mpIncom));
+    Fill54(dm, IncomeRows(dm));
 }
 
 // The savings figures of the persons: what the taxpayer and the spouse have
@@ -230,8 +233,8 @@ void TdmZVRIO::WriteZVR01() {
                {"PAYER_PROC_DED", "PAYER_DEP_PROP"},
                {"SPOUS_PROC_AMT", "SPOUS_PROC_AMT"},
                {"SPOUS_PROC_DED", "SPOUS_DEP_PROP"}});
-    const Currency payerSalary = IncomeOf(dm.mpIncom, payer, "1");
-    const Currency spouseSalary = spouse.empty() ? Currency() : IncomeOf(dm.mpIncom, spouse, "1");
+    const Currency payerSalary = IncomeOf(dm, payer, "1");
+    const Currency spouseSalary = spouse.empty() ? Currency() : IncomeOf(dm, spouse, "1");
     Put(r, "PAYER_SALY_AMT", Amount(payerSalary));
     Put(r, "PAYER_SALY_DED", Amount(MinCurr(payerSalary, Units(SalaryDeductionLimit))));
     Put(r, "SPOUS_SALY_AMT", Amount(spouseSalary));
@@ -317,7 +320,7 @@ void TdmZVRIO::WriteZVR03() {
                    {"DL_CERTTP", "DL_CERTTP"}});
         Put(r, "DISAB_DOWNLOAD", " ");
         Put(r, "EDU_DOWNLOAD", " ");
-        const Currency salary = IncomeOf(dm.mpIncom, idn, "1");
+        const Currency salary = IncomeOf(dm, idn, "1");
         Put(r, "SALY_AMT", Amount(salary));
         Put(r, "SALY_DED", Amount(MinCurr(salary, Units(SalaryDeductionLimit))));
         const Currency savings = GetSavingIncome(dm, idn);

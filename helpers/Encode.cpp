@@ -55,6 +55,15 @@ TIDEACipher::Block TIDEACipher::DecryptBlock(const Block& cipher) const {
     return out;
 }
 
+void TIDEACipher::DecryptBlocks(std::span<unsigned char> blocks) const {
+    if (blocks.size() % BlockSize != 0)
+        throw Exception("IDEA decryption of a partial block");
+    if (blocks.empty())
+        return;
+    if (gcry_cipher_decrypt(handle_->cipher, blocks.data(), blocks.size(), nullptr, 0) != 0)
+        throw Exception("IDEA decryption failed");
+}
+
 namespace {
 
 using Block = TIDEACipher::Block;
@@ -86,28 +95,57 @@ TMD5Digest KeyOf(const std::string& passPhrase) {
     return key;
 }
 
+// The last partial block of `data` from `offset` on, put after `out`: its
+// bytes masked by IDEA(K, F).
+void PutLastPartialBlock(const TIDEACipher& idea, const Block& feedback, std::string_view data, size_t offset,
+                         std::string& out) {
+    if (offset >= data.size())
+        return;
+    Block stream = idea.EncryptBlock(feedback);
+    for (size_t i = 0; offset + i < data.size(); ++i)
+        out.push_back(static_cast<char>(data[offset + i] ^ stream[i]));
+}
+
+// The feedback chaining forwards: each block's cipher depends on the one
+// before, so the blocks go to the cipher one at a time.
+std::string Encipher(const TIDEACipher& idea, Block feedback, std::string_view data) {
+    std::string out;
+    out.reserve(data.size());
+    size_t offset = 0;
+    for (; offset + BlockSize <= data.size(); offset += BlockSize) {
+        Block cipher = idea.EncryptBlock(Xor(BlockAt(data, offset), feedback));
+        PutBlock(out, cipher);
+        feedback = Xor(cipher, feedback);
+    }
+    PutLastPartialBlock(idea, feedback, data, offset, out);
+    return out;
+}
+
+// The feedback chaining backwards: the feedback of every block is known from
+// the cipher text alone, so all full blocks are deciphered in one call and
+// then unmasked.
+std::string Decipher(const TIDEACipher& idea, Block feedback, std::string_view data) {
+    const size_t whole = data.size() - data.size() % BlockSize;
+    std::string out(data.substr(0, whole));
+    out.reserve(data.size());
+    idea.DecryptBlocks(std::span(reinterpret_cast<unsigned char*>(out.data()), whole));
+    for (size_t offset = 0; offset < whole; offset += BlockSize) {
+        for (size_t i = 0; i < BlockSize; ++i) {
+            out[offset + i] = static_cast<char>(out[offset + i] ^ feedback[i]);
+            feedback[i] ^= static_cast<unsigned char>(data[offset + i]);
+        }
+    }
+    PutLastPartialBlock(idea, feedback, data, whole, out);
+    return out;
+}
+
 // The feedback chaining in one direction over the whole data.
 std::string Chain(const std::string& passPhrase, std::string_view data, bool encipher) {
     TMD5Digest key = KeyOf(passPhrase);
     TIDEACipher idea(key);
     OPENSSL_cleanse(key.data(), key.size());
-    Block feedback = idea.EncryptBlock(Block{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-
-    std::string out;
-    out.reserve(data.size());
-    size_t offset = 0;
-    for (; offset + BlockSize <= data.size(); offset += BlockSize) {
-        Block in = BlockAt(data, offset);
-        Block cipher = encipher ? idea.EncryptBlock(Xor(in, feedback)) : in;
-        PutBlock(out, encipher ? cipher : Xor(idea.DecryptBlock(in), feedback));
-        feedback = Xor(cipher, feedback);
-    }
-    if (offset < data.size()) {
-        Block stream = idea.EncryptBlock(feedback);
-        for (size_t i = 0; offset + i < data.size(); ++i)
-            out.push_back(static_cast<char>(data[offset + i] ^ stream[i]));
-    }
-    return out;
+    const Block feedback = idea.EncryptBlock(Block{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    return encipher ? Encipher(idea, feedback, data) : Decipher(idea, feedback, data);
 }
 
 } // namespace

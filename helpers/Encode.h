@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
 
     Block EncryptBlock(const Block& plain) const;
     Block DecryptBlock(const Block& cipher) const;
+    // Deciphers every block of `blocks` in place, in one call of the library;
+    // the size must be a whole number of blocks.
+    void DecryptBlocks(std::span<unsigned char> blocks) const;
 
 private:
     struct Handle;

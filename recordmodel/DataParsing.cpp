@@ -70,12 +70,14 @@ void TCustomInfoParsing::FieldDefsChanged() {
     if (hasBuffer_)
         recordBuffer_.resize(GetRecordLength(), '\0');
     textLengthKnown_ = false;
+    RecordChanged();
 }
 
 void TCustomInfoParsing::AllocateRecordBuffer() {
     recordBuffer_.assign(GetRecordLength(), '\0');
     textLengthKnown_ = false;
     hasBuffer_ = true;
+    RecordChanged();
 }
 
 void TCustomInfoParsing::ReleaseRecordBuffer() {
@@ -83,24 +85,31 @@ void TCustomInfoParsing::ReleaseRecordBuffer() {
     recordBuffer_.shrink_to_fit();
     textLengthKnown_ = false;
     hasBuffer_ = false;
+    RecordChanged();
 }
 
 void TCustomInfoParsing::StoreText(std::string_view text) {
     if (!hasBuffer_)
         return;
     size_t n = std::min(text.size(), recordBuffer_.size());
+    // The same whole record loaded again (after its own Post, or a move back
+    // to it) leaves the buffer, and what was read from it, as it is.
+    if (n == recordBuffer_.size() && TextLength() == n && std::memcmp(recordBuffer_.data(), text.data(), n) == 0)
+        return;
     if (n > 0)
         std::memcpy(recordBuffer_.data(), text.data(), n);
     std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(n), recordBuffer_.end(), '\0');
     // The copied bytes hold no NUL and the rest is NUL.
     textLength_ = n;
     textLengthKnown_ = true;
+    RecordChanged();
 }
 
 void TCustomInfoParsing::RestoreRecordBuffer(TSavedRecordBuffer saved) {
     recordBuffer_ = std::move(saved.bytes);
     textLength_ = saved.textLength;
     textLengthKnown_ = saved.textLengthKnown;
+    RecordChanged();
 }
 
 void TCustomInfoParsing::CountTextLength() const {
@@ -143,8 +152,11 @@ bool TCustomInfoParsing::StoreInPlace(size_t offset, std::string_view bytes) {
         recordBuffer_.size() != fieldDefs_.RecordLength() || TextLength() != recordBuffer_.size() ||
         offset > recordBuffer_.size() || bytes.size() > recordBuffer_.size() - offset)
         return false;
-    if (!bytes.empty())
-        std::memcpy(recordBuffer_.data() + offset, bytes.data(), bytes.size());
+    // The whole text is free of NUL, so bytes equal to it hold none either.
+    if (bytes.empty() || std::memcmp(recordBuffer_.data() + offset, bytes.data(), bytes.size()) == 0)
+        return true;
+    RecordChanged();
+    std::memcpy(recordBuffer_.data() + offset, bytes.data(), bytes.size());
     // As StoreRecordText: the text ends at its first NUL, the rest is NUL.
     if (size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
         std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(offset + nul), recordBuffer_.end(),

@@ -76,6 +76,7 @@ public:
     // is stored while the parser has no buffer.
     void SetPlainText(std::string_view text) override;
     bool StoreInPlace(size_t offset, std::string_view bytes) override;
+    uint64_t RecordStamp() const final { return OnReadPlainText ? 0 : recordStamp_; }
     virtual bool GetBof() const { return true; }
     virtual bool GetEof() const { return true; }
     virtual bool GetActive() const { return true; }
@@ -99,6 +100,7 @@ public:
     // ---- field access by name (an unknown name raises) ----
     TParsingField* FindField(std::string_view name) const { return fields_->FindField(name); }
     TParsingField& FieldByName(std::string_view name) const { return fields_->FieldByName(name); }
+    TParsingField& Field(const TFieldHandle& handle) const { return handle.Of(*fields_); }
     Variant GetFieldAsVariant(std::string_view name) const { return fields_->GetFieldAsVariant(name); }
     void SetFieldAsVariant(std::string_view name, const Variant& value) {
         fields_->SetFieldAsVariant(name, value);
@@ -141,6 +143,7 @@ protected:
     // caller may change it, so the kept text length is forgotten.
     std::string& RecordBuffer() {
         textLengthKnown_ = false;
+        RecordChanged();
         return recordBuffer_;
     }
     // Raises EParsingBusy while the set lets pending events run inside its sort.
@@ -159,8 +162,11 @@ private:
         return textLength_;
     }
     void CountTextLength() const;
+    // The record text may have changed: what was read from it is read again.
+    void RecordChanged() { ++recordStamp_; }
 
     std::string recordBuffer_;
+    uint64_t recordStamp_ = 1;
     // The buffer's text length, kept by every change of the buffer here.
     mutable size_t textLength_ = 0;
     mutable bool textLengthKnown_ = false;

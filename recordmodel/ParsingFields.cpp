@@ -233,6 +233,7 @@ void TParsingFieldDef::Assign(const TParsingFieldDef& source) {
     hideDot_ = source.hideDot_;
     OnReadPlainText = source.OnReadPlainText;
     OnWritePlainText = source.OnWritePlainText;
+    ++revision_;
     SetSize(source.size_);
 }
 
@@ -287,9 +288,13 @@ const TParsingFieldDef& TParsingFieldDefs::GetItem(int index) const {
     return *items_[static_cast<size_t>(index)];
 }
 
-std::unique_ptr<TParsingFieldDef> TParsingFieldDefs::NewItem(int index) const {
+std::unique_ptr<TParsingFieldDef> TParsingFieldDefs::NewItem(int index, std::string_view name) const {
     auto item = std::make_unique<TParsingFieldDef>();
     item->collection_ = const_cast<TParsingFieldDefs*>(this);
+    if (!name.empty()) {
+        item->fieldName_ = std::string(name);
+        return item;
+    }
     std::string prefix = owner_ ? owner_->GetRecordFormatName() : std::string("Untitled");
     item->fieldName_ = prefix + "_" + std::to_string(index);
     return item;
@@ -341,13 +346,12 @@ void TParsingFieldDefs::Assign(const TParsingFieldDefs& source) {
 
 void TParsingFieldDefs::LoadFromDecl(std::span<const FieldDecl> fields) {
     std::vector<std::unique_ptr<TParsingFieldDef>> loaded;
+    loaded.reserve(fields.size());
     for (const FieldDecl& decl : fields) {
         std::optional<TFieldGroup> group = FieldGroupOf(decl.type);
         if (!group)
             throw EParsingError(kRefusedTypeText);
-        auto item = NewItem(static_cast<int>(loaded.size()));
-        if (!decl.name.empty())
-            item->fieldName_ = std::string(decl.name);
+        auto item = NewItem(static_cast<int>(loaded.size()), decl.name);
         item->size_ = decl.size;
         item->SetType(decl.type, *group);
         item->alignment_ = decl.alignment;
@@ -553,9 +557,25 @@ void TParsingField::SetAsFloat(double value) {
     SetAsString(ec == std::errc() ? std::string_view(buffer, static_cast<size_t>(end - buffer)) : "0");
 }
 
-Currency TParsingField::GetAsCurrency() const {
+TParsingField::TKeptAmount TParsingField::ReadAmount() const {
+    const uint64_t stamp = def_.OnReadPlainText ? 0 : fields_.Owner().RecordStamp();
+    if (stamp != 0 && kept_.stamp == stamp && kept_.revision == def_.Revision())
+        return kept_;
     std::string scratch;
-    return Currency::FromText(GetAsStringView(scratch)).value_or(Currency());
+    const std::string_view text = GetAsStringView(scratch);
+    TKeptAmount read{stamp, def_.Revision(), text.empty(), Currency::FromText(text).value_or(Currency())};
+    if (stamp != 0)
+        kept_ = read;
+    return read;
+}
+
+Currency TParsingField::GetAsCurrency() const { return ReadAmount().value; }
+
+std::optional<Currency> TParsingField::GetStoredAmount() const {
+    const TKeptAmount read = ReadAmount();
+    if (read.empty)
+        return std::nullopt;
+    return read.value;
 }
 
 void TParsingField::SetAsCurrency(Currency value) {
@@ -722,6 +742,7 @@ void TParsingFields::BuildNameIndexes() const {
         if (slot.Free()) // else an earlier field has the same name
             slot = {ExactKeyOf(name), i, nameIndex_.find(name)->second};
     }
+    recent_.fill(RecentName{});
     nameGeneration_ = TParsingFieldDef::NameGeneration();
     nameIndexValid_ = true;
 }
@@ -737,12 +758,39 @@ TParsingFields::ExactSlot& TParsingFields::ExactSlotOf(std::string_view name) co
     }
 }
 
+namespace {
+
+size_t RecentSlot(const char* data) {
+    const auto address = reinterpret_cast<uintptr_t>(data);
+    return static_cast<size_t>((address >> 3) ^ (address >> 9));
+}
+
+} // namespace
+
+inline TParsingField* TParsingFields::Recent(std::string_view name) const {
+    const RecentName& entry = recent_[RecentSlot(name.data()) % kRecentNames];
+    if (entry.data != name.data() || entry.size != name.size() || entry.named >= fields_.size())
+        return nullptr;
+    const std::string& own = fields_[entry.named]->GetFieldName();
+    if (own.size() != name.size() || std::memcmp(own.data(), name.data(), name.size()) != 0)
+        return nullptr;
+    return fields_[entry.found].get();
+}
+
+inline void TParsingFields::KeepRecent(std::string_view name, size_t named, size_t found) const {
+    recent_[RecentSlot(name.data()) % kRecentNames] = {name.data(), name.size(), named, found};
+}
+
 inline TParsingField* TParsingFields::LookUp(std::string_view name) const {
     KeepNameIndexes();
+    if (TParsingField* field = Recent(name))
+        return field;
     // Names are nearly always asked for as declared; the case-blind index
     // decides the others.
-    if (const ExactSlot& slot = ExactSlotOf(name); !slot.Free())
+    if (const ExactSlot& slot = ExactSlotOf(name); !slot.Free()) {
+        KeepRecent(name, slot.named, slot.found);
         return fields_[slot.found].get();
+    }
     const auto found = nameIndex_.find(name);
     return found == nameIndex_.end() ? nullptr : fields_[found->second].get();
 }
@@ -755,7 +803,15 @@ TParsingField& TParsingFields::FieldByName(std::string_view name) const {
     throw EParsingError("錯誤的欄位名稱\"" + std::string(name) + "\".");
 }
 
+void TFieldHandle::Resolve(const TParsingFields& fields) const {
+    field_ = &fields.FieldByName(name_);
+    fields_ = &fields;
+    layout_ = fields.LayoutId();
+    names_ = TParsingFieldDef::NameGeneration();
+}
+
 void TParsingFields::Rebuild() {
+    layoutId_ = lastLayoutId_.fetch_add(1, std::memory_order_relaxed) + 1;
     hookGenerationValid_ = false;
     nameIndexValid_ = false;
     while (!fields_.empty())

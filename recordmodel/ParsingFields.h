@@ -11,6 +11,7 @@
 #include "helpers/Variant.h"
 #include "recordmodel/RecordFormatDecl.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,11 @@ public:
         (void)bytes;
         return false;
     }
+    // A number that changes whenever the record text may change, so that a
+    // value read from the text can be kept while the number stays; 0 when
+    // the owner keeps no such number or a read hook of the parser can
+    // change the text.
+    virtual uint64_t RecordStamp() const { return 0; }
     virtual const std::string& GetRecordFormatName() const = 0;
     // True while a format is edited by hand: a new field type then also
     // sets the fill byte and alignment of its group.
@@ -120,15 +126,24 @@ public:
     void Assign(const TParsingFieldDef& source);
 
     TParsingAlignment GetAlignment() const { return alignment_; }
-    void SetAlignment(TParsingAlignment value) { alignment_ = value; }
+    void SetAlignment(TParsingAlignment value) {
+        alignment_ = value;
+        ++revision_;
+    }
     TFieldType GetFieldType() const { return fieldType_; }
     // Refuses a type outside the accepted table with EParsingError and keeps
     // the old type.
     void SetFieldType(TFieldType value);
     char GetFillChar() const { return fillChar_; }
-    void SetFillChar(char value) { fillChar_ = value; }
+    void SetFillChar(char value) {
+        fillChar_ = value;
+        ++revision_;
+    }
     bool GetAutoFilterFillChar() const { return autoFilterFillChar_; }
-    void SetAutoFilterFillChar(bool value) { autoFilterFillChar_ = value; }
+    void SetAutoFilterFillChar(bool value) {
+        autoFilterFillChar_ = value;
+        ++revision_;
+    }
     int GetIndex() const;
     // Moves the layout to another place in its list.
     void SetIndex(int value);
@@ -142,11 +157,23 @@ public:
     const std::string& GetDisplayLabel() const { return displayLabel_; }
     void SetDisplayLabel(std::string value) { displayLabel_ = std::move(value); }
     int32_t GetPercision() const { return percision_; }
-    void SetPercision(int32_t value) { percision_ = value; }
+    void SetPercision(int32_t value) {
+        percision_ = value;
+        ++revision_;
+    }
     bool GetSignBit() const { return signBit_; }
-    void SetSignBit(bool value) { signBit_ = value; }
+    void SetSignBit(bool value) {
+        signBit_ = value;
+        ++revision_;
+    }
     bool GetHideDot() const { return hideDot_; }
-    void SetHideDot(bool value) { hideDot_ = value; }
+    void SetHideDot(bool value) {
+        hideDot_ = value;
+        ++revision_;
+    }
+    // Grows with every change of a property that decides how the field's
+    // bytes read.
+    uint32_t Revision() const { return revision_; }
 
     TFieldGroup Group() const { return group_; }
     // Trimmed DisplayLabel, "-", FieldName.
@@ -165,6 +192,7 @@ private:
     void SetType(TFieldType type, TFieldGroup group) {
         fieldType_ = type;
         group_ = group;
+        ++revision_;
     }
 
     TParsingFieldDefs* collection_ = nullptr;
@@ -180,6 +208,7 @@ private:
     int32_t percision_ = -1;
     bool signBit_ = false;
     bool hideDot_ = true;
+    uint32_t revision_ = 0;
 };
 
 // The ordered layouts of one record format. Offsets are the prefix sums of
@@ -225,7 +254,9 @@ private:
     friend class TParsingFieldDef;
     void Changed();
     int IndexOf(const TParsingFieldDef* item) const;
-    std::unique_ptr<TParsingFieldDef> NewItem(int index) const;
+    // A layout of this list named `name`, or RecordFormatName + "_" + index
+    // when that is empty.
+    std::unique_ptr<TParsingFieldDef> NewItem(int index, std::string_view name = {}) const;
 
     TParsingFieldOwner* owner_;
     std::vector<std::unique_ptr<TParsingFieldDef>> items_;
@@ -246,6 +277,27 @@ enum class TFieldWriteStatus {
 };
 
 class TParsingFields;
+
+// A field name resolved once per record format: the accessor of that name
+// among the accessors it was last used with, looked up by name again only
+// when those are rebuilt or a layout is renamed. For routines that ask the
+// same record sets for the same fields again and again; one thread at a time.
+class TFieldHandle {
+public:
+    constexpr explicit TFieldHandle(std::string_view name) : name_(name) {}
+    std::string_view Name() const { return name_; }
+    // As FieldByName of those accessors: raises for an unknown name.
+    TParsingField& Of(const TParsingFields& fields) const;
+
+private:
+    void Resolve(const TParsingFields& fields) const;
+
+    std::string_view name_;
+    mutable const TParsingFields* fields_ = nullptr;
+    mutable uint64_t layout_ = 0;
+    mutable uint64_t names_ = 0;
+    mutable TParsingField* field_ = nullptr;
+};
 
 // Reads and writes one field of the owner's current record.
 class TParsingField {
@@ -278,6 +330,9 @@ public:
     double GetAsFloat() const;
     void SetAsFloat(double value);
     Currency GetAsCurrency() const;
+    // The field read as an amount (0 for a text that is no number); nullopt
+    // when its decoded text is empty.
+    std::optional<Currency> GetStoredAmount() const;
     void SetAsCurrency(Currency value);
     TDateTime GetAsDateTime() const;
     void SetAsDateTime(TDateTime value);
@@ -301,8 +356,21 @@ private:
     std::string EncodeSignAndPoint(std::string text) const;
     void WriteFieldText(std::string_view padded);
 
+    // The amount read from the record text, with the stamp of the text and
+    // the revision of the layout it was read under (stamp 0: none kept).
+    struct TKeptAmount {
+        uint64_t stamp = 0;
+        uint32_t revision = 0;
+        bool empty = false;
+        Currency value;
+    };
+    // The amount and whether the decoded text is empty, read again only when
+    // the record text or the layout changed.
+    TKeptAmount ReadAmount() const;
+
     TParsingFields& fields_;
     TParsingFieldDef& def_;
+    mutable TKeptAmount kept_;
 };
 
 // The parser's accessors, one per layout, in layout order.
@@ -332,6 +400,8 @@ public:
     }
 
     void Rebuild();
+    // A number of its own for each build of the accessors, never given twice.
+    uint64_t LayoutId() const { return layoutId_; }
     void ClearAll();
     // Record text := every field's padded text, handed to the owner.
     void FormatAll();
@@ -383,6 +453,21 @@ private:
     // The slot holding `name`, else the free slot where it would go.
     ExactSlot& ExactSlotOf(std::string_view name) const;
 
+    // The last look-ups by the address of the name asked for: routines ask
+    // by the same literal names again and again. An entry serves a name of
+    // the same address and bytes only.
+    struct RecentName {
+        const char* data = nullptr;
+        size_t size = 0;
+        size_t named = static_cast<size_t>(-1); // the field whose own name it is; none at first
+        size_t found = 0; // the field FindField gives for it
+    };
+    static constexpr size_t kRecentNames = 64;
+    // The field of a recent look-up of this very name, else nullptr.
+    TParsingField* Recent(std::string_view name) const;
+    void KeepRecent(std::string_view name, size_t named, size_t found) const;
+    mutable std::array<RecentName, kRecentNames> recent_{};
+
     mutable std::unordered_map<std::string, size_t, NameHash, NameEqual> nameIndex_;
     mutable std::vector<ExactSlot> exactIndex_; // a power of two of slots, at least twice the fields
     mutable size_t exactMask_ = 0;              // the slot count less one
@@ -396,4 +481,12 @@ private:
     TParsingFieldOwner& owner_;
     TParsingFieldDefs& defs_;
     std::vector<std::unique_ptr<TParsingField>> fields_;
+    uint64_t layoutId_ = 0;
+    static inline std::atomic<uint64_t> lastLayoutId_{0};
 };
+
+inline TParsingField& TFieldHandle::Of(const TParsingFields& fields) const {
+    if (fields_ != &fields || layout_ != fields.LayoutId() || names_ != TParsingFieldDef::NameGeneration())
+        Resolve(fields);
+    return *field_;
+}

@@ -104,6 +104,9 @@ void NonCashDonationsToBasicItems(TdmZVRMain& dm) {
     }
 }
 
+const TFieldHandle kAllDepntsPropIncome("PROC_INCM");
+const TFieldHandle kDepntPropIncome("PROC_INCM");
+
 // Step 13: each person's property-transaction income into PROC_INCM.
 void WritePropertyIncome(TdmZVRMain& dm, const TRecordRows& incom) {
     TMemoryParsing& all = dm.mpAllDepnts;
@@ -117,11 +120,11 @@ void WritePropertyIncome(TdmZVRMain& dm, const TRecordRows& incom) {
         for (const char* kind : kPropertyKinds)
             income += byKindAndId({kind, id});
         all.Edit();
-        PutAmount(all, "PROC_INCM", income);
+        PutAmount(all, kAllDepntsPropIncome, income);
         all.Post();
         if (dm.mpDepnt.Locate({"IDN"}, {id}, true)) {
             dm.mpDepnt.Edit();
-            PutAmount(dm.mpDepnt, "PROC_INCM", income);
+            PutAmount(dm.mpDepnt, kDepntPropIncome, income);
             dm.mpDepnt.Post();
         }
         const char* basicField = id == payerId    ? "PAYER_PROC_INCM"

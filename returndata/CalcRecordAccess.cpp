@@ -32,10 +32,8 @@ Currency PutAmount(TCustomInfoParsing& set, std::string_view name, Currency valu
 
 Currency PutAmount(TParsingField& field, Currency value) {
     // A field that holds the amount already is left as it is: writing it
-    // again would store the same text (each write rebuilds the whole record).
-    std::string scratch;
-    const std::string_view stored = field.GetAsStringView(scratch);
-    if (!stored.empty() && Currency::FromText(stored).value_or(Currency()) == value)
+    // again would store the same text.
+    if (const std::optional<Currency> stored = field.GetStoredAmount(); stored && *stored == value)
         return value;
     field.SetAsCurrency(value);
     return field.GetAsCurrency();
@@ -43,6 +41,18 @@ Currency PutAmount(TParsingField& field, Currency value) {
 
 void PutText(TCustomInfoParsing& set, std::string_view name, std::string_view text) {
     set.SetFieldAsString(name, text);
+}
+
+std::string FieldText(const TCustomInfoParsing& set, const TFieldHandle& field) {
+    return set.Field(field).GetAsString();
+}
+
+Currency FieldAmount(const TCustomInfoParsing& set, const TFieldHandle& field) {
+    return set.Field(field).GetAsCurrency();
+}
+
+Currency PutAmount(TCustomInfoParsing& set, const TFieldHandle& field, Currency value) {
+    return PutAmount(set.Field(field), value);
 }
 
 int TextToIntDef0(std::string_view text) {

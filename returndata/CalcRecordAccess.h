@@ -30,6 +30,12 @@ Currency PutAmount(TCustomInfoParsing& set, std::string_view name, Currency valu
 Currency PutAmount(TParsingField& field, Currency value);
 void PutText(TCustomInfoParsing& set, std::string_view name, std::string_view text);
 
+// The same by a field found once per record format, for the fields the
+// computation asks for on every run.
+std::string FieldText(const TCustomInfoParsing& set, const TFieldHandle& field);
+Currency FieldAmount(const TCustomInfoParsing& set, const TFieldHandle& field);
+Currency PutAmount(TCustomInfoParsing& set, const TFieldHandle& field, Currency value);
+
 // A text read as a decimal integer with optional sign and blanks at both
 // ends; 0 when it is not one.
 int TextToIntDef0(std::string_view text);

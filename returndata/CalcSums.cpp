@@ -3,6 +3,7 @@
 #include "helpers/ZVRLib.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
+#include "returndata/CalcState.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <array>
@@ -19,6 +20,12 @@ const std::vector<std::string> k54RowFields = {"FLG", "IDN", "BAN", "INCOM", "WH
 constexpr std::string_view k54Key[] = {"FLG", "IDN", "BAN"};
 const std::vector<std::string> kDeductRowFields = {"DED_TP", "IDN", "AMT", "DEDUCT_AMT", "LAND_REG"};
 
+// The fields read record by record in the walks below.
+const TFieldHandle kDepntIdn("IDN");
+const TFieldHandle kDeductKind("DED_TP");
+const TFieldHandle kDeductIdn("IDN");
+const TFieldHandle kDeductAmt("AMT");
+
 // The code pairs of the savings deduction.
 constexpr std::pair<const char*, const char*> kSavingCodes[] = {
     {"2", "1"}, {"2", "4"}, {"2", "7"}, {"3", "4"}, {"3", "11"},
@@ -31,7 +38,7 @@ Currency SumOfOtherDependants(TdmZVRMain& dm, std::string_view field) {
     Currency sum;
     for (int i = 0; i < dm.mpDepnt.GetRecordCount(); ++i) {
         dm.mpDepnt.MoveTo(i);
-        const std::string id = FieldText(dm.mpDepnt, "IDN");
+        const std::string id = FieldText(dm.mpDepnt, kDepntIdn);
         if (id != payer && id != spouse)
             sum += FieldAmount(dm.mpDepnt, field);
     }
@@ -155,13 +162,14 @@ Currency GetSavingIncomeOfDependants(TdmZVRMain& dm, const TRecordRows& incom) {
     Currency sum;
     for (int i = 0; i < dm.mpDepnt.GetRecordCount(); ++i) {
         dm.mpDepnt.MoveTo(i);
-        sum += GetSavingIncome(incom, FieldText(dm.mpDepnt, "IDN"));
+        sum += GetSavingIncome(incom, FieldText(dm.mpDepnt, kDepntIdn));
     }
     return sum;
 }
 
 Currency GetSavingIncome(TdmZVRMain& dm, std::string_view id) {
-    TRecordRows incom = ReadIncomeRows(dm.mpIncom);
+    // Asked for person after person: the rows and their sums are kept.
+    TRecordRows incom = ReadIncomeRows(CalcState(dm).Rows, dm.mpIncom);
     if (id == "Depnt")
         return GetSavingIncomeOfDependants(dm, incom);
     return GetSavingIncome(incom, id);
@@ -227,15 +235,15 @@ Currency SumPerPersonCapped(TdmZVRMain& dm, std::string_view kind, Currency cap)
     Currency personSum, total;
     for (int i = 0; i < deduct.GetRecordCount(); ++i) {
         deduct.MoveTo(i);
-        if (FieldText(deduct, "DED_TP") != kind)
+        if (FieldText(deduct, kDeductKind) != kind)
             continue;
-        const std::string id = FieldText(deduct, "IDN");
+        const std::string id = FieldText(deduct, kDeductIdn);
         if (id != currentId) {
             total += MinCurr(cap, personSum);
             currentId = id;
             personSum = Currency();
         }
-        personSum += FieldAmount(deduct, "AMT");
+        personSum += FieldAmount(deduct, kDeductAmt);
     }
     total += MinCurr(cap, personSum);
     deduct.MoveTo(saved);

@@ -547,4 +547,53 @@ TEST_F(SaveFileTest, ASavedReturnDataFileOpensAsTheSameReturn) {
     LoginCardIDN.clear();
 }
 
+// Counts the notices of the record set it is bound to while it lives.
+class NoticeCounter : public TParsingListener {
+public:
+    explicit NoticeCounter(TMemoryParsing& set) : set_(set) { set_.BindPanel(this); }
+    ~NoticeCounter() override { set_.BindPanel(nullptr); }
+    void ParsingNotify(uint32_t, TCustomInfoParsing&) override { ++count; }
+    int count = 0;
+
+private:
+    TMemoryParsing& set_;
+};
+
+TEST_F(SaveFileTest, TheIncomeItemsAreNotWalkedAgainForEachPerson) {
+    // The save reads the income items for every person it writes; what more
+    // items cost it must not grow with the persons.
+    Person payer{"A", "王大明", PayerIDN, "065"};
+    Person spouse{"B", "林美麗", SpouseIDN, "067"};
+    EnterHousehold(*module, payer, &spouse, {{"1", "王小明", Child1IDN, "095"}});
+    for (int i = 0; i < 10; ++i)
+        Income(i % 2 ? PayerIDN : Child1IDN, "2", "1", "1000", "銀行", std::to_string(i + 1));
+    RecalculateFully(*module);
+    const std::string fewPersons = Save();
+    auto noticesOfASave = [&] {
+        NoticeCounter counter(module->mpIncom);
+        Save();
+        return counter.count;
+    };
+    const int base = noticesOfASave();
+    const std::vector<std::string> added = {"11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+    for (const std::string& seqno : added)
+        Income(Child1IDN, "1", "1", "2000", "公司", seqno);
+    const int moreItems = noticesOfASave();
+    for (const char* idn : {"E123456789", "F123456789", "G123456789", "H123456789"}) {
+        AppendRecord(module->mpDepnt, {{"TITLE", "1"}, {"NM", "王小" + std::string(idn, 1)}, {"IDN", idn},
+                                       {"YR", "099"}});
+        AppendRecord(module->mpAllDepnts, {{"TITLE", "1"}, {"NM", "王小" + std::string(idn, 1)}, {"IDN", idn},
+                                           {"YR", "099"}});
+    }
+    const int morePersonsAndItems = noticesOfASave();
+    for (const std::string& seqno : added) {
+        ASSERT_TRUE(module->mpIncom.Locate({"Seqno"}, {seqno}, true));
+        module->mpIncom.Delete();
+    }
+    const int morePersons = noticesOfASave();
+    EXPECT_GT(moreItems, base);
+    EXPECT_EQ(morePersonsAndItems - morePersons, moreItems - base);
+    EXPECT_EQ(Field(fewPersons, 3, "SAVING_AMT"), "5000");
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const size_t Lengths[] = {0, 1, 7, 8, 13, 4096, 4101};
@@ -18,6 +21,27 @@ TEST(IDEACipher, PublishedTestVector) {
     TIDEACipher::Block expected{0x11, 0xFB, 0xED, 0x2B, 0x01, 0x98, 0x6D, 0xE5};
     EXPECT_EQ(idea.EncryptBlock(plain), expected);
     EXPECT_EQ(idea.DecryptBlock(expected), plain);
+}
+
+TEST(IDEACipher, BlockRunDecipheredAsEachBlockAlone) {
+    std::array<unsigned char, 16> key{0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8};
+    TIDEACipher idea(key);
+    std::vector<unsigned char> run(5 * TIDEACipher::BlockSize);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = static_cast<unsigned char>(i * 37 + 11);
+    std::vector<unsigned char> expected;
+    for (size_t at = 0; at < run.size(); at += TIDEACipher::BlockSize) {
+        TIDEACipher::Block block;
+        std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(at), block.size(), block.begin());
+        const TIDEACipher::Block plain = idea.DecryptBlock(block);
+        expected.insert(expected.end(), plain.begin(), plain.end());
+    }
+    idea.DecryptBlocks(run);
+    EXPECT_EQ(run, expected);
+
+    std::vector<unsigned char> partial(TIDEACipher::BlockSize + 3, 0x5A);
+    EXPECT_THROW(idea.DecryptBlocks(partial), Exception);
+    EXPECT_EQ(partial, std::vector<unsigned char>(TIDEACipher::BlockSize + 3, 0x5A));
 }
 
 TEST(PassPhraseStream, CodeTablePhraseMatchesFixturesAndRoundTrips) {

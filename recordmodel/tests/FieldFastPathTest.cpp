@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -356,6 +357,143 @@ TEST(FieldFastPath, NameLookUpsFollowRenames) {
     parser.FieldDefs().Move(2, 0);
     EXPECT_EQ(parser.FindField("AMT")->GetIndex(), 0);
     EXPECT_THROW(parser.FieldByName("Fmt_0"), EParsingError);
+}
+
+// Every field of the parser read as an amount equals its decoded text read
+// as one, as a parser that never read the record before gives it.
+void ExpectAmountsAsTheirTexts(TCustomInfoParsing& parser, const std::string& where) {
+    for (int i = 0; i < parser.Fields().GetCount(); ++i) {
+        TParsingField& field = parser.Fields().GetField(i);
+        const std::string text = field.GetAsString();
+        EXPECT_EQ(field.GetAsCurrency(), Currency::FromText(text).value_or(Currency())) << where << " field " << i;
+        EXPECT_EQ(field.GetStoredAmount().has_value(), !text.empty()) << where << " field " << i;
+    }
+}
+
+TEST(FieldFastPath, AmountsReadEarlierFollowEveryChangeOfTheRecord) {
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("abcd00125J**X007");
+    TParsingFieldDef& amount = parser.FieldDefs()[1];
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the field written", [&] { parser.SetFieldAsString("AMT", "3.5"); }},
+        {"the same amount written", [&] { parser.FieldByName("AMT").SetAsCurrency(Currency::FromRaw(35000)); }},
+        {"another field written", [&] { parser.SetFieldAsString("CNT", "12"); }},
+        {"the buffer changed", [&] { parser.SetBuffer("wxyz98765R**Y001"); }},
+        {"the whole text stored", [&] { parser.SetPlainText("abcd004321**Z002"); }},
+        {"a short text stored", [&] { parser.SetPlainText("ab"); }},
+        {"the full text again", [&] { parser.SetPlainText("abcd004321**Z002"); }},
+        {"the decimals changed", [&] { amount.SetPercision(1); }},
+        {"the point shown", [&] { amount.SetHideDot(false); }},
+        {"the sign kept as a letter", [&] { amount.SetSignBit(false); }},
+        {"the fill changed", [&] { amount.SetFillChar('4'); }},
+        {"the fill kept", [&] { amount.SetAutoFilterFillChar(false); }},
+        {"the type changed", [&] { amount.SetFieldType(ftString); }},
+        {"the size changed", [&] { amount.SetSize(5); }},
+        {"a field read hook", [&] {
+             parser.FieldDefs()[1].OnReadPlainText = [](TParsingField&, std::string& value) { value = "77"; };
+         }},
+        {"the field hook gone", [&] { parser.FieldDefs()[1].OnReadPlainText = nullptr; }},
+        {"a parser read hook", [&] {
+             parser.OnReadPlainText = [](TCustomInfoParsing&, std::string& text) { text = "abcd000099"; };
+         }},
+        {"the parser hook gone", [&] { parser.OnReadPlainText = nullptr; }},
+    };
+    ExpectAmountsAsTheirTexts(parser, "at first");
+    for (const auto& [what, change] : changes) {
+        ExpectAmountsAsTheirTexts(parser, std::string("before ") + what);
+        change();
+        ExpectAmountsAsTheirTexts(parser, what);
+    }
+}
+
+TEST(FieldFastPath, AmountsReadEarlierFollowTheCurrentRecordOfASet) {
+    TMemoryParsing set(Decl(kFields));
+    set.Open();
+    for (const char* text : {"aaaa00100A**X001", "bbbb00200B**X002", "cccc00300C**X003"}) {
+        set.Append();
+        set.SetPlainText(text);
+        set.Post();
+    }
+    ExpectAmountsAsTheirTexts(set, "after the appends");
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"first", [&] { set.First(); }},
+        {"next", [&] { set.Next(); }},
+        {"move to the last", [&] { set.MoveTo(2); }},
+        {"each record read", [&] { set.ReadEach([&](int, std::string_view) { ExpectAmountsAsTheirTexts(set, "inside"); }); }},
+        {"edit", [&] { set.Edit(); }},
+        {"a write in the edit", [&] { set.SetFieldAsString("AMT", "-7"); }},
+        {"cancel", [&] { set.Cancel(); }},
+        {"edit and post", [&] {
+             set.MoveTo(0);
+             set.Edit();
+             set.SetFieldAsString("AMT", "9");
+             set.Post();
+         }},
+        {"delete", [&] { set.Delete(); }},
+        {"close", [&] { set.Close(); }},
+        {"open again", [&] { set.Open(); }},
+    };
+    for (const auto& [what, move] : moves) {
+        ExpectAmountsAsTheirTexts(set, std::string("before ") + what);
+        move();
+        ExpectAmountsAsTheirTexts(set, what);
+    }
+}
+
+TEST(FieldFastPath, WritingTheStoredBytesAgainLeavesTheRecordAsItWas) {
+    BufferParsing parser(Decl(kFields));
+    parser.SetBuffer("abcd00125J**X007");
+    const uint64_t stamp = parser.RecordStamp();
+    ASSERT_NE(stamp, 0u);
+    parser.SetFieldAsString("AMT", "-12.51");
+    parser.SetFieldAsString("NAME", "abcd");
+    parser.FieldByName("CNT").SetAsInteger(7);
+    parser.FormatRecord();
+    EXPECT_EQ(parser.RecordStamp(), stamp) << "nothing was changed";
+    parser.SetFieldAsString("CNT", "8");
+    EXPECT_NE(parser.RecordStamp(), stamp);
+    EXPECT_EQ(parser.GetPlainText(), "abcd00125J**X008");
+}
+
+TEST(FieldFastPath, HandlesFindTheFieldsByNameAgainAfterTheLayoutsChange) {
+    std::vector<FieldDecl> fields = {{"A", 2}, {"Amt", 3}, {"AMT", 3}};
+    TRecordParsing one(Decl(fields, "One")), other(Decl({{"AMT", 4}, {"X", 1}}, "Other"));
+    const TFieldHandle amt("AMT");
+    EXPECT_EQ(one.Field(amt).GetIndex(), 1) << "the first of the names equal but for case";
+    EXPECT_EQ(&other.Field(amt), &other.FieldByName("AMT")) << "used with another set";
+    EXPECT_EQ(&one.Field(amt), &one.FieldByName("AMT")) << "and with the first again";
+
+    one.FieldDefs()[1].SetFieldName("GONE");
+    EXPECT_EQ(one.Field(amt).GetIndex(), 2) << "renamed";
+    one.FieldDefs().Move(2, 0);
+    EXPECT_EQ(one.Field(amt).GetIndex(), 0) << "moved";
+    EXPECT_EQ(&one.Field(amt), &one.FieldByName("AMT"));
+    one.FieldDefs()[0].SetSize(5);
+    EXPECT_EQ(&one.Field(amt), &one.FieldByName("AMT")) << "the accessors rebuilt";
+    one.SetFieldAsString("AMT", "x");
+    EXPECT_EQ(one.Field(amt).GetAsString(), "x");
+    one.FieldDefs()[0].SetFieldName("NONE");
+    EXPECT_THROW(one.Field(amt), EParsingError);
+    EXPECT_EQ(&other.Field(amt), &other.FieldByName("AMT"));
+}
+
+TEST(FieldFastPath, NameLookUpsByTheSameAddressFollowItsBytes) {
+    // A name asked for from the same buffer with other bytes in it.
+    TRecordParsing parser(Decl(kFields));
+    std::string name = "NAME";
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 0);
+    name.replace(0, 4, "CODE");
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 2);
+    name.replace(0, 4, "code");
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 2);
+    name.replace(0, 4, "NOPE");
+    EXPECT_EQ(parser.FindField(name), nullptr);
+    name.replace(0, 4, "NAME");
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 0);
+    name = "AMT";
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 1);
+    name = "CNT";
+    EXPECT_EQ(parser.FieldByName(name).GetIndex(), 4);
 }
 
 } // namespace
