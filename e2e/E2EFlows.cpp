@@ -1,7 +1,9 @@
 // The flows of the end-to-end tests, as a user plays them:
 //   new-return             household login, "7.直接進入系統，建立新資料", every
 //                          page once, saved on leaving to ZVR_E2E_RETURN_FILE
-//   new-return-accessible  the same in the accessible version
+//   new-return-accessible  the same in the accessible version, each box read
+//                          through the accessibility interface and giving
+//                          the focus back
 //   open-file              "6.選擇讀取儲存的申報資料" opens ZVR_E2E_RETURN_FILE
 //   query-code             the query-code login and download
 //   download-health-card   (DownloadFlows.cpp) the health-card login and the
@@ -21,6 +23,8 @@
 // household ZVR_E2E_HOUSEHOLD; the query-code flow types the birth date
 // ZVR_E2E_BIRTH and the query code ZVR_E2E_QUERY_CODE.
 #include "e2e/E2ESteps.h"
+
+#include "e2e/BoxChecks.h"
 
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
@@ -386,6 +390,8 @@ TSteps NewReturn(bool accessible) {
     if (accessible)
         ItemisedDeductionReadsOnce(steps);
     SaveOnLeaving(steps, {});
+    if (accessible)
+        ReadBoxesAndKeepTheFocus(steps);
     return steps;
 }
 

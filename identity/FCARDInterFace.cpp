@@ -60,6 +60,12 @@ void FillPayer(TFCardFields& f, const std::string& city, const std::string& taxO
     f.IdnBan = idn;
 }
 
+// The server's text of a refusal, or the failure's own text when the server
+// gives none, so that a refusal never shows an empty box.
+void ShowRefusal(const std::string& serverText, const std::string& failureText) {
+    ShowMsgInfo(TrimSpaces(serverText).empty() ? failureText : serverText);
+}
+
 std::string Deadline(int day) { return "201706" + std::string(day < 10 ? "0" : "") + std::to_string(day); }
 
 // Steps 1 to 5 of a chip-card payment or account debit.
@@ -82,7 +88,7 @@ std::string PayThrough(Api& api, const TPayTaxData& data, const std::string& dea
         f.TxnNo = Read(api, &Api::GetTxnNo);
         if (result == -1) {
             f.LastStan = Read(api, &Api::GetLastStanRefused);
-            ShowMsgInfo(Read(api, &Api::GetErrorText));
+            ShowRefusal(Read(api, &Api::GetErrorText), "線上繳稅失敗");
             f.RCode = "1";
         } else {
             f.LastStan = Read(api, &Api::GetLastStan);
@@ -152,7 +158,8 @@ std::string CreditCardAuthorize(const TCreditCardData& data, TFCardStore& store)
     int16_t result = 0;
     OleCheck(api.Authorize(result));
 
-    std::string message = "<msg>command=" + std::to_string(result) + "&desc=" + CreditCardResultText(result);
+    const std::string desc = CreditCardResultText(result);
+    std::string message = "<msg>command=" + std::to_string(result) + "&desc=" + desc;
     if (result == 0)
         message += "&approve_no=" + Read(api, &ICardApi::GetApproveNo) +
                    "&approve_datetime=" + Read(api, &ICardApi::GetApproveDateTime) +
@@ -173,7 +180,7 @@ std::string CreditCardAuthorize(const TCreditCardData& data, TFCardStore& store)
             f.RCode = "0";
         } else {
             f.LastStan = Read(api, &ICardApi::GetLastStanRefused);
-            ShowMsgInfo(Read(api, &ICardApi::GetRefusalText));
+            ShowRefusal(Read(api, &ICardApi::GetRefusalText), desc);
             f.RCode = "1";
         }
         FillPayer(f, data.cityID, data.taxOffice, data.townID, data.idn);

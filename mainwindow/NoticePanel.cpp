@@ -1,11 +1,46 @@
 #include "mainwindow/NoticePanel.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// A link panel to a screen reader: a link named by its text, pressed as a
+// click.
+class TLinkAccessible : public QAccessibleWidget {
+public:
+    explicit TLinkAccessible(TNoticePanel* panel) : QAccessibleWidget(panel, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Panel()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            emit Panel()->clicked();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TNoticePanel* Panel() const { return static_cast<TNoticePanel*>(widget()); }
+};
+
+QAccessibleInterface* LinkFactory(const QString&, QObject* object) {
+    auto* panel = qobject_cast<TNoticePanel*>(object);
+    return panel && panel->IsLink() ? new TLinkAccessible(panel) : nullptr;
+}
+
+} // namespace
 
 TNoticePanel::TNoticePanel(QWidget* parent) : QLabel(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -20,6 +55,14 @@ void TNoticePanel::SetTextColor(const QColor& color) {
 }
 
 void TNoticePanel::SetLink(bool link) {
+    static const bool factory = [] {
+        QAccessible::installFactory(LinkFactory);
+        return true;
+    }();
+    (void)factory;
+    if (link != link_)
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     link_ = link;
     setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QFont look = font();

@@ -73,7 +73,8 @@ int TPageControl::AddPage(QWidget* page, const QString& caption) {
     tab->setObjectName(page->objectName() + "Tab");
     tab->setCheckable(true);
     tab->setFlat(true);
-    tab->setFocusPolicy(Qt::TabFocus);
+    // Only the selected tab is a Tab stop (ShowActiveTab).
+    tab->setFocusPolicy(Qt::ClickFocus);
     SetAccessibleRole(tab, QAccessible::PageTab);
     tab->setStyleSheet(kTabStyle);
     group_->addButton(tab, index);
@@ -124,9 +125,24 @@ bool TPageControl::SelectPage(int index) {
 
 void TPageControl::TabClicked(int index) { SelectPage(index); }
 
+// The selected tab shows checked and is the tab bar's one Tab stop; the
+// focus on the tab left goes on to it.
 void TPageControl::ShowActiveTab() {
-    for (int i = 0; i < PageCount(); ++i)
-        pages_[static_cast<size_t>(i)].tab->setChecked(i == active_);
+    QAbstractButton* focused = nullptr;
+    QAbstractButton* selected = nullptr;
+    for (int i = 0; i < PageCount(); ++i) {
+        QAbstractButton* tab = pages_[static_cast<size_t>(i)].tab;
+        tab->setChecked(i == active_);
+        tab->setFocusPolicy(i == active_ ? Qt::TabFocus : Qt::ClickFocus);
+        if (tab->hasFocus())
+            focused = tab;
+        if (i == active_)
+            selected = tab;
+    }
+    // The focus given to the page control goes to the selected tab.
+    setFocusProxy(selected && TabVisible(active_) ? selected : nullptr);
+    if (focused && selected && focused != selected)
+        selected->setFocus(Qt::TabFocusReason);
 }
 
 void TPageControl::SetTabVisible(int index, bool visible) {

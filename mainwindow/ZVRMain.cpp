@@ -450,6 +450,14 @@ void TfrmZVRMain::BackgroundPaint(TJDBKernel* sender, QPainter& painter) {
 
 // ---- busy state and recomputation ----
 
+namespace {
+// The control that had the focus when the main window became busy.
+QPointer<QWidget>& FocusBeforeBusy() {
+    static QPointer<QWidget> control;
+    return control;
+}
+} // namespace
+
 void TfrmZVRMain::SetBusy(bool value) {
     // One hourglass however often the state is set: the cursor stack stays balanced.
     if (value && !cursorOverridden_)
@@ -457,6 +465,12 @@ void TfrmZVRMain::SetBusy(bool value) {
     else if (!value && cursorOverridden_)
         QApplication::restoreOverrideCursor();
     cursorOverridden_ = value;
+    // Disabling the window's area takes the focus from its control: the
+    // control gets it back when the window takes input again and nothing
+    // else took it meanwhile.
+    QPointer<QWidget>& focusBeforeBusy = FocusBeforeBusy();
+    if (value && !busy_)
+        focusBeforeBusy = focusWidget();
     busy_ = value;
     // Only the window's own area is disabled: message boxes are windows of
     // their own and stay usable while it is busy. The pending events run
@@ -464,6 +478,12 @@ void TfrmZVRMain::SetBusy(bool value) {
     // reaches the window enabled again, and one made before the work began
     // runs no command inside it.
     centralWidget()->setEnabled(!value);
+    if (!value) {
+        QPointer<QWidget> had = focusBeforeBusy;
+        focusBeforeBusy = nullptr;
+        if (had && had->window() == this && !focusWidget() && had->isVisible() && had->isEnabled())
+            had->setFocus(Qt::OtherFocusReason);
+    }
     UI().ProcessPendingEvents();
 }
 

@@ -115,6 +115,20 @@ private:
     std::function<QWidget*()> target_;
 };
 
+// Where the focus goes on entering the computation page: the tab of the way
+// shown, or, while the way tabs are hidden (a single filer), the first Tab
+// stop of the way shown.
+QWidget* WayFocus(TPageControl& ways) {
+    const int active = ways.ActivePageIndex();
+    if (ways.TabVisible(active))
+        return ways.TabButton(active);
+    QWidget* page = ways.Page(active);
+    for (QWidget* w = page ? page->nextInFocusChain() : nullptr; w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 TZVRCalcPages::TZVRCalcPages(TfrmZVRMain& form) : QObject(&form), form_(form) {
@@ -383,6 +397,7 @@ void TZVRCalcPages::BindEvents() {
 
 void InstallCalcPages(TfrmZVRMain& form) {
     auto* pages = new TZVRCalcPages(form);
+    form.SetPage(pgPage5, std::make_unique<TFocusStep>([pages] { return WayFocus(*pages->pgcFormula); }));
     form.SetPage(pgPage14, std::make_unique<TFocusStep>([pages] { return pages->cedtBaseOverseaPaid; }));
     form.SetPage(pgPage11, std::make_unique<TFocusStep>([pages] { return pages->GradBtn1; }));
 }

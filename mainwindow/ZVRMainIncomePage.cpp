@@ -17,6 +17,7 @@
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
+#include "recordmodel/widgets/RadioTabStop.h"
 #include "returndata/CalcLookups.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
@@ -256,6 +257,7 @@ void TZVRMainIncomePage::BuildHouseLandPanel(QWidget* panel) {
     auto* divided = Place<QWidget>(plHouseLandDivid, "plDivid", {236, 34, 120, 24}, {.tab = 2});
     rbYes = Place<QRadioButton>(divided, "rbYes", {0, 0, 50, 24}, {.font = font, .caption = "是", .tab = 0});
     rbNo = Place<QRadioButton>(divided, "rbNo", {56, 0, 50, 24}, {.font = font, .caption = "否", .tab = 1});
+    MakeOneTabStop({rbYes, rbNo});
     btnHouseLandValue = Place<TGradBtn>(plHouseLandDivid, "btnHouseLandValue", {4, 64, 180, 26},
                                         {.font = font, .caption = "修改房屋/土地現值", .tab = 3});
     btnHouseLandValue->setEnabled(false);

@@ -97,6 +97,8 @@ void TPrintPage::BuildPage() {
         if (row.box) {
             *row.box = Place<QCheckBox>(panel, row.boxName, {20, y + 8, 22, 22}, {.tab = tab++});
             (*row.box)->setToolTip(QString::fromUtf8(row.hint));
+            // The box has no caption of its own: a screen reader reads the hint.
+            (*row.box)->setAccessibleName(QString::fromUtf8(row.hint));
         }
         *row.button =
             Place<TGradBtn>(panel, row.buttonName, {46, y, 360, 36}, {.font = PageFont(16), .tab = tab++});

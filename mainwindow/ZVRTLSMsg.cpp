@@ -28,7 +28,7 @@ void TfrmTLSMsg::Build() {
     QWidget* client = MakeScrolledClient(this, kClientSize, Qt::white);
     Image1 = Place<QLabel>(client, "Image1", {20, 10, 760, 900});
     Image1->setPixmap(QPixmap::fromImage(LoadProgramPicture("TLSMsg.png")));
-    Image1->setAccessibleName(windowTitle());
+    Image1->setAccessibleName(QStringLiteral("傳輸加密設定說明圖"));
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));

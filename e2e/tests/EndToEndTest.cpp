@@ -162,6 +162,10 @@ TEST_F(EndToEnd, TheAccessibleVersionEntersANewReturnPageByPage) {
     // The announcements read once (a second box would have stopped the flow).
     EXPECT_THAT(run.result, HasSubstr("message 請輸入國民身分證統一編號 -> OK"));
     EXPECT_THAT(run.result, HasSubstr("message 捐贈實際發生金額 -> OK"));
+    // Each box was read through the accessibility interface (a box that did
+    // not read, or did not give the focus back, is a failed check above).
+    EXPECT_THAT(run.result, HasSubstr("box reads: "));
+    EXPECT_THAT(run.result, HasSubstr("focus back on edPassword"));
 }
 
 // (c) the query-code login and download: the main window shows the

@@ -46,6 +46,9 @@ void TfrmMsgAsk::Prepare(const QString& text, const QString& title, MessageButto
                          const QStringList& captions) {
     setWindowTitle(title);
     memoMsg->setPlainText(text);
+    // A screen reader reads the question as the box opens and on the memo.
+    setAccessibleDescription(text);
+    memoMsg->setAccessibleName(text);
     const std::vector<TMessageButton> members = Members(buttons);
     QStringList shown = captions.mid(0, 4);
     if (shown.isEmpty()) {
@@ -62,6 +65,8 @@ void TfrmMsgAsk::Prepare(const QString& text, const QString& title, MessageButto
             btnMsg[i]->setText(shown[i]);
         results_[i] = i < static_cast<int>(members.size()) ? ButtonModalResult(members[i]) : i + 1;
     }
+    // The focus starts on the first button, as in the message boxes.
+    btnMsg[0]->setFocus(Qt::OtherFocusReason);
 }
 
 int ShowAskForm(const QString& text, const QString& title, MessageButtonSet buttons,

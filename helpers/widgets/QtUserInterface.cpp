@@ -2,6 +2,7 @@
 
 #include "helpers/PendingEventsHold.h"
 #include "helpers/ApplicationTitle.h"
+#include "helpers/widgets/FocusReturn.h"
 #include "helpers/widgets/MessageForm.h"
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/WaitForm.h"
@@ -156,7 +157,14 @@ QString DisplayText(const std::string& text) {
     return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QtUserInterface::QtUserInterface() = default;
+// The focus return lives with the application from the first interface on.
+QtUserInterface::QtUserInterface() {
+    static const bool installed = [] {
+        new TFocusReturn(qApp);
+        return true;
+    }();
+    (void)installed;
+}
 
 QtUserInterface::~QtUserInterface() {
     QObject::disconnect(activation_);

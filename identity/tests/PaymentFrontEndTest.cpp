@@ -102,13 +102,15 @@ TEST_F(PaymentServer, ChipCardResultsGiveTheirTextAndFields) {
         const char* rCode;
         const char* lastStan;
         const char* txnStored;
-        size_t messages; // the refusal's text shown
+        const char* shown; // the refusal's text shown; none when null
     } cases[] = {
-        {"0", "1200", "", "", true, "0", "S31", "1200", 0},
-        {"-1", "-5", "餘額不足", "", true, "1", "S33", "0", 1},
-        {"3", "0", "https://pay.test/update.exe", "9998:https://pay.test/update.exe", false, "", "", "", 0},
-        {"7", "0", "卡片讀取失敗", "卡片讀取失敗", false, "", "", "", 0},
-        {"8", "0", "   ", "線上繳稅失敗", false, "", "", "", 0},
+        {"0", "1200", "", "", true, "0", "S31", "1200", nullptr},
+        {"-1", "-5", "餘額不足", "", true, "1", "S33", "0", "餘額不足"},
+        // A refusal without the server's text still says what happened.
+        {"-1", "0", "  ", "", true, "1", "S33", "0", "線上繳稅失敗"},
+        {"3", "0", "https://pay.test/update.exe", "9998:https://pay.test/update.exe", false, "", "", "", nullptr},
+        {"7", "0", "卡片讀取失敗", "卡片讀取失敗", false, "", "", "", nullptr},
+        {"8", "0", "   ", "線上繳稅失敗", false, "", "", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
@@ -123,10 +125,9 @@ TEST_F(PaymentServer, ChipCardResultsGiveTheirTextAndFields) {
         EXPECT_EQ(store.fields.RCode, c.rCode);
         EXPECT_EQ(store.fields.LastStan, c.lastStan);
         EXPECT_EQ(store.fields.TxnAmount, c.txnStored);
-        ASSERT_EQ(ui_->messages.size(), c.messages);
-        if (c.messages) {
-            EXPECT_EQ(ui_->messages[0].text, c.errorText);
-        }
+        ASSERT_EQ(ui_->messages.size(), c.shown ? 1u : 0u);
+        if (c.shown)
+            EXPECT_EQ(ui_->messages[0].text, c.shown);
         if (c.stored) {
             EXPECT_EQ(store.fields.TxnNo, "TX1");
             EXPECT_EQ(store.fields.PayedAmount, "300");
@@ -176,6 +177,23 @@ TEST_F(PaymentServer, CreditCardAuthorisationPadsAndReportsByResult) {
     EXPECT_EQ(store.fields.PayedAmount, "1000");
     ASSERT_EQ(ui_->messages.size(), 1u);
     EXPECT_EQ(ui_->messages[0].text, "已授權");
+
+    // A refusal without the server's text, as when no payment host answers:
+    // the box says what the result says, never nothing.
+    for (const char* script : {"", "[CardApi]\nResult=2\n43= \n"}) {
+        SCOPED_TRACE(script);
+        Script(script);
+        ui_->messages.clear();
+        store = {};
+        CreditCardCreate();
+        const std::string refused = CreditCardAuthorize(Card(), store);
+        CreditCardRelease();
+        ASSERT_EQ(ui_->messages.size(), 1u);
+        const std::string expected = *script ? "跨行金流交易失敗。" : "交易失敗。";
+        EXPECT_EQ(ui_->messages[0].text, expected);
+        EXPECT_NE(refused.find("&desc=" + expected + "&"), std::string::npos) << refused;
+        EXPECT_EQ(store.fields.RCode, "1");
+    }
 
     // A negative result stores nothing.
     Script("[CardApi]\nResult=-2\n");

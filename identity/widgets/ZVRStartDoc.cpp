@@ -50,7 +50,10 @@ void TfrmStartDoc::Build() {
 
     redStartDoc = Place<QTextEdit>(this, "redStartDoc", QRect(16, 130, 725, 345));
     redStartDoc->setReadOnly(true);
-    redStartDoc->setFocusPolicy(Qt::NoFocus);
+    // The terms are reached with Tab after the two buttons and read with the
+    // arrow keys.
+    redStartDoc->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    redStartDoc->setAccessibleName(QStringLiteral("使用權利與義務聲明"));
     redStartDoc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redStartDoc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -62,6 +65,7 @@ void TfrmStartDoc::Build() {
     btnCancel->SetModalResult(mrCancel);
     for (TGradBtn* button : {btnOk, btnCancel})
         button->setFont(ProgramFontPixels(kFontName, 17));
+    setTabOrder(btnCancel, redStartDoc);
     btnOk->setFocus();
 }
 

@@ -143,6 +143,29 @@ TEST_F(ComputationPagesTest, SingleFilerSeesOneWayAndOneButton) {
     Screenshot("single");
 }
 
+// Entering the page puts the focus on the way shown, a Tab stop a screen
+// reader reads from: its first stop while the way tabs are hidden (a single
+// filer), else its tab.
+TEST_F(ComputationPagesTest, EnteringThePageFocusesTheWayShown) {
+    ShowActive(*form);
+    ASSERT_TRUE(form->SelectPage(pgPage5));
+    TPageControl* ways = pages->pgcFormula;
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused) << "nothing has the focus";
+    EXPECT_TRUE(pages->pgFormula[0]->isAncestorOf(focused)) << focused->objectName().toStdString();
+
+    // With the way tabs shown (a couple), the page's focus step gives the
+    // focus to the tab of the way shown.
+    form->SelectPage(pgPage0);
+    ShowTestCalc({{"CALC_TP", "D"}}, "B223456789");
+    ASSERT_TRUE(ways->TabVisible(ways->ActivePageIndex()));
+    ASSERT_TRUE(form->PageSteps(pgPage5));
+    form->PageSteps(pgPage5)->Focus(false);
+    focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, ways->TabButton(ways->ActivePageIndex()))
+        << (focused ? focused->objectName().toStdString() : std::string("nothing")) << " has the focus";
+}
+
 TEST_F(ComputationPagesTest, CoupleWithWayDSeesTheFourthWay) {
     ShowTestCalc({{"CALC_TP", "D"}, {"d8", "20"}, {"d13", "5"}}, "B223456789");
     for (int way = 0; way < 5; ++way)

@@ -90,6 +90,25 @@ TEST_F(PageControlTest, KeysStepThroughTheVisibleTabsAndAsk) {
     EXPECT_EQ(control.ActivePageIndex(), 2);
 }
 
+// The tab bar is one Tab stop, the selected tab, whichever tab was focused
+// before; a tab focused when its page is left hands the focus on.
+TEST_F(PageControlTest, TheSelectedTabIsTheTabBarsOneStop) {
+    ShowActive(control);
+    for (int page : {2, 4, 0}) {
+        SCOPED_TRACE(page);
+        control.SelectPage(page);
+        std::vector<std::string> tabStops;
+        for (const std::string& name : FocusChain(control))
+            if (QString::fromStdString(name).endsWith("Tab"))
+                tabStops.push_back(name);
+        EXPECT_EQ(tabStops, std::vector<std::string>{"page" + std::to_string(page) + "Tab"});
+    }
+    control.TabButton(0)->setFocus(Qt::TabFocusReason);
+    PressShortcutKey(control.TabButton(0), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(control.ActivePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), control.TabButton(1));
+}
+
 // A screen reader meets the tabs as page tabs in a tab list, the active one
 // selected, each focusable.
 TEST_F(PageControlTest, TabsArePageTabsToAScreenReader) {

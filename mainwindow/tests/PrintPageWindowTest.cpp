@@ -18,6 +18,7 @@
 #include "recordmodel/widgets/JDBLabel.h"
 #include "returndata/tests/ReturnHousehold.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPrinter>
 #include <QRadioButton>
@@ -170,6 +171,31 @@ TEST_F(PrintPageWindowTest, TheChoicesAreStoredAsTheyAreClicked) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Hint_check_PrintMail"});
     Click(page.cboxPrintMail);
     EXPECT_EQ(Messages().size(), 1u) << "unchecking says nothing";
+}
+
+// What a screen reader meets on the page: each check box named by the
+// document it prints, the two links as links that their press opens.
+TEST_F(PrintPageWindowTest, CheckBoxesAreNamedAndLinksAreLinks) {
+    TPrintPage& page = ShowPrintPage();
+    const std::pair<QCheckBox*, const char*> boxes[] = {{page.cboxPrintBack, "列印收執聯"},
+                                                        {page.cboxPrintMail, "列印附件寄送信函封面"},
+                                                        {page.cboxPrintList, "列印應檢送各項文件單據申報表"}};
+    for (const auto& [box, name] : boxes) {
+        QAccessibleInterface* reads = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(reads);
+        EXPECT_EQ(reads->role(), QAccessible::CheckBox);
+        EXPECT_EQ(reads->text(QAccessible::Name), name);
+    }
+    for (auto [panel, name] : {std::pair{page.Panel378, "政府入口網"}, std::pair{page.Panel379, "如何訂閱通知服務"}}) {
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(panel);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->text(QAccessible::Name), name);
+        ASSERT_TRUE(link->actionInterface());
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{ServerAddresses.CitizenPortalPage,
+                                                ServerAddresses.NoticeTutorialPage}));
 }
 
 TEST_F(PrintPageWindowTest, LinksPreviewsAndTheBatchPrint) {

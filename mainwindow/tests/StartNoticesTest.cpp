@@ -14,6 +14,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -256,6 +257,36 @@ TEST_F(StartNotices, TheLinksOpenTheConnectionEncryptionPage) {
     PressKey(form, "plTLSLink2", Qt::Key_Return);
     PressKey(form, "Panel2", Qt::Key_Return); // a text panel is no link
     EXPECT_THAT(opened, ElementsAre(TLSPage, TLSPage, TLSPage));
+}
+
+// A screen reader meets the notices' links as links, named by their texts,
+// that its press action opens; the TLS notice's picture has a name of its own.
+TEST_F(StartNotices, LinksAreLinksToAScreenReaderAndThePictureIsNamed) {
+    TfrmAttention form(RecordingHooks());
+    ShowActive(form);
+    for (const char* name : {"plTLSLink1", "plTLSLink2"}) {
+        SCOPED_TRACE(name);
+        QLabel* panel = Named<QLabel>(form, name);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(panel);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->text(QAccessible::Name), panel->text());
+        EXPECT_TRUE(link->state().focusable);
+        QAccessibleActionInterface* actions = link->actionInterface();
+        ASSERT_TRUE(actions);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_THAT(opened, ElementsAre(TLSPage, TLSPage));
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(Named<QLabel>(form, "Panel2"));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->role(), QAccessible::Link) << "a text panel is no link";
+
+    TfrmTLSMsg tls;
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(Named<QLabel>(tls, "Image1"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->text(QAccessible::Name).isEmpty());
+    EXPECT_NE(picture->text(QAccessible::Name), tls.windowTitle());
 }
 
 TEST_F(StartNotices, TheNoticesFollowTheSitesOfTheSettings) {

@@ -217,6 +217,29 @@ TEST_F(MainWindowTest, AnErrorOnAnEarlierPageGatesLaterPages) {
     EXPECT_TRUE(form->centralWidget()->isEnabled());
 }
 
+// A refused change, and the busy state around any change, leave the focus
+// on the control that had it, not nowhere.
+TEST_F(MainWindowTest, ARefusedPageChangeKeepsTheFocusWhereItWas) {
+    module->mpDepnt.MoveTo(0);
+    module->mpDepnt.Edit();
+    module->mpDepnt.SetFieldAsString("NM", "");
+    module->mpDepnt.Post();
+    Window();
+    ShowActive(*form);
+    QWidget* birth = form->findChild<QWidget*>("cedtBasic_BIRTH");
+    ASSERT_TRUE(birth);
+    birth->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), birth);
+    EXPECT_FALSE(form->SelectPage(pgPage2) && Active() == pgPage2);
+    EXPECT_EQ(Active(), pgPage0);
+    EXPECT_FALSE(Messages().empty()) << "the change is refused with a message";
+    EXPECT_EQ(QApplication::focusWidget(), birth);
+
+    form->SetBusy(true);
+    form->SetBusy(false);
+    EXPECT_EQ(QApplication::focusWidget(), birth);
+}
+
 TEST_F(MainWindowTest, AccessibleNoSkipsToTheNextVisiblePage) {
     struct Case {
         int mode;

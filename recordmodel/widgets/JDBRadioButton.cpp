@@ -2,6 +2,10 @@
 
 #include "recordmodel/widgets/AccessibleCaptions.h"
 
+#include <QKeyEvent>
+
+#include <algorithm>
+
 TJDBRadioButton::TJDBRadioButton(QWidget* parent) : TJDBBound<QRadioButton>(parent) {
     // The group is kept here, not by Qt; still a radio button to a screen reader.
     setAutoExclusive(false);
@@ -21,10 +25,26 @@ std::vector<TJDBRadioButton*> TJDBRadioButton::Group() const {
     return group;
 }
 
-// The checked flag alone; a checked button is a tab stop.
+// The group in reading order, this button among them.
+std::vector<TJDBRadioButton*> TJDBRadioButton::Members() {
+    std::vector<TJDBRadioButton*> members = Group();
+    members.push_back(this);
+    std::sort(members.begin(), members.end(), [](const TJDBRadioButton* a, const TJDBRadioButton* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    return members;
+}
+
+// The checked flag alone. The group is one Tab stop: its checked button, or
+// its first while none is checked.
 void TJDBRadioButton::SetFlag(bool value) {
     QRadioButton::setChecked(value);
-    setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+    const std::vector<TJDBRadioButton*> members = Members();
+    const bool anyChecked = std::any_of(members.begin(), members.end(), [](auto* b) { return b->isChecked(); });
+    for (TJDBRadioButton* b : members) {
+        const bool stop = anyChecked ? b->isChecked() : b == members.front();
+        b->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void TJDBRadioButton::SetChecked(bool value) {
@@ -43,6 +63,33 @@ void TJDBRadioButton::SetChecked(bool value) {
 void TJDBRadioButton::nextCheckState() {
     if (!isChecked())
         SetChecked(true);
+}
+
+void TJDBRadioButton::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    default:
+        TJDBBound<QRadioButton>::keyPressEvent(event);
+        return;
+    }
+    std::vector<TJDBRadioButton*> members = Members();
+    std::erase_if(members, [this](TJDBRadioButton* b) { return b != this && (!b->isVisible() || !b->isEnabled()); });
+    event->accept();
+    if (members.size() < 2)
+        return;
+    const auto at = std::find(members.begin(), members.end(), this) - members.begin();
+    const auto count = static_cast<std::ptrdiff_t>(members.size());
+    TJDBRadioButton* next = members[static_cast<size_t>((at + step + count) % count)];
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
 }
 
 void TJDBRadioButton::SetDefaultChecked(bool value) {

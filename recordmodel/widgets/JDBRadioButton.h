@@ -38,9 +38,13 @@ public:
 
 protected:
     void nextCheckState() override;
+    // The arrow keys move to the group's previous or next button and check
+    // it, as in any radio group; the checked button is the group's Tab stop.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<TJDBRadioButton*> Group() const;
+    std::vector<TJDBRadioButton*> Members();
     void SetFlag(bool value);
 
     std::string checkedValue_;

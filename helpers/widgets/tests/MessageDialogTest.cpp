@@ -5,6 +5,8 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
+#include <QAccessible>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -327,6 +329,31 @@ TEST(AskForm, ButtonsFollowTheCaptionsAndTheSet) {
     form.Prepare("請選擇", "注意", ButtonSet({mbNo}), {"a", "b", "c"});
     DialogAnswerer answer("btnMsg3");
     EXPECT_EQ(form.exec(), 3);
+}
+
+// What a screen reader meets as the ask form opens: the question as the box's
+// description and the memo's name, the focus on the first button.
+TEST_F(RealDialogs, TheAskFormSpeaksItsQuestionAndStartsOnItsFirstButton) {
+    AccessibleMode = "yes";
+    const QString question = QStringLiteral("本案尚未存檔，是否存檔後再上傳？");
+    DialogAnswerer answer("btnMsg2", [&question](QWidget& box) {
+        QDeadlineTimer deadline(5000);
+        while (!box.isActiveWindow() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto* form = qobject_cast<TfrmMsgAsk*>(&box);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(QApplication::focusWidget(), form->btnMsg[0]);
+        QAccessibleInterface* boxReads = QAccessible::queryAccessibleInterface(&box);
+        ASSERT_TRUE(boxReads);
+        EXPECT_EQ(boxReads->text(QAccessible::Description), question);
+        QAccessibleInterface* memoReads = QAccessible::queryAccessibleInterface(form->memoMsg);
+        ASSERT_TRUE(memoReads);
+        EXPECT_EQ(memoReads->text(QAccessible::Name), question);
+        SaveScreenshot(box, "MsgAskForm", "question");
+    });
+    EXPECT_EQ(ShowMsgButtons(question.toStdString(), {}, clNavy, ButtonSet({mbYes, mbNo}), {"存檔", "不存檔"}),
+              mrNo);
+    EXPECT_TRUE(answer.Answered());
 }
 
 } // namespace

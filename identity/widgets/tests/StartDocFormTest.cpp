@@ -44,7 +44,8 @@ TEST_F(StartDocForm, ShowsTheDeclarationAndTheShippedStatement) {
     EXPECT_EQ(form.size(), QSize(757, 545));
     ShowActive(form);
     EXPECT_EQ(QApplication::focusWidget(), form.btnOk);
-    EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"btnOk", "btnCancel"}));
+    // The terms themselves are reached too, after the buttons.
+    EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"btnOk", "btnCancel", "redStartDoc"}));
     SaveScreenshot(form, "ZVRStartDoc", "statement");
 }
 

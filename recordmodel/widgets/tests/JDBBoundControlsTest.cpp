@@ -143,6 +143,45 @@ TEST_F(Bound, TwoRadioGroupsOnOneParent) {
     EXPECT_FALSE(lives->Checked());
 }
 
+// A 是/否 group is one Tab stop, its checked button (the first while none
+// is); the arrow keys move in the group, round its ends, and check.
+TEST_F(Bound, RadioGroupIsOneTabStopAndArrowsMoveInIt) {
+    set.SetFieldAsString("LIVE", "?");
+    set.Post();
+    auto* yes = Make<TJDBRadioButton>("LIVE");
+    yes->setObjectName("rbYes");
+    yes->setGeometry(10, 10, 60, 22);
+    yes->SetStateCheckedValue("Y");
+    auto* no = Make<TJDBRadioButton>("LIVE");
+    no->setObjectName("rbNo");
+    no->setGeometry(80, 10, 60, 22);
+    no->SetStateCheckedValue("N");
+    panel->ResetData();
+    ShowActive(form);
+    EXPECT_EQ(FocusChain(form), std::vector<std::string>{"rbYes"}) << "none checked: the first is the stop";
+
+    set.SetFieldAsString("LIVE", "N");
+    set.Post();
+    ASSERT_TRUE(no->Checked());
+    EXPECT_EQ(FocusChain(form), std::vector<std::string>{"rbNo"});
+    int clicks = 0;
+    no->OnClick = yes->OnClick = [&](TJDBRadioButton*) { ++clicks; };
+    no->setFocus(Qt::TabFocusReason);
+    const struct {
+        int key;
+        TJDBRadioButton* lands;
+    } steps[] = {{Qt::Key_Left, yes}, {Qt::Key_Left, no}, {Qt::Key_Right, yes}, {Qt::Key_Down, no}, {Qt::Key_Up, yes}};
+    for (const auto& step : steps) {
+        PressKey(step.key);
+        EXPECT_EQ(QApplication::focusWidget(), step.lands) << step.key;
+        EXPECT_TRUE(step.lands->Checked()) << step.key;
+        EXPECT_EQ(FocusChain(form), std::vector<std::string>{step.lands->objectName().toStdString()});
+    }
+    EXPECT_EQ(clicks, 5);
+    EXPECT_TRUE(panel->UpdateRecord());
+    EXPECT_EQ(Field("LIVE"), "Y");
+}
+
 TEST_F(Bound, RadioGroupWithoutMatchLeavesTheFieldAlone) {
     auto* a = Make<TJDBRadioButton>("LIVE");
     a->SetStateCheckedValue("Y");

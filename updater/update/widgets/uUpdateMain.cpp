@@ -1,12 +1,14 @@
 #include "updater/update/widgets/uUpdateMain.h"
 
 #include "updater/update/UpdateSupport.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/Placement.h"
 #include "recordmodel/fonts/ProgramFont.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -48,6 +50,8 @@ TfrmUpdateMain::~TfrmUpdateMain() {
 void TfrmUpdateMain::Build() {
     PlaceForm(*this, {.name = "frmUpdateMain", .caption = QStringLiteral("Update Program V2009080404"),
                       .size = {535, 414}, .font = ProgramFontPixels(QStringLiteral("新細明體"), 12)});
+    // A screen reader meets a window named by its title, not a filler.
+    SetAccessibleRole(this, QAccessible::Window);
     GroupBox1 = Place<QGroupBox>(this, "GroupBox1", {8, 6, 519, 54}, {.caption = QStringLiteral("主程式")});
     Label1 = Place<QLabel>(GroupBox1, "Label1", {14, 22, 72, 20}, {.caption = QStringLiteral("目前版本：")});
     lblNowVersion = Place<QLabel>(GroupBox1, "lblNowVersion", {86, 22, 160, 20}, {.caption = QString()});
@@ -67,6 +71,9 @@ void TfrmUpdateMain::Build() {
     vleLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vleLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     vleLog->setWordWrap(false);
+    // Tab and Shift+Tab go on to the buttons; the arrow keys move in the log.
+    vleLog->setTabKeyNavigation(false);
+    vleLog->setAccessibleName(QStringLiteral("下載訊息"));
     pbDownloadStatus = Place<QProgressBar>(gbDownload, "pbDownloadStatus", {8, 268, 503, 20});
     pbDownloadStatus->setTextVisible(false);
 
@@ -104,6 +111,17 @@ void TfrmUpdateMain::ShowView(const TUpdateView& view) {
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
+}
+
+void TfrmUpdateMain::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab and Ctrl+Shift+Tab, which the log does not take, move on too.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmUpdateMain::showEvent(QShowEvent* event) {

@@ -96,6 +96,7 @@ public:
     QPushButton* Button5; // in "下載訊息", beyond its visible part
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include "updater/update/tests/UpdateFixture.h"
 
 #include <QCheckBox>
+#include <QAccessible>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +91,18 @@ protected:
         TUpdateSandbox::SetSetting("Date", "1050518");
     }
     TUpdateOptions Options() const { return {sandbox.ProgramDir(), "", sandbox.ProgramDir() + "update"}; }
+    // The window of a run that finds the installed version current, shown
+    // until the run is done.
+    std::unique_ptr<TfrmUpdateMain> RunFindingNothingNew() {
+        TUpdateSandbox::SetSetting("Version", "105");
+        TUpdateSandbox::SetSetting("Date", "1060601");
+        server.Queue(UpdateListPath,
+                     TScriptedReply::Text(List(Item(server.BaseURL(), "a.dat", "/files/a.dat", "D"))));
+        auto form = std::make_unique<TfrmUpdateMain>(Options());
+        ShowActive(*form);
+        EXPECT_TRUE(WaitUntil([&] { return form->Run().Finished(); }));
+        return form;
+    }
 
     TUpdateSandbox sandbox;
     ScopedPumpingUserInterface ui;
@@ -140,12 +154,9 @@ TEST_F(UpdateWindowTest, ShowsTheRunWhileItDownloadsAndWhenItIsDone) {
 
 // A run that downloads nothing leaves the bar empty, not busy.
 TEST_F(UpdateWindowTest, TheBarStaysEmptyWhenNothingIsDownloaded) {
-    TUpdateSandbox::SetSetting("Version", "105");
-    TUpdateSandbox::SetSetting("Date", "1060601");
-    server.Queue(UpdateListPath, TScriptedReply::Text(List(Item(server.BaseURL(), "a.dat", "/files/a.dat", "D"))));
-    TfrmUpdateMain form(Options());
-    ShowActive(form);
-    ASSERT_TRUE(WaitUntil([&] { return form.Run().Finished(); }));
+    std::unique_ptr<TfrmUpdateMain> shown = RunFindingNothingNew();
+    TfrmUpdateMain& form = *shown;
+    ASSERT_TRUE(form.Run().Finished());
     EXPECT_EQ(LogTexts(*Named<QTableWidget>(form, "vleLog")).back(), "目前版本與最新版本相同！");
     const QProgressBar* bar = Named<QProgressBar>(form, "pbDownloadStatus");
     EXPECT_GT(bar->maximum(), bar->minimum());
@@ -280,6 +291,43 @@ TEST_F(UpdateWindowTest, TheHiddenMaintenancePagesDoWhatTheirControlsSay) {
     form.Run().HTTPGet1.GetString(); // nothing queued any more: the server answers 500
     EXPECT_NE(ui->messages.back().text, "hello");
     EXPECT_FALSE(ui->messages.back().text.empty());
+}
+
+// The keyboard leaves the log by each of the Tab keys, and a screen reader
+// meets a named window and a named log.
+TEST_F(UpdateWindowTest, EveryTabKeyLeavesTheLogAndTheWindowIsNamed) {
+    std::unique_ptr<TfrmUpdateMain> shown = RunFindingNothingNew();
+    TfrmUpdateMain& form = *shown;
+    ASSERT_TRUE(form.Run().Finished());
+    QTableWidget* grid = Named<QTableWidget>(form, "vleLog");
+    ASSERT_TRUE(grid);
+    ASSERT_GT(grid->rowCount(), 1);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier},
+                {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+                {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+                {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 0);
+        ASSERT_TRUE(grid->hasFocus());
+        PressShortcutKey(grid, k.key, k.modifiers);
+        // "取消下載" is off once the run is done: "結束" is the other stop.
+        EXPECT_EQ(QApplication::focusWidget(), Named<QPushButton>(form, "btnEnd"));
+        EXPECT_EQ(grid->currentRow(), 0);
+    }
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), form.windowTitle());
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->text(QAccessible::Name), "下載訊息");
 }
 
 TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
