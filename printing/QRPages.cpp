@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -363,6 +365,51 @@ void PaintPage(const TQRPage& page, QPainter& painter, double pixelsPerMm, QPoin
     painter.restore();
 }
 
+namespace {
+
+// The grey Qt's conversion gives each shade of grey, found by converting them.
+const std::array<uchar, 256>& GreyOfShades() {
+    static const std::array<uchar, 256> table = [] {
+        QImage shades(256, 1, QImage::Format_RGB32);
+        for (int v = 0; v < 256; ++v)
+            shades.setPixel(v, 0, qRgb(v, v, v));
+        const QImage grey = shades.convertToFormat(QImage::Format_Grayscale8);
+        std::array<uchar, 256> greys{};
+        std::copy_n(grey.constScanLine(0), greys.size(), greys.begin());
+        return greys;
+    }();
+    return table;
+}
+
+// A colour page made grey as convertToFormat makes it, without its cost for
+// the shades of grey a printed page mostly holds: those go through the
+// table; a row with any other colour is converted by Qt.
+QImage GreyOf(const QImage& colour) {
+    QImage grey(colour.size(), QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(colour.dotsPerMeterX());
+    grey.setDotsPerMeterY(colour.dotsPerMeterY());
+    const std::array<uchar, 256>& shades = GreyOfShades();
+    const int width = colour.width();
+    for (int y = 0; y < colour.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        int x = 0;
+        for (; x < width; ++x) {
+            const uint blue = qBlue(in[x]);
+            if (qRed(in[x]) != int(blue) || qGreen(in[x]) != int(blue))
+                break;
+            out[x] = shades[blue];
+        }
+        if (x < width) {
+            const QImage row = colour.copy(0, y, width, 1).convertToFormat(QImage::Format_Grayscale8);
+            std::copy_n(row.constScanLine(0), width, out);
+        }
+    }
+    return grey;
+}
+
+} // namespace
+
 QImage RenderPage(const TQRPage& page, double dpi, QImage::Format format) {
     const double pixelsPerMm = dpi / 25.4;
     QImage image(std::max(1, int(std::lround(page.size.width() * pixelsPerMm))),
@@ -374,6 +421,8 @@ QImage RenderPage(const TQRPage& page, double dpi, QImage::Format format) {
         QPainter painter(&image);
         PaintPage(page, painter, pixelsPerMm);
     }
+    if (format == QImage::Format_Grayscale8)
+        return GreyOf(image);
     return format == image.format() ? image : image.convertToFormat(format);
 }
 
