@@ -12,6 +12,8 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libzxing-dev libcpp-httplib-dev libbenchmark-dev
     poppler-utils qpdf softhsm2 opensc socat xvfb xauth
+    # instruction counts of the benchmarks (callgrind)
+    valgrind
     # fonts for Chinese text: Ming and sans faces, the kaishu face of the payment slip
     fonts-noto-cjk fonts-arphic-ukai
 )
