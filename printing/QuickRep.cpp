@@ -51,8 +51,9 @@ private:
 // font engines, for its whole life: past the application object, whose
 // fonts must not be let go after it.
 const TTextMeasure& MeasureOf(const QFont& font) {
-    thread_local auto* measures = new std::map<QString, std::unique_ptr<TTextMeasure>>;
-    std::unique_ptr<TTextMeasure>& measure = (*measures)[font.key()];
+    // Ordered by QFont's own comparison of the font's properties.
+    thread_local auto* measures = new std::map<QFont, std::unique_ptr<TTextMeasure>>;
+    std::unique_ptr<TTextMeasure>& measure = (*measures)[font];
     if (!measure)
         measure = std::make_unique<TTextMeasure>(font);
     return *measure;
