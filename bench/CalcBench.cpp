@@ -3,6 +3,7 @@
 // input as a keystroke makes it: the first salary alternates between two
 // amounts.
 #include "bench/BenchProgramFolder.h"
+#include "bench/CountedWork.h"
 #include "returndata/CalcDriver.h"
 #include "returndata/ZVRDataModule.h"
 #include "returndata/tests/Household.h"
@@ -18,6 +19,7 @@ template <typename Build> void Recompute(benchmark::State& state, Build build) {
     build(home);
     RecalculateFully(dm);
     bool raised = false;
+    TCountedWork counted;
     for (auto _ : state) {
         state.PauseTiming();
         dm.mpIncom.Locate({"INCM_CODE0", "INCM_CODE1"}, {"1", "1"}, true);
@@ -28,7 +30,9 @@ template <typename Build> void Recompute(benchmark::State& state, Build build) {
         dm.mpIncom.Post();
         raised = !raised;
         state.ResumeTiming();
+        counted.Begin();
         RecalculateFully(dm);
+        counted.End();
         benchmark::DoNotOptimize(dm.mpCalcAll.GetFieldAsString("Pay"));
     }
     state.counters["income items"] = dm.mpIncom.GetRecordCount();
@@ -38,11 +42,11 @@ template <typename Build> void Recompute(benchmark::State& state, Build build) {
 void BM_RecalculateLargeHousehold(benchmark::State& state) {
     Recompute(state, [](THousehold& home) { home.LargeHousehold(); });
 }
-BENCHMARK(BM_RecalculateLargeHousehold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalculateLargeHousehold)->Apply(CountAfterWarmUp)->Unit(benchmark::kMicrosecond);
 
 void BM_RecalculateSingleTaxpayer(benchmark::State& state) {
     Recompute(state, [](THousehold& home) { home.SingleTaxpayer(); });
 }
-BENCHMARK(BM_RecalculateSingleTaxpayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalculateSingleTaxpayer)->Apply(CountAfterWarmUp)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // the first creation in a fresh process, the one a user meets at start-up,
 // and a repeated one.
 #include "bench/BenchProgramFolder.h"
+#include "bench/CountedWork.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <benchmark/benchmark.h>
@@ -23,10 +24,13 @@ double FirstCreationSeconds() {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
+        TCountedWork counted(0);
+        counted.Begin();
         const auto start = std::chrono::steady_clock::now();
         double seconds = -1;
         {
             TdmZVRMain module;
+            counted.End();
             if (module.mpCodeIncom1.GetRecordCount() > 0)
                 seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
@@ -58,18 +62,21 @@ void BM_CreateDataModuleFirstTime(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_CreateDataModuleFirstTime)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDataModuleFirstTime)->Apply(CountFirstRun)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CreateDataModule(benchmark::State& state) {
     TBenchProgramFolder folder("zvr-bench");
     int64_t codeRecords = 0;
+    TCountedWork counted;
     for (auto _ : state) {
+        counted.Begin();
         TdmZVRMain module;
+        counted.End();
         codeRecords = module.mpCodeIncom1.GetRecordCount();
         benchmark::DoNotOptimize(codeRecords);
     }
     state.counters["Incom1 records"] = static_cast<double>(codeRecords);
 }
-BENCHMARK(BM_CreateDataModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDataModule)->Apply(CountAfterWarmUp)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 // page (its checks, the write-back and the recomputation) and entering the
 // income page (the page checks of the gate, the re-read panels), and back.
 #include "bench/BenchProgramFolder.h"
+#include "bench/CountedWork.h"
 #include "helpers/Cp950.h"
 #include "helpers/ScriptedUserInterface.h"
 #include "helpers/ZVRFolders.h"
@@ -84,16 +85,21 @@ void PageChanges(benchmark::State& state, const std::string& name, bool timeBack
         TfrmZVRMain form(*dm);
         form.show();
         int refused = 0;
+        TCountedWork counted;
         for (auto _ : state) {
+            counted.Begin();
             if (!form.SelectPage(pgPage2))
                 ++refused;
-            if (!timeBack)
+            if (!timeBack) {
+                counted.End();
                 state.PauseTiming();
+            }
             if (!form.SelectPage(pgPage0))
                 ++refused;
             ui->messages.clear();
             if (!timeBack)
                 state.ResumeTiming();
+            counted.End();
         }
         state.counters["income items"] = static_cast<double>(dm->mpIncom.GetRecordCount());
         state.counters["refused"] = refused;
@@ -101,14 +107,14 @@ void PageChanges(benchmark::State& state, const std::string& name, bool timeBack
 }
 
 void BM_PageChangeLargeHousehold(benchmark::State& state) { PageChanges(state, "zvr-window-bench", true); }
-BENCHMARK(BM_PageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageChangeLargeHousehold)->Apply(CountAfterWarmUp)->Unit(benchmark::kMillisecond);
 
 // One page change as the user meets it: leaving the basic page for the
 // income page.
 void BM_OnePageChangeLargeHousehold(benchmark::State& state) {
     PageChanges(state, "zvr-one-change-bench", false);
 }
-BENCHMARK(BM_OnePageChangeLargeHousehold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePageChangeLargeHousehold)->Apply(CountAfterWarmUp)->Unit(benchmark::kMillisecond);
 
 // A format change on the income page showing the large household: the
 // layout rules, the caption table and the amounts of a revenue typed after it.

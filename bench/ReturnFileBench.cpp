@@ -4,6 +4,7 @@
 // interchange format; and the save and open of the data file of the large
 // household as the user meets them (sealed, compressed and encrypted).
 #include "BenchProgramFolder.h"
+#include "CountedWork.h"
 #include "exchange/ZVRIO.h"
 #include "exchange/ZVRIODataModule_87.h"
 #include "helpers/Cp950.h"
@@ -245,8 +246,11 @@ struct TBenchDataFile {
 
 void BM_SaveLargeHouseholdDataFile(benchmark::State& state) {
     TBenchDataFile b;
+    TCountedWork counted;
     for (auto _ : state) {
+        counted.Begin();
         bool saved = SaveReturnFile(b.module, b.path);
+        counted.End();
         benchmark::DoNotOptimize(saved);
         if (!saved)
             state.SkipWithError("the data file was not saved");
@@ -254,21 +258,24 @@ void BM_SaveLargeHouseholdDataFile(benchmark::State& state) {
     state.counters["income items"] = b.module.mpIncom.GetRecordCount();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(b.path));
 }
-BENCHMARK(BM_SaveLargeHouseholdDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeHouseholdDataFile)->Apply(CountAfterWarmUp)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeHouseholdDataFile(benchmark::State& state) {
     TBenchDataFile b;
     if (!SaveReturnFile(b.module, b.path))
         state.SkipWithError("the data file was not saved");
+    TCountedWork counted;
     for (auto _ : state) {
         b.ui->passwordAnswers = {std::string(TBenchDataFile::Password)};
+        counted.Begin();
         bool opened = OpenReturnFile(b.module, b.path);
+        counted.End();
         benchmark::DoNotOptimize(opened);
         if (!opened)
             state.SkipWithError("the data file was not opened");
     }
     state.counters["income items"] = b.module.mpIncom.GetRecordCount();
 }
-BENCHMARK(BM_OpenLargeHouseholdDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargeHouseholdDataFile)->Apply(CountAfterWarmUp)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "mainwindow/PageControl.h"
 
 #include "recordmodel/widgets/AccessibleCaptions.h"
+#include "recordmodel/widgets/JDBGrid.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -8,6 +9,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,19 @@ const char* const kTabStyle = "QPushButton { border: 1px solid #7f9db9; border-r
                               "QPushButton:hover { background: #dbe8f8; }";
 
 } // namespace
+
+void TDisabledWidgets::Disable(QWidget* widget) {
+    if (!widget || !widget->isEnabled())
+        return;
+    widget->setEnabled(false);
+    widgets_.emplace_back(widget);
+}
+
+void TDisabledWidgets::EnableAll() {
+    for (const QPointer<QWidget>& widget : std::exchange(widgets_, {}))
+        if (widget)
+            widget->setEnabled(true);
+}
 
 TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
     tabBar_ = new QWidget(this);
@@ -50,6 +66,7 @@ void TPageControl::BindKeys() {
     for (const auto& binding : bindings) {
         auto* shortcut = new QShortcut(binding.keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcuts_.push_back(shortcut);
         const int step = binding.step;
         connect(shortcut, &QShortcut::activated, this, [this, step] { SelectNeighbour(step); });
     }
@@ -105,6 +122,20 @@ void TPageControl::SetActivePageSilently(int index) {
     active_ = index;
     stack_->setCurrentIndex(index);
     ShowActiveTab();
+    if (busy_)
+        busyDisabled_.Disable(ActivePage());
+}
+
+void TPageControl::SetBusy(bool busy) {
+    busy_ = busy;
+    for (QShortcut* shortcut : shortcuts_)
+        shortcut->setEnabled(!busy);
+    if (!busy) {
+        busyDisabled_.EnableAll();
+        return;
+    }
+    busyDisabled_.Disable(tabBar_);
+    busyDisabled_.Disable(ActivePage());
 }
 
 bool TPageControl::SelectPage(int index) {
@@ -112,6 +143,9 @@ bool TPageControl::SelectPage(int index) {
         ShowActiveTab();
         return false;
     }
+    // The grids of the pages read their rows once a change, however often
+    // leaving one page and entering the other reset their panels.
+    TJDBGrid::TRefreshBatch rows;
     bool allow = true;
     emit changing(allow);
     if (!allow) {

@@ -4,13 +4,26 @@
 // widget it asks before a change (changing(allow), which may refuse) and
 // tells after it (changed()); a page can also be made active without either.
 // Page indexes count every page; tab indexes only the pages whose tab shows.
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
+class QShortcut;
 class QStackedWidget;
+
+// Widgets disabled for a while: those it disabled are enabled again, those
+// that were disabled already stay so.
+class TDisabledWidgets {
+public:
+    void Disable(QWidget* widget);
+    void EnableAll();
+
+private:
+    std::vector<QPointer<QWidget>> widgets_;
+};
 
 class TPageControl : public QWidget {
     Q_OBJECT
@@ -44,6 +57,11 @@ public:
     int TabIndexOf(int index) const;
     QAbstractButton* TabButton(int index) const;
 
+    // A busy control takes no input: its tab row, its keys and the page
+    // shown are disabled, and a page shown while it is busy as well; the
+    // other pages are not touched, as nothing reaches a page not shown.
+    void SetBusy(bool busy);
+
     QSize sizeHint() const override;
 
 signals:
@@ -70,4 +88,7 @@ private:
     QButtonGroup* group_;
     std::vector<TPage> pages_;
     int active_ = -1;
+    std::vector<QShortcut*> shortcuts_;
+    bool busy_ = false;
+    TDisabledWidgets busyDisabled_;
 };

@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 std::string RebuyData;
 int DrugServiceIncome = 0;
@@ -381,9 +382,12 @@ void TfrmZVRMain::FormCreate() {
     DisablePanels();
     ApplicationTitle = kAppTitle;
     busy_ = false;
+    // With the controls a page change and the person lists look up each time.
     static const char* const kNames[] = {"edtUpdateDate",       "jdbdRehouse_REBUY_YR", "jdbdRehouse_SALE_YR",
                                          "cedtBasic_TAX_PAYER", "cedtBasic_SPOUS",      "cedtBasic_ADDR",
-                                         "cedtBasic_COMU_ADDR", "cedtDepnt_NM"};
+                                         "cedtBasic_COMU_ADDR", "cedtDepnt_NM",         "cedtBasic_IDN",
+                                         "cedtBasic_SPOUS_IDN", "cedtBasic_BIRTH",      "cjdb_SECU_CODE0",
+                                         "TntInvest_IDN",       "cjdbInvest_IDN"};
     for (const char* name : kNames)
         controlNameList_[name] = Control(name);
 }
@@ -473,11 +477,14 @@ void TfrmZVRMain::SetBusy(bool value) {
         focusBeforeBusy = focusWidget();
     busy_ = value;
     // Only the window's own area is disabled: message boxes are windows of
-    // their own and stay usable while it is busy. The pending events run
-    // after the change: a click the user made once the work was done
+    // their own and stay usable while it is busy. Of the pages only the one
+    // shown is: the others take no input while it shows. The pending events
+    // run after the change: a click the user made once the work was done
     // reaches the window enabled again, and one made before the work began
     // runs no command inside it.
-    centralWidget()->setEnabled(!value);
+    pgcMain->SetBusy(value);
+    pnlTop->setEnabled(!value);
+    pnlControl->setEnabled(!value);
     if (!value) {
         QPointer<QWidget> had = focusBeforeBusy;
         focusBeforeBusy = nullptr;
@@ -487,15 +494,50 @@ void TfrmZVRMain::SetBusy(bool value) {
     UI().ProcessPendingEvents();
 }
 
+namespace {
+
+// The panels bound to the module's sets besides the switched ones, their
+// notices held: the computation moves through and posts to its sets, and
+// each notice would read a panel again. A panel whose notices are held
+// already stays as its holder left it.
+std::vector<QPointer<TJDBMemoryParsingPanel>> HoldBoundPanels(
+    const TdmZVRMain& dm, const std::vector<TJDBMemoryParsingPanel*>& switched) {
+    std::vector<QPointer<TJDBMemoryParsingPanel>> held;
+    for (const TModuleRecordSet& record : dm.RecordSets()) {
+        auto* panel = dynamic_cast<TJDBMemoryParsingPanel*>(record.set->BoundPanel());
+        if (!panel || panel->NotifyDisabled() || std::find(switched.begin(), switched.end(), panel) != switched.end())
+            continue;
+        panel->DBDisableNotify();
+        held.emplace_back(panel);
+    }
+    return held;
+}
+
+// The held panels read once, as the last notices would have left them.
+void RefreshHeldPanels(const std::vector<QPointer<TJDBMemoryParsingPanel>>& held) {
+    for (const QPointer<TJDBMemoryParsingPanel>& panel : held) {
+        if (!panel)
+            continue;
+        panel->DBEnableNotify();
+        panel->ResetData();
+        panel->RefreshState();
+    }
+}
+
+} // namespace
+
 void TfrmZVRMain::Recalculate() {
     DisablePanels();
+    const std::vector<QPointer<TJDBMemoryParsingPanel>> held = HoldBoundPanels(dm_, switchedPanels_);
     try {
         RecalculateFully(dm_);
     } catch (...) {
         EnablePanels();
+        RefreshHeldPanels(held);
         throw;
     }
     EnablePanels();
+    RefreshHeldPanels(held);
     if (LoginMode != LoginMode2D)
         pgcMain->SetTabVisible(pgPage10, AnyReportCopyExists(dm_, PrnDataDir));
     mpnlHint->ResetData();
@@ -532,8 +574,8 @@ void TfrmZVRMain::mpnlActionSuccess(TJDBKernel* sender, int stateType) {
         sender->ResetData();
         UI().ProcessPendingEvents();
     }
-    auto* investNames = Control<QComboBox>("TntInvest_IDN");
-    auto* investCodes = Control<TJDBCodeComboBox>("cjdbInvest_IDN");
+    auto* investNames = qobject_cast<QComboBox*>(NamedControl("TntInvest_IDN"));
+    auto* investCodes = qobject_cast<TJDBCodeComboBox*>(NamedControl("cjdbInvest_IDN"));
     if (investNames && investCodes)
         investNames->setCurrentIndex(investCodes->NamePart()->currentIndex());
 }
@@ -747,7 +789,7 @@ void TfrmZVRMain::ShowFailure(const std::exception& e) { ShowMsgError(e.what());
 void TfrmZVRMain::pgcMainChange() {
     SetBusy(true);
     MainlandPageActive = false;
-    if (QWidget* secuCode = Control("cjdb_SECU_CODE0"))
+    if (QWidget* secuCode = NamedControl("cjdb_SECU_CODE0"))
         secuCode->setProperty("Tag", 1);
     bool entered = false;
     try {
@@ -947,11 +989,38 @@ void TfrmZVRMain::FocusAndComplete(int page) {
 
 // ---- leaving a page ----
 
+namespace {
+
+// The named controls under a widget, found in one walk of it; a name not
+// under it is looked for in the whole window.
+class TNamedControls {
+public:
+    TNamedControls(const QWidget* root, const QWidget* window) : window_(window) {
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty())
+                byName_.emplace(w->objectName(), w);
+    }
+    template <class T> T* Find(const char* name) const {
+        auto it = byName_.find(QString::fromLatin1(name));
+        if (it != byName_.end())
+            if (auto* found = qobject_cast<T*>(it->second))
+                return found;
+        return window_->findChild<T*>(QString::fromLatin1(name));
+    }
+
+private:
+    const QWidget* window_;
+    std::unordered_map<QString, QWidget*> byName_;
+};
+
+} // namespace
+
 TBasicPageValues TfrmZVRMain::ReadBasicPageValues() const {
     TBasicPageValues v;
     TMemoryParsing& basic = dm_.mpBasic;
-    auto unicode = [this](const char* name, const std::string& fallback) {
-        if (auto* edit = Control<QLineEdit>(name); edit && !qobject_cast<TJDBEdit*>(edit))
+    const TNamedControls page(pages_[pgPage0], this);
+    auto unicode = [&page](const char* name, const std::string& fallback) {
+        if (auto* edit = page.Find<QLineEdit>(name); edit && !qobject_cast<TJDBEdit*>(edit))
             return edit->text().toStdString();
         return Cp950ToUtf8(fallback);
     };
@@ -959,8 +1028,8 @@ TBasicPageValues TfrmZVRMain::ReadBasicPageValues() const {
     v.teSpousNM = unicode("teSpousNM", basic.GetFieldAsString("SPOUS"));
     v.teADDR = unicode("teADDR", basic.GetFieldAsString("ADDR"));
     v.teCOMU_ADDR = unicode("teCOMU_ADDR", basic.GetFieldAsString("COMU_ADDR"));
-    auto bound = [this, &basic](const char* name, const char* field) {
-        if (auto* edit = Control<TJDBEdit>(name))
+    auto bound = [&page, &basic](const char* name, const char* field) {
+        if (auto* edit = page.Find<TJDBEdit>(name))
             return edit->Text();
         return basic.GetFieldAsString(field);
     };
@@ -973,19 +1042,19 @@ TBasicPageValues TfrmZVRMain::ReadBasicPageValues() const {
     v.TEL_N1 = bound("cedtBasic_TEL_N1", "TEL_N");
     // The birth year: the editor shows it without the era's "-".
     v.BIRTH = bound("cedtBasic_BIRTH", "BIRTH");
-    if (auto* era = Control<QComboBox>("cbxBIRTH_TYPE"))
+    if (auto* era = page.Find<QComboBox>("cbxBIRTH_TYPE"))
         v.birthType = era->currentIndex();
     else
         v.birthType = !v.BIRTH.empty() && v.BIRTH.front() == '-' ? 1 : 0;
     if (!v.BIRTH.empty() && v.BIRTH.front() == '-')
         v.BIRTH.erase(0, 1);
-    if (auto* box = Control<QCheckBox>("jdbcFLG_LAW_SEPARATE"))
+    if (auto* box = page.Find<QCheckBox>("jdbcFLG_LAW_SEPARATE"))
         v.flgLawSeparate = box->isChecked();
-    if (auto* box = Control<QCheckBox>("jdbcFLG_YN_SEPARATE"))
+    if (auto* box = page.Find<QCheckBox>("jdbcFLG_YN_SEPARATE"))
         v.flgYNSeparate = box->isChecked();
-    auto* date = Control<TCustomDateEdit>("edtUpdateDate");
+    auto* date = page.Find<TCustomDateEdit>("edtUpdateDate");
     v.updateDateShown = date && date->isVisibleTo(this);
-    if (auto* box = Control<QCheckBox>("cbUpdate"))
+    if (auto* box = page.Find<QCheckBox>("cbUpdate"))
         v.updateChecked = box->isChecked();
     if (date)
         v.updateDateText = date->GetDateText();
@@ -1045,7 +1114,7 @@ bool TfrmZVRMain::LeavePage(int page) {
     switch (page) {
     case pgPage0: {
         // An empty birth year fails the age rule; the panel's check names it.
-        if (auto* birth = Control<TJDBEdit>("cedtBasic_BIRTH"))
+        if (auto* birth = qobject_cast<TJDBEdit*>(NamedControl("cedtBasic_BIRTH")))
             birth->CheckEmpty = true;
         const TLeaveResult result = BasicPageLeavingRules(
             ReadBasicPageValues(), dm_.mpCodeCmpIDN, [this] { return mpnlBasic->CheckData(); }, Today());

@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -363,12 +365,95 @@ void PaintPage(const TQRPage& page, QPainter& painter, double pixelsPerMm, QPoin
     painter.restore();
 }
 
+namespace {
+
+// The grey Qt's conversion gives each shade of grey, found by converting them.
+const std::array<uchar, 256>& GreyOfShades() {
+    static const std::array<uchar, 256> table = [] {
+        QImage shades(256, 1, QImage::Format_RGB32);
+        for (int v = 0; v < 256; ++v)
+            shades.setPixel(v, 0, qRgb(v, v, v));
+        const QImage grey = shades.convertToFormat(QImage::Format_Grayscale8);
+        std::array<uchar, 256> greys{};
+        std::copy_n(grey.constScanLine(0), greys.size(), greys.begin());
+        return greys;
+    }();
+    return table;
+}
+
+// Rows of a colour image made grey as convertToFormat makes them, without its
+// cost for the shades of grey a printed page mostly holds: those go through
+// the table; a row with any other colour is converted by Qt.
+void MakeRowsGrey(const QImage& colour, int first, int rows, QImage& grey, int top) {
+    const std::array<uchar, 256>& shades = GreyOfShades();
+    const int width = colour.width();
+    for (int y = 0; y < rows; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(first + y));
+        uchar* out = grey.scanLine(top + y);
+        int x = 0;
+        for (; x < width; ++x) {
+            const uint blue = qBlue(in[x]);
+            if (qRed(in[x]) != int(blue) || qGreen(in[x]) != int(blue))
+                break;
+            out[x] = shades[blue];
+        }
+        if (x < width) {
+            const QImage row = colour.copy(0, first + y, width, 1).convertToFormat(QImage::Format_Grayscale8);
+            std::copy_n(row.constScanLine(0), width, out);
+        }
+    }
+}
+
+// A grey page is painted in colour a strip of rows at a time, each made grey
+// before the next is painted: a whole colour page at 300 dpi takes 35 MB.
+constexpr int GreyStripRows = 256;
+
+// The rows a strip is painted with above its own: the height of the page's
+// tallest text, picture or drawing. What reaches into a strip from above is
+// then painted whole, at a place below the strip's top as on the whole page
+// (text placed above a device's top lands a pixel off).
+int StripOverhang(const TQRPage& page, double pixelsPerMm) {
+    double tallest = 0;
+    for (const TQROp& op : page.ops)
+        if (op.kind == TQROp::Text || op.kind == TQROp::Image || op.kind == TQROp::Drawing)
+            tallest = std::max(tallest, std::abs(op.rect.height()));
+    return int(std::ceil(tallest * pixelsPerMm)) + 2;
+}
+
+QImage PaintGrey(const TQRPage& page, QSize size, double pixelsPerMm, int dotsPerMeter) {
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(dotsPerMeter);
+    grey.setDotsPerMeterY(dotsPerMeter);
+    const int rows = std::min(GreyStripRows, size.height());
+    const int overhang = std::min(StripOverhang(page, pixelsPerMm), size.height());
+    QImage strip(size.width(), overhang + rows, QImage::Format_RGB32);
+    strip.setDotsPerMeterX(dotsPerMeter);
+    strip.setDotsPerMeterY(dotsPerMeter);
+    for (int top = 0; top < size.height(); top += rows) {
+        // The page's row top - above is the strip's first.
+        const int above = std::min(overhang, top);
+        strip.fill(Qt::white);
+        {
+            QPainter painter(&strip);
+            PaintPage(page, painter, pixelsPerMm, QPointF(0, above - top));
+        }
+        MakeRowsGrey(strip, above, std::min(rows, size.height() - top), grey, top);
+    }
+    return grey;
+}
+
+} // namespace
+
 QImage RenderPage(const TQRPage& page, double dpi, QImage::Format format) {
     const double pixelsPerMm = dpi / 25.4;
-    QImage image(std::max(1, int(std::lround(page.size.width() * pixelsPerMm))),
-                 std::max(1, int(std::lround(page.size.height() * pixelsPerMm))), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(std::lround(pixelsPerMm * 1000)));
-    image.setDotsPerMeterY(int(std::lround(pixelsPerMm * 1000)));
+    const QSize size(std::max(1, int(std::lround(page.size.width() * pixelsPerMm))),
+                     std::max(1, int(std::lround(page.size.height() * pixelsPerMm))));
+    const int dotsPerMeter = int(std::lround(pixelsPerMm * 1000));
+    if (format == QImage::Format_Grayscale8)
+        return PaintGrey(page, size, pixelsPerMm, dotsPerMeter);
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     {
         QPainter painter(&image);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 int ReportPageNo = 0;
 int ReportPageTotal = 0;
@@ -44,6 +45,19 @@ public:
 private:
     QFontMetricsF metrics_;
 };
+
+// The measure of a font, made once for every label printed in it: making
+// one loads the font's engine. Each thread keeps its own, as it keeps its
+// font engines, for its whole life: past the application object, whose
+// fonts must not be let go after it.
+const TTextMeasure& MeasureOf(const QFont& font) {
+    // Ordered by QFont's own comparison of the font's properties.
+    thread_local auto* measures = new std::map<QFont, std::unique_ptr<TTextMeasure>>;
+    std::unique_ptr<TTextMeasure>& measure = (*measures)[font];
+    if (!measure)
+        measure = std::make_unique<TTextMeasure>(font);
+    return *measure;
+}
 
 // Length of the character (one or two UTF-16 units) at i.
 int CharLength(const QString& text, int i) {
@@ -119,7 +133,7 @@ double TQRLabel::PrepareLines(const TQRPrintContext& context) {
     std::string value = PrintValue(context);
     if (OnPrint)
         OnPrint(*this, value);
-    const TTextMeasure measure(Font);
+    const TTextMeasure& measure = MeasureOf(Font);
     const QString text = QString::fromStdString(value);
     lines_ = QStringList();
     if (!text.isEmpty())
@@ -132,7 +146,7 @@ void TQRLabel::Layout(const TQRPrintContext& context, TQRLaidOut& out) {
         PrepareLines(context);
     QStringList lines = std::move(*lines_);
     lines_.reset();
-    const TTextMeasure measure(Font);
+    const TTextMeasure& measure = MeasureOf(Font);
     const double lineHeight = measure.LineHeight();
     double height = Bounds.height();
     if (AutoStretch)

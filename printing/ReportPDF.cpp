@@ -13,7 +13,7 @@
 
 namespace {
 
-void MakeImagesGrey(QPDF& pdf, const std::vector<std::string>& greyPages) {
+void MakeImagesGrey(QPDF& pdf, const std::vector<TGreyPageImage>& greyPages) {
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.size() != greyPages.size())
         throw Exception("PDF pages do not match the report");
@@ -22,9 +22,12 @@ void MakeImagesGrey(QPDF& pdf, const std::vector<std::string>& greyPages) {
         if (images.size() != 1)
             throw Exception("PDF page does not hold one image");
         QPDFObjectHandle image = images.begin()->second;
-        image.replaceStreamData(greyPages[i], QPDFObjectHandle::newName("/FlateDecode"),
+        const TGreyPageImage& grey = greyPages[i];
+        image.replaceStreamData(grey.rows, QPDFObjectHandle::newName("/FlateDecode"),
                                 QPDFObjectHandle::newNull());
         QPDFObjectHandle dict = image.getDict();
+        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(grey.width));
+        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(grey.height));
         dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
         dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
         for (const char* key : {"/SMask", "/Decode", "/Mask", "/Interpolate"})
@@ -34,7 +37,7 @@ void MakeImagesGrey(QPDF& pdf, const std::vector<std::string>& greyPages) {
 
 } // namespace
 
-std::string FinishImagePDF(std::string_view plain, const std::vector<std::string>& greyPages,
+std::string FinishImagePDF(std::string_view plain, const std::vector<TGreyPageImage>& greyPages,
                            const std::string& password) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);

@@ -7,10 +7,18 @@
 #include <string_view>
 #include <vector>
 
-// The PDF with the image of page i replaced by greyPages[i] (the deflated
-// rows of an 8-bit grey image of the same size: DeviceGray, lossless) and,
+// A page's picture: its size in pixels and the deflated rows of its 8-bit
+// grey image.
+struct TGreyPageImage {
+    int width = 0;
+    int height = 0;
+    std::string rows;
+};
+
+// The PDF with the image of page i replaced by greyPages[i] (DeviceGray,
+// lossless, in the place the image took on the page) and,
 // with a password, enciphered with AES-256 (revision 6): the password opens
 // the file and owns it; printing stays allowed, changes and copying out do
 // not. Exception when the PDF does not hold one image a page.
-std::string FinishImagePDF(std::string_view pdf, const std::vector<std::string>& greyPages,
+std::string FinishImagePDF(std::string_view pdf, const std::vector<TGreyPageImage>& greyPages,
                            const std::string& password);

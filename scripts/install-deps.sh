@@ -14,6 +14,8 @@ PACKAGES=(
     poppler-utils qpdf softhsm2 opensc socat xvfb xauth
     # a window manager that frames the windows of the screen-fit flow
     openbox
+    # instruction counts of the benchmarks (callgrind)
+    valgrind
     # fonts for Chinese text: Ming and sans faces, the kaishu face of the payment slip
     fonts-noto-cjk fonts-arphic-ukai
 )

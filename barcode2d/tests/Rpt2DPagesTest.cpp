@@ -56,6 +56,17 @@ std::vector<std::string> SymbolsInside(const QImage& page, const QRectF& area, d
     return ReadPDF417Symbols(page.copy(QRectF(area.topLeft() * k, area.bottomRight() * k).toAlignedRect()));
 }
 
+// The pixels in which two grey images of one size differ; -1 when their sizes do.
+int DifferentGreyPixels(const QImage& expected, const QImage& actual) {
+    if (expected.size() != actual.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            count += expected.constScanLine(y)[x] != actual.constScanLine(y)[x];
+    return count;
+}
+
 // The text printed by the page header's item on the page.
 std::string HeaderText(const TQuickRep& report, const TQRPage& page, const char* item) {
     const TQRPrintable* found = report.Bands().front()->FindItem(item);
@@ -170,6 +181,17 @@ TEST_F(Rpt2DPagesTest, TheAttachmentPageAtTheLargestDataIsOnePageWithBothSymbols
     const auto [pages, code] = RunCommand("qpdf --password=Attach2017 --show-npages '" + pdf + "'");
     EXPECT_EQ(code, 0) << pages;
     EXPECT_EQ(pages, "1\n");
+    // The PDF's page image is the page painted in colour and made grey, and
+    // both symbols read from it.
+    const std::string prefix = (folder.path() / "page").string();
+    const auto [listed, extracted] = RunCommand("pdfimages -upw Attach2017 -png '" + pdf + "' '" + prefix + "'");
+    ASSERT_EQ(extracted, 0) << listed;
+    const QImage inPDF = QImage(QString::fromStdString(prefix + "-000.png")).convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(DifferentGreyPixels(picture.convertToFormat(QImage::Format_Grayscale8), inPDF), 0);
+
+    for (auto [image, text] : {std::pair{page.QRImage1, symbols.at(0)}, {page.QRImage2, symbols.at(1)}})
+        EXPECT_THAT(SymbolsInside(inPDF, OnPage(page, *image, HeaderHeight(page), 0), 300), ::testing::ElementsAre(text))
+            << image->Name;
 }
 
 TEST_F(Rpt2DPagesTest, TheAttachmentPageOfACardPaymentWithARefundAccountOfTypeB) {

@@ -14,6 +14,7 @@
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBLabel.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "recordmodel/widgets/JDBWarn.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -393,19 +395,34 @@ TEST_F(MainWindowTest, ReceiptTabFollowsTheSavedReportCopies) {
     }
 }
 
+// A busy window takes no input in its area: the page shown, the tabs and
+// the buttons are disabled, a page shown while busy as well; the pages not
+// shown are left alone, and a control disabled before stays disabled.
 TEST_F(MainWindowTest, BusyWindowDisablesItsAreaButNotItsDialogs) {
     Window();
+    QWidget* shown = form->pgcMain->ActivePage();
+    QWidget* hidden = form->pgcMain->Page(pgPage2);
+    QAbstractButton* tab = form->pgcMain->TabButton(pgPage2);
+    form->btnPriorPage->setEnabled(false);
     form->SetBusy(true);
     EXPECT_TRUE(form->Busy());
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(form->pgcMain->isEnabled());
+    EXPECT_FALSE(shown->isEnabled());
+    EXPECT_FALSE(tab->isEnabled());
+    EXPECT_FALSE(form->btnNextPage->isEnabled());
+    EXPECT_FALSE(form->imgTitle->isEnabled());
+    EXPECT_TRUE(hidden->isEnabledTo(form.get())) << "a page not shown is not touched";
     QDialog question(form.get());
     EXPECT_TRUE(question.isEnabled());
     Screenshot(*form, "busy");
+    form->ShowPageSilently(pgPage2);
+    EXPECT_FALSE(hidden->isEnabled()) << "the page shown while busy";
     form->SetBusy(true);
     form->SetBusy(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(form->pgcMain->isEnabled());
+    for (QWidget* w : {shown, hidden, static_cast<QWidget*>(tab), static_cast<QWidget*>(form->btnNextPage)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(form->btnPriorPage->isEnabled());
 }
 
 // The scripted interface, running pending events as the program's own does.
@@ -789,3 +806,69 @@ TEST_F(MainWindowTest, DeletesOfItemPanelsAskFirst) {
 }
 
 } // namespace
+
+// A page change reads the rows of the income grid once, however often the
+// panels of the page left and of the page entered reset on the way; the grid
+// then shows every income item as it is.
+TEST_F(MainWindowTest, APageChangeReadsTheIncomeGridOnce) {
+    EnterCompleteReturn();
+    for (int i = 0; i < 4; ++i)
+        AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"},
+                                       {"INCM_CODE1", "1"},
+                                       {"IDN", "A134567890"},
+                                       {"INCM_AMT", std::to_string(2001 + i)}});
+    Window();
+    auto* grid = form->findChild<TJDBGrid*>("jdbgIncom");
+    ASSERT_NE(grid, nullptr);
+    int amountColumn = -1;
+    for (int i = 0; i < int(grid->ViewFields().size()); ++i)
+        if (grid->ViewFields()[size_t(i)].JDBDataField == "INCM_AMT")
+            amountColumn = i;
+    ASSERT_GE(amountColumn, 0);
+    int reads = 0;
+    TJDBGridViewField& first = grid->ViewField(0);
+    first.OnResetData = [&reads, shown = first.OnResetData](TJDBGrid* g, const std::string& field, std::string& text) {
+        ++reads;
+        if (shown)
+            shown(g, field, text);
+    };
+    ASSERT_TRUE(form->SelectPage(pgPage2));
+    ASSERT_EQ(Active(), pgPage2);
+    const int items = module->mpIncom.GetRecordCount();
+    ASSERT_GE(items, 5);
+    EXPECT_EQ(reads, items) << "each row read once";
+    ASSERT_EQ(grid->model()->rowCount(), items);
+    std::vector<QString> amounts;
+    for (int row = 0; row < items; ++row)
+        amounts.push_back(grid->CellText(row, amountColumn));
+    EXPECT_NE(std::find(amounts.begin(), amounts.end(), QStringLiteral("2,004")), amounts.end());
+    Screenshot(*form, "income-entered");
+}
+
+// The computation moves through and posts to its sets: a panel bound to one
+// of them besides the switched ones is read once after it, with the figures
+// it left.
+TEST_F(MainWindowTest, ARecomputationReadsThePanelsOfItsSetsOnceAfterIt) {
+    EnterCompleteReturn();
+    Window();
+    auto* bound = dynamic_cast<TJDBMemoryParsingPanel*>(module->mpCalcAll.BoundPanel());
+    ASSERT_NE(bound, nullptr);
+    int resets = 0;
+    bound->AfterResetData = [&resets, shown = bound->AfterResetData](TJDBKernel* sender) {
+        ++resets;
+        if (shown)
+            shown(sender);
+    };
+    AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"}, {"INCM_AMT", "3000000"}});
+    form->Recalculate();
+    EXPECT_EQ(resets, 1) << bound->objectName().toStdString();
+    int checked = 0;
+    for (TJDBEdit* edit : bound->findChildren<TJDBEdit*>())
+        if (!edit->OnResetData && !edit->JDBDataField().empty() && module->mpCalcAll.FindField(edit->JDBDataField())) {
+            EXPECT_EQ(std::string(TrimSpaces(edit->Text())),
+                      std::string(TrimSpaces(module->mpCalcAll.GetFieldAsString(edit->JDBDataField()))))
+                << edit->JDBDataField();
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+}

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 
 using ::testing::ElementsAre;
 
@@ -349,4 +350,56 @@ TEST(QuickRep, PicturesKeepTheirAspectAndStretch) {
     EXPECT_EQ(page.ops[0].rect, QRectF(10 + 40, 10, 20, 20));
     EXPECT_EQ(page.ops[1].rect, QRectF(10, 30, 40, 8));
     EXPECT_THAT(page.Texts(), ElementsAre("王小明"));
+}
+
+// Labels are measured in their own fonts: one text in one width wraps onto
+// more lines the larger its font, its lines lie a line of that font apart,
+// and a label given another font is measured in the new one.
+TEST(QuickRep, WrappedLabelsAreMeasuredInTheirOwnFonts) {
+    const std::string text = "臺北市 中正區 忠孝西路 一段 一百號 十樓 之三";
+    TQuickRep report;
+    TQRBand& band = report.AddBand(TQRBandType::SubDetail, "band", 100);
+    QFont bold = Ming(10);
+    bold.setBold(true);
+    const QFont fonts[] = {Ming(8), Ming(10), bold, Ming(16)};
+    std::vector<TQRLabel*> labels;
+    for (const QFont& font : fonts) {
+        const double left = 45.0 * double(labels.size());
+        TQRLabel& label = band.AddLabel("label" + std::to_string(labels.size()), {left, 0, 30, 5}, font, text);
+        label.WordWrap = true;
+        label.AutoStretch = true;
+        labels.push_back(&label);
+    }
+    // The tops of each label's lines on the kept page, label by label: the
+    // labels stand side by side, 45 mm apart.
+    auto linesOf = [&report, &labels] {
+        const TQRPage& page = report.QRPrinter().pages.at(0);
+        double margin = 1e9;
+        for (const TQROp& op : page.ops)
+            if (op.kind == TQROp::Text)
+                margin = std::min(margin, op.rect.left());
+        std::vector<std::vector<double>> tops(labels.size());
+        for (const TQROp& op : page.ops)
+            if (op.kind == TQROp::Text)
+                tops.at(size_t(std::lround((op.rect.left() - margin) / 45.0))).push_back(op.rect.top());
+        return tops;
+    };
+    report.Prepare();
+    const std::vector<std::vector<double>> lines = linesOf();
+    EXPECT_LT(lines[0].size(), lines[1].size());
+    EXPECT_LT(lines[1].size(), lines[3].size());
+    EXPECT_LE(lines[1].size(), lines[2].size()) << "bold is no narrower";
+    ASSERT_GE(lines[0].size(), 2u);
+    ASSERT_GE(lines[3].size(), 2u);
+    EXPECT_LT(lines[0][1] - lines[0][0], lines[3][1] - lines[3][0]);
+
+    labels[0]->Font = Ming(16);
+    labels[3]->Font = Ming(8);
+    report.Prepare();
+    const std::vector<std::vector<double>> changed = linesOf();
+    const std::vector<double>&first = changed[0], &last = changed[3];
+    ASSERT_EQ(first.size(), lines[3].size());
+    ASSERT_EQ(last.size(), lines[0].size());
+    EXPECT_NEAR(first[1] - first[0], lines[3][1] - lines[3][0], 1e-9);
+    EXPECT_NEAR(last[1] - last[0], lines[0][1] - lines[0][0], 1e-9);
 }

@@ -88,6 +88,60 @@ TQRPreparedPages SamplePages(int count) {
     return report.QRPrinter();
 }
 
+// A page of the colours and shades a picture may bring: colour fills,
+// colour and grey bitmaps, texts and lines in colour and in grey.
+TQRPreparedPages ColourPage() {
+    TQuickRep report;
+    TQRBand& band = report.AddBand(TQRBandType::SubDetail, "band", 250);
+    const QColor colours[] = {Qt::red, Qt::darkGreen, QColor(30, 60, 200), QColor(128, 128, 128), QColor(250, 240, 10)};
+    double y = 0;
+    for (const QColor& colour : colours) {
+        auto& shape = band.Add<TQRShape>("box", QRectF(0, y, 60, 8));
+        shape.Fill = colour;
+        shape.Color = colour.darker();
+        auto& label = band.AddLabel("text", {70, y, 120, 8}, ProgramFont(QStringLiteral("細明體"), 11),
+                                    "綜合所得稅 12,345 元");
+        label.Color = colour;
+        y += 10;
+    }
+    auto& photo = band.Add<TQRImage>("photo", QRectF(0, 60, 80, 40));
+    photo.Fit = TQRImage::Stretch;
+    photo.Picture = QImage(97, 51, QImage::Format_ARGB32);
+    for (int x = 0; x < photo.Picture.width(); ++x)
+        for (int py = 0; py < photo.Picture.height(); ++py)
+            photo.Picture.setPixel(x, py, qRgba(x * 5 % 256, py * 9 % 256, (x * py) % 256, 40 + (x + py) % 216));
+    auto& grey = band.Add<TQRImage>("grey", QRectF(90, 60, 50, 30));
+    grey.Fit = TQRImage::KeepAspect;
+    grey.Picture = QImage(33, 20, QImage::Format_Grayscale8);
+    for (int x = 0; x < grey.Picture.width(); ++x)
+        for (int py = 0; py < grey.Picture.height(); ++py)
+            grey.Picture.setPixel(x, py, qRgb(x * 7, x * 7, x * 7));
+    band.Add<TQRShape>("rule", QRectF(0, 110, 190, 1), TQRShape::HorLine).Color = QColor(200, 0, 0);
+    report.Prepare();
+    return report.QRPrinter();
+}
+
+// The pixels of two grey images that differ, "" when none do.
+std::string GreyDifference(const QImage& expected, const QImage& actual) {
+    if (expected.size() != actual.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (expected.constScanLine(y)[x] != actual.constScanLine(y)[x] && count++ == 0)
+                first = {x, y};
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
+
+// A page painted in colour and then made grey, as the grey rendering must show it.
+QImage ColourMadeGrey(const TQRPage& page, double dpi) {
+    return RenderPage(page, dpi, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8);
+}
+
 class ReportOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -305,4 +359,47 @@ TEST_F(ReportOutputTest, ACancelledDialogOrSaveWritesNothing) {
     EXPECT_TRUE(FilePassword.empty());
     EXPECT_FALSE(std::filesystem::exists(data.Path("esc.pdf")));
     EXPECT_TRUE(ui->waitTexts.empty());
+}
+
+// Grey pages are what the colour page made grey shows, pixel for pixel:
+// anti-aliased glyph edges, colour fills and pictures, at print and screen
+// resolutions.
+TEST_F(ReportOutputTest, GreyPagesHoldThePixelsOfTheColourPageMadeGrey) {
+    const TQRPreparedPages sample = SamplePages(2), colour = ColourPage();
+    const std::pair<const TQRPage*, const char*> pages[] = {
+        {&sample.pages.at(0), "sample"}, {&sample.pages.at(1), "sample, second page"}, {&colour.pages.at(0), "colour"}};
+    for (auto [page, name] : pages)
+        for (double dpi : {300.0, 96.0, 150.0}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(dpi)) + " dpi");
+            const QImage grey = RenderPage(*page, dpi, QImage::Format_Grayscale8);
+            EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+            EXPECT_EQ(GreyDifference(ColourMadeGrey(*page, dpi), grey), "");
+        }
+    EXPECT_TRUE(HasContent(SaveScreenshot(RenderPage(colour.pages.at(0), 96, QImage::Format_Grayscale8),
+                                          "ReportOutput", "colour-page-grey")));
+}
+
+// The page images of the PDF are the grey pages as rendered, in size and in
+// every pixel, one image of its own a page.
+TEST_F(ReportOutputTest, PDFPageImagesAreTheRenderedGreyPages) {
+    const TQRPreparedPages sample = SamplePages(2), colour = ColourPage();
+    TQRPreparedPages pages = sample;
+    pages.pages.push_back(colour.pages.at(0));
+    const std::string pdf = data.Path("pages.pdf");
+    ASSERT_TRUE(SaveReportAsPDF(pages, pdf, "abcd1234"));
+    const std::string prefix = data.Path("image");
+    auto [out, code] = RunCommand("pdfimages -upw abcd1234 -png '" + pdf + "' '" + prefix + "'");
+    ASSERT_EQ(code, 0) << out;
+    for (size_t i = 0; i < pages.pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        char name[32];
+        std::snprintf(name, sizeof name, "-%03zu.png", i);
+        const QImage extracted(QString::fromStdString(prefix + name));
+        ASSERT_FALSE(extracted.isNull());
+        EXPECT_EQ(extracted.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(GreyDifference(RenderPage(pages.pages[i], 300, QImage::Format_Grayscale8),
+                                 extracted.convertToFormat(QImage::Format_Grayscale8)),
+                  "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(prefix + "-003.png"));
 }

@@ -1,12 +1,16 @@
 #include "recordmodel/widgets/JDBGrid.h"
 
 #include "helpers/Currency.h"
+#include "helpers/LogUtil.h"
 #include "recordmodel/widgets/JDBEditRules.h"
 #include "recordmodel/widgets/JDBText.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +35,37 @@ private:
     TJDBGrid* grid_;
 };
 
+// The batches open and the grids whose rows they left due.
+int openBatches = 0;
+std::vector<QPointer<TJDBGrid>>& DueGrids() {
+    static std::vector<QPointer<TJDBGrid>> grids;
+    return grids;
+}
+
 } // namespace
+
+TJDBGrid::TRefreshBatch::TRefreshBatch() { ++openBatches; }
+
+TJDBGrid::TRefreshBatch::~TRefreshBatch() {
+    try {
+        End();
+    } catch (const std::exception& e) {
+        AppendActionLog(std::string("表格資料讀取失敗: ") + e.what());
+    }
+}
+
+void TJDBGrid::TRefreshBatch::End() {
+    if (!std::exchange(open_, false) || --openBatches > 0)
+        return;
+    // One at a time: after a failure the others stay due for the next batch.
+    std::vector<QPointer<TJDBGrid>>& due = DueGrids();
+    while (!due.empty()) {
+        const QPointer<TJDBGrid> grid = due.front();
+        due.erase(due.begin());
+        if (grid)
+            grid->RefreshDueRows();
+    }
+}
 
 std::string GridAmountText(const std::string& fieldText) {
     std::string fixed = Currency::FromText(fieldText).value_or(Currency()).ToFixed(2);
@@ -144,8 +178,19 @@ void TJDBGrid::SetKernel(TJDBKernel* kernel) {
 }
 
 void TJDBGrid::JDBKernelMessage(TJDBKernelMessage& message) {
-    if (message.WParam == JDB_RESETDATA)
+    if (message.WParam != JDB_RESETDATA)
+        return;
+    if (openBatches == 0) {
         RefreshRows();
+    } else if (!rowsDue_) {
+        rowsDue_ = true;
+        DueGrids().emplace_back(this);
+    }
+}
+
+void TJDBGrid::RefreshDueRows() const {
+    if (rowsDue_)
+        const_cast<TJDBGrid*>(this)->RefreshRows();
 }
 
 std::vector<QString> TJDBGrid::ReadRow(int recNo, const std::vector<std::string>& fieldNames) {
@@ -168,6 +213,7 @@ std::vector<QString> TJDBGrid::ReadRow(int recNo, const std::vector<std::string>
 // Every row is read from the record bytes; the current record, its end
 // flags and the panel stay as they are (also in query mode).
 void TJDBGrid::RefreshRows() {
+    rowsDue_ = false;
     std::vector<std::vector<QString>> rows;
     int count = 0;
     if (readAllData_ && kernel_) {
@@ -190,13 +236,20 @@ void TJDBGrid::RefreshRows() {
 }
 
 void TJDBGrid::UnmarkCurrentRow() {
+    RefreshDueRows();
     unmarked_ = true;
     clearSelection();
 }
 
-bool TJDBGrid::RowMarked() const { return selectionModel()->hasSelection(); }
+bool TJDBGrid::RowMarked() const {
+    RefreshDueRows();
+    return selectionModel()->hasSelection();
+}
 
-QString TJDBGrid::CellText(int row, int column) const { return model_->Text(row, column); }
+QString TJDBGrid::CellText(int row, int column) const {
+    RefreshDueRows();
+    return model_->Text(row, column);
+}
 
 void TJDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);

@@ -76,6 +76,26 @@ public:
     void JDBKernelMessage(TJDBKernelMessage& message) override;
     void SetKernel(TJDBKernel* kernel) override;
 
+    // While a batch lives, a grid whose kernel resets reads its rows once,
+    // when the last batch ends, however often the kernel reset: a page's
+    // panels reset several times as it is entered. The grid's own calls
+    // (RefreshRows, UnmarkCurrentRow, RowMarked, CellText) read the rows
+    // first when they are due.
+    class TRefreshBatch {
+    public:
+        TRefreshBatch();
+        // Ends the batch when End did not: a failure to read rows then is logged.
+        ~TRefreshBatch();
+        TRefreshBatch(const TRefreshBatch&) = delete;
+        TRefreshBatch& operator=(const TRefreshBatch&) = delete;
+        // Ends the batch; the last one reads the due rows (and may throw as
+        // RefreshRows does). Once only.
+        void End();
+
+    private:
+        bool open_ = true;
+    };
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -91,6 +111,9 @@ private:
     std::vector<TJDBGridViewField> viewFields_;
     bool readAllData_ = true;
     bool refreshing_ = false;
+    bool rowsDue_ = false;
+    // Reads the rows now when a batch left them due.
+    void RefreshDueRows() const;
 };
 
 // A field text as an amount rounded to two decimals with thousands

@@ -58,6 +58,8 @@ public:
     void GetDBFieldNames(std::vector<std::string>& list) override;
     bool DBDisableNotify() override;
     bool DBEnableNotify() override;
+    // True while DBDisableNotify holds the record set's notices back.
+    bool NotifyDisabled() const { return ignoreNotify_; }
     std::string GetRecordFieldText(int recNo, const std::string& fieldName) override;
     // The record is decoded once for all the fields.
     std::vector<std::string> GetRecordFieldTexts(int recNo, const std::vector<std::string>& fieldNames) override;

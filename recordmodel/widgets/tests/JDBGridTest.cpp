@@ -161,3 +161,54 @@ TEST_F(Grid, WithoutReadingTheGridShowsOneEmptyRow) {
 }
 
 } // namespace
+
+// Resets of the panel while a batch lives read the grid's rows once, when
+// the batch ends, and then as the records are at its end; a grid asked for
+// its rows or told to unmark its row inside the batch reads them first, so
+// that what it does next holds; nested batches read at the outer end.
+TEST_F(Grid, ResetsInsideARefreshBatchReadTheRowsOnceAtItsEnd) {
+    std::vector<TJDBGridViewField> fields = grid->ViewFields();
+    int reads = 0;
+    fields[0].OnResetData = [&reads](TJDBGrid*, const std::string&, std::string&) { ++reads; };
+    grid->SetViewFields(fields);
+    reads = 0;
+    {
+        TJDBGrid::TRefreshBatch outer;
+        {
+            TJDBGrid::TRefreshBatch inner;
+            panel->ResetData();
+            panel->ResetData();
+        }
+        set.MoveTo(2);
+        set.SetFieldAsString("NAME", Utf8ToCp950("張三豐"));
+        set.Post();
+        panel->ResetData();
+        EXPECT_EQ(reads, 0) << "nothing read before the outer batch ends";
+        outer.End();
+        EXPECT_EQ(reads, 3) << "each of the three rows read once";
+        outer.End();
+        EXPECT_EQ(reads, 3);
+    }
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(grid->CellText(2, 0), QString::fromUtf8("張三豐"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    reads = 0;
+    {
+        TJDBGrid::TRefreshBatch batch;
+        panel->ResetData();
+        grid->UnmarkCurrentRow();
+        EXPECT_EQ(reads, 3) << "unmarking reads the due rows first";
+    }
+    EXPECT_EQ(reads, 3) << "no rows left due";
+    EXPECT_FALSE(grid->RowMarked()) << "the row stays unmarked after the batch";
+    {
+        TJDBGrid::TRefreshBatch batch;
+        set.MoveTo(0);
+        set.SetFieldAsString("NAME", Utf8ToCp950("王大明"));
+        set.Post();
+        EXPECT_EQ(grid->CellText(0, 0), QString::fromUtf8("王大明"));
+        EXPECT_TRUE(grid->RowMarked());
+    }
+    EXPECT_EQ(reads, 6);
+}
