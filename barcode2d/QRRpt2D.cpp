@@ -303,7 +303,11 @@ void TQRRpt2D::BuildOfficePart(TQRBand& band) {
     AddText(band, "QRLabel26", {5, enclosures + Row, 132, Row}, Text(), std::string(SecondEnclosure) + Sheets);
     AddFrame(band, {158, enclosures - 0.5, 32, 12}, 0.15);
     AddText(band, "QRLabel25", {158, enclosures, 32, Row}, Ming(8), StampCaption, Qt::AlignHCenter);
-    AddText(band, "QRLabel34", {5, enclosures + 2 * Row + 0.3, 140, 6}, Ming(16, true), "納稅人簽章 ________________");
+    // The 16 pt line is taller than the rows around it: its box holds the
+    // whole line and starts a little higher, so that it keeps clear of the
+    // enclosures above and the notes below.
+    AddText(band, "QRLabel34", {5, enclosures + 2 * Row - 0.7, 140, 8.2}, Ming(16, true),
+            "納稅人簽章 ________________");
     // The notes.
     const double notes = enclosures + 2 * Row + 6.5;
     AddText(band, "QRLabel84", {0, notes, W, Row}, Text(),

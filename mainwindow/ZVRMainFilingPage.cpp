@@ -709,6 +709,8 @@ void ShowPayBackAccountDialog(TfrmZVRMain& form, bool barcode, const std::string
                             Trim(edits.acctTp->Text()), Trim(edits.idn->Text()),    edits.consent->isChecked()};
     {
         TfrmZVRPayBackAcc dialog(form.DataModule(), barcode, account, actionCaption, &form);
+        // The consent goes to the page that opened the dialog, kept also when it is left.
+        dialog.OnRef30Click = [consent = edits.consent](bool checked) { consent->setChecked(checked); };
         TFirstShow formShow(dialog, [&dialog] { dialog.FormShow(); });
         if (dialog.exec() != QDialog::Accepted)
             return;

@@ -1030,7 +1030,9 @@ void TZVRMainIncomePage::KeepServiceItem(TJDBStateType state, std::pair<char, in
     }
 }
 
-// The mpRehouse record of a house sale follows the sale item.
+// The mpRehouse record of a house sale follows the sale item, and the
+// item's repurchase mark follows the record: a change that leaves the item
+// without one clears it.
 void TZVRMainIncomePage::KeepRehouseRecord(TJDBStateType state, std::pair<char, int> code) {
     TMemoryParsing& rehouse = dm_.mpRehouse;
     const bool sale = IsHouseSaleCode(code.first, code.second);
@@ -1041,11 +1043,13 @@ void TZVRMainIncomePage::KeepRehouseRecord(TJDBStateType state, std::pair<char, 
     if (state == csttAppend) {
         if (sale && RebuyCheckedAtAppend)
             StoreRehouseRecord(rehouse, RebuyData, std::to_string(LastIncomSeqno));
+        else if (RebuyCheckedAtAppend)
+            WithdrawSaleRepurchase(dm_.mpIncom, rehouse, std::to_string(LastIncomSeqno));
     } else if (state == csttUpdate) {
         if (sale && jdbcRebuy->isChecked() && !rebuySeqno.empty()) {
             StoreRehouseRecord(rehouse, RebuyData, rebuySeqno);
-        } else if (sale || wasSale) {
-            DeleteRehouseRecord(rehouse, saleSeqno);
+        } else if (sale || wasSale || jdbcRebuy->isChecked()) {
+            WithdrawSaleRepurchase(dm_.mpIncom, rehouse, saleSeqno);
             RebuyData.clear();
         }
     } else if (state == csttDelete && wasSale) {

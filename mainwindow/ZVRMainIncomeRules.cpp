@@ -797,13 +797,6 @@ std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view s
                             TrimmedField(rehouse, "SALE_YR"), Trim(seqno)});
 }
 
-bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
-    // Number 0 marks the records entered on the repurchase page itself.
-    if (TextToIntDef0(imcomSeqno) == 0)
-        return false;
-    return rehouse.Locate({"ImcomSeqno"}, {Trim(imcomSeqno)}, true);
-}
-
 void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std::string_view imcomSeqno) {
     const TRebuyFields f = DecodeRebuyData(rebuyData);
     if (LocateRehouseRecord(rehouse, imcomSeqno))
@@ -820,11 +813,4 @@ void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std
         PutText(rehouse, "SALE_YR", f.saleDate);
         PutText(rehouse, "ImcomSeqno", Trim(imcomSeqno));
     });
-}
-
-bool DeleteRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno) {
-    if (!LocateRehouseRecord(rehouse, imcomSeqno))
-        return false;
-    rehouse.Delete();
-    return true;
 }

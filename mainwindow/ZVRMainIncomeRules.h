@@ -8,6 +8,7 @@
 // captions, labels and messages are UTF-8. Messages and questions go
 // through the message routines (UI()).
 #include "helpers/Currency.h"
+#include "returndata/SaleRepurchase.h"
 
 #include <array>
 #include <functional>
@@ -16,7 +17,6 @@
 #include <string_view>
 
 class TdmZVRMain;
-class TMemoryParsing;
 
 // ---- kinds, formats and their code record ----
 
@@ -234,12 +234,7 @@ void AppendServiceItem(TdmZVRMain& dm, const TServiceItemSource& source, Currenc
 
 // RebuyData of the current mpRehouse record, with that Seqno.
 std::string RebuyDataOfRehouse(const TMemoryParsing& rehouse, std::string_view seqno);
-// The mpRehouse record of the sale item becomes current; false without one
-// (and for number 0 or none, which no sale item has).
-bool LocateRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno);
 // Writes the pieces of RebuyData into the sale item's mpRehouse record,
 // made when there is none. A failure drops the half-written record and
 // propagates.
 void StoreRehouseRecord(TMemoryParsing& rehouse, std::string_view rebuyData, std::string_view imcomSeqno);
-// Deletes the sale item's mpRehouse record when there is one.
-bool DeleteRehouseRecord(TMemoryParsing& rehouse, std::string_view imcomSeqno);

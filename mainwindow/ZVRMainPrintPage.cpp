@@ -175,6 +175,11 @@ void TPrintPage::Run(const std::function<void()>& handler) {
     }
 }
 
+void TPrintPage::Focus(bool) {
+    if (btnPrint->isVisible() && btnPrint->isEnabled())
+        btnPrint->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- handlers ----
 
 void TPrintPage::pgPage10Show() {

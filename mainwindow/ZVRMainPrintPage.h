@@ -23,6 +23,8 @@ public:
 
     // ---- IZVRMainPage ----
     void Enter() override { pgPage10Show(); }
+    // "執行書面列印", where it can take the focus.
+    void Focus(bool accessible) override;
 
     // ---- handlers ----
     void pgPage10Show();

@@ -24,6 +24,9 @@ constexpr int MaxJobPages = 20000;
 constexpr double MeasureDpi = 720.0;
 constexpr double MeasurePixelsPerMm = MeasureDpi / 25.4;
 constexpr double Epsilon = 1e-6;
+// The room a right-aligned text keeps from its cell's right edge (mm), so
+// that an amount touches neither the text nor the frame beside it.
+constexpr double CellMargin = 0.6;
 
 QPaintDevice* MeasureDevice() {
     static QImage device = [] {
@@ -129,6 +132,11 @@ double BottomOf(const TQROp& op) { return std::max(op.rect.top(), op.rect.bottom
 
 std::string TQRLabel::PrintValue(const TQRPrintContext&) { return Caption; }
 
+double TQRLabel::TextWidth() const {
+    const bool right = (Alignment & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
+    return right && Bounds.width() > 2 * CellMargin ? Bounds.width() - CellMargin : Bounds.width();
+}
+
 double TQRLabel::PrepareLines(const TQRPrintContext& context) {
     std::string value = PrintValue(context);
     if (OnPrint)
@@ -137,7 +145,7 @@ double TQRLabel::PrepareLines(const TQRPrintContext& context) {
     const QString text = QString::fromStdString(value);
     lines_ = QStringList();
     if (!text.isEmpty())
-        *lines_ = WordWrap ? WrapText(text, Bounds.width(), measure) : text.split(u'\n');
+        *lines_ = WordWrap ? WrapText(text, TextWidth(), measure) : text.split(u'\n');
     return AutoStretch ? std::max(Bounds.height(), lines_->size() * measure.LineHeight()) : Bounds.height();
 }
 
@@ -159,7 +167,7 @@ void TQRLabel::Layout(const TQRPrintContext& context, TQRLaidOut& out) {
     for (int i = 0; i < lines.size(); ++i) {
         TQROp op;
         op.kind = TQROp::Text;
-        op.rect = QRectF(Bounds.left(), Bounds.top() + i * lineHeight, Bounds.width(), lineHeight);
+        op.rect = QRectF(Bounds.left(), Bounds.top() + i * lineHeight, TextWidth(), lineHeight);
         op.text = lines[i];
         op.font = font;
         op.alignment = (horizontal ? horizontal : int(Qt::AlignLeft)) | Qt::AlignVCenter;

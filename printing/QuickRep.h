@@ -106,6 +106,9 @@ protected:
     virtual std::string PrintValue(const TQRPrintContext& context);
     // Lines may run over to the next page.
     virtual bool Splits() const { return false; }
+    // The width the text takes of the bounds: a right-aligned text keeps a
+    // margin from the right edge.
+    double TextWidth() const;
 
 private:
     std::optional<QStringList> lines_;

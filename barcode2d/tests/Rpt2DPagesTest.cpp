@@ -194,6 +194,45 @@ TEST_F(Rpt2DPagesTest, TheAttachmentPageAtTheLargestDataIsOnePageWithBothSymbols
             << image->Name;
 }
 
+// The large signature line and the first note under it, as printed: some
+// blank pixel row parts them.
+TEST_F(Rpt2DPagesTest, TheSignatureLineStandsClearOfTheNoteUnderIt) {
+    LargestData();
+    TQRRpt2D page(*module);
+    ReportPageTotal = 1;
+    ASSERT_FALSE(OnePage(page).empty());
+    const TQRPage& printed = page.QRPrinter().pages.at(0);
+    std::optional<QRectF> signature, note;
+    for (const TQROp& op : printed.ops) {
+        if (op.kind != TQROp::Text)
+            continue;
+        if (op.text.startsWith(QStringLiteral("納稅人簽章")))
+            signature = op.rect;
+        if (op.text.startsWith(QStringLiteral("一、申報書及附件")))
+            note = op.rect;
+    }
+    ASSERT_TRUE(signature && note);
+    constexpr double dpi = 300;
+    const double k = dpi / 25.4;
+    const QImage picture = RenderPage(printed, dpi).convertToFormat(QImage::Format_Grayscale8);
+    auto blankRow = [&](int y) {
+        for (int x = int(signature->left() * k); x < int((signature->left() + 60) * k); ++x)
+            if (qGray(picture.pixel(x, y)) < 200)
+                return false;
+        return true;
+    };
+    // The widest run of blank rows between the two lines' middles.
+    int run = 0, widest = 0;
+    for (int y = int(signature->center().y() * k); y < int(note->center().y() * k); ++y) {
+        run = blankRow(y) ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    EXPECT_GE(widest / k, 0.5) << "mm of white between them; signature at " << signature->top()
+                               << " mm, note at " << note->top() << " mm";
+    SaveScreenshot(picture.copy(0, int((signature->top() - 8) * k), picture.width(), int(24 * k)), Unit,
+                   "signature-and-notes");
+}
+
 TEST_F(Rpt2DPagesTest, TheAttachmentPageOfACardPaymentWithARefundAccountOfTypeB) {
     SetSingle(module->mpBasic, {{"TEL_D1", ""}, {"TEL_D2", ""}, {"TEL_D3", ""}});
     module->mpUploadData.ClearRecords();

@@ -3,6 +3,7 @@
 #include "ZVRIOFixture.h"
 #include "helpers/ZVRLoginState.h"
 #include "returndata/CalcDriver.h"
+#include "returndata/SaleRepurchase.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,21 @@ private:
                                    {"RebuyChk", rebuy ? "1" : "0"},
                                    {"DEPR", std::string(kind) == "5" ? Amount(0, 20) : ""},
                                    {"REPAIR", std::string(kind) == "5" ? Amount(0, 20) : ""}});
-        about_ << "income " << kind << "/" << format << " " << amount << (rebuy ? " rebuy" : "") << "; ";
-        if (rebuy)
+        about_ << "income " << kind << "/" << format << " " << amount << (rebuy ? " rebuy" : "");
+        if (rebuy) {
             AppendRecord(dm_.mpRehouse, {{"SALE_YR", "1050301"},
                                          {"REBUY_YR", "1050901"},
                                          {"SALE_PRICE", "5000000"},
                                          {"REBUY_PRICE", "8000000"},
                                          {"ImcomSeqno", std::to_string(seqno)}});
+            // The repurchase taken back by a later change of the item, as the
+            // income page does it (an item numbered 0 owns no record there).
+            if (seqno != 0 && Chance(30)) {
+                WithdrawSaleRepurchase(dm_.mpIncom, dm_.mpRehouse, std::to_string(seqno));
+                about_ << " withdrawn";
+            }
+        }
+        about_ << "; ";
     }
 
     void DeductionItem() {

@@ -97,6 +97,11 @@ const char* MessageButtonName(TMessageButton button) { return Buttons[button].na
 
 QString MessageButtonCaption(TMessageButton button) { return QString::fromUtf8(Buttons[button].caption); }
 
+void TMessageForm::reject() {
+    if (findChild<TGradBtn*>(QString::fromUtf8(MessageButtonName(mbCancel)), Qt::FindDirectChildrenOnly))
+        done(mrCancel);
+}
+
 TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAutoFillBackground(true);

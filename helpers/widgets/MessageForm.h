@@ -15,8 +15,9 @@ class TMessageForm : public QDialog {
 
 public:
     explicit TMessageForm(QWidget* parent = nullptr);
-    // Escape does nothing: only the buttons close it.
-    void reject() override {}
+    // Escape (or closing the window) answers Cancel where the dialog has a
+    // Cancel button; without one only the buttons close it.
+    void reject() override;
     // The Help button: the system has no help behind it.
     void HelpButtonClick() {}
 };

@@ -9,11 +9,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWindow>
 
 // Drops user input to every window but the wait box and the dialogs shown
@@ -277,18 +280,31 @@ std::optional<std::string> QtUserInterface::PromptPassword(int mode) {
     return text.toStdString();
 }
 
+QString QtUserInterface::StartFolder(const std::string& requested) const {
+    if (!requested.empty())
+        return DisplayText(requested);
+    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir())
+        return lastFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 std::optional<std::string> QtUserInterface::PromptFile(const FileRequest& request) {
     HideWait();
     InputAllowed allowed(guard_.get());
-    QString start = DisplayText(request.folder);
-    if (!request.fileName.empty())
-        start = start.isEmpty() ? DisplayText(request.fileName) : start + "/" + DisplayText(request.fileName);
+    const QString name = DisplayText(request.fileName);
+    QString start = StartFolder(request.folder);
+    if (QDir::isAbsolutePath(name))
+        start = name;
+    else if (!name.isEmpty())
+        start = QDir(start).filePath(name);
     const QString title = DisplayText(request.title), filter = DisplayText(request.filter);
     QString chosen = request.kind == FileDialogKind::Open
                          ? QFileDialog::getOpenFileName(nullptr, title, start, filter)
                          : QFileDialog::getSaveFileName(nullptr, title, start, filter);
     if (chosen.isEmpty())
         return std::nullopt;
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen.toStdString();
 }
 

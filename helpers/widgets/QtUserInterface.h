@@ -26,6 +26,8 @@ public:
     void ShowWaitAbortable(const std::string& text, std::function<void()> onAbort) override;
     void HideWait() override;
     std::optional<std::string> PromptPassword(int mode) override;
+    // The chooser opens in the request's folder; where it names none, in the
+    // folder of the last file chosen, else in the user's documents folder.
     std::optional<std::string> PromptFile(const FileRequest& request) override;
     // Runs pending events once; a call from inside an event it runs does nothing.
     void ProcessPendingEvents() override;
@@ -46,11 +48,13 @@ public:
 
 private:
     int ShowSystemBox(const MessageRequest& request);
+    QString StartFolder(const std::string& requested) const;
 
     std::unique_ptr<TfrmWait> wait_;
     std::unique_ptr<WaitInputGuard> guard_;
     QMetaObject::Connection activation_;
     bool processing_ = false;
+    QString lastFolder_;
 };
 
 // A core text for a widget: UTF-8, CR LF line breaks as "\n".

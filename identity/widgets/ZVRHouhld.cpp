@@ -130,13 +130,13 @@ void TfrmHouHld::btnOKClick() {
     case HouHldEntry:
         break;
     }
-    ShowHouHldChecking(view_);
-    ShowView();
     const std::string number = edtHouhld->text().trimmed().toStdString();
     if (number.empty()) {
         ShowMsgError("Error_Startup_Houhld");
         return;
     }
+    ShowHouHldChecking(view_);
+    ShowView();
     HouseholdNo = number;
     btnOK->setEnabled(false);
     if (entryOnly_) {

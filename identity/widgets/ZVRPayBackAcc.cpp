@@ -7,15 +7,17 @@
 #include "helpers/ZVRLib.h"
 #include "identity/widgets/BankAccountRules.h"
 #include "identity/widgets/ZVRSelectBank.h"
+#include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBText.h"
+#include "recordmodel/widgets/JDBWarn.h"
 #include "recordmodel/widgets/Placement.h"
-#include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -169,6 +171,13 @@ void TfrmZVRPayBackAcc::BindEvents() {
         cedtUploadData_BANKChange(std::exchange(userEditedCode_, false));
     };
     cedtUploadData_BANK->OnExit = [this](QWidget*) { cedtUploadData_BANKExit(); };
+    cedtUploadData_Null->OnChange = [this](TJDBEdit*) { cedtUploadData_NullChange(); };
+    cedtUploadData_ACCT_NO->OnCheckData = [this](QWidget*, const std::string&, const std::string&,
+                                                 const std::string&, std::string& errorMsg, bool& hasError) {
+        cedtUploadData_ACCT_NOCheckData(errorMsg, hasError);
+    };
+    cedtUploadData_ACCT_NO->OnExit = [this](QWidget*) { cedtUploadData_ACCT_NOExit(); };
+    connect(chkREF_30MK, &QCheckBox::clicked, this, [this] { chkREF_30MKClick(); });
     connect(btnGetBank, &TGradBtn::clicked, this, [this] { btnGetBankClick(); });
     connect(TntUploadData_IDN, &QComboBox::activated, this,
             [this](int index) { TntUploadData_IDNChange(index); });
@@ -361,10 +370,48 @@ void TfrmZVRPayBackAcc::TntUploadData_IDNChange(int index) {
     pnlUploadData_IDN->setText(Q(Cp950ToUtf8(idn)));
 }
 
-bool TfrmZVRPayBackAcc::chkACCT_NO_DATA(const std::string& accountNo) {
+// The required length from the account type, or the institution's; while
+// the code is in no table only "H" and "J" change it.
+int TfrmZVRPayBackAcc::RequiredLength() {
     DialogAcctLen = CheckedAccountLength(AccountType(), BankNotFound, DialogAcctLen,
                                          BankNotFound ? 0 : CurrentBank(dm_.mpCodeBank).accountLength);
-    return AccountLengthWrong(accountNo, DialogAcctLen);
+    return DialogAcctLen;
+}
+
+bool TfrmZVRPayBackAcc::chkACCT_NO_DATA(const std::string& accountNo) {
+    return AccountLengthWrong(accountNo, RequiredLength());
+}
+
+void TfrmZVRPayBackAcc::cedtUploadData_NullChange() {
+    labAccLen->setText(Q(AccountLengthCaption(RequiredLength())));
+}
+
+void TfrmZVRPayBackAcc::cedtUploadData_ACCT_NOCheckData(std::string& errorMsg, bool& hasError) {
+    const std::string accountNo = Trim(cedtUploadData_ACCT_NO->Text());
+    if (!chkACCT_NO_DATA(accountNo))
+        return;
+    hasError = true;
+    errorMsg = FormatMessageText("Error_CalcAll_AcctLen", {std::to_string(DialogAcctLen)});
+}
+
+// An account of the wrong length is pointed out as soon as the focus moves
+// on to another entry of the dialog; the buttons do their own checks (or
+// leave), and an empty account is reported by the upload button.
+void TfrmZVRPayBackAcc::cedtUploadData_ACCT_NOExit() {
+    QWidget* next = QApplication::focusWidget();
+    if (!isActiveWindow() || !next || !isAncestorOf(next) || qobject_cast<TGradBtn*>(next) ||
+        Trim(cedtUploadData_ACCT_NO->Text()).empty())
+        return;
+    std::string errorMsg;
+    bool hasError = false;
+    cedtUploadData_ACCT_NOCheckData(errorMsg, hasError);
+    if (hasError)
+        ShowWarningHint(cedtUploadData_ACCT_NO, errorMsg);
+}
+
+void TfrmZVRPayBackAcc::chkREF_30MKClick() {
+    if (OnRef30Click)
+        OnRef30Click(chkREF_30MK->isChecked());
 }
 
 void TfrmZVRPayBackAcc::btnAccUploadClick() {

@@ -53,6 +53,9 @@ public:
     TPayBackAccount Account() const;
     // The institution picker; true on OK. Replaceable for tests.
     std::function<bool(const std::string& code, const std::string& kind)> PickBank;
+    // The small-refund consent as the user ticks it, for the filing page to
+    // take at once (it stays when the dialog is left without the upload).
+    std::function<void(bool checked)> OnRef30Click;
 
     bool BankNotFound = true;
     int DialogAcctLen = 0;
@@ -63,6 +66,10 @@ public:
     void cjdbUploadData_ACCT_TPChange();
     void cedtUploadData_BANKChange(bool userEdit);
     void cedtUploadData_BANKExit();
+    void cedtUploadData_NullChange();
+    void cedtUploadData_ACCT_NOCheckData(std::string& errorMsg, bool& hasError);
+    void cedtUploadData_ACCT_NOExit();
+    void chkREF_30MKClick();
     void btnGetBankClick();
     void TntUploadData_IDNChange(int index);
     bool chkACCT_NO_DATA(const std::string& accountNo);
@@ -93,6 +100,7 @@ private:
     std::string Code() const;
     std::string AccountType() const;
     bool LookUp();
+    int RequiredLength();
     void ShowLength();
     bool RefundDue() const;
 

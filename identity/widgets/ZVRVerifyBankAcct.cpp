@@ -16,12 +16,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-std::string MaskedAccount(const std::string& account) {
-    if (account.size() <= 4)
-        return account;
-    return std::string(account.size() - 4, '*') + account.substr(account.size() - 4);
-}
-
 TfrmVerifyBankAcct::TfrmVerifyBankAcct(const std::string& payKindName, const std::string& bankName,
                                        const std::string& account, const std::string& depositorName,
                                        const std::string& depositorIDN, QWidget* parent)
@@ -35,7 +29,7 @@ TfrmVerifyBankAcct::TfrmVerifyBankAcct(const std::string& payKindName, const std
     labHint2 =
         Place<QLabel>(this, "labHint2", {20, 42, 480, 72},
                       {.caption = Q("    存款人姓名: " + depositorName + "\n    金融機構:   " + bankName +
-                                    "\n    帳號:       " + MaskedAccount(account))});
+                                    "\n    帳號:       " + account)});
     labHint3 =
         Place<QLabel>(this, "labHint3", {20, 122, 480, 24}, {.caption = "請您再次輸入金融機構帳號以供核對."});
     labName = Place<QLabel>(this, "labName", {20, 158, 230, 26}, {.caption = "存款人身分證統一編（證）號"});

@@ -1,8 +1,8 @@
 #pragma once
 // TfrmVerifyBankAcct "確認金融機構帳號": before the upload the user types the
-// depositor's ID number and the account number a second time. The account
-// is shown masked but for its last four digits, so that it must be typed
-// from the passbook and not copied from the screen.
+// depositor's ID number and the account number a second time, under the
+// account as the filing page holds it, so that the user can compare it with
+// the passbook.
 #include <QDialog>
 
 #include <string>
@@ -10,9 +10,6 @@
 class QLabel;
 class QLineEdit;
 class TGradBtn;
-
-// The account with every character but the last four as "*".
-std::string MaskedAccount(const std::string& account);
 
 class TfrmVerifyBankAcct : public QDialog {
 public:

@@ -38,16 +38,7 @@ const std::string kUnit = "FilingPage";
 class FilingPageTest : public PageFixture {
 protected:
     FilingPageTest() {
-        // An address the page checks accept, so that the page can be entered.
-        TMemoryParsing& villages = module->mpCodeAddr2;
-        villages.First();
-        const std::string hsn = Cp950ToUtf8(villages.GetFieldAsString("KIND1"));
-        const std::string town = Cp950ToUtf8(villages.GetFieldAsString("KIND2"));
-        const std::string vill = Cp950ToUtf8(villages.GetFieldAsString("ID"));
-        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"}, {"IDN", "A123456789"}, {"BIRTH", "060"},
-                                    {"HSN", hsn}, {"TOWN", town}, {"VILL", vill}, {"ADDR", "中山路１號"},
-                                    {"COMU_HSN", hsn}, {"COMU_TOWN", town}, {"COMU_VILL", vill},
-                                    {"COMU_ADDR", "和平路２號"}});
+        AcceptedAddress();
         services.OpenUrl = [this](const std::string& url) { opened.push_back(url); };
         CardPayKind.clear();
     }
@@ -392,6 +383,31 @@ TEST_F(FilingPageTest, TheRefundDialogCancelledRunsNothingTheButtonWithoutAction
     ui->messages.clear();
     Click(page->btnUpload);
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FilingPageTest, TheConsentTickedInTheRefundDialogStaysWhenItIsLeft) {
+    Open(12345, 0);
+    Choose("5");
+    int uploads = 0;
+    FilingPageUploadAction(*form) = [&](const FilingPageValues&) { ++uploads; };
+    ASSERT_FALSE(page->jdbckREF_B_30_MK->isChecked());
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        DialogAnswerer answer({}, [&](QWidget& shown) {
+            auto& dialog = dynamic_cast<TfrmZVRPayBackAcc&>(shown);
+            EXPECT_EQ(dialog.chkREF_30MK->isChecked(), !ticked) << "the dialog starts from the page";
+            Click(dialog.chkREF_30MK);
+            if (ticked)
+                SaveScreenshot(dialog, kUnit, "refund-consent-ticked");
+            Click(dialog.btn2);
+        });
+        Click(page->btnGetPayBackBank);
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_EQ(page->jdbckREF_B_30_MK->isChecked(), ticked);
+        EXPECT_EQ(page->jdbeBackBank->Text(), "") << "nothing else is copied after 離開";
+    }
+    EXPECT_EQ(uploads, 0);
+    FilingPageUploadAction(*form) = nullptr;
 }
 
 TEST_F(FilingPageTest, TheFutureRefundMethodAndItsConsentMirror) {

@@ -16,6 +16,7 @@
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBGrid.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
+#include "recordmodel/widgets/JDBWarn.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ReturnFormats.h"
 
@@ -61,6 +62,36 @@ TEST(IncomeActionRules, RecordsOfTheRepurchasePageBelongToNoSale) {
     EXPECT_EQ(TrimmedField(rehouse, "SALE_YR"), "1050101");
     EXPECT_TRUE(DeleteRehouseRecord(rehouse, "21"));
     EXPECT_EQ(rehouse.GetRecordCount(), 1);
+}
+
+TEST(IncomeActionRules, AWithdrawnRepurchaseClearsTheMarkOfThatItemOnly) {
+    TMemoryParsing incom(kIncomFormat), rehouse(kRehouseFormat);
+    incom.Open();
+    rehouse.Open();
+    // Items read from another program's file may share number 0.
+    for (const char* seqno : {"0", "0", "21", "22"})
+        AppendRecord(incom, {{"INCM_CODE0", "9"}, {"INCM_CODE1", "1"}, {"Seqno", seqno}, {"RebuyChk", "1"}});
+    AppendRecord(rehouse, {{"SALE_YR", "1050101"}, {"ImcomSeqno", "0"}});
+    AppendRecord(rehouse, {{"SALE_YR", "1050201"}, {"ImcomSeqno", "21"}});
+    AppendRecord(rehouse, {{"SALE_YR", "1050301"}, {"ImcomSeqno", "22"}});
+    auto marks = [&] {
+        std::string result;
+        for (int n = 0; n < incom.GetRecordCount(); ++n) {
+            incom.MoveTo(n);
+            result += TrimmedField(incom, "Seqno") + "=" + TrimmedField(incom, "RebuyChk") + " ";
+        }
+        return result;
+    };
+    incom.MoveTo(1);
+    WithdrawSaleRepurchase(incom, rehouse, "0");
+    EXPECT_EQ(marks(), "0=1 0=0 21=1 22=1 ") << "the current item of number 0";
+    EXPECT_EQ(rehouse.GetRecordCount(), 3) << "a record of the repurchase page belongs to no sale";
+    incom.MoveTo(3);
+    WithdrawSaleRepurchase(incom, rehouse, "21");
+    EXPECT_EQ(marks(), "0=1 0=0 21=0 22=1 ") << "another item is found by its number";
+    ASSERT_EQ(rehouse.GetRecordCount(), 2);
+    EXPECT_FALSE(LocateRehouseRecord(rehouse, "21"));
+    EXPECT_TRUE(LocateRehouseRecord(rehouse, "22"));
 }
 
 class IncomeActionsTest : public IncomeFixture {
@@ -134,6 +165,21 @@ protected:
         d.jdbdRehouse_REBUY_YR->SetDateText("1050315");
         retype(d.cedtRehouse_REBUY_PRICE, QString::fromLatin1(rebuyPrice));
         retype(d.cedtRehouse_REBUY_LOSN, QStringLiteral("新北市板橋區文化段二小段２號"));
+    }
+    // A house sale appended with its repurchase entered; its number, or
+    // empty when the append failed.
+    std::string AppendSaleWithRepurchase() {
+        EnterSale();
+        InRebuyDialog([&] { page->jdbcRebuy->click(); },
+                      [&](TfrmRebuyHouse& d) {
+                          FillRebuy(d, "5000000");
+                          Click(d.btnOk);
+                      });
+        if (!form->mpnlIncom->AppendRecord()) {
+            ADD_FAILURE() << (Messages().empty() ? "" : Messages().back());
+            return {};
+        }
+        return std::to_string(LastIncomSeqno);
     }
     // `work` runs in the repurchase dialog that `open` brings up.
     void InRebuyDialog(const std::function<void()>& open, const std::function<void(TfrmRebuyHouse&)>& work) {
@@ -391,19 +437,64 @@ TEST_F(IncomeActionsTest, HouseSaleKeepsItsRepurchaseRecord) {
     EXPECT_EQ(Field(Incom(), "RebuyChk"), "0");
 }
 
+// A change that takes the repurchase record from a sale takes its mark too:
+// the credit is computed from the mark, and a saved file keeps only the
+// record, so a mark left behind changed the tax at the next opening.
+TEST_F(IncomeActionsTest, TheRepurchaseMarkGoesWithItsRecord) {
+    auto credit = [&] { return Field(module->mpCalcAll, "c3"); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"format changed",
+         [&] {
+             // Only the format: a loss on a property sale instead.
+             Pick(page->cjdbIncom_INCM_CODE1, "9");
+             Type(page->cedtIncom_LOSN, "臺北市中正區忠孝東路１號");
+             Type(page->cedtIncom_INCM_AMT, "-100000");
+         }},
+        {"unticked", [&] { page->jdbcRebuy->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module->mpRehouse.ClearRecords();
+        Incom().ClearRecords();
+        form->mpnlIncom->ClearRecord();
+        const std::string seqno = AppendSaleWithRepurchase();
+        ASSERT_FALSE(seqno.empty());
+        ASSERT_NE(credit(), "0") << "the sale claims the credit";
+
+        Show(seqno);
+        c.change();
+        ASSERT_TRUE(form->mpnlIncom->UpdateRecord())
+            << (Messages().empty() ? "" : Messages().back()) << WarningWindow().text().toStdString();
+        EXPECT_EQ(module->mpRehouse.GetRecordCount(), 0);
+        ASSERT_TRUE(Incom().Locate({"Seqno"}, {seqno}, true));
+        EXPECT_EQ(Field(Incom(), "RebuyChk"), "0");
+        EXPECT_FALSE(page->jdbcRebuy->isChecked());
+
+        // Back to a sale with another amount, the repurchase not entered again.
+        Show(seqno);
+        Pick(page->cjdbIncom_INCM_CODE1, "1");
+        Type(page->cedtIncom_LOSN, "臺北市中正區忠孝東路１號");
+        Type(page->cedtIncom_RVNU_AMT, "3000000");
+        Type(page->cedtIncom_INCM_AMT, "600000");
+        ASSERT_TRUE(form->mpnlIncom->UpdateRecord()) << (Messages().empty() ? "" : Messages().back());
+        ASSERT_TRUE(Incom().Locate({"Seqno"}, {seqno}, true));
+        EXPECT_EQ(Field(Incom(), "RebuyChk"), "0");
+        EXPECT_EQ(credit(), "0") << "no credit without repurchase data";
+        EXPECT_FALSE(page->jdbcRebuy->isChecked());
+        Screenshot(std::string("sale_again_after_") + (c.name[0] == 'f' ? "format" : "untick"));
+    }
+}
+
 TEST_F(IncomeActionsTest, DeletedOrChangedSaleTakesItsRepurchaseRecord) {
     for (const bool deleted : {true, false}) {
         SCOPED_TRACE(deleted ? "deleted" : "changed");
         module->mpRehouse.ClearRecords();
         form->mpnlIncom->ClearRecord();
-        EnterSale();
-        InRebuyDialog([&] { page->jdbcRebuy->click(); },
-                      [&](TfrmRebuyHouse& d) {
-                          FillRebuy(d, "5000000");
-                          Click(d.btnOk);
-                      });
-        ASSERT_TRUE(form->mpnlIncom->AppendRecord()) << (Messages().empty() ? "" : Messages().back());
-        const std::string seqno = std::to_string(LastIncomSeqno);
+        const std::string seqno = AppendSaleWithRepurchase();
+        ASSERT_FALSE(seqno.empty());
         ASSERT_EQ(module->mpRehouse.GetRecordCount(), 1);
         // A repurchase record entered on its own page stays.
         AppendRecord(module->mpRehouse, {{"SALE_YR", "1040101"}, {"ImcomSeqno", "0"}});

@@ -2,6 +2,7 @@
 // The main window on the real data module with a small household (the
 // taxpayer and one dependant), for the tests of single pages: a page is
 // shown and entered by its steps, without the page gate of the frame.
+#include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
@@ -46,6 +47,27 @@ protected:
         TempDir = savedTempDir_;
         LoginMode = LoginModeFirstScreen;
         MainlandPageActive = false;
+    }
+
+    // The taxpayer at an address the page checks accept, so that the pages
+    // can be passed.
+    void AcceptedAddress() {
+        TMemoryParsing& villages = module->mpCodeAddr2;
+        villages.First();
+        const std::string hsn = Cp950ToUtf8(villages.GetFieldAsString("KIND1"));
+        const std::string town = Cp950ToUtf8(villages.GetFieldAsString("KIND2"));
+        const std::string vill = Cp950ToUtf8(villages.GetFieldAsString("ID"));
+        SetSingle(module->mpBasic, {{"TAX_PAYER", "王大明"},
+                                    {"IDN", "A123456789"},
+                                    {"BIRTH", "060"},
+                                    {"HSN", hsn},
+                                    {"TOWN", town},
+                                    {"VILL", vill},
+                                    {"ADDR", "中山路１號"},
+                                    {"COMU_HSN", hsn},
+                                    {"COMU_TOWN", town},
+                                    {"COMU_VILL", vill},
+                                    {"COMU_ADDR", "和平路２號"}});
     }
 
     TfrmZVRMain& Window() {

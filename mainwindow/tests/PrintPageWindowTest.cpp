@@ -16,9 +16,11 @@
 #include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBLabel.h"
+#include "returndata/CalcDriver.h"
 #include "returndata/tests/ReturnHousehold.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPrinter>
 #include <QRadioButton>
@@ -125,6 +127,23 @@ TEST_F(PrintPageWindowTest, PaperAndPDFWithTheCopiesPresentAndMissing) {
     EXPECT_EQ(page.bbPrintMail->text().toStdString(), "附件寄送信函封面 - 預覽列印");
     Shot("paper_copies_missing");
     EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(PrintPageWindowTest, ArrivingAtThePageFocusesItsPrintButton) {
+    WriteCopy(RptKindReceipt);
+    AcceptedAddress();
+    CalculateAll(*module);
+    Window();
+    form->pgcMain->SetTabVisible(pgPage10, true);
+    form->ShowPageSilently(pgPage11);
+    ASSERT_TRUE(form->SelectPage(pgPage10)) << testing::PrintToString(Messages());
+    ASSERT_EQ(form->pgcMain->ActivePageIndex(), pgPage10) << testing::PrintToString(Messages());
+    auto* page = dynamic_cast<TPrintPage*>(form->PageSteps(pgPage10));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget(), page->btnPrint)
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    Shot("arrived");
 }
 
 TEST_F(PrintPageWindowTest, TheChoicesAreStoredAsTheyAreClicked) {

@@ -2,6 +2,7 @@
 
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
+#include "printing/QRPages.h"
 #include "printing/QuickRep.h"
 #include "recordmodel/fonts/ProgramFont.h"
 
@@ -163,6 +164,41 @@ TEST(QuickRep, SuppressedAndDisabledBandsTakeNoRoom) {
     empty.PrintIfEmpty = true;
     empty.Prepare();
     EXPECT_EQ(empty.QRPrinter().PageCount(), 1);
+}
+
+// An amount printed right-aligned in front of a label, as the forms print
+// "960,000薪資扣除額" and the amounts at a table's right border: white
+// between the amount and what follows it.
+TEST(QuickRep, ARightAlignedAmountKeepsClearOfTheTextBesideIt) {
+    TQuickRep report;
+    TQRBand& band = report.AddBand(TQRBandType::Title, "QRBand1", 10);
+    band.AddLabel("amount", {20, 2, 30, 6}, Ming(), "960,000").Alignment = Qt::AlignRight;
+    band.AddLabel("label", {50, 2, 30, 6}, Ming(), "薪資扣除額");
+    report.Prepare();
+    const TQRPage& page = report.QRPrinter().pages.at(0);
+    constexpr double dpi = 300;
+    const double k = dpi / 25.4;
+    const QImage picture = RenderPage(page, dpi).convertToFormat(QImage::Format_Grayscale8);
+    auto inkInColumn = [&](int x) {
+        for (int y = int((report.Margins.top() + 2) * k); y < int((report.Margins.top() + 8) * k); ++y)
+            if (qGray(picture.pixel(x, y)) < 200)
+                return true;
+        return false;
+    };
+    const double left = report.Margins.left();
+    int amountEnd = 0, labelStart = 0;
+    for (int x = int((left + 20) * k); x < int((left + 50) * k); ++x)
+        if (inkInColumn(x))
+            amountEnd = x;
+    for (int x = int((left + 50) * k); x < int((left + 80) * k) && !labelStart; ++x)
+        if (inkInColumn(x))
+            labelStart = x;
+    ASSERT_GT(amountEnd, 0);
+    ASSERT_GT(labelStart, 0);
+    EXPECT_GE((labelStart - amountEnd) / k, 0.5) << "mm between the amount and the label";
+    SaveScreenshot(
+        picture.copy(int((left + 15) * k), int(report.Margins.top() * k), int(70 * k), int(10 * k)),
+        "QuickRep", "amount-and-label");
 }
 
 // The per-person subtotal of the deduction lists: a row of another person

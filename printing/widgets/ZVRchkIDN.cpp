@@ -1,5 +1,6 @@
 #include "printing/widgets/ZVRchkIDN.h"
 
+#include "helpers/ApplicationTitle.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/PendingEventsHold.h"
@@ -36,6 +37,8 @@ bool IsEnter(const QKeyEvent* event) {
 TfrmZVRchkIDN::TfrmZVRchkIDN(int mode, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), mode_(mode) {
     setObjectName(QStringLiteral("frmZVRchkIDN"));
+    // Without a title bar the caption still names the window in the task bar and the window switcher.
+    setWindowTitle(QString::fromStdString(ApplicationTitle));
     setModal(true);
     BuildForm();
 }

@@ -17,6 +17,13 @@
 namespace {
 
 // Step i of n between two colours, per channel, truncated.
+// The pale grey a colour of a disabled button's gradient becomes.
+QColor Faded(const QColor& color) {
+    const int grey = qGray(color.rgb());
+    const int pale = grey + (255 - grey) * 2 / 3;
+    return QColor(pale, pale, pale);
+}
+
 QColor GradientStep(const QColor& from, const QColor& to, int i, int n) {
     auto channel = [&](int a, int b) {
         return static_cast<int>((a + static_cast<int64_t>(i) * (b - a) / n) & 0xFF);
@@ -411,21 +418,24 @@ void TGradBtn::paintEvent(QPaintEvent*) {
 }
 
 void TGradBtn::PaintGradient(QPainter& painter, int w, int h) const {
+    // A disabled button, also one in a disabled window, is drawn in pale grey.
+    const QColor begin = isEnabled() ? beginColor_ : Faded(beginColor_);
+    const QColor end = isEnabled() ? endColor_ : Faded(endColor_);
     painter.setPen(Qt::NoPen);
     switch (gradientStyle_) {
     case gsHorizontal:
         for (int i = 0; i <= 255; ++i)
-            Fill(painter, i * w / 256, 0, (i + 1) * w / 256, h, GradientStep(beginColor_, endColor_, i, 255));
+            Fill(painter, i * w / 256, 0, (i + 1) * w / 256, h, GradientStep(begin, end, i, 255));
         break;
     case gsVertical:
         for (int i = 0; i <= 255; ++i)
-            Fill(painter, 0, i * h / 256, w, (i + 1) * h / 256, GradientStep(beginColor_, endColor_, i, 255));
+            Fill(painter, 0, i * h / 256, w, (i + 1) * h / 256, GradientStep(begin, end, i, 255));
         break;
     case gsElliptic: {
         const int x1 = -(w / 3), x2 = w + w / 3, y1 = -(h / 3), y2 = h + h / 3;
         for (int i = 0; i <= 40; ++i) {
             int dx = (x2 - x1) * i / 100, dy = (y2 - y1) * i / 100;
-            painter.setBrush(GradientStep(beginColor_, endColor_, i, 40));
+            painter.setBrush(GradientStep(begin, end, i, 40));
             painter.drawEllipse(QRect(x1 + dx, y1 + dy, x2 - x1 - 2 * dx, y2 - y1 - 2 * dy));
         }
         break;
@@ -438,22 +448,26 @@ void TGradBtn::PaintGradient(QPainter& painter, int w, int h) const {
             top += (h / 2.0) / 255;
             left += (w / 2.0) / 255;
             Fill(painter, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                 static_cast<int>(bottom), GradientStep(beginColor_, endColor_, i, 255));
+                 static_cast<int>(bottom), GradientStep(begin, end, i, 255));
         }
         break;
     }
     case gsVertCenter:
-        PaintCentred(painter, w, h, true, beginColor_, endColor_);
+        PaintCentred(painter, w, h, true, begin, end);
         break;
     case gsHorizCenter:
-        PaintCentred(painter, h, w, false, beginColor_, endColor_);
+        PaintCentred(painter, h, w, false, begin, end);
         break;
     }
 }
 
 void TGradBtn::PaintFrame(QPainter& painter, int w, int h) const {
-    const QColor& lit = buttonUp_ ? btnHiliteClr_ : btnShadowClr_;
-    const QColor& shaded = buttonUp_ ? btnShadowClr_ : btnHiliteClr_;
+    QColor lit = buttonUp_ ? btnHiliteClr_ : btnShadowClr_;
+    QColor shaded = buttonUp_ ? btnShadowClr_ : btnHiliteClr_;
+    if (!isEnabled()) {
+        lit = Faded(lit);
+        shaded = Faded(shaded);
+    }
     for (int k = 0; k < btnFrameSize_; ++k) {
         int left = k, top = k, right = w - 1 - k, bottom = h - 1 - k;
         Fill(painter, left, top, right, top + 1, lit);

@@ -7,10 +7,14 @@
 
 #include <QAccessible>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -214,6 +218,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The system box's icons follow the routine.
+TEST_F(RealDialogs, AChooserWithoutAFolderOpensWhereAFileWasLastChosenElseInTheDocuments) {
+    QTemporaryDir config, documents, other;
+    const bool configWasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        QFile dirs(config.filePath("user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");
+    }
+    auto canonical = [](const QString& path) { return QFileInfo(path).canonicalFilePath(); };
+    struct Step {
+        std::string folder; // asked for by the caller
+        QString opensIn;
+        QString choose; // empty: cancelled
+    } steps[] = {
+        {"", documents.path(), other.filePath("甲.NTX")},
+        {"", other.path(), {}},
+        {documents.path().toStdString(), documents.path(), other.filePath("乙.NTX")},
+        {"", other.path(), {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.opensIn.toStdString());
+        DialogAnswerer answer({}, [&](QWidget& shown) {
+            auto* chooser = qobject_cast<QFileDialog*>(&shown);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(canonical(chooser->directory().absolutePath()), canonical(step.opensIn));
+            EXPECT_EQ(chooser->selectedFiles().value(0).section('/', -1),
+                      QStringLiteral("105年度-王大明.NTX"));
+            if (step.choose.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            chooser->selectFile(step.choose);
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        const std::optional<std::string> chosen =
+            UI().PromptFile({FileDialogKind::Save, "儲存申報資料檔", step.folder, "105年度-王大明.NTX",
+                             "綜所稅網路申報資料檔(憑證) (*.NTX)"});
+        ASSERT_TRUE(answer.Answered());
+        if (step.choose.isEmpty())
+            EXPECT_EQ(chosen, std::nullopt);
+        else
+            EXPECT_EQ(chosen.value_or(""), step.choose.toStdString());
+    }
+    if (configWasSet)
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(RealDialogs, SystemBoxIcons) {
     AccessibleMode = "yes";
     const std::pair<std::function<void()>, QMessageBox::Icon> cases[] = {
@@ -293,13 +348,31 @@ TEST(MessageFormLayout, CustomKindHasTheApplicationTitleAndNoIcon) {
               QFontMetrics(longText->font()).height() * 3);
 }
 
-TEST(MessageFormLayout, EscapeDoesNotCloseTheDialog) {
-    auto form = CreateMessageForm("文字", MessageKindWarning, ButtonSet({mbOK}), clBlack, 12, {});
-    DialogAnswerer answer("OK", [](QWidget& dialog) {
-        static_cast<QDialog&>(dialog).reject();
-        EXPECT_TRUE(dialog.isVisible());
-    });
-    EXPECT_EQ(form->exec(), mrOk);
+TEST(MessageFormLayout, EscapeAnswersCancelWhereThereIsOneAndElseNothing) {
+    struct Case {
+        MessageButtonSet buttons;
+        TMessageButton first;
+        int result;
+    } cases[] = {
+        {ButtonSet({mbOK}), mbOK, mrOk},
+        {ButtonSet({mbYes, mbNo}), mbYes, mrYes},
+        {ButtonSet({mbOK, mbCancel}), mbOK, mrCancel},
+        {ButtonSet({mbYes, mbNo, mbCancel}), mbYes, mrCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        // A caption of its own does not change what the Cancel button answers.
+        auto form = CreateMessageForm("文字", MessageKindWarning, c.buttons, clBlack, 12, {"", "", "離開"});
+        const bool hasCancel = c.result == mrCancel;
+        DialogAnswerer answer({}, [&](QWidget& dialog) {
+            SendKey(&dialog, Qt::Key_Escape);
+            EXPECT_EQ(dialog.isVisible(), !hasCancel);
+            if (dialog.isVisible())
+                Click(dialog, QString::fromUtf8(MessageButtonName(c.first)));
+        });
+        EXPECT_EQ(form->exec(), c.result);
+        EXPECT_TRUE(answer.Answered());
+    }
 }
 
 TEST(AskForm, ButtonsFollowTheCaptionsAndTheSet) {

@@ -161,7 +161,9 @@ TEST_F(HouseholdForm, BadInputAndFailuresKeepTheEntry) {
     EXPECT_EQ(ui_->messages[0].text, GetMessageText("Error_Startup_Houhld"));
     EXPECT_TRUE(check_.checkedNumbers.empty());
     EXPECT_EQ(form->State(), HouHldEntry);
-    EXPECT_EQ(form->labHouhldCheck->text(), QStringLiteral("戶號檢核中,請稍後．．．"));
+    EXPECT_EQ(form->labHouhldCheck->text(), QStringLiteral("請輸入戶號（戶口名簿戶號）"))
+        << "no check runs, none is announced";
+    Shot(*form, "empty-number");
 
     check_.answers = {{1, ""}};
     form->edtHouhld->setText(QStringLiteral("F1234567"));

@@ -24,8 +24,10 @@
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/JDBGrid.h"
+#include "recordmodel/widgets/JDBWarn.h"
 #include "returndata/CalcRecordAccess.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -50,8 +52,6 @@ TEST(CreditCardRules, MessageValuesDateTextAndMask) {
     EXPECT_EQ(CreditDateText("201705201530"), "106年05月20日15時30分");
     EXPECT_EQ(CreditDateText("  "), "");
     EXPECT_EQ(MaskedCreditMessage(message).substr(message.find("cid=")), "cid=************1234</msg>");
-    EXPECT_EQ(MaskedAccount("12345678901234"), "**********1234");
-    EXPECT_EQ(MaskedAccount("123"), "123");
 }
 
 class PaymentDialogs : public ModuleFixture {
@@ -286,8 +286,10 @@ TEST_F(PaymentDialogs, CancelInThePickerReturnsToTheInitialInstitution) {
 TEST_F(PaymentDialogs, TheVerificationReportsAWrongIDFirst) {
     TfrmVerifyBankAcct dialog("帳戶扣款", "臺灣銀行", "12345678901234", "王大明", "A123456789");
     dialog.show();
-    EXPECT_EQ(dialog.labHint2->text().contains("**********1234"), true);
-    EXPECT_FALSE(dialog.labHint2->text().contains("12345678901234")) << "the account is not shown whole";
+    EXPECT_EQ(dialog.labHint1->text(), QStringLiteral("您將使用帳戶扣款方式申報, 帳號資料如下:"));
+    EXPECT_EQ(dialog.labHint2->text(), QStringLiteral("    存款人姓名: 王大明\n    金融機構:   臺灣銀行\n"
+                                                      "    帳號:       12345678901234"));
+    SaveScreenshot(dialog, "VerifyBankAcct", "shown");
     EXPECT_EQ(dialog.cedtAcct->maxLength(), 14);
     EXPECT_EQ(FocusChain(dialog), (std::vector<std::string>{"cedtName", "cedtAcct", "btnOK", "btnCancel"}));
     dialog.cedtName->setText("A123456780");
@@ -395,6 +397,47 @@ TEST_F(PayBackAccount, EntryErrorsInOrderThenTheAccountGoesBack) {
     EXPECT_EQ(account.bankTp, "B");
     EXPECT_EQ(account.bank, "004");
     EXPECT_EQ(account.acctNo, "123456789012");
+    LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list");
+}
+
+TEST_F(PayBackAccount, TheAccountLengthIsShownAndCheckedAsTheUserGoesOn) {
+    LoadMessageList(std::string(ZVR_BIN_DIR) + "/MsgList.Txt");
+    TfrmZVRPayBackAcc dialog(*module, false, {"004", "B", "", "", "A123456789", false}, "申報資料上傳");
+    dialog.show();
+    dialog.FormShow();
+    QApplication::setActiveWindow(&dialog);
+    // Opened again over an account entered before, the institution's rule shows.
+    EXPECT_EQ(Cp950ToUtf8(dialog.cedtUploadData_Null->Text()), "臺灣銀行");
+    EXPECT_TRUE(dialog.labAccLen->isVisible());
+    EXPECT_EQ(dialog.labAccLen->text(), QStringLiteral("帳號需12位"));
+    const std::string wrongLength = "帳號長度錯誤，本金融機構帳號需12位，不足請前補0。";
+    struct Step {
+        const char* account;
+        QWidget* next;
+        const char* balloon; // nullptr: none
+    } steps[] = {
+        {"123", dialog.chkREF_30MK, wrongLength.c_str()},
+        {"123456789012", dialog.chkREF_30MK, nullptr},
+        {"1234567890123", dialog.TntUploadData_IDN, wrongLength.c_str()},
+        {"123", dialog.btn2, nullptr},         // leaving needs no check
+        {"123", dialog.btnAccUpload, nullptr}, // the upload reports it itself
+        {"", dialog.chkREF_30MK, nullptr},     // so it does an empty account
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.account) + " -> " + step.next->objectName().toStdString());
+        HideWarningHint();
+        dialog.cedtUploadData_ACCT_NO->setFocus(Qt::TabFocusReason);
+        dialog.cedtUploadData_ACCT_NO->SetText(step.account);
+        step.next->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), step.next);
+        EXPECT_EQ(WarningWindow().isVisible(), step.balloon != nullptr);
+        if (step.balloon) {
+            EXPECT_EQ(WarningWindow().text().toStdString(), step.balloon);
+            SaveScreenshot(dialog, "ZVRPayBackAcc", "account-length-balloon");
+        }
+    }
+    EXPECT_TRUE(ui->messages.empty()) << "a balloon, no message box";
+    HideWarningHint();
     LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list");
 }
 

@@ -114,6 +114,7 @@ TEST(ZVRchkIDN, ModeSixCancelGivesNothing) {
     TfrmZVRchkIDN form(pdmChangeFilePassword);
     ShowActive(form);
     EXPECT_EQ(form.Label5->text(), "(若選〔取消〕，密碼將不會改變)");
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("綜合所得稅電子結算申報")) << "the program's caption";
     TypeBoth(form, QStringLiteral("new2016pw"), QStringLiteral("new2016pw"));
     SaveScreenshot(form, "ZVRchkIDN", "mode6");
     Click(form, "GradBtn2");

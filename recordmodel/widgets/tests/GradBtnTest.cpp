@@ -123,6 +123,43 @@ TEST(GradBtn, ADisabledButtonDrawsItsCaptionInsetInTheDisabledColour) {
     EXPECT_GT(CountPixels(&button, Qt::green), 10); // the highlight layer of the inset style
 }
 
+// Pixels of clear colour (not grey).
+int CountColoured(QWidget* widget) {
+    QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 24;
+        }
+    return count;
+}
+
+TEST(GradBtn, ADisabledButtonAndOneInADisabledWindowShowAPaleGreyGradient) {
+    QWidget window;
+    window.resize(300, 60);
+    auto* button = new TGradBtn(&window);
+    button->setGeometry(10, 10, 160, 36);
+    button->setText("申報資料上傳");
+    window.show();
+    const int enabledColour = CountColoured(button);
+    EXPECT_GT(enabledColour, 160 * 36 / 2) << "the orange gradient of the system button";
+    SaveScreenshot(window, "GradBtn", "enabled");
+    struct Case {
+        const char* name;
+        QWidget* disabled;
+    } cases[] = {{"button", button}, {"window", &window}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.disabled->setEnabled(false);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_LT(CountColoured(button), 160 * 36 / 50) << "hardly any colour left";
+        SaveScreenshot(window, "GradBtn", std::string("disabled-") + c.name);
+        c.disabled->setEnabled(true);
+        EXPECT_EQ(CountColoured(button), enabledColour);
+    }
+}
+
 TEST(GradBtn, KindShowsItsGlyphWithoutChangingTheModalResult) {
     TGradBtn button;
     button.SetModalResult(2);
