@@ -12,6 +12,8 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libzxing-dev libcpp-httplib-dev libbenchmark-dev
     poppler-utils qpdf softhsm2 opensc socat xvfb xauth
+    # the built programs read over AT-SPI as a screen reader reads them
+    at-spi2-core dbus-daemon libglib2.0-bin
     # fonts for Chinese text: Ming and sans faces, the kaishu face of the payment slip
     fonts-noto-cjk fonts-arphic-ukai
 )

@@ -3,6 +3,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "updater/proxywiz/widgets/ProxyWizEntry.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallAccessibleCaptions();
     QApplication::setApplicationName(QStringLiteral("網際網路稅務系統 代理伺服器設定"));
     InstallUserInterface(std::make_unique<QtUserInterface>());
     ExeDir = ProgramDir();

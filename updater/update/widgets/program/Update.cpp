@@ -3,6 +3,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "updater/update/widgets/uUpdateMain.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ void CloseOnTermination(QWidget& window) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallAccessibleCaptions();
     InstallUserInterface(std::make_unique<QtUserInterface>());
     ExeDir = ProgramDir();
     TfrmUpdateMain window({ExeDir, argc > 1 ? argv[1] : "", ProgramFile()});
