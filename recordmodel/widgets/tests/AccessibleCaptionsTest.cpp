@@ -84,9 +84,10 @@ TEST_P(AccessibleCombo, IsNamedByItsCaptionAndReadsItsChoiceAndItsList) {
     ASSERT_NE(walked, seen.end());
     EXPECT_EQ(walked->items, kNames);
     EXPECT_THAT(AccessibilityFaults(seen), ::testing::IsEmpty());
-    if (auto* coded = qobject_cast<TJDBCodeComboBox*>(combo->parentWidget()))
+    if (auto* coded = qobject_cast<TJDBCodeComboBox*>(combo->parentWidget())) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(coded->CodePart())->text(QAccessible::Name),
                   QString(GetParam().caption) + " 代碼");
+    }
     SaveScreenshot(form, "accessible-captions", GetParam().shot);
 
     // The user chooses the next item with Down: the name stays the caption.
