@@ -97,6 +97,7 @@ void TfrmCreditCard::BuildForm() {
     labShowHint = Place<QPlainTextEdit>(this, "labShowHint", {40, 300, 580, 48});
     labShowHint->setReadOnly(true);
     labShowHint->setFocusPolicy(Qt::NoFocus);
+    labShowHint->setAccessibleName(QStringLiteral("授權結果")); // under the date's unit labels, not captioned by them
     // Below lab2, which shows the authorisation code beside it.
     labOKMsg = Place<QPlainTextEdit>(this, "labOKMsg", {40, 250, 580, 48});
     labOKMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

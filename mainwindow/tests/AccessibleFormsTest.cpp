@@ -45,8 +45,11 @@
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/testsupport/AccessibleTree.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <gmock/gmock.h>
 
@@ -155,6 +158,17 @@ TEST_P(AccessibleDialogsTest, IsReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, AccessibleDialogsTest, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.shot); });
+
+TEST_F(AccessibleFormsTest, TheCreditCardDialogNamesItsDateAndItsResultByTheirRoles) {
+    ui->messageAnswers = {mrNo};
+    TfrmCreditCard dialog(*module);
+    EXPECT_THAT(FaultsOf(dialog, "credit_card_names"), ::testing::IsEmpty());
+    auto name = [](QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); };
+    EXPECT_EQ(name(dialog.combMonth), "到期日 月");
+    EXPECT_EQ(name(dialog.combYear), "到期日 年");
+    EXPECT_EQ(name(dialog.labShowHint), "授權結果");
+    dialog.close();
+}
 
 TEST_F(AccessibleFormsTest, TheSpecialPersonListsAreReadWhole) {
     TfrmZVRMain& window = Window();
