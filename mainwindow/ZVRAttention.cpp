@@ -123,6 +123,8 @@ void TfrmAttention::Build() {
     Memo1->setReadOnly(true);
     Memo1->setTabChangesFocus(true);
     Memo1->setPlainText(MemoText());
+    // The notes themselves, not the address above them.
+    Memo1->setAccessibleName(windowTitle());
     QPalette memoColours = Memo1->palette();
     memoColours.setColor(QPalette::Text, Qt::blue);
     Memo1->setPalette(memoColours);

@@ -53,6 +53,7 @@ void TfrmZVRInfo::Build() {
                       QStringLiteral("AR PL UMing TW")});
     memo.setStyleHint(QFont::Monospace);
     reInfo = Place<QPlainTextEdit>(client, "reInfo", {10, 8, 487, 297}, {.font = memo, .tab = 0});
+    reInfo->setAccessibleName(windowTitle()); // the window holds this text only
     reInfo->setReadOnly(true);
     reInfo->setTabChangesFocus(true);
     reInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -9,6 +9,7 @@
 #include "mainwindow/ZVRMainBasicRules.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "recordmodel/fonts/ProgramFont.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
@@ -218,6 +219,7 @@ void TDeductPage::BuildDeductPanel() {
     cjdbDeduct_IDN->SetTabStop(false);
     TntDeduct_IDN = Place<QComboBox>(p, "TntDeduct_IDN", {96, 66, 200, 24}, {.font = PageFont(), .tab = 1});
     TntDeduct_IDN->raise();
+    HideFromAssistiveTools(cjdbDeduct_IDN);
     Caption(p, "labDeduct_AMT", {306, 68, 90, 20}, "實際發生金額");
     cedtDeduct_AMT = Edit(p, "cedtDeduct_AMT", {400, 66, 120, 24}, "AMT", 2);
     MoneyEdit(cedtDeduct_AMT, 10);
@@ -394,6 +396,8 @@ void TDeductPage::BuildCalcPanel() {
             edit->SetIsMoney(true);
             edit->setReadOnly(true);
             const std::string caption = row.caption, header = column;
+            // Both amounts of a row stand beside one caption: each is named by the row and its column.
+            edit->setAccessibleName(Q(Trimmed(caption) + " " + header));
             // r11 and s11 announce nothing.
             if (std::string_view(row.r) != "r11")
                 edit->OnEnter =
@@ -402,6 +406,7 @@ void TDeductPage::BuildCalcPanel() {
         if (row.button) {
             TGradBtn* button = Button(p, row.button, {386, y, 30, 22}, "說明", tab++);
             button->setToolTip(QStringLiteral("明細"));
+            button->setAccessibleName(Q(Trimmed(std::string(row.caption)) + " 說明"));
             const std::string field = row.s;
             QObject::connect(button, &QAbstractButton::clicked, p,
                              Guard([this, field] { btnDeductCalcClick(field); }));

@@ -110,6 +110,7 @@ void TfrmSelectSpecial::Build() {
     btnClose = Place<TGradBtn>(this, "btnClose", {468, top, 80, 28}, {.font = font, .caption = "離開", .tab = 4});
 
     StringGrid1 = Place<QTableWidget>(this, "StringGrid1", {12, top + 36, 536, 200}, {.font = font, .tab = 5});
+    StringGrid1->setAccessibleName(windowTitle()); // the list the dialog is named after
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

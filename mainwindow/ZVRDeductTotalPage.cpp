@@ -69,6 +69,10 @@ void TDeductTotalPage::Build() {
                 Place<TGradBtn>(p, line.infoName, {x + 136, y, 44, 24},
                                 {.font = PageFont(12), .caption = QStringLiteral("說明"), .tab = tab++});
             (*line.info)->setToolTip(QStringLiteral("明細"));
+            // Each line's button is named by its line (the first line's caption changes).
+            const QString lineName =
+                i == 0 ? QStringLiteral("一般扣除額") : Q(line.caption).remove(QChar(u'：'));
+            (*line.info)->setAccessibleName(lineName + QStringLiteral(" 說明"));
         }
     }
     // The disability line: "共" count "人" before the amount.

@@ -48,6 +48,11 @@ TfrmDeposit::TfrmDeposit(TdmZVRMain& dm, TJDBEdit* revenue, QWidget* parent)
     Label("Label8", {414, 14, 24, 24}, QStringLiteral("月"));
     jdbeEndDate = AmountEdit("jdbeEndDate", "HOUSE_TAX", {438, 14, 40, 24}, 2, "");
     Label("Label9", {482, 14, 24, 24}, QStringLiteral("日"));
+    // The period's parts stand between unit labels: each is named by the period and its part.
+    cbbBeginMonth->setAccessibleName(QStringLiteral("租賃期間 起 月"));
+    jdbeBeginDate->setAccessibleName(QStringLiteral("租賃期間 起 日"));
+    cbbEndMonth->setAccessibleName(QStringLiteral("租賃期間 迄 月"));
+    jdbeEndDate->setAccessibleName(QStringLiteral("租賃期間 迄 日"));
     Label10 = Label("Label10", {16, 44, 590, 24});
     Label1 = Label("Label1", {16, 84, 100, 24}, QStringLiteral("押金總額"));
     edtDeposit = AmountEdit("edtDeposit", "INSTEREST", {116, 84, 120, 24});

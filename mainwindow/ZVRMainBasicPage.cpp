@@ -48,6 +48,15 @@ QLabel* Note(QWidget* parent, const char* name, const QRect& where, const char* 
 
 constexpr TJDBValidTextType kDigits{ceftNumber};
 
+// The county, town and village lists and the neighbourhood edit of an
+// address share one caption: each is named by it and by its part.
+void NameAddressParts(const char* caption, std::initializer_list<QWidget*> parts) {
+    static const char* const kParts[] = {"縣市", "鄉鎮市區", "村里", "鄰"};
+    int i = 0;
+    for (QWidget* part : parts)
+        part->setAccessibleName(Q(std::string(caption) + " " + kParts[i++]));
+}
+
 TJDBCodeComboBox* CodeCombo(QWidget* parent, const char* name, const QRect& where, int tab, const char* field,
                             bool required) {
     auto* combo = Place<TJDBCodeComboBox>(parent, name, where, {.font = PageFont(), .tab = tab});
@@ -156,6 +165,11 @@ void TZVRMainBasicPage::BuildSpouse(QWidget* p) {
     cedtBasic_SPOUS_BIRTH =
         PageEdit(p, "cedtBasic_SPOUS_BIRTH", {714, 142, 44, 22}, 10, "SPOUS_BIRTH", kDigits, 3);
     Note(p, "labSPOUS_BIRTHYear", {762, 145, 20, 20}, "年");
+    // The spouse's row repeats the taxpayer's captions; the era lists stand before their years.
+    cbxBIRTH_TYPE->setAccessibleName(QStringLiteral("出生年 民國或民國前"));
+    cedtBasic_SPOUS_IDN->setAccessibleName(QStringLiteral("配偶 國民身分證統一編號"));
+    cbxSPOUS_BIRTH_TYPE->setAccessibleName(QStringLiteral("配偶 出生年 民國或民國前"));
+    cedtBasic_SPOUS_BIRTH->setAccessibleName(QStringLiteral("配偶 出生年"));
 
     jdbcFLG_LAW_SEPARATE = Place<TJDBCheckBox>(
         p, "jdbcFLG_LAW_SEPARATE", {20, 172, 460, 22},
@@ -183,6 +197,7 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
     cedtBasic_LIN = PageEdit(p, "cedtBasic_LIN", {598, 232, 40, 22}, 17, "LIN", kDigits, 3);
     Note(p, "labLIN", {642, 235, 20, 20}, "鄰");
     labOrg = Note(p, "labOrg", {668, 235, 336, 20});
+    NameAddressParts("申報時戶籍地", {cjdbBasic_HSN, cjdbBasic_TOWN, cjdbBasic_VILL, cedtBasic_LIN});
     PageCaption(p, "labADDR", {10, 262, 100, 22}, "地址");
     cedtBasic_ADDR = PageEdit(p, "cedtBasic_ADDR", {114, 262, 478, 22}, -1, "ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_ADDR->CheckEmpty = true;
@@ -214,14 +229,14 @@ void TZVRMainBasicPage::BuildAddresses(QWidget* p) {
     cedtBasic_COMU_LIN = PageEdit(p, "cedtBasic_COMU_LIN", {598, 358, 40, 22}, 25, "COMU_LIN", kDigits, 3);
     Note(p, "labCOMU_LIN", {642, 361, 20, 20}, "鄰");
     // Their caption heads the row above, beside the copy button.
-    for (QWidget* part : std::initializer_list<QWidget*>{cjdbBasic_COMU_HSN, cjdbBasic_COMU_TOWN,
-                                                         cjdbBasic_COMU_VILL, cedtBasic_COMU_LIN})
-        part->setAccessibleName(QStringLiteral("通訊處/住居所"));
+    NameAddressParts("通訊處/住居所",
+                     {cjdbBasic_COMU_HSN, cjdbBasic_COMU_TOWN, cjdbBasic_COMU_VILL, cedtBasic_COMU_LIN});
     PageCaption(p, "labCOMU_ADDR", {10, 388, 100, 22}, "地址");
     cedtBasic_COMU_ADDR =
         PageEdit(p, "cedtBasic_COMU_ADDR", {114, 388, 478, 22}, -1, "COMU_ADDR", TJDBValidTextType::All(), 80);
     cedtBasic_COMU_ADDR->CheckEmpty = true;
     teCOMU_ADDR = PlaceUnicodeEdit(p, "teCOMU_ADDR", cedtBasic_COMU_ADDR, 26, PageFont());
+    teCOMU_ADDR->setAccessibleName(QStringLiteral("通訊處/住居所 地址"));
 }
 
 void TZVRMainBasicPage::BuildContacts(QWidget* p) {
@@ -232,6 +247,10 @@ void TZVRMainBasicPage::BuildContacts(QWidget* p) {
     cedtBasic_TEL_D2 = PageEdit(p, "cedtBasic_TEL_D2", {182, 420, 90, 22}, 28, "TEL_D2", kDigits, 8);
     Note(p, "labTEL_D3", {276, 423, 34, 20}, "分機");
     cedtBasic_TEL_D3 = PageEdit(p, "cedtBasic_TEL_D3", {310, 420, 60, 22}, 29, "TEL_D3", kDigits, 6);
+    // The parentheses around the area code are no captions.
+    cedtBasic_TEL_D1->setAccessibleName(QStringLiteral("日間電話 區碼"));
+    cedtBasic_TEL_D2->setAccessibleName(QStringLiteral("日間電話 號碼"));
+    cedtBasic_TEL_D3->setAccessibleName(QStringLiteral("日間電話 分機"));
     PageCaption(p, "labTEL_N", {376, 420, 70, 22}, "行動電話");
     cedtBasic_TEL_N1 = PageEdit(p, "cedtBasic_TEL_N1", {450, 420, 100, 22}, 30, "TEL_N", kDigits, 10);
     Label109 = Note(p, "Label109", {556, 423, 300, 20}, "請依以下格式輸入，格式：09XXXXXXXX");

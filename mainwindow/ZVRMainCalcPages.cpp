@@ -197,7 +197,15 @@ void TZVRCalcPages::BuildWayPage(int way) {
         const std::string name = "cedtTestCalc_" + fields[i];
         const bool rate = IsRateField(fields[i]);
         TJDBEdit* edit = AmountEdit(page, name, fields[i], 10 + column * 330, 38 + row * 30, 200, rate);
-        SetCaption(page->findChild<QLabel*>(Q("lab" + name)), set, fields[i]);
+        QLabel* label = page->findChild<QLabel*>(Q("lab" + name));
+        SetCaption(label, set, fields[i]);
+        // The ways repeat the sums of the page above them: each is named by its way too.
+        // The sums under a way's formula lead to its net income, named by the formula's line too.
+        const bool sum = fields[i].find("_page") != std::string::npos;
+        if (label)
+            edit->setAccessibleName(QString::fromUtf8(kWayCaptions[way]) +
+                                    (sum ? QStringLiteral(" 所得淨額計算 ") : QStringLiteral(" ")) +
+                                    label->text().simplified());
         if (rate)
             edit->OnResetData = [this](QWidget*, const std::string&, std::string& value) {
                 cedtTestCalcRateResetData(value);

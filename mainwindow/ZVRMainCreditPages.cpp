@@ -361,7 +361,9 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
     for (TJDBDateEdit* date : {jdbdRehouse_SALE_YR, jdbdRehouse_REBUY_YR})
         date->hide();
 
-    auto split = [&](const char* prefix, TJDBDateEdit* date, int r, TJDBEdit*& y, TJDBEdit*& m, TJDBEdit*& d) {
+    // Each part of a date is named by the date's caption and its unit.
+    auto split = [&](const char* prefix, const char* caption, TJDBDateEdit* date, int r, TJDBEdit*& y,
+                     TJDBEdit*& m, TJDBEdit*& d) {
         const char* units[] = {"年", "月", "日"};
         TJDBEdit** parts[] = {&y, &m, &d};
         int x = 180;
@@ -370,6 +372,7 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
             TJDBEdit* edit = PlaceEdit(p, name.c_str(), {x, row(r), part == 0 ? 40 : 30, kEditHeight}, nullptr,
                                        part == 0 ? 3 : 2, TEditInput::Digits, tab++);
             BindSplitDateEdit(edit, date, static_cast<TUseDateItem>(part));
+            edit->setAccessibleName(QString::fromUtf8(caption) + ' ' + QString::fromUtf8(units[part]));
             Place<QLabel>(p, (name + "Unit").c_str(), {x + edit->width() + 2, row(r), 16, kEditHeight},
                           {.caption = QString::fromUtf8(units[part])});
             x += edit->width() + 22;
@@ -377,7 +380,8 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
         }
     };
     PlaceCaption(p, "labRehouse_SALE_YR", {8, row(0), kCaptionWidth, kEditHeight}, "出售房屋完成移轉登記日");
-    split("cedtRehouse_SALE_", jdbdRehouse_SALE_YR, 0, cedtRehouse_SALE_Y, cedtRehouse_SALE_M, cedtRehouse_SALE_D);
+    split("cedtRehouse_SALE_", "出售房屋完成移轉登記日", jdbdRehouse_SALE_YR, 0, cedtRehouse_SALE_Y,
+          cedtRehouse_SALE_M, cedtRehouse_SALE_D);
     PlaceCaption(p, "labRehouse_SALE_PRICE", {8, row(1), kCaptionWidth, kEditHeight}, "出售價格");
     cedtRehouse_SALE_PRICE = PlaceEdit(p, "cedtRehouse_SALE_PRICE", {180, row(1), 120, kEditHeight}, "SALE_PRICE",
                                        10, TEditInput::Digits, tab++);
@@ -388,8 +392,8 @@ void TZVRCreditPages::BuildRehousePage(TJDBMemoryParsingPanel* p, TJDBMemoryPars
     cedtRehouse_SALE_ADDR = PlaceEdit(p, "cedtRehouse_SALE_ADDR", {180, row(3), 400, kEditHeight}, "SALE_ADDR", 60,
                                       TEditInput::Big5Only, tab++);
     PlaceCaption(p, "labRehouse_REBUY_YR", {8, row(4), kCaptionWidth, kEditHeight}, "重購房屋完成移轉登記日");
-    split("cedtRehouse_REBUY_", jdbdRehouse_REBUY_YR, 4, cedtRehouse_REBUY_Y, cedtRehouse_REBUY_M,
-          cedtRehouse_REBUY_D);
+    split("cedtRehouse_REBUY_", "重購房屋完成移轉登記日", jdbdRehouse_REBUY_YR, 4, cedtRehouse_REBUY_Y,
+          cedtRehouse_REBUY_M, cedtRehouse_REBUY_D);
     PlaceCaption(p, "labRehouse_REBUY_PRICE", {8, row(5), kCaptionWidth, kEditHeight}, "重購價格");
     cedtRehouse_REBUY_PRICE = PlaceEdit(p, "cedtRehouse_REBUY_PRICE", {180, row(5), 120, kEditHeight},
                                         "REBUY_PRICE", 10, TEditInput::Digits, tab++);
@@ -457,6 +461,8 @@ void TZVRCreditPages::BuildRehouseSum(TJDBMemoryParsingPanel* sum) {
             TJDBEdit* edit = PlaceEdit(box, g.edits[i], {254, 26 + i * 42, 120, kEditHeight}, g.fields[i], 10,
                                        TEditInput::Digits, g.entered && i < 2 ? tab++ : -1);
             edit->SetAlignment(Qt::AlignRight);
+            // The three years' groups hold the same captions: the year comes first.
+            edit->setAccessibleName(QString::fromStdString(g.title) + ' ' + QString::fromUtf8(captions[i]));
             SetReadOnlyLook(edit, !g.entered || i == 2);
             *g.targets[i] = edit;
         }

@@ -118,6 +118,7 @@ void TZVRMainDepntPage::BuildEditors(QWidget* p) {
     cjdbDepnt_TITLE->CheckEmpty = true;
     PageCaption(p, "labDepnt_YR", {340, 316, 130, 22}, "出生年");
     cbxYR_TYPE = EraCombo(p, "cbxYR_TYPE", {474, 316, 76, 22}, 4);
+    cbxYR_TYPE->setAccessibleName(QStringLiteral("出生年 民國或民國前"));
     cedtDepnt_YR = PageEdit(p, "cedtDepnt_YR", {554, 316, 44, 22}, 5, "YR", {ceftNumber}, 3);
     cedtDepnt_YR->CheckEmpty = true;
     Place<QLabel>(p, "labDepnt_YRYear", {602, 319, 20, 20}, {.font = PageFont(), .caption = "年"});

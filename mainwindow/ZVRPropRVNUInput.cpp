@@ -71,6 +71,7 @@ TfrmZVRCurrentValue::TfrmZVRCurrentValue(TdmZVRMain& dm, std::function<void()> r
       revenueChanged_(std::move(revenueChanged)) {
     Memo1 = Place<QPlainTextEdit>(cpnlRentDeduct, "Memo1", {10, 10, 500, 100});
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("說明")); // the note above the values, under no caption
     Memo1->setPlainText(QStringLiteral(
         "房屋及土地之買進、出售未分開計價者，以出售總價減除買進總價及必要費用後之差額，"
         "按出售時房屋評定現值占房屋評定現值與土地公告現值合計數之比例，計算房屋之財產交易所得。"));

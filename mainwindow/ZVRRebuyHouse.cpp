@@ -65,6 +65,9 @@ void TfrmRebuyHouse::Build() {
     cedtRehouse_SALE_ADDR = text("cedtRehouse_SALE_ADDR", 102, 340);
     cedtRehouse_SALE_ADDR->SetUseBig5Type(cubOnly);
     btnAddr2 = Place<TGradBtn>(this, "btnAddr2", {552, 102, 96, 24}, {.caption = "同戶籍地址", .tab = tab++});
+    // The two copy buttons are named by the rows they fill.
+    btnAddr1->setAccessibleName(QStringLiteral("出售房屋坐落及稅籍編號 同戶籍地址"));
+    btnAddr2->setAccessibleName(QStringLiteral("出售年度戶籍所在地 同戶籍地址"));
     caption("重購房屋完成移轉登記日", 142);
     jdbdRehouse_REBUY_YR = date("jdbdRehouse_REBUY_YR", 142);
     caption("重購價格", 172);

@@ -1,6 +1,7 @@
 #include "mainwindow/ZVRUnicodeEdit.h"
 
 #include "mainwindow/ZVRMain.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "recordmodel/widgets/Placement.h"
 
@@ -58,6 +59,7 @@ QLineEdit* PlaceUnicodeEdit(QWidget* parent, const char* name, TJDBEdit* bound, 
     bound->setReadOnly(true);
     bound->setFocusPolicy(Qt::NoFocus);
     bound->SetUseBig5Type(cubOnly);
+    HideFromAssistiveTools(bound);
     edit->raise();
     return edit;
 }

@@ -16,6 +16,8 @@ PACKAGES=(
     openbox
     # instruction counts of the benchmarks (callgrind)
     valgrind
+    # the built programs read over AT-SPI as a screen reader reads them
+    at-spi2-core dbus-daemon libglib2.0-bin
     # fonts for Chinese text: Ming and sans faces, the kaishu face of the payment slip
     fonts-noto-cjk fonts-arphic-ukai
 )

@@ -33,6 +33,7 @@ void Tfrm2DMsg2::Build() {
                       ProgramFontPixels(QStringLiteral("細明體"), 16), false});
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     Memo1 = Place<QTextEdit>(this, "Memo1", {8, 8, 817, 90});
+    Memo1->setAccessibleName(windowTitle()); // the notice's text under no caption
     Memo1->setReadOnly(true);
     // The lines run on as one text, broken where the memo is full.
     QString text;

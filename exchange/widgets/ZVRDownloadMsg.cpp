@@ -62,6 +62,7 @@ void TfrmDownloadMsg::Build() {
                       ProgramFontPixels(kFontName, 16), true});
 
     momoMsg1 = Memo(this, "momoMsg1", QRect(16, 12, 608, 128));
+    momoMsg1->setAccessibleName(windowTitle()); // the notes under no caption of their own
     QString notes;
     for (const char* line : kNoteLines)
         notes += (notes.isEmpty() ? QString() : QStringLiteral("<br>")) + QString::fromUtf8(line);

@@ -91,9 +91,13 @@ void TfrmCreditCard::BuildForm() {
     labCentury = Place<QLabel>(this, "labCentury", {146, 250, 24, 26}, {.caption = "20"});
     combYear = Place<QComboBox>(this, "combYear", {172, 250, 60, 26}, {.tab = 2});
     labYear = Place<QLabel>(this, "labYear", {236, 250, 24, 26}, {.caption = "年"});
+    // The valid date's month and year stand between its parts' labels, not beside a caption.
+    combMonth->setAccessibleName(QStringLiteral("到期日 月"));
+    combYear->setAccessibleName(QStringLiteral("到期日 年"));
     labShowHint = Place<QPlainTextEdit>(this, "labShowHint", {40, 300, 580, 48});
     labShowHint->setReadOnly(true);
     labShowHint->setFocusPolicy(Qt::NoFocus);
+    labShowHint->setAccessibleName(QStringLiteral("授權結果")); // under the date's unit labels, not captioned by them
     // Below lab2, which shows the authorisation code beside it.
     labOKMsg = Place<QPlainTextEdit>(this, "labOKMsg", {40, 250, 580, 48});
     labOKMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

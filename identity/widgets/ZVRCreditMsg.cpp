@@ -50,6 +50,7 @@ QPlainTextEdit* Sheet(QTabWidget* pages, const char* name, const char* caption, 
     memo->setObjectName(QString::fromLatin1(name));
     memo->setReadOnly(true);
     memo->setPlainText(QString::fromUtf8(text));
+    memo->setAccessibleName(QString::fromUtf8(caption)); // named by its tab
     pages->addTab(memo, QString::fromUtf8(caption));
     return memo;
 }

@@ -128,6 +128,8 @@ void TfrmZVRPayBackAcc::BuildForm() {
     cedtUploadData_Null = Place<TJDBEdit>(this, "cedtUploadData_Null", {236, 248, 240, 26});
     cedtUploadData_Null->setReadOnly(true);
     cedtUploadData_Null->setFocusPolicy(Qt::NoFocus);
+    cedtUploadData_Null->setAccessibleName(
+        QStringLiteral("金融機構名稱")); // the chosen bank's name beside its code
     btnGetBank =
         Place<TGradBtn>(this, "btnGetBank", {484, 247, 136, 28}, {.caption = "選取金融機構", .tab = 3});
     labUnconnectedBank = Place<QLabel>(this, "labUnconnectedBank", {130, 278, 490, 20},

@@ -72,6 +72,7 @@ void TfrmSelectBank::BuildForm() {
     mpnlBank->SetMemoryParsing(&dm_.mpCodeBank);
     mpnlBank->Loaded();
     cgrdBank = Place<TJDBGrid>(mpnlBank, "cgrdBank", {4, 4, 632, 352}, {.tab = 0});
+    cgrdBank->setAccessibleName(windowTitle()); // the list the dialog offers
     auto column = [this](const char* caption, const char* field, Qt::Alignment alignment) {
         TJDBGridViewField f = cgrdBank->NewField();
         f.Caption = QString::fromUtf8(caption);

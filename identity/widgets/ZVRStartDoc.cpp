@@ -49,6 +49,7 @@ void TfrmStartDoc::Build() {
     Label1->setFont(ProgramFontPixels(kFontName, 17));
 
     redStartDoc = Place<QTextEdit>(this, "redStartDoc", QRect(16, 130, 725, 345));
+    redStartDoc->setAccessibleName(windowTitle()); // the statement the dialog is named after
     redStartDoc->setReadOnly(true);
     // The terms are reached with Tab after the two buttons and read with the
     // arrow keys.

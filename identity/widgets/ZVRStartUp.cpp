@@ -592,10 +592,11 @@ void TfrmStartUp::ShowPage() {
         return;
     }
     const TStartUpView view = StartUpViewOf(page);
+    // The prompt first: the entry shown below it is named by it as it shows.
+    labStepHint->setText(QString::fromStdString(view.prompt));
     for (const std::string& name : StartUpPageControls())
         if (QWidget* control = PageControl(name))
             control->setVisible(std::find(view.shown.begin(), view.shown.end(), name) != view.shown.end());
-    labStepHint->setText(QString::fromStdString(view.prompt));
 
     switch (page) {
     case TStartUpPage::CodePanel1:

@@ -8,6 +8,7 @@
 #include "mainwindow/ZVRMainRules.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -22,71 +23,8 @@
 
 namespace {
 
-struct TSeenControl {
-    QString objectName;
-    QAccessible::Role role;
-    QString name;
-    QString value;
-    bool focusable;
-};
-
-bool TakesInput(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::EditableText:
-    case QAccessible::ComboBox:
-    case QAccessible::SpinBox:
-    case QAccessible::Table:
-    case QAccessible::RadioButton:
-    case QAccessible::CheckBox:
-    case QAccessible::PushButton:
-    case QAccessible::PageTab:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The controls of the tree under `root` that take input and are shown.
-void Walk(QAccessibleInterface* root, std::vector<TSeenControl>& seen, int depth = 0) {
-    if (!root || depth > 40)
-        return;
-    for (int i = 0; i < root->childCount(); ++i) {
-        QAccessibleInterface* child = root->child(i);
-        if (!child || child->state().invisible)
-            continue;
-        if (TakesInput(child->role())) {
-            QObject* object = child->object();
-            seen.push_back({object ? object->objectName() : QString(), child->role(),
-                            child->text(QAccessible::Name), child->text(QAccessible::Value),
-                            bool(child->state().focusable)});
-        }
-        if (child->role() != QAccessible::ComboBox && child->role() != QAccessible::Table)
-            Walk(child, seen, depth + 1);
-    }
-}
-
-std::vector<TSeenControl> WalkWindow(QWidget& window) {
-    std::vector<TSeenControl> seen;
-    Walk(QAccessible::queryAccessibleInterface(&window), seen);
-    return seen;
-}
-
-// The controls named by nothing or by their own value.
-std::vector<std::string> Unnamed(const std::vector<TSeenControl>& seen) {
-    std::vector<std::string> faults;
-    for (const TSeenControl& control : seen) {
-        const bool editor =
-            control.role == QAccessible::EditableText || control.role == QAccessible::ComboBox;
-        if (control.name.trimmed().isEmpty() ||
-            (editor && !control.value.isEmpty() && control.name == control.value))
-            faults.push_back(control.objectName.toStdString() + " (role " + std::to_string(control.role) +
-                             ", value \"" + control.value.toStdString() + "\")");
-    }
-    return faults;
-}
-
-const TSeenControl* Find(const std::vector<TSeenControl>& seen, const QString& objectName) {
-    for (const TSeenControl& control : seen)
+const TAccessibleControl* Find(const std::vector<TAccessibleControl>& seen, const QString& objectName) {
+    for (const TAccessibleControl& control : seen)
         if (control.objectName == objectName)
             return &control;
     return nullptr;
@@ -97,15 +35,15 @@ class AccessibleNamesTest : public PageFixture {};
 TEST_F(AccessibleNamesTest, EveryControlOfEveryPageIsNamedAndOfItsRole) {
     TfrmZVRMain& window = Window();
     window.resize(1024, 730);
-    std::map<int, std::vector<TSeenControl>> pages;
+    std::map<int, std::vector<TAccessibleControl>> pages;
     for (int page = 0; page < window.pgcMain->PageCount(); ++page) {
         if (!window.pgcMain->TabVisible(page))
             continue;
         Enter(page);
         QApplication::processEvents();
-        pages[page] = WalkWindow(window);
+        pages[page] = WalkAccessibleTree(window);
         SCOPED_TRACE(window.pgcMain->TabButton(page)->text().toStdString());
-        EXPECT_THAT(Unnamed(pages[page]), ::testing::IsEmpty());
+        EXPECT_THAT(AccessibilityFaults(pages[page]), ::testing::IsEmpty());
     }
 
     // Controls of each kind, named as the user reads their captions.
@@ -122,16 +60,16 @@ TEST_F(AccessibleNamesTest, EveryControlOfEveryPageIsNamedAndOfItsRole) {
     };
     const TExpected expected[] = {
         {pgPage0, named("pgPage0Tab"), QAccessible::PageTab, "基本資料"},
-        {pgPage0, named("cbxBIRTH_TYPE"), QAccessible::ComboBox, "出生年"},
+        {pgPage0, named("cbxBIRTH_TYPE"), QAccessible::ComboBox, "出生年 民國或民國前"},
         {pgPage0, named("cedtBasic_BIRTH"), QAccessible::EditableText, "出生年"},
-        {pgPage0, part("cjdbBasic_HSN"), QAccessible::ComboBox, "申報時戶籍地"},
+        {pgPage0, part("cjdbBasic_HSN"), QAccessible::ComboBox, "申報時戶籍地 縣市"},
         {pgPage0, named("teADDR"), QAccessible::EditableText, "地址"},
         {pgPage0, named("crdoBasic_RENT"), QAccessible::RadioButton, "是"},
         {pgPage0, named("crdoBasic_RENT1"), QAccessible::RadioButton, "否"},
         {pgPage2, part("cjdbIncom_INCM_CODE0"), QAccessible::ComboBox, "所得種類"},
         {pgPage2, named("jdbgIncom"), QAccessible::Table, "所得資料"},
         {pgPage4, named("cedtDeductTotal_COMMON"), QAccessible::EditableText, "一般扣除額(採標準扣除額):"},
-        {pgPage5, named("cedtTestCalc_a1"), QAccessible::EditableText, "綜合所得淨額"},
+        {pgPage5, named("cedtTestCalc_a1"), QAccessible::EditableText, "第一式 綜合所得淨額"},
     };
     for (const TExpected& e : expected) {
         ASSERT_TRUE(e.control);
@@ -164,7 +102,7 @@ TEST_F(AccessibleNamesTest, TheStartUpDialogIsNamedWithItsTitleAndItsEditorsWith
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&dialog);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->text(QAccessible::Name), "105年度Nomira");
-    EXPECT_THAT(Unnamed(WalkWindow(dialog)), ::testing::IsEmpty()) << "first screen";
+    EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(dialog)), ::testing::IsEmpty()) << "first screen";
     SaveScreenshot(dialog, "accessible-names", "startup_first_screen");
 
     // The ID step of the household login: the edit is named by the prompt above it.
@@ -172,12 +110,23 @@ TEST_F(AccessibleNamesTest, TheStartUpDialogIsNamedWithItsTitleAndItsEditorsWith
     dialog.Steps.HouseholdStep = 3;
     dialog.ShowPage();
     QApplication::processEvents();
-    EXPECT_THAT(Unnamed(WalkWindow(dialog)), ::testing::IsEmpty()) << "ID step";
+    EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(dialog)), ::testing::IsEmpty()) << "ID step";
     QAccessibleInterface* id = QAccessible::queryAccessibleInterface(dialog.edPassword);
     ASSERT_TRUE(id);
     EXPECT_FALSE(dialog.labStepHint->text().isEmpty());
     EXPECT_EQ(id->text(QAccessible::Name), dialog.labStepHint->text());
     SaveScreenshot(dialog, "accessible-names", "startup_id_step");
+
+    // The name step after it: the name editor is named by the name prompt.
+    dialog.Steps.HouseholdStep = 2;
+    dialog.ShowPage();
+    QApplication::processEvents();
+    EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(dialog)), ::testing::IsEmpty()) << "name step";
+    QAccessibleInterface* name = QAccessible::queryAccessibleInterface(dialog.edNM);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(dialog.labStepHint->text(), "請輸入姓名");
+    EXPECT_EQ(name->text(QAccessible::Name), "請輸入姓名");
+    SaveScreenshot(dialog, "accessible-names", "startup_name_step");
 }
 
 } // namespace

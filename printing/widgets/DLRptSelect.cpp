@@ -40,6 +40,10 @@ void TfmrDLRptSelect::Build() {
                                               {.caption = QStringLiteral("預覽列印"), .tab = 2 * row});
         pdfButtons[row] = Place<TGradBtn>(this, pdfs[row], {400, y + 2, 104, 36},
                                           {.caption = QStringLiteral("另存為PDF"), .tab = 2 * row + 1});
+        // Each row's two buttons are named by the list they print.
+        previewButtons[row]->setAccessibleName(QString::fromUtf8(captions[row]) +
+                                               QStringLiteral(" 預覽列印"));
+        pdfButtons[row]->setAccessibleName(QString::fromUtf8(captions[row]) + QStringLiteral(" 另存為PDF"));
     }
     std::tie(pnlDldTitle, pnlDLIncm, pnlDLDeduct) = std::tuple(rowPanels[0], rowPanels[1], rowPanels[2]);
     std::tie(btnPrintDLTitle, btnPrintDLIncm, btnPrintDLDeduct) =

@@ -1,5 +1,8 @@
 #include "recordmodel/widgets/AccessibleCaptions.h"
 
+#include "recordmodel/widgets/DateEdit.h"
+#include "recordmodel/widgets/JDBCodeComboBox.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -8,19 +11,29 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char* const kRoleProperty = "zvrAccessibleRole";
 const char* const kCaptionNameProperty = "zvrCaptionName";
+const char* const kHiddenProperty = "zvrAccessibleHidden";
+
+bool IsHiddenFromAssistiveTools(const QWidget* control) {
+    return control->property(kHiddenProperty).toBool();
+}
 
 // The farthest a caption stands from its editor, in pixels.
 constexpr int kLeftReach = 600;
@@ -105,6 +118,21 @@ QLabel* BuddyLabelOf(const QWidget* control) {
     return nullptr;
 }
 
+// What tells a part of a compound control from the other parts: the code
+// edit of a code combo from its list, a part of a date from the others.
+QString PartSuffix(const QWidget* control) {
+    if (auto* coded = qobject_cast<const TJDBCodeComboBox*>(control->parentWidget());
+        coded && coded->CodePart() == control)
+        return QStringLiteral(" 代碼");
+    if (auto* part = qobject_cast<const TDateMemberEdit*>(control)) {
+        static const char16_t* const kUnits[] = {u" 年", u" 月", u" 日"};
+        const int kind = static_cast<int>(part->Kind());
+        if (kind >= 0 && kind < 3)
+            return QString::fromUtf16(kUnits[kind]);
+    }
+    return {};
+}
+
 // The caption label beside the control becomes its buddy: Qt then names an
 // editor by the label's present text. A name is set only where no buddy can
 // carry it: a part of a compound control, a second editor of one caption, a
@@ -114,9 +142,6 @@ void NameByCaption(QWidget* control) {
     const QVariant ours = control->property(kCaptionNameProperty);
     if (!given.isEmpty() && (!ours.isValid() || ours.toString() != given))
         return; // the form named it itself
-    // Qt names a combo box by its value on this platform; ours by its caption.
-    if (qobject_cast<QComboBox*>(control) && !control->property(kRoleProperty).isValid())
-        SetAccessibleRole(control, QAccessible::ComboBox);
     QLabel* label = BuddyLabelOf(control);
     if (!label) {
         label = CaptionLabelOf(control);
@@ -125,7 +150,9 @@ void NameByCaption(QWidget* control) {
     }
     const bool carriedByBuddy =
         label && label->buddy() == control && !qobject_cast<QAbstractItemView*>(control);
-    const QString name = carriedByBuddy ? QString() : label ? LabelText(label) : ContainerName(control);
+    QString name = carriedByBuddy ? QString() : label ? LabelText(label) : ContainerName(control);
+    if (!name.isEmpty())
+        name += PartSuffix(control);
     control->setProperty(kCaptionNameProperty, name);
     if (name != given)
         control->setAccessibleName(name);
@@ -153,18 +180,12 @@ public:
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             if (auto* button = qobject_cast<QAbstractButton*>(widget()))
                 return QString(button->text()).remove(QLatin1Char('&'));
-        if (auto* combo = qobject_cast<QComboBox*>(widget())) {
-            if (t == QAccessible::Value)
-                return combo->currentText();
-            if (t == QAccessible::Name && combo->accessibleName().isEmpty())
-                if (QLabel* label = BuddyLabelOf(combo))
-                    return LabelText(label);
-        }
         return QAccessibleWidget::text(t);
     }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = s.invisible || IsHiddenFromAssistiveTools(widget());
         if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
             if (role() == QAccessible::PageTab) {
                 // The tabs are one Tab stop; the arrow keys reach each of them.
@@ -176,11 +197,6 @@ public:
                 s.checked = button->isChecked();
             }
         }
-        if (auto* combo = qobject_cast<QComboBox*>(widget())) {
-            s.expandable = true;
-            s.expanded = combo->view() && combo->view()->isVisible();
-            s.editable = combo->isEditable();
-        }
         return s;
     }
 
@@ -188,30 +204,142 @@ public:
         QStringList names = QAccessibleWidget::actionNames();
         if (qobject_cast<QAbstractButton*>(widget()))
             names.prepend(QAccessibleActionInterface::pressAction());
-        if (qobject_cast<QComboBox*>(widget()))
-            names.prepend(QAccessibleActionInterface::showMenuAction());
         return names;
     }
 
     void doAction(const QString& action) override {
         auto* button = qobject_cast<QAbstractButton*>(widget());
-        auto* combo = qobject_cast<QComboBox*>(widget());
         if (button && action == QAccessibleActionInterface::pressAction())
             button->click();
-        else if (combo && action == QAccessibleActionInterface::showMenuAction())
-            combo->showPopup();
         else
             QAccessibleWidget::doAction(action);
     }
 };
 
-QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
+// A combo box reported as Qt reports it (its value, its list of items and,
+// when editable, its line edit), but named by its caption: Qt names a combo
+// box by its value on this platform, so a screen reader would read the
+// choice twice and never the question.
+class TComboAccessible : public QAccessibleWidget {
+public:
+    explicit TComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    int childCount() const override { return int(Parts().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> parts = Parts();
+        return index >= 0 && index < int(parts.size()) ? QAccessible::queryAccessibleInterface(parts[index])
+                                                       : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> parts = Parts();
+        for (int i = 0; i < int(parts.size()); ++i)
+            if (child && child->object() == parts[i])
+                return i;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QLineEdit* edit = Combo()->lineEdit();
+        if (edit && edit->isVisible() && QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(x, y))
+            return QAccessible::queryAccessibleInterface(edit);
         return nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return CaptionText();
+        case QAccessible::Value:
+            return Combo()->isEditable() && Combo()->lineEdit() ? Combo()->lineEdit()->text()
+                                                                : Combo()->currentText();
+        case QAccessible::Accelerator:
+            return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = s.invisible || IsHiddenFromAssistiveTools(widget());
+        s.expandable = true;
+        s.expanded = Combo()->view() && Combo()->view()->isVisible();
+        s.editable = Combo()->isEditable();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{QAccessibleActionInterface::showMenuAction(),
+                           QAccessibleActionInterface::pressAction()} +
+               QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::showMenuAction() ||
+            action == QAccessibleActionInterface::pressAction()) {
+            if (Combo()->view() && Combo()->view()->isVisible())
+                Combo()->hidePopup();
+            else
+                Combo()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+
+    std::vector<QWidget*> Parts() const {
+        std::vector<QWidget*> parts;
+        if (Combo()->view())
+            parts.push_back(Combo()->view());
+        if (Combo()->isEditable() && Combo()->lineEdit())
+            parts.push_back(Combo()->lineEdit());
+        return parts;
+    }
+
+    QString CaptionText() const {
+        if (!Combo()->accessibleName().isEmpty())
+            return Combo()->accessibleName();
+        if (QLabel* label = BuddyLabelOf(Combo()))
+            return LabelText(label);
+        return {};
+    }
+};
+
+// The controls given an interface of ours while a dialog scope holds the
+// naming (nullptr outside one).
+std::vector<QPointer<QObject>>* madeInScope = nullptr;
+
+QAccessibleInterface* MakeInterface(QWidget* widget) {
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return new TComboAccessible(combo);
     const QVariant role = widget->property(kRoleProperty);
     return role.isValid() ? new TRoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()))
                           : nullptr;
+}
+
+QAccessibleInterface* RoleFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    QAccessibleInterface* made = widget ? MakeInterface(widget) : nullptr;
+    if (made && madeInScope)
+        madeInScope->emplace_back(object);
+    return made;
+}
+
+bool roleFactoryInstalled = false;
+
+void InstallRoleFactory() {
+    if (!roleFactoryInstalled)
+        QAccessible::installFactory(RoleFactory);
+    roleFactoryInstalled = true;
+}
+
+const QString& NamingObjectName() {
+    static const QString name = QStringLiteral("zvrCaptionNaming");
+    return name;
 }
 
 } // namespace
@@ -242,25 +370,55 @@ QLabel* CaptionLabelOf(const QWidget* control) {
     return best;
 }
 
-void InstallAccessibleCaptions() {
-    const QString name = QStringLiteral("zvrCaptionNaming");
-    if (!qApp || qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return;
+bool InstallAccessibleCaptions() {
+    if (!qApp || qApp->findChild<QObject*>(NamingObjectName(), Qt::FindDirectChildrenOnly))
+        return false;
+    InstallRoleFactory();
     auto* naming = new TCaptionNaming(qApp);
-    naming->setObjectName(name);
+    naming->setObjectName(NamingObjectName());
     qApp->installEventFilter(naming);
+    return true;
+}
+
+TAccessibleCaptionsScope::TAccessibleCaptionsScope() : installed_(InstallAccessibleCaptions()) {
+    if (installed_)
+        madeInScope = new std::vector<QPointer<QObject>>;
+}
+
+// The interfaces made meanwhile go too: the next ones are Qt's own.
+TAccessibleCaptionsScope::~TAccessibleCaptionsScope() {
+    if (!installed_)
+        return;
+    if (qApp)
+        delete qApp->findChild<QObject*>(NamingObjectName(), Qt::FindDirectChildrenOnly);
+    QAccessible::removeFactory(RoleFactory);
+    roleFactoryInstalled = false;
+    std::unique_ptr<std::vector<QPointer<QObject>>> made(std::exchange(madeInScope, nullptr));
+    for (const QPointer<QObject>& object : *made)
+        if (object)
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::uniqueId(QAccessible::queryAccessibleInterface(object.data())));
 }
 
 void SetAccessibleRole(QWidget* control, QAccessible::Role role) {
-    static const bool factory = [] {
-        QAccessible::installFactory(RoleFactory);
-        return true;
-    }();
-    (void)factory;
+    InstallRoleFactory();
     control->setProperty(kRoleProperty, static_cast<int>(role));
     // An interface made before (a change of the control's state makes one)
     // goes, so that the next one is made in the role.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control);
         made && !dynamic_cast<TRoleAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void HideFromAssistiveTools(QWidget* control) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control);
+    const QAccessible::Role role = made ? made->role() : QAccessible::Client;
+    control->setProperty(kHiddenProperty, true);
+    if (qobject_cast<QComboBox*>(control)) {
+        InstallRoleFactory();
+        if (made && !dynamic_cast<TComboAccessible*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    } else {
+        SetAccessibleRole(control, role);
+    }
 }

@@ -16,6 +16,7 @@ void TfrmAskPin::BuildForm() {
     edtPin->setEchoMode(QLineEdit::Password);
     edtPin->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtPin->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    edtPin->setAccessibleName(windowTitle()); // the dialog's one editor, under no caption
     btnOK = Place<QPushButton>(this, "btnOK", QRect(49, 94, 88, 28), {.caption = QStringLiteral("確定"), .tab = 1});
     btnCancel = Place<QPushButton>(this, "btnCancel", QRect(173, 90, 88, 28),
                                    {.caption = QStringLiteral("取消"), .tab = 2});

@@ -3,6 +3,8 @@
 #include "modules/ovexcom/widgets/AskPinForm.h"
 #include "modules/ovexcom/widgets/CertImportForm.h"
 
+#include "recordmodel/widgets/AccessibleCaptions.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -33,6 +35,7 @@ std::unique_ptr<QFileDialog> MakeOvexPfxFileDialog(const QString& proposed, TPfx
 std::optional<std::string> TQtOvexPrompts::AskPfxFile(const std::string& proposed, TPfxFileMode mode) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     std::unique_ptr<QFileDialog> dialog = MakeOvexPfxFileDialog(QString::fromStdString(proposed), mode);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
@@ -42,6 +45,7 @@ std::optional<std::string> TQtOvexPrompts::AskPfxFile(const std::string& propose
 std::optional<TSecretText> TQtOvexPrompts::AskPin(const TPassphraseRequest&) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     TfrmAskPin form(QApplication::activeWindow());
     return form.Execute();
 }
@@ -55,17 +59,23 @@ std::unique_ptr<QMessageBox> MakeOvexMessageBox(const std::string& text, const s
 }
 
 bool TQtOvexPrompts::AskYesNo(const std::string& text, const std::string& caption) {
-    return HasApplication() && MakeOvexMessageBox(text, caption, true)->exec() == QMessageBox::Yes;
+    if (!HasApplication())
+        return false;
+    const TAccessibleCaptionsScope captions;
+    return MakeOvexMessageBox(text, caption, true)->exec() == QMessageBox::Yes;
 }
 
 void TQtOvexPrompts::ShowMessage(const std::string& text, const std::string& caption) {
-    if (HasApplication())
-        MakeOvexMessageBox(text, caption, false)->exec();
+    if (!HasApplication())
+        return;
+    const TAccessibleCaptionsScope captions;
+    MakeOvexMessageBox(text, caption, false)->exec();
 }
 
 bool TQtOvexPrompts::ConfirmImport(const std::vector<TImportItem>& items) {
     if (!HasApplication())
         return false;
+    const TAccessibleCaptionsScope captions;
     TfrmCertImport form(items, QApplication::activeWindow());
     return form.Execute();
 }

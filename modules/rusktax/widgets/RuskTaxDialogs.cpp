@@ -2,6 +2,8 @@
 
 #include "modules/rusktax/widgets/TaxPasswordForm.h"
 
+#include "recordmodel/widgets/AccessibleCaptions.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -26,6 +28,7 @@ std::unique_ptr<QFileDialog> MakePfxFileDialog(const QString& startFolder) {
 std::optional<std::string> TQtRuskTaxPrompts::ChoosePfxFile(const std::string& startFolder) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     std::unique_ptr<QFileDialog> dialog = MakePfxFileDialog(QString::fromStdString(startFolder));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
@@ -35,6 +38,7 @@ std::optional<std::string> TQtRuskTaxPrompts::ChoosePfxFile(const std::string& s
 std::optional<TSecretText> TQtRuskTaxPrompts::AskPassphrase(const TPassphraseRequest& request) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     TfrmTaxPassword form(request.kind, QApplication::activeWindow());
     return form.Execute();
 }

@@ -4,6 +4,8 @@
 #include "modules/securityclient/widgets/SelectCardForm.h"
 #include "modules/securityclient/widgets/SelectCertForm.h"
 
+#include "recordmodel/widgets/AccessibleCaptions.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -16,6 +18,7 @@ bool HasApplication() { return qobject_cast<QApplication*>(QCoreApplication::ins
 std::optional<std::string> TQtSecurityClientPrompts::ChooseCardReader(const std::vector<std::string>& readers) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     TfrmSelectCard form(readers, QApplication::activeWindow());
     return form.Execute();
 }
@@ -23,6 +26,7 @@ std::optional<std::string> TQtSecurityClientPrompts::ChooseCardReader(const std:
 std::optional<TSecretText> TQtSecurityClientPrompts::AskPassphrase(const TPassphraseRequest& request) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     TfrmPassphrase form(request, QApplication::activeWindow());
     return form.Execute();
 }
@@ -31,6 +35,7 @@ std::optional<size_t> TQtSecurityClientPrompts::ChooseCertificate(const std::vec
                                                                  const std::string& title) {
     if (!HasApplication())
         return std::nullopt;
+    const TAccessibleCaptionsScope captions;
     TfrmSelectCert form(certificates, title, QApplication::activeWindow());
     return form.Execute();
 }
@@ -44,8 +49,10 @@ std::unique_ptr<QMessageBox> MakeSecurityClientMessageBox(const std::string& tex
 }
 
 void TQtSecurityClientPrompts::ShowMessage(const std::string& text, const std::string& title) {
-    if (HasApplication())
-        MakeSecurityClientMessageBox(text, title)->exec();
+    if (!HasApplication())
+        return;
+    const TAccessibleCaptionsScope captions;
+    MakeSecurityClientMessageBox(text, title)->exec();
 }
 
 void InstallSecurityClientDialogs() { SetSecurityClientPrompts(std::make_unique<TQtSecurityClientPrompts>()); }

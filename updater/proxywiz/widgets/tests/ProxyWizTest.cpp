@@ -5,14 +5,18 @@
 #include "platform/IniFile.h"
 #include "recordmodel/widgets/ColorCtrl.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/tests/ModuleFixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <gmock/gmock.h>
 
 #include <functional>
 
@@ -196,6 +200,23 @@ TEST_F(ProxyWizTest, DialogLooksAsDesignedAndTabsInOrder) {
     EXPECT_FALSE(dialog.Panel1->isVisible());
     // The two choices are one Tab stop (the arrow keys move between them).
     EXPECT_EQ(FocusChain(dialog), (std::vector<std::string>{"rbtnDialup", "edProxyIP", "edProxyPort", "btnOk", "btnCancel"}));
+    dialog.reject();
+}
+
+TEST_F(ProxyWizTest, AScreenReaderReadsEachControlByItsCaption) {
+    TfrmPSMain dialog;
+    for (const bool etherNet : {true, false}) {
+        SCOPED_TRACE(etherNet);
+        dialog.ShowFields({etherNet, "proxy.example.tw", "3128"});
+        ShowActive(dialog);
+        QApplication::processEvents();
+        EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(dialog)), ::testing::IsEmpty());
+        SaveScreenshot(dialog, "PSMain", etherNet ? "accessible_lan" : "accessible_dialup");
+    }
+    dialog.ShowFields({true, "proxy.example.tw", "3128"});
+    QApplication::processEvents();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.edProxyIP)->text(QAccessible::Name), "網址:");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.edProxyPort)->text(QAccessible::Name), "連接埠:");
     dialog.reject();
 }
 

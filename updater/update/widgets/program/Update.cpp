@@ -3,6 +3,7 @@
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/widgets/QtUserInterface.h"
+#include "recordmodel/widgets/AccessibleCaptions.h"
 #include "recordmodel/widgets/ScreenFit.h"
 #include "updater/update/widgets/uUpdateMain.h"
 
@@ -45,6 +46,7 @@ void CloseOnTermination(QWidget& window) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallAccessibleCaptions();
     InstallUserInterface(std::make_unique<QtUserInterface>());
     InstallScreenFit();
     ExeDir = ProgramDir();
