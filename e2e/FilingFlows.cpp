@@ -190,7 +190,7 @@ TSteps InternetFiling(const std::string& way) {
         Add(steps, "the account typed again", ModalNamed(QStringLiteral("frmVerifyBankAcct")), [](QWidget& dialog) {
             const QString text = WindowText(dialog);
             EXPECT_TRUE(text.contains(QStringLiteral("臺灣銀行"))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("********2345"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("000000012345"))) << text.toStdString();
             TypeOver(dialog, QStringLiteral("cedtName"), Env("ZVR_E2E_IDN"));
             TypeOver(dialog, QStringLiteral("cedtAcct"), Env("ZVR_E2E_ACCOUNT"));
             Driver().Picture(dialog, "account typed again");

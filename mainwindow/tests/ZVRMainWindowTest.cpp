@@ -872,3 +872,24 @@ TEST_F(MainWindowTest, ARecomputationReadsThePanelsOfItsSetsOnceAfterIt) {
         }
     EXPECT_GT(checked, 0);
 }
+
+// A panel whose notices another piece of work holds back (a download, an
+// upload) is left to that work: the recomputation neither reads it nor lets
+// its notices through.
+TEST_F(MainWindowTest, APanelHeldByOtherWorkStaysHeldThroughARecomputation) {
+    EnterCompleteReturn();
+    Window();
+    auto* bound = dynamic_cast<TJDBMemoryParsingPanel*>(module->mpCalcAll.BoundPanel());
+    ASSERT_NE(bound, nullptr);
+    int resets = 0;
+    bound->AfterResetData = [&resets, shown = bound->AfterResetData](TJDBKernel* sender) {
+        ++resets;
+        if (shown)
+            shown(sender);
+    };
+    bound->DBDisableNotify();
+    form->Recalculate();
+    EXPECT_TRUE(bound->NotifyDisabled());
+    EXPECT_EQ(resets, 0);
+    bound->DBEnableNotify();
+}
