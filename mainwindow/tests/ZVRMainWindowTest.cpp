@@ -848,17 +848,26 @@ TEST_F(MainWindowTest, APageChangeReadsTheIncomeGridOnce) {
 // The computation moves through and posts to its sets: a panel bound to one
 // of them besides the switched ones is read once after it, with the figures
 // it left.
+namespace {
+
+// Counts the panel's resets in `resets`, after what it did on each before.
+void CountResets(TJDBMemoryParsingPanel& panel, int& resets) {
+    panel.AfterResetData = [&resets, shown = panel.AfterResetData](TJDBKernel* sender) {
+        ++resets;
+        if (shown)
+            shown(sender);
+    };
+}
+
+} // namespace
+
 TEST_F(MainWindowTest, ARecomputationReadsThePanelsOfItsSetsOnceAfterIt) {
     EnterCompleteReturn();
     Window();
     auto* bound = dynamic_cast<TJDBMemoryParsingPanel*>(module->mpCalcAll.BoundPanel());
     ASSERT_NE(bound, nullptr);
     int resets = 0;
-    bound->AfterResetData = [&resets, shown = bound->AfterResetData](TJDBKernel* sender) {
-        ++resets;
-        if (shown)
-            shown(sender);
-    };
+    CountResets(*bound, resets);
     AppendRecord(module->mpIncom, {{"INCM_CODE0", "5"}, {"INCM_CODE1", "1"}, {"IDN", "A123456789"}, {"INCM_AMT", "3000000"}});
     form->Recalculate();
     EXPECT_EQ(resets, 1) << bound->objectName().toStdString();
@@ -882,11 +891,7 @@ TEST_F(MainWindowTest, APanelHeldByOtherWorkStaysHeldThroughARecomputation) {
     auto* bound = dynamic_cast<TJDBMemoryParsingPanel*>(module->mpCalcAll.BoundPanel());
     ASSERT_NE(bound, nullptr);
     int resets = 0;
-    bound->AfterResetData = [&resets, shown = bound->AfterResetData](TJDBKernel* sender) {
-        ++resets;
-        if (shown)
-            shown(sender);
-    };
+    CountResets(*bound, resets);
     bound->DBDisableNotify();
     form->Recalculate();
     EXPECT_TRUE(bound->NotifyDisabled());
