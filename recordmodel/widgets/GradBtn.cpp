@@ -290,6 +290,7 @@ void TGradBtn::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    ownDoubleClick_.NotePress(*event);
     leftHeld_ = true;
     pointerInside_ = true;
     PressLook();
@@ -311,7 +312,12 @@ void TGradBtn::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TGradBtn::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is no second click.
+    // The second press of the button's own double click is no second click;
+    // one whose first press fell elsewhere is this button's first press.
+    if (event->button() == Qt::LeftButton && !ownDoubleClick_.PairsWithOwnPress(*event)) {
+        mousePressEvent(event);
+        return;
+    }
     event->accept();
 }
 

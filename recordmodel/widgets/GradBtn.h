@@ -11,6 +11,8 @@
 // is not a second click: one double click runs OnClick once. A handler that
 // sets the dialog's result to 0 keeps the dialog open. Enter moves the focus
 // on and does not click.
+#include "recordmodel/widgets/OwnDoubleClick.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
@@ -155,6 +157,7 @@ private:
     bool leftHeld_ = false;      // a left press of this button is in progress
     bool pointerInside_ = false; // while held: the pointer is over the button
     bool inClick_ = false;
+    TOwnDoubleClick ownDoubleClick_;
 };
 
 // The glyph of a standard kind: a square picture drawn by the program.

@@ -217,7 +217,18 @@ void TJDBBitBtn::InheritedClick() {
             dialog->done(ModalResult);
 }
 
-void TJDBBitBtn::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void TJDBBitBtn::mousePressEvent(QMouseEvent* event) {
+    ownDoubleClick_.NotePress(*event);
+    QPushButton::mousePressEvent(event);
+}
+
+void TJDBBitBtn::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !ownDoubleClick_.PairsWithOwnPress(*event)) {
+        mousePressEvent(event);
+        return;
+    }
+    event->accept();
+}
 
 void TJDBBitBtn::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);

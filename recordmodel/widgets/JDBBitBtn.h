@@ -3,6 +3,7 @@
 // kernel's record actions, carries the matching caption, glyph and
 // shortcut text, and enables itself from the kernel's state.
 #include "recordmodel/widgets/JDBKernel.h"
+#include "recordmodel/widgets/OwnDoubleClick.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -61,7 +62,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The second press of a double click is no click of its own.
+    void mousePressEvent(QMouseEvent* event) override;
+    // The second press of the button's own double click is no click of its own.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -73,6 +75,7 @@ private:
     void RunKind();
 
     TJDBBitBtnKind kind_ = cbkCustom;
+    TOwnDoubleClick ownDoubleClick_;
     QString caption_;
     bool userEnabled_ = true;
     bool kernelEnabled_ = true;

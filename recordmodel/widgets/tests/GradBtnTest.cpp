@@ -2,6 +2,7 @@
 
 #include "recordmodel/widgets/Colors.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/JDBBitBtn.h"
 
 #include <QDialog>
 #include <QFontInfo>
@@ -243,6 +244,34 @@ TEST(GradBtn, OneDoubleClickRunsOnClickOnce) {
     DoubleClick(&button, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button.IsDrawnPressed());
+}
+
+// Qt pairs a press with the one before it by time and place alone: a dialog
+// that opens where a closed box's button was gets its first press as a double
+// click and no press. That press is the dialog button's first click; the
+// second press of the button's own double click still clicks nothing.
+template <typename Button> void ExpectPressPairedElsewhereClicks() {
+    QWidget closedBox;
+    auto* boxButton = new Button(&closedBox);
+    closedBox.show();
+    Click(boxButton, QPoint(10, 10));
+    closedBox.hide();
+
+    QWidget dialog;
+    auto* ok = new Button(&dialog);
+    dialog.show();
+    int clicks = 0;
+    QObject::connect(ok, &QAbstractButton::clicked, ok, [&] { ++clicks; });
+    SendMouse(ok, QEvent::MouseButtonDblClick, QPoint(10, 10));
+    SendMouse(ok, QEvent::MouseButtonRelease, QPoint(10, 10));
+    EXPECT_EQ(clicks, 1);
+    DoubleClick(ok, QPoint(10, 10));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(GradBtn, ADoubleClickPairedWithAnotherWindowsPressIsAClick) {
+    ExpectPressPairedElsewhereClicks<TGradBtn>();
+    ExpectPressPairedElsewhereClicks<TJDBBitBtn>();
 }
 
 TEST(GradBtn, ModalResultClosesTheDialogUnlessTheHandlerKeepsItOpen) {
