@@ -412,13 +412,24 @@ QWidget* Control(QWidget& window, const QString& name) {
     Driver().Fail("no visible control " + name.toStdString() + " in " + window.objectName().toStdString());
 }
 
-void ClickOn(QWidget& window, const QString& nameOrText) {
+namespace {
+
+QWidget* ClickTarget(QWidget& window, const QString& nameOrText) {
     for (QAbstractButton* b : VisibleButtons(&window))
-        if (b->objectName() == nameOrText || b->text() == nameOrText) {
-            Click(b);
-            return;
-        }
-    Click(Control(window, nameOrText));
+        if (b->objectName() == nameOrText || b->text() == nameOrText)
+            return b;
+    return Control(window, nameOrText);
+}
+
+} // namespace
+
+void ClickOn(QWidget& window, const QString& nameOrText) { Click(ClickTarget(window, nameOrText)); }
+
+void ClickWhereTheLastClickWas(QWidget& window, const QString& nameOrText) {
+    QWidget* target = ClickTarget(window, nameOrText);
+    const QPoint at = target->rect().center();
+    SendMouse(target, QEvent::MouseButtonDblClick, at);
+    SendMouse(target, QEvent::MouseButtonRelease, at);
 }
 
 void TypeOver(QWidget& window, const QString& name, const QString& text) {

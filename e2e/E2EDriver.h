@@ -139,6 +139,10 @@ bool WindowsInsideTheScreen(bool framed);
 QWidget* Control(QWidget& window, const QString& name);
 // A click on the visible control whose object name or caption is `nameOrText`.
 void ClickOn(QWidget& window, const QString& nameOrText);
+// A click made at once on the spot of the click before, in another window (a
+// box closed there and this window opened): Qt pairs the two presses into a
+// double click, so the control gets the double click and no press.
+void ClickWhereTheLastClickWas(QWidget& window, const QString& nameOrText);
 // Types into the edit of that name, after emptying it.
 void TypeOver(QWidget& window, const QString& name, const QString& text);
 

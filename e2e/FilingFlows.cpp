@@ -194,7 +194,7 @@ TSteps InternetFiling(const std::string& way) {
             TypeOver(dialog, QStringLiteral("cedtName"), Env("ZVR_E2E_IDN"));
             TypeOver(dialog, QStringLiteral("cedtAcct"), Env("ZVR_E2E_ACCOUNT"));
             Driver().Picture(dialog, "account typed again");
-            ClickOn(dialog, QStringLiteral("btnOK"));
+            ClickWhereTheLastClickWas(dialog, QStringLiteral("btnOK"));
         });
     // The server's answer, then the thanks, closed by the user.
     Expect(steps, QStringLiteral("你已申報成功1次"), QStringLiteral("OK"));
