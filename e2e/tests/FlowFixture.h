@@ -284,8 +284,12 @@ protected:
         server_.Queue("/files/" + module, TScriptedReply::Binary(moduleBytes));
         extraEnvironment_ = {{"ZVR_E2E_NEXT_FLOW", "update-run"},
                              {"ZVR_E2E_NEXT_RESULT", ResultFile("update-run").string()}};
+        // The updater starts on its own as the program ends: held at its list,
+        // it has recorded nothing yet when the offer run's settings are read.
+        server_.Hold(UpdateListPath);
         ExpectCompleted(Run("update-offer"));
         EXPECT_EQ(Setting("Version") + " " + Setting("Date"), std::string(OfferedVersion) + " 1060518");
+        server_.LetThrough(UpdateListPath);
 
         const FlowRun updated = AwaitHandedOffUpdater("update-run");
         ExpectCompleted(updated);

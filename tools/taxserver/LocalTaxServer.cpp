@@ -96,7 +96,8 @@ TLocalTaxServer::TLocalTaxServer(const TCertificateFiles& certificate)
         request.fields = DecodeFormFields(req.body);
         TScriptedReply reply;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            stopped_.wait(lock, [this, &req] { return stopping_ || !held_.contains(req.path); });
             if (IsServedPath(req.path))
                 request.check = CheckRequestBody(req.path, req.body, trust_);
             requests_.push_back(request);
@@ -186,6 +187,19 @@ void TLocalTaxServer::Queue(const std::string& path, TScriptedReply reply) {
 void TLocalTaxServer::AnswerAlways(const std::string& path, TScriptedReply reply) {
     std::lock_guard lock(mutex_);
     standing_[path] = std::move(reply);
+}
+
+void TLocalTaxServer::Hold(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    held_.insert(path);
+}
+
+void TLocalTaxServer::LetThrough(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        held_.erase(path);
+    }
+    stopped_.notify_all();
 }
 
 void TLocalTaxServer::SetSealTrust(TSealTrust trust) {

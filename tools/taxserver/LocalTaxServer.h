@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -112,6 +113,10 @@ public:
     void Queue(const std::string& path, TScriptedReply reply);
     // Answers the path with the reply whenever its queue is empty.
     void AnswerAlways(const std::string& path, TScriptedReply reply);
+    // Requests of the path wait, unanswered, until it is let through (or the
+    // server stops): a test sees what a program did before its next request.
+    void Hold(const std::string& path);
+    void LetThrough(const std::string& path);
     // The CA that signatures must chain to and the key that opens envelopes.
     void SetSealTrust(TSealTrust trust);
     std::vector<TRecordedRequest> Requests() const;
@@ -131,6 +136,7 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::deque<TScriptedReply>> queues_;
     std::map<std::string, TScriptedReply> standing_;
+    std::set<std::string> held_;
     std::vector<TRecordedRequest> requests_;
     TSealTrust trust_;
 };
