@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <array>
@@ -91,6 +92,36 @@ QRect ScreenRect() {
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The height the text may take: the free part of the screen less the
+// buttons, the margins and a window manager's title bar and borders.
+int TextRoom(const Spacing& s, const QFontMetrics& metrics) {
+    constexpr int FrameAllowance = 48;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() : 768;
+    return std::max(3 * metrics.height(), room - FrameAllowance - s.buttonHeight - s.vSpacing - 2 * s.vMargin);
+}
+
+// The text in a label of its own size; a text taller than `room` in a
+// scroll area that is `room` high. Returns what stands on the form.
+QWidget* PlaceText(QWidget& form, QLabel& label, const QRect& at, int room) {
+    if (at.height() <= room) {
+        label.setParent(&form);
+        label.setGeometry(at);
+        return &label;
+    }
+    auto* scroller = new QScrollArea(&form);
+    scroller->setObjectName(QStringLiteral("MessageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    label.setFixedSize(at.size());
+    scroller->setWidget(&label);
+    const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    scroller->setGeometry(at.x(), at.y(), at.width() + bar, room);
+    return scroller;
+}
+
 } // namespace
 
 const char* MessageButtonName(TMessageButton button) { return Buttons[button].name; }
@@ -124,7 +155,10 @@ std::unique_ptr<TMessageForm> CreateMessageForm(const QString& text, TMessageKin
     const QRect textRect =
         metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, text);
     const bool hasIcon = KindTitle(kind) != nullptr;
-    int blockWidth = textRect.width(), blockHeight = textRect.height();
+    const int textRoom = TextRoom(s, metrics);
+    const bool scrolls = textRect.height() + 1 > textRoom;
+    const int scrollBar = scrolls ? form->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    int blockWidth = textRect.width() + scrollBar, blockHeight = scrolls ? textRoom : textRect.height();
     if (hasIcon) {
         blockWidth += s.hSpacing + 32;
         blockHeight = std::max(blockHeight, 32);
@@ -145,7 +179,7 @@ std::unique_ptr<TMessageForm> CreateMessageForm(const QString& text, TMessageKin
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         image->setPixmap(form->style()->standardIcon(KindIcon(kind)).pixmap(32, 32));
     }
-    auto* label = new QLabel(text, form.get());
+    auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("MessageBak"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -153,10 +187,10 @@ std::unique_ptr<TMessageForm> CreateMessageForm(const QString& text, TMessageKin
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, ColorFromTColor(fontColor));
     label->setPalette(p);
-    int left = blockWidth - textRect.width() + s.hMargin;
+    int left = blockWidth - textRect.width() - scrollBar + s.hMargin;
     if (form->layoutDirection() == Qt::RightToLeft)
-        left = clientWidth - left - textRect.width();
-    label->setGeometry(left + 1, s.vMargin + 1, textRect.width() + 1, textRect.height() + 1);
+        left = clientWidth - left - textRect.width() - scrollBar;
+    PlaceText(*form, *label, QRect(left + 1, s.vMargin + 1, textRect.width() + 1, textRect.height() + 1), textRoom);
 
     int x = (clientWidth - groupWidth) / 2;
     const int y = s.vMargin + blockHeight + s.vSpacing;

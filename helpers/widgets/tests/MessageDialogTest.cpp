@@ -14,6 +14,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 namespace {
@@ -324,6 +327,36 @@ TEST(MessageFormLayout, ButtonsInBitOrderCentredAndWideEnough) {
     QLabel* icon = form->findChild<QLabel*>("Image");
     ASSERT_TRUE(icon);
     EXPECT_LT(icon->x(), text->x());
+}
+
+// A text taller than the screen's free part scrolls inside the box; the box,
+// its frame allowance and its buttons stay on the screen, a short text does not scroll.
+TEST(MessageFormLayout, ATextTallerThanTheScreenScrollsAndTheButtonsStayOnIt) {
+    QStringList lines;
+    for (int line = 1; line <= 120; ++line)
+        lines << QStringLiteral("第%1行：主機傳回的說明文字").arg(line);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string screen = std::to_string(room.width()) + "x" + std::to_string(room.height());
+    for (const QString& text : {lines.join('\n'), lines.mid(0, 3).join('\n')}) {
+        auto form = CreateMessageForm(text, MessageKindWarning, ButtonSet({mbOK, mbCancel}), clBlack, 12, {});
+        form->show();
+        QLabel* label = form->findChild<QLabel*>("MessageBak");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_LE(form->height() + 48, room.height()) << screen;
+        auto* scroller = form->findChild<QScrollArea*>("MessageScroller");
+        const bool tall = text.count('\n') > 3;
+        ASSERT_EQ(scroller != nullptr, tall) << screen;
+        for (QAbstractButton* button : VisibleButtons(form.get()))
+            EXPECT_TRUE(form->rect().contains(button->geometry())) << screen;
+        if (tall) {
+            EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+            EXPECT_LT(scroller->geometry().bottom(), VisibleButtons(form.get())[0]->y());
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            EXPECT_FALSE(label->visibleRegion().isEmpty());
+            SaveScreenshot(*form, "MessageForm", "long-text-scrolled-to-its-end-" + screen);
+        }
+    }
 }
 
 TEST(MessageFormLayout, ALongCustomCaptionDoesNotWidenTheButtons) {
