@@ -32,6 +32,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -296,8 +297,11 @@ protected:
         for (const std::string& line : std::vector<std::string>{"run.sh: ./update|rm -f run.sh|", "log: 安裝更新檔案(" + module + ")完成",
                                         "log: 已經完成更新流程！", std::string("lblNowVersion: ") + OfferedVersion + " " + OfferedDate})
             EXPECT_EQ(LinesOf(updated.result, line).size(), 1u) << line << "\n" << updated.result;
-        EXPECT_EQ(TryReadFileBytes((bin_ / module).string()).value_or("<missing>"), moduleBytes);
-        EXPECT_EQ(ReadFileBytes((bin_ / kept).string()), ReadFileBytes(std::string(ZVR_BIN_DIR) + "/" + kept));
+        // Compared whole, reported by name: a module's bytes would flood the log.
+        const std::optional<std::string> installed = TryReadFileBytes((bin_ / module).string());
+        EXPECT_TRUE(installed == moduleBytes) << module << (installed ? " differs from the one served" : " is missing");
+        EXPECT_TRUE(ReadFileBytes((bin_ / kept).string()) == ReadFileBytes(std::string(ZVR_BIN_DIR) + "/" + kept))
+            << kept << " was changed";
         EXPECT_EQ(LinesOf(updated.result, "log: 開始下載：").size(), 1u) << updated.result;
         EXPECT_EQ(Setting("Version") + " " + Setting("Date"), std::string(OfferedVersion) + " " + OfferedDate);
         {
