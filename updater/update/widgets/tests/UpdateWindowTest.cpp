@@ -29,6 +29,10 @@
 #include <thread>
 #include <memory>
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -356,38 +360,49 @@ TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
     EXPECT_NE(saved.find(Utf8ToCp950("=使用者取消下載！\r\n")), std::string::npos);
 }
 
-// The process whose program is the file, or 0.
-pid_t ProcessOf(const fs::path& program) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-        if (!ec && exe == program)
-            return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-    return 0;
+// The process whose program is the file, held by a pidfd; -1 when there is
+// none. The updater that run.sh starts is no child of the test: a number
+// would be taken by another process soon after it ended (numbers wrap within
+// minutes on a busy machine), a pidfd never names another process.
+int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdSignal(int process, int signal) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0));
 }
 
-bool ProcessGone(pid_t pid) {
-    std::error_code ec;
-    if (!fs::exists("/proc/" + std::to_string(pid), ec))
-        return true;
-    std::string status = FileBytes("/proc/" + std::to_string(pid) + "/stat");
-    return status.find(") Z") != std::string::npos;
+int OpenProcessOf(const fs::path& program) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) != program || ec)
+            continue;
+        const int process = PidfdOpen(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+        // Still the program once held: the number was not taken meanwhile.
+        if (process >= 0 && fs::read_symlink(entry.path() / "exe", ec) == program && !ec)
+            return process;
+        if (process >= 0)
+            ::close(process);
+    }
+    return -1;
+}
+
+bool ProcessGone(int process) {
+    pollfd ended{process, POLLIN, 0};
+    return ::poll(&ended, 1, 0) == 1;
 }
 
 // Waits for the run of the updater process to record the version, then ends
 // it as the session would (and ends it in any case).
 void EndWhenRecorded(const fs::path& program, const std::string& version) {
-    pid_t pid = 0;
-    EXPECT_TRUE(WaitUntil([&] { return (pid = ProcessOf(program)) != 0; }, 20));
+    int process = -1;
+    EXPECT_TRUE(WaitUntil([&] { return (process = OpenProcessOf(program)) >= 0; }, 20));
     EXPECT_TRUE(WaitUntil([&] { return TUpdateSandbox::Setting("Version") == version; }, 60));
-    if (pid == 0)
+    if (process < 0)
         return;
-    EXPECT_EQ(::kill(pid, SIGTERM), 0);
-    if (!WaitUntil([&] { return ProcessGone(pid); }, 20)) {
+    EXPECT_EQ(PidfdSignal(process, SIGTERM), 0);
+    if (!WaitUntil([&] { return ProcessGone(process); }, 20)) {
         ADD_FAILURE() << "the updater did not end on SIGTERM";
-        ::kill(pid, SIGKILL);
+        PidfdSignal(process, SIGKILL);
     }
+    ::close(process);
 }
 
 std::string SavedLog(const std::string& programDir) {
@@ -497,7 +512,8 @@ TEST_F(UpdateWindowTest, AnUpdaterKilledWhileItInstallsLeavesTheFolderWholeAtIts
         while (journalLines() < point.lines && first.state() == QProcess::Running &&
                TUpdateSandbox::Setting("Version") != "105" && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+        if (first.state() == QProcess::Running)
+            first.kill();
         ASSERT_TRUE(first.waitForFinished(20000));
         const bool cut = fs::exists(journal);
         cutInstalls += cut;
