@@ -345,8 +345,13 @@ bool WindowsInsideTheScreen(bool framed) {
         const QWindow* handle = w->windowHandle();
         if (framed && (!handle || handle->frameMargins().isNull()))
             return false;
+        // The window manager fits a maximized window's frame to the free
+        // part itself and leaves its border off; Qt may go on counting the
+        // frame the window had before (its margins are read again only on
+        // some events), so there the client area is what must lie inside.
+        const bool maximized = w->windowState() & Qt::WindowMaximized;
         const QScreen* screen = w->screen();
-        if (!screen || !screen->availableGeometry().contains(w->frameGeometry()))
+        if (!screen || !screen->availableGeometry().contains(maximized ? w->geometry() : w->frameGeometry()))
             return false;
     }
     return true;
