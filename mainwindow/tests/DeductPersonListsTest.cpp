@@ -7,7 +7,7 @@
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/pages/dependants/ZVRMainDepntPage.h"
 #include "mainwindow/tests/PersonIds.h"
 #include "mainwindow/tests/WindowFolders.h"
 #include "recordmodel/widgets/GradBtn.h"

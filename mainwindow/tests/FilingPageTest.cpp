@@ -10,7 +10,7 @@
 #include "mainwindow/PageControl.h"
 #include "mainwindow/TwoItemGroup.h"
 #include "mainwindow/ZVRAccountEditors.h"
-#include "mainwindow/ZVRMainPrintPage.h"
+#include "mainwindow/pages/print/ZVRMainPrintPage.h"
 #include "mainwindow/tests/PageFixture.h"
 #include "printing/tests/RecordingTextDevice.h"
 #include "recordmodel/widgets/GradBtn.h"

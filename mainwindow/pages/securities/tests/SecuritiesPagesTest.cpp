@@ -2,11 +2,11 @@
 // ratios, the checks, the explanation keys and the computation text as
 // tables, and the sheets driven in the main window.
 #include "mainwindow/PageControl.h"
-#include "mainwindow/ZVRMainSecuPages.h"
-#include "mainwindow/ZVRSecuRules.h"
+#include "mainwindow/pages/securities/ZVRMainSecuPages.h"
+#include "mainwindow/pages/securities/ZVRSecuRules.h"
 
-#include "PageFixture.h"
 #include "helpers/Cp950.h"
+#include "mainwindow/tests/PageFixture.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"

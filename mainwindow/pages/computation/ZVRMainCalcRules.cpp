@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainCalcRules.h"
+#include "mainwindow/pages/computation/ZVRMainCalcRules.h"
 
 #include "helpers/TaxYear.h"
 #include "helpers/ZVRLib.h"

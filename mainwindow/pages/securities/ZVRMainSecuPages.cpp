@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainSecuPages.h"
+#include "mainwindow/pages/securities/ZVRMainSecuPages.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
@@ -8,7 +8,7 @@
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"
-#include "mainwindow/ZVRSecuRules.h"
+#include "mainwindow/pages/securities/ZVRSecuRules.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"

@@ -1,14 +1,14 @@
 // The computation pages on the real frame and data module: the best way
 // and the way tabs, the rates' percent sign, the overseas tax input with its
 // recomputation, and the two sheets' print buttons.
-#include "mainwindow/ZVRMainCalcPages.h"
+#include "mainwindow/pages/computation/ZVRMainCalcPages.h"
 
 #include "helpers/MsgList.h"
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainCalcRules.h"
+#include "mainwindow/pages/computation/ZVRMainCalcRules.h"
 #include "printing/PrintSettings.h"
 #include "printing/QRRptCalc.h"
 #include "recordmodel/widgets/GradBtn.h"

@@ -1,7 +1,7 @@
 // The print page on the real frame and data module: what it enables and
 // how it is captioned for the copies present and paper or PDF output, the
 // choices it stores, its links, previews and the batch print.
-#include "mainwindow/ZVRMainPrintPage.h"
+#include "mainwindow/pages/print/ZVRMainPrintPage.h"
 
 #include "exchange/ServerAddresses.h"
 #include "helpers/FileIO.h"

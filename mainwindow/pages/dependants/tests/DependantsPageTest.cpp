@@ -1,7 +1,7 @@
 // The dependants page in the real main window on the real data module: the
 // grid's texts, the Unicode name and its checks, the ID and the whole-record
 // rules through the panel, and a changed or deleted dependant's records.
-#include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/pages/dependants/ZVRMainDepntPage.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainDepntRules.h"
+#include "mainwindow/pages/dependants/ZVRMainDepntRules.h"
 
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"

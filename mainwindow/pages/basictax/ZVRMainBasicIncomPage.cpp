@@ -1,9 +1,9 @@
-#include "mainwindow/ZVRMainBasicIncomPage.h"
+#include "mainwindow/pages/basictax/ZVRMainBasicIncomPage.h"
 
 #include "helpers/CusDialog.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLib.h"
-#include "mainwindow/ZVRBasicIncomRules.h"
+#include "mainwindow/pages/basictax/ZVRBasicIncomRules.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRPageControls.h"
 #include "mainwindow/ZVRMainPersons.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRSecuRules.h"
+#include "mainwindow/pages/securities/ZVRSecuRules.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainCalcPages.h"
+#include "mainwindow/pages/computation/ZVRMainCalcPages.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
@@ -7,7 +7,7 @@
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRCalcInfo.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainCalcRules.h"
+#include "mainwindow/pages/computation/ZVRMainCalcRules.h"
 #include "printing/PrintSettings.h"
 #include "printing/QRRptBack_pre.h"
 #include "printing/QRRptCalc.h"

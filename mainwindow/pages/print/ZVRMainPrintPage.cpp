@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainPrintPage.h"
+#include "mainwindow/pages/print/ZVRMainPrintPage.h"
 
 #include "exchange/ServerAddresses.h"
 #include "helpers/CusDialog.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRBasicIncomRules.h"
+#include "mainwindow/pages/basictax/ZVRBasicIncomRules.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"

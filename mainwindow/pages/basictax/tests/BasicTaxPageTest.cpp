@@ -1,10 +1,10 @@
 // The basic-tax income page: the layout table, the derived amounts and the
 // checks as tables, and the page driven as a user would.
-#include "mainwindow/ZVRBasicIncomRules.h"
-#include "mainwindow/ZVRMainBasicIncomPage.h"
+#include "mainwindow/pages/basictax/ZVRBasicIncomRules.h"
+#include "mainwindow/pages/basictax/ZVRMainBasicIncomPage.h"
 
-#include "PageFixture.h"
 #include "helpers/ZVRLib.h"
+#include "mainwindow/tests/PageFixture.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/JDBBitBtn.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"

@@ -1,7 +1,7 @@
 // The rules of the dependants page as tables: IDs by title group, the boxes
 // by title and age, the whole-record rules with their reminders, the name
 // checks, the tuition kept on an update and the grid's texts.
-#include "mainwindow/ZVRMainDepntRules.h"
+#include "mainwindow/pages/dependants/ZVRMainDepntRules.h"
 
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
