@@ -1,7 +1,7 @@
 // The lists of disabled persons, children's tuition and property losses:
 // the rows and the records written, on the real data module, and the dialog
 // in the real main window.
-#include "mainwindow/ZVRDeductPersonLists.h"
+#include "mainwindow/pages/deductions/ZVRDeductPersonLists.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
