@@ -4,7 +4,6 @@
 #include "helpers/CusDialog.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLib.h"
-#include "mainwindow/ZVRMainBasicPage.h"
 #include "mainwindow/ZVRMainPageParts.h"
 #include "mainwindow/ZVRMainPersons.h"
 #include "mainwindow/ZVRUnicodeEdit.h"

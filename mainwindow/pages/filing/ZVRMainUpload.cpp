@@ -23,7 +23,7 @@
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRAccountEditors.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainFilingPage.h"
+#include "mainwindow/pages/filing/ZVRMainFilingPage.h"
 #include "mainwindow/pages/filing/ZVRMainUploadCopies.h"
 #include "mainwindow/pages/filing/ZVRMainUploadRules.h"
 #include "mainwindow/pages/filing/ZVRTksForm.h"

@@ -5,7 +5,7 @@
 #include "helpers/LogUtil.h"
 #include "helpers/ZVRFolders.h"
 #include "mainwindow/NoticePanel.h"
-#include "mainwindow/ZVRMainFilingPage.h"
+#include "mainwindow/ZVRFilingParts.h"
 #include "mainwindow/ZVRMainPageParts.h"
 #include "printing/PrintPage.h"
 #include "printing/PrintSettings.h"

@@ -21,7 +21,7 @@
 #include "identity/tests/ComTestHive.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRAccountEditors.h"
-#include "mainwindow/ZVRMainFilingPage.h"
+#include "mainwindow/pages/filing/ZVRMainFilingPage.h"
 #include "mainwindow/tests/PageFixture.h"
 #include "recordmodel/widgets/JDBMemoryParsingPanel.h"
 #include "platform/Registry.h"

@@ -5,10 +5,9 @@
 // refund method with its refund-account dialog, the consent to forgo a small
 // refund cheque, four numbered hints, the notices of each method, and the
 // upload button, whose action the upload unit sets (FilingPageUploadAction).
-//
-// Shared with the barcode page: the refund-account dialog
-// (ShowPayBackAccountDialog) and the filing-status link (GradBtn6Click).
+// What the barcode and print pages share with it is in ZVRFilingParts.
 #include "mainwindow/ZVRFilingPageRules.h"
+#include "mainwindow/ZVRFilingParts.h"
 #include "mainwindow/ZVRMain.h"
 
 #include <functional>
@@ -127,23 +126,3 @@ void InstallFilingPage(TfrmZVRMain& form);
 TFilingPage* FilingPage(TfrmZVRMain& form);
 // The upload button's action of the frame's filing page (the page must be installed).
 FilingUploadAction& FilingPageUploadAction(TfrmZVRMain& form);
-
-// The refund-account dialog of a filing page (btnGetPayBackBank,
-// btnGetPayBackBank2D): opened modally over the frame with the page's hidden
-// refund account; on OK the account goes into the hidden PAYBACK edits and
-// the consent box of that page (names with the suffix "2" / "_2D" on the
-// barcode page), and `afterOk` runs once the dialog has closed.
-void ShowPayBackAccountDialog(TfrmZVRMain& form, bool barcode, const std::string& actionCaption,
-                              const std::function<void()>& afterOk);
-
-// "查詢是否完成申報" (GradBtn7 of the filing page, GradBtn6 of the print page):
-// the notice, then the filing-status query page.
-void GradBtn6Click(TfrmZVRMain& form);
-
-// What the institution and account editors hold, into the values.
-void ReadAccountEditors(const TZVRAccountEditors& editors, FilingPageValues& values);
-
-// The computed figures of the set in the panel, read-only, three a row, each
-// editor named namePrefix + its field ("cedtCalcAll_c1") beside its caption.
-std::vector<TJDBEdit*> BuildCalcAllFigures(TJDBMemoryParsingPanel* panel, TMemoryParsing& set,
-                                           const std::string& namePrefix);

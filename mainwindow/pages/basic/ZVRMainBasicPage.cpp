@@ -1,4 +1,4 @@
-#include "mainwindow/ZVRMainBasicPage.h"
+#include "mainwindow/pages/basic/ZVRMainBasicPage.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
@@ -86,8 +86,6 @@ void FillVillList(TdmZVRMain& dm, const std::string& county, const std::string& 
                   TJDBCodeComboBox* combo) {
     SetCodeLists(combo, VillageList(dm, county, town));
 }
-
-void btBasicIDNInfoClick() { ShowInfo("說明", GetMessageText("Hint_Main_IdnInfo")); }
 
 // ---- building ----
 

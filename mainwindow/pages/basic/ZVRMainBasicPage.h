@@ -36,9 +36,6 @@ void FillTownList(TdmZVRMain& dm, const std::string& county, TJDBCodeComboBox* c
 void FillVillList(TdmZVRMain& dm, const std::string& county, const std::string& town,
                   TJDBCodeComboBox* combo);
 
-// The handler shared with the dependants page's ID help button.
-void btBasicIDNInfoClick();
-
 class TZVRMainBasicPage : public QObject, public IZVRMainPage {
 public:
     explicit TZVRMainBasicPage(TfrmZVRMain& form);

@@ -2,7 +2,7 @@
 // Unicode names, the address lists and tax office, the address lock, the
 // marriage date, the spouse's records on an update, the checks through the
 // panel, the correction date and the way the page is left.
-#include "mainwindow/ZVRMainBasicPage.h"
+#include "mainwindow/pages/basic/ZVRMainBasicPage.h"
 
 #include "helpers/CusDialog.h"
 #include "helpers/TextEncodings.h"
