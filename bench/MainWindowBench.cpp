@@ -8,7 +8,7 @@
 #include "helpers/ZVRFolders.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainIncomePage.h"
+#include "mainwindow/pages/income/ZVRMainIncomePage.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
 #include "recordmodel/widgets/JDBEdit.h"
 #include "returndata/ZVRDataModule.h"

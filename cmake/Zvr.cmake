@@ -1,9 +1,10 @@
-# zvr_library(name [QT] [DEPS libs...])
-#   A static library of every *.cpp in the calling folder. With QT, moc runs
+# zvr_library(name [QT] [OBJECT] [DEPS libs...])
+#   A static library of every *.cpp in the calling folder; with OBJECT, an
+#   object library whose objects another library takes in. With QT, moc runs
 #   and Qt Widgets is linked. Includes are written from the project root
 #   ("helpers/Currency.h").
 function(zvr_library name)
-    cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;OBJECT" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
@@ -15,7 +16,11 @@ function(zvr_library name)
         endif()
         return()
     endif()
-    add_library(${name} STATIC ${sources} ${headers})
+    if(ARG_OBJECT)
+        add_library(${name} OBJECT ${sources} ${headers})
+    else()
+        add_library(${name} STATIC ${sources} ${headers})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(ARG_QT)

@@ -1,6 +1,7 @@
 #include "mainwindow/ZVRMainPageParts.h"
 
 #include "helpers/CusDialog.h"
+#include "mainwindow/ZVRCalcInfo.h"
 #include "recordmodel/fonts/ProgramFont.h"
 #include "recordmodel/widgets/JDBCheckBox.h"
 #include "recordmodel/widgets/JDBCodeComboBox.h"
@@ -62,3 +63,5 @@ void DetachBoundHandlers(QWidget* panel) {
         box->OnRewriteData = nullptr;
     }
 }
+
+void btBasicIDNInfoClick() { ShowInfo("說明", GetMessageText("Hint_Main_IdnInfo")); }

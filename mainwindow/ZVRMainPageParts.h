@@ -25,3 +25,5 @@ void EraComboExit(QComboBox* era, QWidget* year);
 // The handlers of the bound edits, code combos and check boxes inside a
 // panel let go, for a page whose controls outlive it inside the window.
 void DetachBoundHandlers(QWidget* panel);
+// The ID number's help, of the basic page's and the dependants page's help buttons.
+void btBasicIDNInfoClick();

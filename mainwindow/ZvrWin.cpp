@@ -24,7 +24,7 @@
 #include "exchange/ServerAddresses.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/ZVRAttention.h"
-#include "mainwindow/ZVRDeductPersonLists.h"
+#include "mainwindow/pages/deductions/ZVRDeductPersonLists.h"
 #include "mainwindow/ZVRMain.h"
 #include "mainwindow/ZVRNotBig5Msg.h"
 #include "mainwindow/ZVRTLSMsg.h"

@@ -2,7 +2,8 @@
 # Checks that the folders keep their order, a folder's widgets/ counting as
 # the layer above it: no core folder includes a widgets/ header of another
 # folder, identity's core includes neither exchange nor returndata, and
-# recordmodel/widgets includes nothing of helpers/widgets. Prints each
+# recordmodel/widgets includes nothing of helpers/widgets, and a page of the
+# main window (mainwindow/pages/<page>/) includes no other page. Prints each
 # include that breaks the order; fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,4 +33,12 @@ done < <(includes identity 'exchange/'; includes identity 'returndata/')
 while IFS=: read -r file line text; do
     report "$file:$line" "$text" "recordmodel/widgets comes before helpers/widgets"
 done < <(includes recordmodel/widgets 'helpers/widgets/'; includes recordmodel/widgets/testsupport 'helpers/widgets/')
+for page in mainwindow/pages/*/; do
+    page=${page%/}
+    [[ -d $page ]] || continue
+    while IFS=: read -r file line text; do
+        [[ $text == *"\"$page/"* ]] && continue
+        report "$file:$line" "$text" "a page of the main window works on the frame and the layers below, never on another page"
+    done < <(includes "$page" 'mainwindow/pages/')
+done
 exit $broken

@@ -1,13 +1,13 @@
 // The lists of disabled persons, children's tuition and property losses:
 // the rows and the records written, on the real data module, and the dialog
 // in the real main window.
-#include "mainwindow/ZVRDeductPersonLists.h"
+#include "mainwindow/pages/deductions/ZVRDeductPersonLists.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
 #include "mainwindow/ZVRMain.h"
-#include "mainwindow/ZVRMainDepntPage.h"
+#include "mainwindow/pages/dependants/ZVRMainDepntPage.h"
 #include "mainwindow/tests/PersonIds.h"
 #include "mainwindow/tests/WindowFolders.h"
 #include "recordmodel/widgets/GradBtn.h"

@@ -22,8 +22,12 @@ protected:
         AccessibleMode.clear();
         HouseholdAddrEditable = false;
     }
-    // The tests after these look messages up by key: the list goes with the fixture.
-    ~EntryFixture() override { LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list"); }
+    // The tests after these look messages up by key: the list goes with the fixture. What a login
+    // left (its ID number becomes the return's in the main window) goes too.
+    ~EntryFixture() override {
+        LoadMessageList(std::string(ZVR_BIN_DIR) + "/no-message-list");
+        ClearLoginState();
+    }
 
     // What the doubles answer.
     int attentionResult = mrOk;

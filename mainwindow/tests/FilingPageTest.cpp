@@ -2,7 +2,7 @@
 // for tax due, refunds and neither, for each method and login, the notices
 // in the normal and the accessible version, the account of a download, the
 // refund-account dialog before the upload, and the links.
-#include "mainwindow/ZVRMainFilingPage.h"
+#include "mainwindow/pages/filing/ZVRMainFilingPage.h"
 
 #include "exchange/ServerAddresses.h"
 #include "identity/widgets/ZVRPayBackAcc.h"
@@ -10,7 +10,7 @@
 #include "mainwindow/PageControl.h"
 #include "mainwindow/TwoItemGroup.h"
 #include "mainwindow/ZVRAccountEditors.h"
-#include "mainwindow/ZVRMainPrintPage.h"
+#include "mainwindow/pages/print/ZVRMainPrintPage.h"
 #include "mainwindow/tests/PageFixture.h"
 #include "printing/tests/RecordingTextDevice.h"
 #include "recordmodel/widgets/GradBtn.h"

@@ -1,8 +1,8 @@
 // The repurchase dialog over the repurchase text and the renminbi dialog,
 // opened and typed into as a user does, on the real data module.
-#include "mainwindow/ZVRRebuyHouse.h"
 #include "mainwindow/ZVRRebuyHouseRules.h"
-#include "mainwindow/ZVRYanToNT.h"
+#include "mainwindow/pages/credits/ZVRYanToNT.h"
+#include "mainwindow/pages/income/ZVRRebuyHouse.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/ZVRLib.h"

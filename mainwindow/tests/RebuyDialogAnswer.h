@@ -1,7 +1,7 @@
 #pragma once
 // Answers the repurchase dialog that `open` brings up: `work` types into it
 // and presses its buttons; a dialog still open afterwards is closed.
-#include "mainwindow/ZVRRebuyHouse.h"
+#include "mainwindow/pages/income/ZVRRebuyHouse.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QApplication>
