@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvrio_read {
 
@@ -42,19 +43,48 @@ inline bool Contains(std::initializer_list<std::string_view> names, std::string_
     return false;
 }
 
+// The fields of a record whose name a set's layout has too (letter case
+// aside), RecordID left out, in the record's order with the set's field of
+// each; found once for each pair of layouts (a layout number is never given
+// twice, a rename renews the name generation).
+struct TSameNamedField {
+    TParsingField* from;
+    TParsingField* to;
+};
+
+inline const std::vector<TSameNamedField>& SameNamedFields(TParsingFields& from, TParsingFields& to) {
+    struct TKept {
+        uint64_t from, to, names;
+        std::vector<TSameNamedField> fields;
+    };
+    static std::vector<TKept> kept;
+    const uint64_t names = TParsingFieldDef::NameGeneration();
+    for (const TKept& k : kept)
+        if (k.from == from.LayoutId() && k.to == to.LayoutId() && k.names == names)
+            return k.fields;
+    // Pairs of layouts that are gone are never asked for again.
+    if (kept.size() >= 64)
+        kept.clear();
+    TKept& k = kept.emplace_back(TKept{from.LayoutId(), to.LayoutId(), names, {}});
+    for (int i = 0; i < from.GetCount(); ++i) {
+        TParsingField& field = from.GetField(i);
+        if (field.GetFieldName() == "RecordID")
+            continue;
+        if (TParsingField* same = to.FindField(field.GetFieldName()))
+            k.fields.push_back({&field, same});
+    }
+    return k.fields;
+}
+
 // Copies every field of the record whose name the target has too (letter
 // case aside), except RecordID and the names given.
 inline void CopySameNamed(const TRecordParsing& record, TMemoryParsing& target,
                           std::initializer_list<std::string_view> except = {}) {
-    TParsingFields& fields = const_cast<TRecordParsing&>(record).Fields();
-    for (int i = 0; i < fields.GetCount(); ++i) {
-        TParsingField& field = fields.GetField(i);
-        const std::string& name = field.GetFieldName();
-        if (name == "RecordID" || Contains(except, name))
-            continue;
-        if (TParsingField* to = target.FindField(name))
-            to->SetAsString(field.GetAsString());
-    }
+    std::string scratch;
+    for (const TSameNamedField& same :
+         SameNamedFields(const_cast<TRecordParsing&>(record).Fields(), target.Fields()))
+        if (!Contains(except, same.from->GetFieldName()))
+            same.to->SetAsString(same.from->GetAsStringView(scratch));
 }
 
 inline void Put(TMemoryParsing& target, std::string_view name, std::string_view text) {

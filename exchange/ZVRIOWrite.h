@@ -24,15 +24,17 @@ inline void Put(TRecordParsing& record, std::string_view field, std::string_view
 // Each named field copied from the field of the same name.
 inline void CopySame(TRecordParsing& record, const TCustomInfoParsing& set,
                      std::initializer_list<std::string_view> fields) {
+    std::string scratch;
     for (std::string_view field : fields)
-        Put(record, field, From(set, field));
+        record.FieldByName(field).SetAsString(set.FieldByName(field).GetAsStringView(scratch));
 }
 
 // Each record field copied from the set field paired with it.
 inline void CopyPairs(TRecordParsing& record, const TCustomInfoParsing& set,
                       std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    std::string scratch;
     for (auto [to, from] : pairs)
-        Put(record, to, From(set, from));
+        record.FieldByName(to).SetAsString(set.FieldByName(from).GetAsStringView(scratch));
 }
 
 // Calls `each` on every record of the set, first to last, that record current.

@@ -587,6 +587,7 @@ bool TMemoryParsing::Locate(const std::vector<std::string>& keyFields,
         std::string value;
     };
     std::vector<Key> keys;
+    keys.reserve(keyFields.size());
     for (size_t i = 0; i < keyFields.size(); ++i) {
         TParsingField* field = FindField(keyFields[i]);
         if (!field)

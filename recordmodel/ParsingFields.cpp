@@ -4,6 +4,7 @@
 #include "recordmodel/RecordText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -507,6 +508,21 @@ std::string TParsingField::EncodeSignAndPoint(std::string result) const {
 }
 
 void TParsingField::SetAsString(std::string_view text) {
+    // A text that encodes as itself (no amount, no overpunched sign) is
+    // padded on the stack where the field is short.
+    const TFieldGroup group = def_.Group();
+    const bool asItself = group != TFieldGroup::Decimal &&
+                          !(IsNumericGroup(group) && def_.GetSignBit() && text.size() > 1 && text.front() == '-');
+    constexpr size_t kShortField = 64;
+    if (asItself && def_.GetSize() <= kShortField) {
+        std::array<char, kShortField> padded;
+        const size_t size = def_.GetSize(), kept = Cp950FittingLength(text, size);
+        const size_t lead = def_.GetAlignment() == paRight ? size - kept : 0;
+        std::fill_n(padded.data(), size, def_.GetFillChar());
+        std::copy_n(text.data(), kept, padded.data() + lead);
+        WriteFieldText(std::string_view(padded.data(), size));
+        return;
+    }
     WriteFieldText(PadField(def_, EncodeText(text)));
 }
 
@@ -821,8 +837,32 @@ void TParsingFields::Rebuild() {
 }
 
 void TParsingFields::ClearAll() {
+    if (ClearAllInPlace())
+        return;
     for (const auto& field : fields_)
         field->Clear();
+}
+
+bool TParsingFields::ClearAllInPlace() {
+    // Where every field's Clear would put its fill bytes in place, the
+    // record is blanked in a copy and stored once. A NUL fill would end the
+    // text, after which the fields clear one by one.
+    if (AnyFieldReadHook())
+        return false;
+    const size_t length = defs_.RecordLength();
+    std::optional<std::string_view> record = owner_.PlainTextView(length);
+    if (!record || record->size() != length)
+        return false;
+    std::string blank(*record);
+    for (const auto& field : fields_) {
+        const TParsingFieldDef& def = field->Def();
+        const size_t offset = static_cast<size_t>(def.GetOffset());
+        if (def.OnWritePlainText || def.GetFillChar() == '\0' || offset > length ||
+            def.GetSize() > length - offset)
+            return false;
+        std::fill_n(blank.begin() + static_cast<std::ptrdiff_t>(offset), def.GetSize(), def.GetFillChar());
+    }
+    return owner_.StoreInPlace(0, blank);
 }
 
 void TParsingFields::FormatAll() {

@@ -415,6 +415,9 @@ private:
     std::string ComposeRecord(const TParsingField* replaced, std::string_view replacement) const;
     // True when some field has a read hook (kept until a hook or the list changes).
     bool AnyFieldReadHook() const;
+    // ClearAll by one store of the blanked record; false, with nothing done,
+    // where the fields must clear one by one.
+    bool ClearAllInPlace();
     // Field index by name ignoring ASCII case, the first of equal names (kept
     // until a name or the list changes).
     struct NameHash {

@@ -118,6 +118,47 @@ TEST(FieldFastPath, WritesRebuildTheRecordAsTheRuleSays) {
     }
 }
 
+TEST(FieldFastPath, ClearingEveryFieldAtOnceGivesWhatClearingEachGives) {
+    using namespace std::string_literals;
+    // A layout with a NUL fill: clearing it ends the record text, so the
+    // fields after it are padded from a shorter text.
+    const std::vector<FieldDecl> nulFill = {
+        {"NAME", 4, ftString, paLeft, ' '},
+        {"GAP", 2, ftString, paLeft, '\0'},
+        {"CODE", 3, ftString, paRight, '*'},
+    };
+    struct Case {
+        const char* what;
+        const std::vector<FieldDecl>* layout;
+        std::string buffer;
+        Hooks hooks;
+    };
+    const std::vector<Case> cases = {
+        {"full record", &kFields, "abcd00125J**X007", Hooks::None},
+        {"short record", &kFields, "ab cd0", Hooks::None},
+        {"empty record", &kFields, "", Hooks::None},
+        {"NUL inside the buffer", &kFields, "abcd00\0"s + "25J**X007", Hooks::None},
+        {"identity field hook", &kFields, "abcd00125J**X007", Hooks::IdentityField},
+        {"identity parser hook", &kFields, "abcd00125J**X007", Hooks::IdentityParser},
+        {"a field hook changes its neighbour", &kFields, "abcd00125J**X007", Hooks::UpperName},
+        {"a NUL fill", &nulFill, "abcdefXYZ", Hooks::None},
+    };
+    for (const Case& c : cases) {
+        // An identity write hook of the parser clears each field the long
+        // way, through the whole record.
+        BufferParsing atOnce(Decl(*c.layout)), each(Decl(*c.layout));
+        each.OnWritePlainText = [](TCustomInfoParsing&, std::string&) {};
+        for (BufferParsing* parser : {&atOnce, &each}) {
+            parser->SetBuffer(c.buffer);
+            SetHooks(*parser, c.hooks);
+        }
+        for (int i = 0; i < each.Fields().GetCount(); ++i)
+            each.Fields().GetField(i).Clear();
+        atOnce.ClearFields();
+        EXPECT_EQ(atOnce.Buffer(), each.Buffer()) << c.what;
+    }
+}
+
 TEST(FieldFastPath, ANulInAWrittenTextEndsTheRecordText) {
     using namespace std::string_literals;
     struct Case {
@@ -378,6 +419,8 @@ TEST(FieldFastPath, AmountsReadEarlierFollowEveryChangeOfTheRecord) {
         {"the field written", [&] { parser.SetFieldAsString("AMT", "3.5"); }},
         {"the same amount written", [&] { parser.FieldByName("AMT").SetAsCurrency(Currency::FromRaw(35000)); }},
         {"another field written", [&] { parser.SetFieldAsString("CNT", "12"); }},
+        {"every field cleared", [&] { parser.ClearFields(); }},
+        {"a field written after the clearing", [&] { parser.SetFieldAsString("AMT", "-1.25"); }},
         {"the buffer changed", [&] { parser.SetBuffer("wxyz98765R**Y001"); }},
         {"the whole text stored", [&] { parser.SetPlainText("abcd004321**Z002"); }},
         {"a short text stored", [&] { parser.SetPlainText("ab"); }},
