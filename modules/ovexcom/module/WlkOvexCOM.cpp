@@ -5,9 +5,9 @@
 #include "modules/ovexcom/widgets/OvexDialogs.h"
 
 #include "helpers/TextEncodings.h"
-#include "identity/WlkOvexCOM_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 
 namespace {
 

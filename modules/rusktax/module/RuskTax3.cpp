@@ -7,9 +7,9 @@
 #include "helpers/Cp950.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/VerCtrls.h"
-#include "identity/RuskTax3_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/RuskTax3_TLB.h"
 
 namespace {
 
