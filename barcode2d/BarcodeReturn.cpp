@@ -1,12 +1,12 @@
 #include "barcode2d/BarcodeReturn.h"
 
 #include "barcode2d/BarcodeRecords.h"
-#include "exchange/ZVRTransport.h"
 #include "helpers/Base64.h"
 #include "helpers/Cp950.h"
 #include "helpers/CusDialog.h"
 #include "helpers/FileIO.h"
 #include "helpers/LogUtil.h"
+#include "helpers/NetError.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/UploadChecks.h"
 #include "helpers/ZLIBArchive.h"

@@ -7,13 +7,13 @@
 // The plain record text exists on disk only as the archive's input and
 // output in the private TempDir, 0600, and both are removed on every path;
 // the printed text and the symbols stay in memory.
-#include "barcode2d/PDF417_TLB.h"
 #include "barcode2d/PaymentTexts.h"
 #include "barcode2d/QRRpt2D.h"
 #include "barcode2d/QRRpt2DList.h"
 #include "barcode2d/QRRpt2DMail.h"
 #include "barcode2d/QRRpt2Dbak.h"
 #include "helpers/DateTime.h"
+#include "platform/components/PDF417_TLB.h"
 #include "printing/QRRpt2DBlank.h"
 #include "printing/QRRptPay1D2.h"
 #include "printing/QRRptSaperTax.h"

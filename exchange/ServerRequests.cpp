@@ -8,7 +8,7 @@
 #include "helpers/ZVREnvironment.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
-#include "identity/GCACtrl.h"
+#include "platform/components/GCACtrl.h"
 #include "recordmodel/RecordText.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"

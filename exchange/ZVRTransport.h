@@ -3,13 +3,12 @@
 // request a call, certificates always verified, the reply body handed back
 // byte for byte whatever the HTTP status.
 #include "helpers/Exception.h"
+#include "helpers/NetError.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// Every network or server failure of the exchange; its text is shown as it stands.
-ZVR_DECLARE_EXCEPTION(ENetError, Exception);
 // A network failure after the whole request went out: the reply is missing
 // or cut, so what the server did with the request is unknown.
 ZVR_DECLARE_EXCEPTION(ENetNoReply, ENetError);

@@ -4,7 +4,7 @@
 // for the identity opens to itself. The first byte chooses the reader.
 #include "fuzz/FuzzSupport.h"
 #include "helpers/FileIO.h"
-#include "outside/Mivsec.h"
+#include "platform/components/Mivsec.h"
 #include "tools/taxserver/TestCertificates.h"
 
 #include <cstring>

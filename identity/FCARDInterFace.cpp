@@ -4,7 +4,7 @@
 #include "helpers/LogUtil.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
-#include "identity/FCARDTax_TLB.h"
+#include "platform/components/FCARDTax_TLB.h"
 
 #include <charconv>
 

@@ -5,8 +5,11 @@
 // for one payment and released after it; all three are released at exit.
 //
 // The transaction data for the record set mpFCard come back as a plain
-// TFCardFields; the data module's routine (returndata/FCardRecord.h) posts
-// them. A failed call of the server raises EOleSysError to the caller.
+// TFCardFields (platform/components/FCardFields.h); the data module's
+// routine (returndata/FCardRecord.h) posts them. A failed call of the
+// server raises EOleSysError to the caller.
+#include "platform/components/FCardFields.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,19 +18,6 @@ inline constexpr const char* FCardPaymentType = "15001";
 std::string FCardTaxMonth();        // "201605"
 std::string FCardDeadline();        // "20170603": chip card and credit card
 std::string AccountDebitDeadline(); // "20170601"
-
-// The fields of mpFCard the payment writes.
-struct TFCardFields {
-    std::string TxnNo, PaymentType, LastStan, TaxMonth, CityID, OrgID, TownID, IdnBan, PayedAmount, TxnAmount,
-        RCode, PaymentDeadline, VER;
-};
-
-// Where the transaction data go: `started` is set before the first field is
-// read, so a failure part-way still leaves what was read for posting.
-struct TFCardStore {
-    bool started = false;
-    TFCardFields fields;
-};
 
 // What a chip-card payment or account debit is handed.
 struct TPayTaxData {

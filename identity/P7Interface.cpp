@@ -3,7 +3,7 @@
 #include "helpers/CusDialog.h"
 #include "helpers/TextEncodings.h"
 #include "identity/CertModuleSupport.h"
-#include "identity/P7Client_TLB.h"
+#include "platform/components/P7Client_TLB.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRFolders.h"
 #include "identity/CertModuleSupport.h"
-#include "identity/RuskTax3_TLB.h"
 #include "platform/IniFile.h"
+#include "platform/components/RuskTax3_TLB.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
-#include "identity/NHIICCLib_TLB.h"
+#include "platform/components/NHIICCLib_TLB.h"
 
 int32_t HealthCardResultCode = 0;
 std::string HealthCardStep;

@@ -2,7 +2,7 @@
 
 #include "helpers/TextEncodings.h"
 #include "identity/CertModuleSupport.h"
-#include "identity/WlkOvexCOM_TLB.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "helpers/TextEncodings.h"
 #include "helpers/UserInterface.h"
 #include "helpers/ZVRLoginState.h"
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdio>
 #include <map>

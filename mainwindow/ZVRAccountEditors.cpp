@@ -4,6 +4,7 @@
 #include "helpers/IdentityChecks.h"
 #include "helpers/ZVRLib.h"
 #include "helpers/ZVRLoginState.h"
+#include "identity/widgets/AccountEditorSteps.h"
 #include "identity/widgets/BankAccountRules.h"
 #include "identity/widgets/ZVRSelectBank.h"
 #include "mainwindow/ZVRMain.h"
@@ -171,11 +172,13 @@ std::string TZVRAccountEditors::Code() const { return Trim(cedtUploadData_BANK->
 std::string TZVRAccountEditors::AccountType() const { return Trim(cjdbUploadData_ACCT_TP->GetCode()); }
 void TZVRAccountEditors::SetCode(const std::string& code) { cedtUploadData_BANK->SetText(code); }
 
+TAccountControls TZVRAccountEditors::Controls() const {
+    return {cjdbUploadData_BANK_TP, cedtUploadData_BANK, cedtUploadData_Null, cjdbUploadData_ACCT_TP,
+            labUnconnectedBank};
+}
+
 bool TZVRAccountEditors::LookUp(const std::string& kind, const std::string& code) {
-    const std::optional<TBankEntry> bank = LookUpBank(dm_, kind, code);
-    form_.BankNotFound = !bank.has_value();
-    cedtUploadData_Null->SetText(bank ? bank->name : std::string());
-    return bank.has_value();
+    return ShowLookedUpBank(dm_, Controls(), kind, code, form_.BankNotFound).has_value();
 }
 
 int TZVRAccountEditors::InstitutionLength() const {
@@ -248,14 +251,8 @@ void TZVRAccountEditors::cjdbUploadData_BANK_TPChange() {
             labBankNo->setText("金融機構代號");
             labMsg->show();
         }
-    } else if (kind == "P") {
-        labBankNo->setText("郵局局號");
-        labMsg->clear();
-        labMsg4->clear();
     } else {
-        labBankNo->setText("金融機構代號");
-        labMsg->setText("帳號包含分行別、部、科目、編號及檢查碼，帳號不足請");
-        labMsg4->setText("前補0");
+        ShowKindCaptions(labBankNo, labMsg, labMsg4, kind);
     }
     if (!kind.empty())
         EnsureBankTable(dm_, kind);
@@ -265,13 +262,7 @@ void TZVRAccountEditors::cjdbUploadData_BANK_TPChange() {
         LookUp(kind, Code());
 
     labAccLen->hide();
-    if (kind == "P") {
-        cjdbUploadData_ACCT_TP->SetCodeIDList({"H", "J"});
-        cjdbUploadData_ACCT_TP->SetCodeNameList({"存簿儲金", "劃撥儲金帳號"});
-    } else {
-        cjdbUploadData_ACCT_TP->SetCodeIDList({});
-        cjdbUploadData_ACCT_TP->SetCodeNameList({});
-    }
+    SetAccountTypes(cjdbUploadData_ACCT_TP, kind);
     cjdbUploadData_ACCT_TP->SyncCodeName();
     cjdbUploadData_ACCT_TPChange();
 
@@ -301,9 +292,7 @@ void TZVRAccountEditors::cjdbUploadData_BANK_TPChange() {
 }
 
 void TZVRAccountEditors::cedtUploadData_BANKChange(bool userEdit) {
-    labUnconnectedBank->hide();
-    if (Code() != PostalTransferBank && AccountType() == "J")
-        cjdbUploadData_ACCT_TP->SetCode({});
+    StartCodeChange(Controls());
     if (!userEdit)
         return;
     if (LookUp(Kind(), Code())) {
@@ -330,28 +319,12 @@ void TZVRAccountEditors::cedtUploadData_BANKExit() {
         CheckConnected();
         return;
     }
-    if (RefundDue()) {
-        ShowMsgInfo("Hint_Upload_ChkBank2");
-        SetCode({});
-    } else if (code != PostalTransferBank) {
-        ShowMsgInfo(
-            "查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
-    }
+    ReportUnknownCode(Controls(), RefundDue(), code);
 }
 
 void TZVRAccountEditors::btnGetBankClick() {
-    cjdbUploadData_ACCT_TP->SetCode({});
-    labUnconnectedBank->hide();
-    if (!PickBank(Code(), Kind()))
+    if (!TakePickedBank(dm_, Controls(), PickBank, form_.BankNotFound, RequiredAcctLen, picking_))
         return;
-    const TBankEntry bank = CurrentBank(dm_.mpCodeBank);
-    form_.BankNotFound = false;
-    SetCode(bank.code);
-    cedtUploadData_Null->SetText(bank.name);
-    RequiredAcctLen = bank.accountLength;
-    picking_ = true;
-    cjdbUploadData_BANK_TP->SetCode(bank.kind);
-    picking_ = false;
     CheckConnected();
     cjdbUploadData_ACCT_TPChange();
     ShowLength(cedtUploadData_ACCT_NO->isVisibleTo(panel_) && RequiredAcctLen != 0 && !form_.BankNotFound);

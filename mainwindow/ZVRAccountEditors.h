@@ -22,6 +22,7 @@ class TJDBEdit;
 class TJDBMemoryParsingPanel;
 class TdmZVRMain;
 class TfrmZVRMain;
+struct TAccountControls;
 
 class TZVRAccountEditors : public QObject {
 public:
@@ -68,6 +69,7 @@ public:
 private:
     void Build(QPoint origin);
     void BindEvents();
+    TAccountControls Controls() const;
     std::string Kind() const;
     std::string Code() const;
     std::string AccountType() const;

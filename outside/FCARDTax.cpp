@@ -11,11 +11,11 @@
 //               "<object> <position>=<value>", in the order set.
 //
 // Without a script every text is empty and the result is 1 (refused).
-#include "identity/FCARDTax_TLB.h"
 #include "helpers/TextEncodings.h"
 #include "platform/ComObj.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/components/FCARDTax_TLB.h"
 
 #include <filesystem>
 #include <fstream>

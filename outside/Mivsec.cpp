@@ -8,7 +8,7 @@
 // certificate and signing operations answer MIVSEC_NOT_SUPPORTED.
 //
 // Outputs are allocated with malloc and released with QornFreeMem.
-#include "outside/Mivsec.h"
+#include "platform/components/Mivsec.h"
 
 #include "helpers/OpenSSLHandles.h"
 

@@ -17,10 +17,10 @@
 #include "helpers/Base64.h"
 #include "helpers/OpenSSLHandles.h"
 #include "helpers/TextEncodings.h"
-#include "identity/NHIICCLib_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/components/NHIICCLib_TLB.h"
 
 #include <openssl/pem.h>
 #include <openssl/rand.h>

@@ -6,9 +6,9 @@
 #include "helpers/Base64.h"
 #include "helpers/OpenSSLHandles.h"
 #include "helpers/TextEncodings.h"
-#include "identity/P7Client_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/P7Client_TLB.h"
 
 #include <openssl/pkcs12.h>
 

@@ -4,9 +4,9 @@
 // rows three modules high) and the symbol is handed out as its modules.
 // The caller draws the modules at the size of its picture, so the drawing
 // resolution and extent are only checked.
-#include "barcode2d/PDF417_TLB.h"
 #include "helpers/TextEncodings.h"
 #include "platform/ComObj.h"
+#include "platform/components/PDF417_TLB.h"
 
 #include <zint.h>
 

@@ -243,19 +243,12 @@ TQRRptBack::TQRRptBack(TdmZVRMain& dm, std::string taxPortal)
 
 void TQRRptBack::AddPageHeader() {
     TQRBand& header = AddBand(TQRBandType::PageHeader, "QRBand2", 36);
-    auto centred = [&](const char* name, double top, double height, int points,
-                       const char* text) -> TQRLabel& {
-        TQRLabel& label = header.AddLabel(name, {0, top, Width, height}, ReceiptFont(points, true), text);
-        label.Alignment = Qt::AlignHCenter;
-        return label;
-    };
     header.AddLabel("labLoginKind", {0, 0, 80, 5}, ReceiptFont(9)).OnPrint =
         [](TQRLabel&, std::string& value) { value = LoginSelectText(LoginMode); };
-    header.AddLabel("labVersion", {0, 5, 50, 5}, ReceiptFont(9)).OnPrint =
-        [this](TQRLabel&, std::string& value) { value = GetVersionText(dm_.verMain) + "版"; };
+    AddVersionLabel(header, {0, 5, 50, 5});
     AddPageNumbers(header);
-    centred("QRLabel1", 10, 8, 14, "105年度綜合所得稅電子結算〔網路〕申報");
-    centred("QRLabel2", 18, 8, 14, "收執聯");
+    AddCentredTitle(header, "QRLabel1", 10, 8, 14, "105年度綜合所得稅電子結算〔網路〕申報");
+    AddCentredTitle(header, "QRLabel2", 18, 8, 14, "收執聯");
     TQRLabel& keep = header.AddLabel("labKeep", {25, 28, 140, 6}, ReceiptFont(9, true),
                                      "＊本收執聯請自行留存，為保障權益，請保存７年，以便日後查考＊");
     keep.Alignment = Qt::AlignCenter;
@@ -317,34 +310,9 @@ void TQRRptBack::AddPaymentTable() {
     band.AddLabel("labPayment", {0, 1, 100, 5}, ReceiptFont(10, true), "★繳退稅註記暨帳號金額");
     TQRLabel& authTime = band.AddLabel("labAuthTime", {110, 1, 80, 5}, ReceiptFont(9));
     authTime.Alignment = Qt::AlignRight;
-    const QFont font = ReceiptFont(8);
-    auto cell = [&](const std::string& name, QRectF rect, const char* caption) -> TQRLabel& {
-        TQRLabel& label = band.AddLabel(name, rect, font, caption);
-        label.Frame = frAll;
-        label.WordWrap = true;
-        label.Alignment = Qt::AlignCenter;
-        return label;
-    };
-    const double top = 7, head = 6, sub = 10, row = 10, row2 = top + head + sub + row;
-    TQRLabel& nameHead = cell("labNameHead", {0, top, 30, head + sub}, "姓    名");
-    cell("labPayHead", {30, top, 65, head}, "繳稅註記");
-    TQRLabel& refundHead = cell("labRefundHead", {95, top, 26, head}, "退稅註記");
-    const char* marks[] = {"晶片 金融卡 繳稅",   "委託 取款", "信用 卡 繳稅", "一般 繳稅",
-                           "活期存 款帳戶 繳稅", "轉帳 退稅", "憑單 退稅"};
-    std::vector<TQRLabel*> markCells;
-    for (int i = 0; i < 7; ++i) {
-        cell("labMarkHead" + std::to_string(i), {30 + 13.0 * i, top + head, 13, sub}, marks[i]);
-        markCells.push_back(
-            &cell("labMark" + std::to_string(i), {30 + 13.0 * i, top + head + sub, 13, row}, ""));
-    }
-    TQRLabel& bankHead = cell("labBankHead", {121, top, 25, head + sub}, "金  融  機  構");
-    TQRLabel& acctHead = cell("labAcctHead", {146, top, 25, head + sub}, "帳     號");
-    TQRLabel& amountHead = cell("labAmountHead", {171, top, 19, head + sub}, "繳稅金額");
-    cell("labNameCell", {0, top + head + sub, 30, row}, "");
-    auto& picture = band.Add<TQRImage>("imgPayName", QRectF(1, top + head + sub + 2, 28, 6));
-    TQRLabel& bank = cell("labBank", {121, top + head + sub, 25, row}, "");
-    TQRLabel& acct = cell("labAcct", {146, top + head + sub, 25, row}, "");
-    TQRLabel& amount = cell("labAmount", {171, top + head + sub, 19, row}, "");
+    const TPaymentCells cells =
+        AddPaymentCells(band, {"晶片 金融卡 繳稅", "委託 取款", "信用 卡 繳稅", "一般 繳稅",
+                               "活期存 款帳戶 繳稅", "轉帳 退稅", "憑單 退稅"});
     // The second row: the manner and the difference of a general payment after a card payment.
     std::vector<TQRLabel*> secondRow;
     for (auto [name, x, w] : {std::tuple{"labRow2Name", 0.0, 30.0},
@@ -352,63 +320,46 @@ void TQRRptBack::AddPaymentTable() {
                               {"labRow2Manner", 56.0, 13.0},
                               {"labRow2Rest", 69.0, 102.0},
                               {"labRow2Amount", 171.0, 19.0}})
-        secondRow.push_back(&cell(name, {x, row2, w, 8}, ""));
-    TQRLabel* manner2 = secondRow[2];
-    TQRLabel* amount2 = secondRow[4];
-    band.BeforePrint = [=, this, &nameHead, &refundHead, &bankHead, &acctHead, &amountHead, &picture, &bank,
-                        &acct, &amount, &authTime](TQRBand&, bool&) {
+        secondRow.push_back(&AddPaymentCell(band, name, {x, cells.bottom, w, 8}, ""));
+    band.BeforePrint = [this, cells, secondRow, &authTime](TQRBand&, bool&) {
         TMemoryParsing& upload = dm_.mpUploadData;
         const std::string stus = TrimmedField(upload, "STUS");
-        const std::string instant = TrimmedField(upload, "INSTANT");
         const std::string refStus = TrimmedField(upload, "REF_STUS");
         const std::string bankTp = TrimmedField(upload, "BANK_TP");
         const bool difference = stus == "6" && TrimmedField(dm_.mpPayDiff, "FlgChgPayStus") == "Y";
+        TQRLabel* manner2 = secondRow[2];
+        TQRLabel* amount2 = secondRow[4];
         manner2->Caption.clear();
         amount2->Caption.clear();
         for (TQRLabel* label : secondRow)
             label->Enabled = difference;
-        amountHead.Caption = "繳稅金額";
-        refundHead.Caption = "退稅註記";
-        const std::string idn = upload.GetFieldAsString("IDN");
-        DrawPersonName(dm_, idn,
-                       TrimText(LookupField(dm_.mpAllDepnts, {"IDN"}, {std::string(TrimText(idn))}, "NM")),
-                       picture, ReceiptFont(8));
-        bool on[] = {stus == "I" && instant == "1", stus == "2", stus == "5", stus == "6",
-                     stus == "I" && instant == "7", stus == "4", stus == "3"};
+        ResetPaymentCells(cells);
+        authTime.Caption.clear();
+        DrawUploadName(*cells.picture);
+        std::array<bool, 7> on = PaymentMarks(stus, TrimmedField(upload, "INSTANT"));
         if (stus == "3" || stus == "4") {
             if (FieldAmount(upload, "AMT") <= Currency()) {
-                refundHead.Caption = "日後核退註記";
-                amountHead.Caption = "不繳不退";
+                cells.refundHead->Caption = "日後核退註記";
+                cells.amountHead->Caption = "不繳不退";
             } else {
-                amountHead.Caption = "退稅金額";
+                cells.amountHead->Caption = "退稅金額";
             }
         } else {
-            refundHead.Caption = "日後核退註記";
+            cells.refundHead->Caption = "日後核退註記";
             on[5] = refStus == "4";
             on[6] = refStus == "3";
         }
-        bankHead.Caption = "金  融  機  構";
-        acctHead.Caption = "帳     號";
-        bank.Caption.clear();
-        acct.Caption.clear();
-        authTime.Caption.clear();
-        auto drawTaxpayer = [&] {
-            DrawPersonName(dm_, dm_.mpBasic.GetFieldAsString("IDN"), TrimmedField(dm_.mpBasic, "TAX_PAYER"),
-                           picture, ReceiptFont(8));
-        };
         auto fillCard = [&] {
-            nameHead.Caption = "持卡人姓名";
+            cells.nameHead->Caption = "持卡人姓名";
             const std::string card = TrimmedField(dm_.mpCreditCard, "CARD_NO");
-            bank.Caption = Cp950ToUtf8(Part(card, 0, 7)) + "*******";
-            acct.Caption = FieldUtf8(dm_.mpCreditCard, "AUTHORIZE");
-            bankHead.Caption = "信用卡卡號";
-            acctHead.Caption = "繳稅授權碼";
+            cells.bank->Caption = Cp950ToUtf8(Part(card, 0, 7)) + "*******";
+            cells.acct->Caption = FieldUtf8(dm_.mpCreditCard, "AUTHORIZE");
+            cells.bankHead->Caption = "信用卡卡號";
+            cells.acctHead->Caption = "繳稅授權碼";
             authTime.Caption = "授權時間：" + CreditCardAuthDate;
         };
         if (stus == "2" || stus == "4") {
-            nameHead.Caption = "存款人姓名";
-            bank.Caption = InstitutionOfCode(bankTp, TrimmedField(upload, "BANK"));
-            acct.Caption = FieldUtf8(upload, "ACCT_NO");
+            FillDepositAccount(cells);
         } else if (stus == "5") {
             fillCard();
         } else if (difference) {
@@ -418,18 +369,15 @@ void TQRRptBack::AddPaymentTable() {
             manner2->Caption = GeneralPaymentManner(bankTp);
             amount2->Caption = Amount(FieldAmount(dm_.mpPayDiff, "DiffAmt"));
         } else if (stus == "6") {
-            nameHead.Caption = "姓    名";
-            drawTaxpayer();
-            acct.Caption = GeneralPaymentManner(bankTp);
-            bankHead.Caption.clear();
-            acctHead.Caption = "一般繳稅方式";
+            FillGeneralPayment(cells, bankTp);
+            DrawTaxpayerName(*cells.picture);
         } else {
-            nameHead.Caption = "姓    名";
-            drawTaxpayer();
+            cells.nameHead->Caption = "姓    名";
+            DrawTaxpayerName(*cells.picture);
         }
-        for (size_t i = 0; i < markCells.size(); ++i)
-            markCells[i]->Caption = on[i] ? "V" : "";
-        amount.Caption =
+        for (size_t i = 0; i < cells.marks.size(); ++i)
+            cells.marks[i]->Caption = on[i] ? "V" : "";
+        cells.amount->Caption =
             Amount(difference ? FieldAmount(dm_.mpPayDiff, "PayedAmt") : FieldAmount(upload, "AMT"));
     };
 }

@@ -78,19 +78,12 @@ TQRRptBack_pre::TQRRptBack_pre(TdmZVRMain& dm) : TQRReceiptFamily(dm, TrialSheet
 
 void TQRRptBack_pre::AddPageHeader() {
     TQRBand& header = AddBand(TQRBandType::PageHeader, "QRBand2", 32);
-    auto centred = [&](const char* name, double top, double height, int points,
-                       const char* text) -> TQRLabel& {
-        TQRLabel& label = header.AddLabel(name, {0, top, Width, height}, ReceiptFont(points, true), text);
-        label.Alignment = Qt::AlignHCenter;
-        return label;
-    };
-    centred("QRLabel1", 6, 8, 14, "105年度Nomira");
-    centred("QRLabel2", 14, 8, 14, "檢核用計算表");
-    TQRLabel& notice = centred("labNotice", 23, 9, 9, "");
+    AddCentredTitle(header, "QRLabel1", 6, 8, 14, "105年度Nomira");
+    AddCentredTitle(header, "QRLabel2", 14, 8, 14, "檢核用計算表");
+    TQRLabel& notice = AddCentredTitle(header, "labNotice", 23, 9, 9, "");
     notice.WordWrap = true;
     notice.AutoStretch = true;
-    header.AddLabel("labVersion", {0, 0, 50, 5}, ReceiptFont(9)).OnPrint =
-        [this](TQRLabel&, std::string& value) { value = GetVersionText(dm_.verMain) + "版"; };
+    AddVersionLabel(header, {0, 0, 50, 5});
     AddPageNumbers(header);
     header.BeforePrint = [&notice](TQRBand&, bool&) { notice.Caption = TrialSheetNotice(LoginMode); };
 }
@@ -98,85 +91,43 @@ void TQRRptBack_pre::AddPageHeader() {
 void TQRRptBack_pre::AddPaymentBand() {
     TQRBand& band = AddBand(TQRBandType::SubDetail, "QRSubDetail1", 36);
     band.AddLabel("labPayment", {0, 1, Width, 5}, ReceiptFont(10, true), "★繳退稅註記暨帳號金額");
-    const QFont font = ReceiptFont(8);
-    auto cell = [&](const char* name, QRectF rect, const char* caption) -> TQRLabel& {
-        TQRLabel& label = band.AddLabel(name, rect, font, caption);
-        label.Frame = frAll;
-        label.WordWrap = true;
-        label.Alignment = Qt::AlignCenter;
-        return label;
-    };
-    const double top = 7, head = 6, sub = 10, row = 10;
-    TQRLabel& nameHead = cell("labNameHead", {0, top, 30, head + sub}, "姓    名");
-    cell("labPayHead", {30, top, 65, head}, "繳稅註記");
-    TQRLabel& refundHead = cell("labRefundHead", {95, top, 26, head}, "退稅註記");
-    const char* marks[] = {"線上 繳稅",          "委託 取款", "信用 卡 繳稅", "一般 繳稅",
-                           "活期存 款帳戶 繳稅", "轉帳 退稅", "憑單 退稅"};
-    std::vector<TQRLabel*> markCells;
-    for (int i = 0; i < 7; ++i) {
-        cell(("labMarkHead" + std::to_string(i)).c_str(), {30 + 13.0 * i, top + head, 13, sub}, marks[i]);
-        markCells.push_back(
-            &cell(("labMark" + std::to_string(i)).c_str(), {30 + 13.0 * i, top + head + sub, 13, row}, ""));
-    }
-    TQRLabel& bankHead = cell("labBankHead", {121, top, 25, head + sub}, "金  融  機  構");
-    TQRLabel& acctHead = cell("labAcctHead", {146, top, 25, head + sub}, "帳     號");
-    TQRLabel& amountHead = cell("labAmountHead", {171, top, 19, head + sub}, "繳稅金額");
-    cell("labNameCell", {0, top + head + sub, 30, row}, "");
-    auto& picture = band.Add<TQRImage>("imgPayName", QRectF(1, top + head + sub + 2, 28, 6));
-    TQRLabel& bank = cell("labBank", {121, top + head + sub, 25, row}, "");
-    TQRLabel& acct = cell("labAcct", {146, top + head + sub, 25, row}, "");
-    TQRLabel& amount = cell("labAmount", {171, top + head + sub, 19, row}, "");
-    band.BeforePrint = [this, &nameHead, &refundHead, markCells, &bankHead, &acctHead, &amountHead, &picture,
-                        &bank, &acct, &amount](TQRBand&, bool&) {
+    const TPaymentCells cells =
+        AddPaymentCells(band, {"線上 繳稅", "委託 取款", "信用 卡 繳稅", "一般 繳稅", "活期存 款帳戶 繳稅",
+                               "轉帳 退稅", "憑單 退稅"});
+    band.BeforePrint = [this, cells](TQRBand&, bool&) {
         TMemoryParsing& upload = dm_.mpUploadData;
         const std::string stus = TrimmedField(upload, "STUS");
-        const std::string instant = TrimmedField(upload, "INSTANT");
         const Currency amt = FieldAmount(upload, "AMT");
-        amountHead.Caption = "繳稅金額";
-        refundHead.Caption = "退稅註記";
-        const std::string idn = upload.GetFieldAsString("IDN");
-        picture.Clear();
-        DrawPersonName(dm_, idn,
-                       TrimText(LookupField(dm_.mpAllDepnts, {"IDN"}, {std::string(TrimText(idn))}, "NM")),
-                       picture, ReceiptFont(8));
-        const bool on[] = {stus == "I" && instant == "1", stus == "2", stus == "5", stus == "6",
-                           stus == "I" && instant == "7", stus == "4", stus == "3"};
-        for (size_t i = 0; i < markCells.size(); ++i)
-            markCells[i]->Caption = on[i] ? "V" : "";
+        ResetPaymentCells(cells);
+        cells.picture->Clear();
+        DrawUploadName(*cells.picture);
+        const std::array<bool, 7> on = PaymentMarks(stus, TrimmedField(upload, "INSTANT"));
+        for (size_t i = 0; i < cells.marks.size(); ++i)
+            cells.marks[i]->Caption = on[i] ? "V" : "";
         if (stus == "3" || stus == "4")
-            amountHead.Caption = amt > Currency() ? "退稅金額" : "不繳不退";
-        bankHead.Caption = "金  融  機  構";
-        acctHead.Caption = "帳     號";
-        bank.Caption.clear();
-        acct.Caption.clear();
+            cells.amountHead->Caption = amt > Currency() ? "退稅金額" : "不繳不退";
         auto drawTaxpayer = [&] {
-            picture.Clear();
-            DrawPersonName(dm_, dm_.mpBasic.GetFieldAsString("IDN"), TrimmedField(dm_.mpBasic, "TAX_PAYER"),
-                           picture, ReceiptFont(8));
+            cells.picture->Clear();
+            DrawTaxpayerName(*cells.picture);
         };
         if (stus == "2" || stus == "4") {
-            nameHead.Caption = "存款人姓名";
-            bank.Caption = InstitutionOfCode(TrimmedField(upload, "BANK_TP"), TrimmedField(upload, "BANK"));
-            acct.Caption = FieldUtf8(upload, "ACCT_NO");
+            FillDepositAccount(cells);
         } else if (stus == "5") {
-            nameHead.Caption = "納稅義務人 姓名";
+            cells.nameHead->Caption = "納稅義務人 姓名";
             drawTaxpayer();
             const std::string card = TrimmedField(dm_.mpCreditCard, "CARD_NO");
-            bank.Caption = card.substr(0, std::min<size_t>(7, card.size())) + "*******";
-            acct.Caption = FieldUtf8(dm_.mpCreditCard, "AUTHORIZE");
-            bankHead.Caption = "信用卡卡號";
-            acctHead.Caption = "繳稅授權碼";
+            cells.bank->Caption = card.substr(0, std::min<size_t>(7, card.size())) + "*******";
+            cells.acct->Caption = FieldUtf8(dm_.mpCreditCard, "AUTHORIZE");
+            cells.bankHead->Caption = "信用卡卡號";
+            cells.acctHead->Caption = "繳稅授權碼";
         } else if (stus == "6") {
-            nameHead.Caption = "姓    名";
+            FillGeneralPayment(cells, TrimmedField(upload, "BANK_TP"));
             drawTaxpayer();
-            acct.Caption = GeneralPaymentManner(TrimmedField(upload, "BANK_TP"));
-            bankHead.Caption.clear();
-            acctHead.Caption = "一般繳稅方式";
         } else {
-            nameHead.Caption = "姓    名";
+            cells.nameHead->Caption = "姓    名";
             drawTaxpayer();
         }
-        amount.Caption = FormatAmount(amt);
+        cells.amount->Caption = FormatAmount(amt);
         RowIndex = 0;
     };
 }

@@ -3,6 +3,7 @@
 #include "helpers/Big5Text.h"
 #include "helpers/Cp950.h"
 #include "helpers/LogUtil.h"
+#include "helpers/ZVREnvironment.h"
 #include "helpers/ZVRLib.h"
 #include "printing/PersonNames.h"
 #include "recordmodel/fonts/ProgramFont.h"
@@ -192,6 +193,94 @@ void TQRReceiptFamily::AddPageNumbers(TQRBand& header) {
     header.AddLabel("labPageOf", {165, 0, 8, 5}, ReceiptFont(9), "頁／");
     header.AddLabel("labPageTotal", {173, 0, 17, 5}, ReceiptFont(9)).OnPrint =
         [](TQRLabel&, std::string& value) { value = "共" + std::to_string(ReportPageTotal) + "頁"; };
+}
+
+TQRLabel& TQRReceiptFamily::AddCentredTitle(TQRBand& header, const char* name, double top, double height,
+                                            int points, const char* text) {
+    TQRLabel& label = header.AddLabel(name, {0, top, 190, height}, ReceiptFont(points, true), text);
+    label.Alignment = Qt::AlignHCenter;
+    return label;
+}
+
+void TQRReceiptFamily::AddVersionLabel(TQRBand& header, const QRectF& bounds) {
+    header.AddLabel("labVersion", bounds, ReceiptFont(9)).OnPrint = [this](TQRLabel&, std::string& value) {
+        value = GetVersionText(dm_.verMain) + "版";
+    };
+}
+
+// ---- the payment table ----
+
+TQRLabel& TQRReceiptFamily::AddPaymentCell(TQRBand& band, const std::string& name, const QRectF& bounds,
+                                           const char* caption) {
+    TQRLabel& label = band.AddLabel(name, bounds, ReceiptFont(8), caption);
+    label.Frame = frAll;
+    label.WordWrap = true;
+    label.Alignment = Qt::AlignCenter;
+    return label;
+}
+
+TQRReceiptFamily::TPaymentCells TQRReceiptFamily::AddPaymentCells(TQRBand& band,
+                                                                  const std::array<const char*, 7>& markCaptions) {
+    const double top = 7, head = 6, sub = 10, row = 10;
+    TPaymentCells cells{};
+    cells.nameHead = &AddPaymentCell(band, "labNameHead", {0, top, 30, head + sub}, "姓    名");
+    AddPaymentCell(band, "labPayHead", {30, top, 65, head}, "繳稅註記");
+    cells.refundHead = &AddPaymentCell(band, "labRefundHead", {95, top, 26, head}, "退稅註記");
+    for (int i = 0; i < 7; ++i) {
+        AddPaymentCell(band, "labMarkHead" + std::to_string(i), {30 + 13.0 * i, top + head, 13, sub},
+                       markCaptions[i]);
+        cells.marks.push_back(
+            &AddPaymentCell(band, "labMark" + std::to_string(i), {30 + 13.0 * i, top + head + sub, 13, row}, ""));
+    }
+    cells.bankHead = &AddPaymentCell(band, "labBankHead", {121, top, 25, head + sub}, "金  融  機  構");
+    cells.acctHead = &AddPaymentCell(band, "labAcctHead", {146, top, 25, head + sub}, "帳     號");
+    cells.amountHead = &AddPaymentCell(band, "labAmountHead", {171, top, 19, head + sub}, "繳稅金額");
+    AddPaymentCell(band, "labNameCell", {0, top + head + sub, 30, row}, "");
+    cells.picture = &band.Add<TQRImage>("imgPayName", QRectF(1, top + head + sub + 2, 28, 6));
+    cells.bank = &AddPaymentCell(band, "labBank", {121, top + head + sub, 25, row}, "");
+    cells.acct = &AddPaymentCell(band, "labAcct", {146, top + head + sub, 25, row}, "");
+    cells.amount = &AddPaymentCell(band, "labAmount", {171, top + head + sub, 19, row}, "");
+    cells.bottom = top + head + sub + row;
+    return cells;
+}
+
+void TQRReceiptFamily::ResetPaymentCells(const TPaymentCells& cells) {
+    cells.amountHead->Caption = "繳稅金額";
+    cells.refundHead->Caption = "退稅註記";
+    cells.bankHead->Caption = "金  融  機  構";
+    cells.acctHead->Caption = "帳     號";
+    cells.bank->Caption.clear();
+    cells.acct->Caption.clear();
+}
+
+std::array<bool, 7> TQRReceiptFamily::PaymentMarks(const std::string& stus, const std::string& instant) {
+    return {stus == "I" && instant == "1", stus == "2", stus == "5", stus == "6",
+            stus == "I" && instant == "7", stus == "4", stus == "3"};
+}
+
+void TQRReceiptFamily::FillDepositAccount(const TPaymentCells& cells) {
+    TMemoryParsing& upload = dm_.mpUploadData;
+    cells.nameHead->Caption = "存款人姓名";
+    cells.bank->Caption = InstitutionOfCode(TrimmedField(upload, "BANK_TP"), TrimmedField(upload, "BANK"));
+    cells.acct->Caption = FieldUtf8(upload, "ACCT_NO");
+}
+
+void TQRReceiptFamily::FillGeneralPayment(const TPaymentCells& cells, const std::string& bankTp) {
+    cells.nameHead->Caption = "姓    名";
+    cells.acct->Caption = GeneralPaymentManner(bankTp);
+    cells.bankHead->Caption.clear();
+    cells.acctHead->Caption = "一般繳稅方式";
+}
+
+void TQRReceiptFamily::DrawUploadName(TQRImage& picture) {
+    const std::string idn = dm_.mpUploadData.GetFieldAsString("IDN");
+    DrawPersonName(dm_, idn, TrimText(LookupField(dm_.mpAllDepnts, {"IDN"}, {std::string(TrimText(idn))}, "NM")),
+                   picture, ReceiptFont(8));
+}
+
+void TQRReceiptFamily::DrawTaxpayerName(TQRImage& picture) {
+    DrawPersonName(dm_, dm_.mpBasic.GetFieldAsString("IDN"), TrimmedField(dm_.mpBasic, "TAX_PAYER"), picture,
+                   ReceiptFont(8));
 }
 
 // ---- identity and addresses ----

@@ -99,6 +99,39 @@ public:
 protected:
     // "第 n 頁／共 N 頁" at the top right of the page header.
     void AddPageNumbers(TQRBand& header);
+    // A bold line of the page header centred across the page.
+    TQRLabel& AddCentredTitle(TQRBand& header, const char* name, double top, double height, int points,
+                              const char* text);
+    // The program's version ("<version>版") in the page header.
+    void AddVersionLabel(TQRBand& header, const QRectF& bounds);
+
+    // The payment table's cells that both forms print: the heads, the seven
+    // marks, the name picture, the institution, the account and the amount;
+    // `bottom` is where a further row of the table starts.
+    struct TPaymentCells {
+        TQRLabel *nameHead, *refundHead, *bankHead, *acctHead, *amountHead;
+        std::vector<TQRLabel*> marks;
+        TQRImage* picture;
+        TQRLabel *bank, *acct, *amount;
+        double bottom;
+    };
+    // Lays the cells out in the band under the marks' captions.
+    static TPaymentCells AddPaymentCells(TQRBand& band, const std::array<const char*, 7>& markCaptions);
+    // A framed, wrapped and centred cell of the payment table.
+    static TQRLabel& AddPaymentCell(TQRBand& band, const std::string& name, const QRectF& bounds,
+                                    const char* caption);
+    // The heads as every payment starts, the institution and account empty.
+    static void ResetPaymentCells(const TPaymentCells& cells);
+    // The marks of STUS and INSTANT in the table's order.
+    static std::array<bool, 7> PaymentMarks(const std::string& stus, const std::string& instant);
+    // A payment by bank account: the depositor's head, institution and account.
+    void FillDepositAccount(const TPaymentCells& cells);
+    // A general payment: its manner where the account stands (the name is
+    // drawn by the form).
+    static void FillGeneralPayment(const TPaymentCells& cells, const std::string& bankTp);
+    // The name of the upload record's IDN, and the taxpayer's name.
+    void DrawUploadName(TQRImage& picture);
+    void DrawTaxpayerName(TQRImage& picture);
     // The bands in print order; the computation blocks go between the
     // detail band and the persons.
     void AddDetailBand(double height);

@@ -2,7 +2,7 @@
 // The payment's transaction data into the record set mpFCard: the current
 // record (appended when there is none) is put into edit mode, filled with the
 // fields the payment front-end handed back, and posted.
-#include "identity/FCARDInterFace.h"
+#include "platform/components/FCardFields.h"
 #include "recordmodel/DataParsing.h"
 
 #include <string>

@@ -2,13 +2,13 @@
 // Tests of the component front-ends: a registry of their own (the machine
 // hive, where classes are registered, and the user hive) in a temporary
 // folder for the scope, and the scripted signing modules registered in it.
-#include "identity/P7Client_TLB.h"
-#include "identity/RuskTax3_TLB.h"
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
-#include "identity/WlkOvexCOM_TLB.h"
 #include "identity/tests/modules/ScriptedSigning.h"
 #include "platform/ComObj.h"
 #include "platform/SharedModule.h"
+#include "platform/components/P7Client_TLB.h"
+#include "platform/components/RuskTax3_TLB.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>

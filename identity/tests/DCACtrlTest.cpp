@@ -1,7 +1,7 @@
 // The control of the certificate-authority libraries: the libraries it
 // lists, its parameter buffers and its error texts.
-#include "identity/DCADll.h"
 #include "identity/tests/ComTestHive.h"
+#include "platform/components/DCADll.h"
 
 #include "helpers/tests/TestFolder.h"
 #include "platform/Registry.h"

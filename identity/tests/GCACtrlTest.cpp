@@ -1,5 +1,5 @@
-#include "identity/GCACtrl.h"
 #include "helpers/ZVRFolders.h"
+#include "platform/components/GCACtrl.h"
 #include "platform/tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "helpers/Base64.h"
 #include "helpers/FileIO.h"
 #include "helpers/ZVRFolders.h"
-#include "identity/GCACtrl.h"
+#include "platform/components/GCACtrl.h"
 #include "platform/tests/TestEnvironment.h"
 #include "tools/taxserver/TestCertificates.h"
 

@@ -5,6 +5,7 @@
 #include "helpers/IdentityChecks.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/ZVRLib.h"
+#include "identity/widgets/AccountEditorSteps.h"
 #include "identity/widgets/BankAccountRules.h"
 #include "identity/widgets/ZVRSelectBank.h"
 #include "recordmodel/fonts/ProgramFont.h"
@@ -194,11 +195,13 @@ std::string TfrmZVRPayBackAcc::Code() const { return Trim(cedtUploadData_BANK->T
 std::string TfrmZVRPayBackAcc::AccountType() const { return Trim(cjdbUploadData_ACCT_TP->GetCode()); }
 bool TfrmZVRPayBackAcc::RefundDue() const { return FieldAmount(dm_.mpCalcAll, "PayBack") > Currency(); }
 
+TAccountControls TfrmZVRPayBackAcc::Controls() const {
+    return {cjdbUploadData_BANK_TP, cedtUploadData_BANK, cedtUploadData_Null, cjdbUploadData_ACCT_TP,
+            labUnconnectedBank};
+}
+
 bool TfrmZVRPayBackAcc::LookUp() {
-    const std::optional<TBankEntry> bank = LookUpBank(dm_, Kind(), Code());
-    BankNotFound = !bank.has_value();
-    cedtUploadData_Null->SetText(bank ? bank->name : std::string());
-    return bank.has_value();
+    return ShowLookedUpBank(dm_, Controls(), Kind(), Code(), BankNotFound).has_value();
 }
 
 void TfrmZVRPayBackAcc::ShowLength() {
@@ -253,26 +256,12 @@ void TfrmZVRPayBackAcc::FormShow() {
 void TfrmZVRPayBackAcc::cjdbUploadData_BANK_TPChange() {
     const std::string kind = Kind();
     cedtUploadData_ACCT_NO->SetText({});
-    if (kind == "P") {
-        labBankNo->setText("郵局局號");
-        labMsg->clear();
-        labMsg4->clear();
-    } else {
-        labBankNo->setText("金融機構代號");
-        labMsg->setText("帳號包含分行別、部、科目、編號及檢查碼，帳號不足請");
-        labMsg4->setText("前補0");
-    }
+    ShowKindCaptions(labBankNo, labMsg, labMsg4, kind);
     EnsureBankTable(dm_, kind);
     if (!picking_)
         LookUp();
     labAccLen->hide();
-    if (kind == "P") {
-        cjdbUploadData_ACCT_TP->SetCodeIDList({"H", "J"});
-        cjdbUploadData_ACCT_TP->SetCodeNameList({"存簿儲金", "劃撥儲金帳號"});
-    } else {
-        cjdbUploadData_ACCT_TP->SetCodeIDList({});
-        cjdbUploadData_ACCT_TP->SetCodeNameList({});
-    }
+    SetAccountTypes(cjdbUploadData_ACCT_TP, kind);
     cjdbUploadData_ACCT_TPChange();
     const bool postOffice = !kind.empty() && kind != "B" && kind != "C" && kind != "F";
     labAccuTp->setVisible(postOffice);
@@ -308,9 +297,7 @@ void TfrmZVRPayBackAcc::cjdbUploadData_ACCT_TPChange() {
 }
 
 void TfrmZVRPayBackAcc::cedtUploadData_BANKChange(bool userEdit) {
-    labUnconnectedBank->hide();
-    if (Code() != PostalTransferBank && AccountType() == "J")
-        cjdbUploadData_ACCT_TP->SetCode({});
+    StartCodeChange(Controls());
     if (!userEdit)
         return;
     if (LookUp()) {
@@ -338,28 +325,15 @@ void TfrmZVRPayBackAcc::cedtUploadData_BANKExit() {
         }
         return;
     }
-    if (RefundDue()) {
-        ShowMsgInfo("Hint_Upload_ChkBank2");
-        cedtUploadData_BANK->SetText({});
-    } else if (code != PostalTransferBank) {
-        ShowMsgInfo(
-            "查無此金融機構代號，請按〔選取金融機構〕鈕，檢查確認，或按〔選取金融機構〕鈕選取金融機構.");
-    }
+    ReportUnknownCode(Controls(), RefundDue(), code);
 }
 
 void TfrmZVRPayBackAcc::btnGetBankClick() {
-    cjdbUploadData_ACCT_TP->SetCode({});
-    labUnconnectedBank->hide();
-    if (!PickBank(Code(), Kind()))
+    const std::optional<TBankEntry> picked =
+        TakePickedBank(dm_, Controls(), PickBank, BankNotFound, DialogAcctLen, picking_);
+    if (!picked)
         return;
-    const TBankEntry bank = CurrentBank(dm_.mpCodeBank);
-    BankNotFound = false;
-    cedtUploadData_BANK->SetText(bank.code);
-    cedtUploadData_Null->SetText(bank.name);
-    DialogAcctLen = bank.accountLength;
-    picking_ = true;
-    cjdbUploadData_BANK_TP->SetCode(bank.kind);
-    picking_ = false;
+    const TBankEntry& bank = *picked;
     if (bank.connect == "N" && FieldAmount(dm_.mpCalcAll, "Pay") > Currency())
         labUnconnectedBank->show();
     cjdbUploadData_ACCT_TPChange();

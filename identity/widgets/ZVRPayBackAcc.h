@@ -18,6 +18,7 @@ class TGradBtn;
 class TJDBCodeComboBox;
 class TJDBEdit;
 class TdmZVRMain;
+struct TAccountControls;
 
 // The refund account, as the filing page's hidden editors hold it (CP950 codes).
 struct TPayBackAccount {
@@ -99,6 +100,7 @@ private:
     std::string Kind() const;
     std::string Code() const;
     std::string AccountType() const;
+    TAccountControls Controls() const;
     bool LookUp();
     int RequiredLength();
     void ShowLength();

@@ -5,7 +5,7 @@
 // it, and changes the card's PIN.
 #include "modules/securityclient/SignedData.h"
 
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <chrono>
 #include <cstdint>

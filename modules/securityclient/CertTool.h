@@ -1,8 +1,8 @@
 #pragma once
 // The certificate reader: the fields of one X.509 certificate as texts,
 // with the government PKI attributes of its subject directory attributes.
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
 #include "helpers/OpenSSLHandles.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdint>
 #include <string>

@@ -5,8 +5,8 @@
 // encryption key of the citizen card (card mode: the card unwraps the
 // content key, the content is deciphered here) or with a key of the current
 // user's "MY" store (store mode, after InitializeCAPI).
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
 #include "platform/CertStore.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // The card signing object: signs its content on the citizen card (card
 // mode) or with a key of the current user's "MY" store (store mode, after
 // InitializeCAPI) and keeps the PKCS#7 SignedData it made.
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
 #include "platform/CertStore.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdint>
 #include <functional>

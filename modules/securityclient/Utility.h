@@ -2,7 +2,7 @@
 // The utility object: a value in four data forms, the choice of a
 // certificate of the "MY" store with its provider properties, the version
 // of an installed module, the reader check and the message table.
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // MIVSEC_VARIANT_ServerMode is a server library without QornGCAInitLib,
 // MIVSEC_VARIANT_UnsealFails answers -5 to QornGCAUnsealData,
 // MIVSEC_VARIANT_OverlongLength claims more Base64 than the buffer holds.
-#include "outside/Mivsec.h"
+#include "platform/components/Mivsec.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,10 +1,10 @@
 // The scripted signing modules of the tests (see ScriptedSigning.h).
 #include "identity/tests/modules/ScriptedSigning.h"
 
-#include "identity/P7Client_TLB.h"
-#include "identity/RuskTax3_TLB.h"
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
-#include "identity/WlkOvexCOM_TLB.h"
+#include "platform/components/P7Client_TLB.h"
+#include "platform/components/RuskTax3_TLB.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 
 #define SCRIPTED_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -3,11 +3,12 @@
 #include "modules/ovexcom/Ovex.h"
 #include "modules/ovexcom/OvexPrompts.h"
 #include "modules/ovexcom/widgets/OvexDialogs.h"
+#include "modules/shared/SingleClassModule.h"
 
 #include "helpers/TextEncodings.h"
-#include "identity/WlkOvexCOM_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 
 namespace {
 
@@ -103,33 +104,18 @@ private:
     COvex ovex_;
 };
 
-const TComClassRegistration& Registration() {
-    static const TComClassRegistration registration{CLASS_Ovex, OvexProgID, "Ovex Class", LIBID_WLKOVEXCOMLib};
-    return registration;
-}
-
-std::string ThisModule() { return ModulePathOf(reinterpret_cast<const void*>(&Registration)); }
-
 __attribute__((constructor)) void ModuleLoaded() { InstallOvexDialogs(); }
 
 } // namespace
 
-COM_MODULE_EXPORT HRESULT DllRegisterServer() {
-    return RegistrationResult([] { RegisterComClass(Registration(), ThisModule()); });
+const TComClassRegistration& ModuleClass() {
+    static const TComClassRegistration registration{CLASS_Ovex, OvexProgID, "Ovex Class", LIBID_WLKOVEXCOMLib};
+    return registration;
 }
 
-COM_MODULE_EXPORT HRESULT DllUnregisterServer() {
-    return RegistrationResult([] { UnregisterComClass(Registration()); });
-}
-
-COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
+HRESULT GetModuleClassObject(const CLSID& clsid, const IID& iid, void** object) {
     return GetKeptClassObjectOf<TOvexObject>(CLASS_Ovex, clsid, iid, object);
 }
-
-COM_MODULE_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
 
 // For tests that drive the module without a user: the prompts of its operations.
 COM_MODULE_EXPORT void OvexUseTestPrompts(std::unique_ptr<IOvexPrompts> prompts) {

@@ -4,10 +4,10 @@
 
 #include "helpers/TextEncodings.h"
 #include "helpers/VerCtrls.h"
-#include "identity/WlkOvexCOM_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
+#include "platform/components/WlkOvexCOM_TLB.h"
 
 namespace {
 

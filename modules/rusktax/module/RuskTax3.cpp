@@ -3,24 +3,23 @@
 #include "modules/rusktax/CAPI.h"
 #include "modules/rusktax/RuskTaxPrompts.h"
 #include "modules/rusktax/widgets/RuskTaxDialogs.h"
+#include "modules/shared/SingleClassModule.h"
 
 #include "helpers/Cp950.h"
 #include "helpers/TextEncodings.h"
 #include "helpers/VerCtrls.h"
-#include "identity/RuskTax3_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/RuskTax3_TLB.h"
 
 namespace {
-
-std::string ThisModule();
 
 std::u16string Wide(const std::string& utf8) { return Utf8ToUtf16Replacing(utf8); }
 
 // "3.0.1.43" of the module's version record; empty without one.
 std::string ModuleVersion() {
     try {
-        const std::optional<TFixedVersionInfo> record = ReadVersionRecord(ThisModule());
+        const std::optional<TFixedVersionInfo> record = ReadVersionRecord(ModuleFile());
         if (!record)
             return {};
         return std::to_string(record->versionMS >> 16) + "." + std::to_string(record->versionMS & 0xFFFF) + "." +
@@ -70,34 +69,19 @@ private:
     CAPI capi_;
 };
 
-const TComClassRegistration& Registration() {
+__attribute__((constructor)) void ModuleLoaded() { InstallRuskTaxDialogs(); }
+
+} // namespace
+
+const TComClassRegistration& ModuleClass() {
     static const TComClassRegistration registration{CLASS_CAPI, CAPIProgID, "網路報稅安控模組 3.0 Class",
                                                     LIBID_RUSKTAX3Lib};
     return registration;
 }
 
-std::string ThisModule() { return ModulePathOf(reinterpret_cast<const void*>(&Registration)); }
-
-__attribute__((constructor)) void ModuleLoaded() { InstallRuskTaxDialogs(); }
-
-} // namespace
-
-COM_MODULE_EXPORT HRESULT DllRegisterServer() {
-    return RegistrationResult([] { RegisterComClass(Registration(), ThisModule()); });
-}
-
-COM_MODULE_EXPORT HRESULT DllUnregisterServer() {
-    return RegistrationResult([] { UnregisterComClass(Registration()); });
-}
-
-COM_MODULE_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
+HRESULT GetModuleClassObject(const CLSID& clsid, const IID& iid, void** object) {
     return GetKeptClassObjectOf<TCAPIObject>(CLASS_CAPI, clsid, iid, object);
 }
-
-COM_MODULE_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
 
 // For tests that drive the module without a user: the prompts of its roads.
 COM_MODULE_EXPORT void RuskTaxUseTestPrompts(std::unique_ptr<IRuskTaxPrompts> prompts) {

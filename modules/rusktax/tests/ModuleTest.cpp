@@ -1,9 +1,9 @@
 #include "modules/rusktax/tests/RuskTaxSupport.h"
 
 #include "helpers/TextEncodings.h"
-#include "identity/RuskTax3_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/SharedModule.h"
+#include "platform/components/RuskTax3_TLB.h"
 
 #include <gtest/gtest.h>
 

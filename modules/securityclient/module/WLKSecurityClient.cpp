@@ -9,9 +9,9 @@
 #include "modules/securityclient/vxlibP11.h"
 #include "modules/securityclient/widgets/SecurityClientDialogs.h"
 
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 
 #include <vector>
 

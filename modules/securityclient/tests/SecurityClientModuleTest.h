@@ -8,11 +8,11 @@
 
 #include "helpers/FileIO.h"
 #include "helpers/OpenSSLHandles.h"
-#include "identity/WLKSECURITYCLIENTLib_TLB.h"
 #include "platform/CertStore.h"
 #include "platform/ComObj.h"
 #include "platform/Registry.h"
 #include "platform/SharedModule.h"
+#include "platform/components/WLKSECURITYCLIENTLib_TLB.h"
 #include "platform/tests/SoftHsmToken.h"
 #include "platform/tests/TestEnvironment.h"
 #include "tools/taxserver/TestCertificates.h"

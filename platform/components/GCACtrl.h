@@ -6,8 +6,8 @@
 // search path.
 #include "helpers/Exception.h"
 #include "helpers/SecretText.h"
-#include "outside/Mivsec.h"
 #include "platform/SharedModule.h"
+#include "platform/components/Mivsec.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "identity/GCACtrl.h"
+#include "platform/components/GCACtrl.h"
 
 #include "helpers/FileIO.h"
 #include "helpers/SecretText.h"

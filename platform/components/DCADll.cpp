@@ -1,4 +1,4 @@
-#include "identity/DCADll.h"
+#include "platform/components/DCADll.h"
 
 #include "platform/Registry.h"
 
