@@ -1,6 +1,7 @@
 #include "mainwindow/TwoItemGroup.h"
 
 #include "recordmodel/widgets/Placement.h"
+#include "recordmodel/widgets/RadioGroupKeys.h"
 
 #include <QRadioButton>
 
@@ -21,6 +22,7 @@ TTwoItemGroup::TTwoItemGroup(QWidget* parent, const char* name, const char* firs
                 OnClick();
         });
     }
+    KeepRadioGroupKeys({items_[0], items_[1]});
     setProperty("ItemIndex", -1);
 }
 

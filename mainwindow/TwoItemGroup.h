@@ -2,7 +2,8 @@
 // TTwoItemGroup: a radio group of two items side by side, as the pages'
 // two-way choices show them. The items are named after the group with "_0"
 // and "_1"; ItemIndex is -1 while none is chosen and is also a property of
-// the widget.
+// the widget. A keyboard user meets it as one radio group: one Tab stop,
+// the checked item, and the arrow keys choose the other item.
 #include <QGroupBox>
 
 #include <array>

@@ -46,6 +46,11 @@ void EraComboExit(QComboBox* era, QWidget* year) {
         year->setFocus(Qt::OtherFocusReason);
 }
 
+void MakeReadOnlyCodesTabStops(QWidget* panel) {
+    for (TJDBCodeComboBox* combo : panel->findChildren<TJDBCodeComboBox*>())
+        combo->SetReadOnlyCodeTabStop(true);
+}
+
 void DetachBoundHandlers(QWidget* panel) {
     for (TJDBEdit* edit : panel->findChildren<TJDBEdit*>()) {
         edit->OnChange = nullptr;

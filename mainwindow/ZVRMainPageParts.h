@@ -22,6 +22,9 @@ TJDBEdit* PageEdit(QWidget* parent, const char* name, const QRect& where, int ta
 QComboBox* EraCombo(QWidget* parent, const char* name, const QRect& where, int tab);
 // Leaving the era combo: "民國前" is confirmed, else the focus goes back to the year.
 void EraComboExit(QComboBox* era, QWidget* year);
+// Every code combo inside a filing panel shows its read-only code as a Tab
+// stop of its own, so a keyboard user hears the code beside the name.
+void MakeReadOnlyCodesTabStops(QWidget* panel);
 // The handlers of the bound edits, code combos and check boxes inside a
 // panel let go, for a page whose controls outlive it inside the window.
 void DetachBoundHandlers(QWidget* panel);

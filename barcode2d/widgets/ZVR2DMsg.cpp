@@ -7,6 +7,7 @@
 #include "printing/ReferenceListCopies.h"
 #include "recordmodel/widgets/GradBtn.h"
 #include "recordmodel/widgets/Placement.h"
+#include "recordmodel/widgets/RadioGroupKeys.h"
 #include "recordmodel/fonts/ProgramFont.h"
 #include "returndata/CalcRecordAccess.h"
 #include "returndata/ZVRDataModule.h"
@@ -94,6 +95,7 @@ QGroupBox* Tfrm2DMsg::BuildRadioGroup(const char* name, int top, const char* fir
                                          {.caption = QString::fromUtf8(captions[i]), .tab = i});
         group->addButton(item, i);
     }
+    KeepRadioGroupKeys({group->button(0), group->button(1)});
     group->button(0)->setChecked(true);
     return box;
 }
@@ -165,9 +167,14 @@ void Tfrm2DMsg::ResetPrintDisplay() {
     lb2DBack1->setVisible(coverShown);
     lb2DBack->setText(coverShown ? QStringLiteral("二維申報書(第2頁-最後頁)") : QStringLiteral("二維申報書"));
     bbPrintFLG_YN_Doc->setEnabled(SeparateAssessment());
+    // The four buttons share their caption; each is named after its row too.
     const QString caption = pdf ? QStringLiteral("產生PDF") : QStringLiteral("預覽");
-    for (TGradBtn* button : {bbPrint2DBack1, bbPrint2DBack, bbPrint2DPay, bbPrint2DMail})
+    const std::pair<TGradBtn*, QLabel*> rows[] = {
+        {bbPrint2DBack1, lb2DBack1}, {bbPrint2DBack, lb2DBack}, {bbPrint2DPay, lb2DPay}, {bbPrint2DMail, lb2DMail}};
+    for (const auto& [button, row] : rows) {
         button->setText(caption);
+        button->setAccessibleName(caption + QLatin1Char(' ') + row->text());
+    }
     Button1->setVisible(!pdf);
     for (QCheckBox* check : {ckb2DBack, ckb2DPay, ckb2DMail})
         check->setVisible(!pdf);

@@ -6,12 +6,14 @@
 // AccessibleNamesTest.)
 #include "mainwindow/tests/PageFixture.h"
 
+#include "barcode2d/widgets/ZVR2DMsg.h"
 #include "barcode2d/widgets/ZVR2DMsg2.h"
 #include "exchange/widgets/ZVRDownldDep.h"
 #include "exchange/widgets/ZVRDownloadMsg.h"
 #include "exchange/widgets/ZVRReDownloadData.h"
 #include "exchange/widgets/ZVRSelectData.h"
 #include "exchange/widgets/ZVRSelectDepnts.h"
+#include "exchange/widgets/ZVRSelectDownload.h"
 #include "exchange/widgets/ZVRServey.h"
 #include "identity/widgets/InputNHIPassword.h"
 #include "identity/widgets/InputPIN.h"
@@ -47,6 +49,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,6 +147,7 @@ const TFormCase kForms[] = {
     {"print_setting", [](auto&, auto&, auto&) { return Make<TfrmPrintSetting>(); }},
     {"check_idn", [](auto&, auto&, auto&) { return Make<TfrmZVRchkIDN>(0); }},
     {"barcode_msg2", [](auto&, auto&, auto&) { return Make<Tfrm2DMsg2>(); }},
+    {"barcode_msg", [](auto& dm, auto&, auto&) { return Make<Tfrm2DMsg>(dm, T2DMsgServices{}); }},
 };
 
 void PrintTo(const TFormCase& form, std::ostream* os) { *os << form.shot; }
@@ -168,6 +173,19 @@ TEST_F(AccessibleFormsTest, TheCreditCardDialogNamesItsDateAndItsResultByTheirRo
     EXPECT_EQ(name(dialog.combYear), "到期日 年");
     EXPECT_EQ(name(dialog.labShowHint), "授權結果");
     dialog.close();
+}
+
+// Closed, the download choice cancels and offers the survey modally (its
+// own walk is above): the survey is answered as it shows.
+TEST_F(AccessibleFormsTest, TheDownloadChoiceIsReadWhole) {
+    TfrmZVRSelectDownload dialog;
+    dialog.Fill();
+    EXPECT_THAT(FaultsOf(dialog, "select_download"), ::testing::IsEmpty());
+    DialogAnswerer survey("GradBtn1", [](QWidget& shown) {
+        static_cast<TfrmServey&>(shown).rgServeyItems->button(0)->setChecked(true);
+    });
+    dialog.close();
+    EXPECT_TRUE(survey.Answered());
 }
 
 TEST_F(AccessibleFormsTest, TheSpecialPersonListsAreReadWhole) {

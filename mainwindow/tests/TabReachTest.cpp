@@ -1,9 +1,11 @@
 // The keyboard's reach in the main window: on every page, Tab from the tab
 // bar visits every shown control of the page that takes the focus (a radio
-// group and the tab bar count once, at their one stop) and leaves every grid.
+// group and the tab bar count once, at their one stop: a group's checked
+// button) and leaves every grid.
 #include "mainwindow/tests/PageFixture.h"
 
 #include "mainwindow/PageControl.h"
+#include "recordmodel/widgets/JDBRadioButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +18,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -37,19 +40,11 @@ bool PartOfAControl(QWidget* w) {
     return false;
 }
 
-// The read-only code part of a code combo: it shows the code of the name
-// chosen in the list beside it, which is the combo's Tab stop. Not yet a
-// stop of its own (left open).
-bool ReadOnlyCodePart(QWidget* w) {
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    return edit && edit->isReadOnly() && qobject_cast<TJDBCodeComboBox*>(w->parentWidget());
-}
-
 // The controls of the page that can take the focus.
 std::vector<QWidget*> FocusableControls(QWidget& page) {
     std::vector<QWidget*> controls;
     for (QWidget* w : page.findChildren<QWidget*>())
-        if (IsControl(w) && !PartOfAControl(w) && !ReadOnlyCodePart(w) && w->isVisible() && w->isEnabled() &&
+        if (IsControl(w) && !PartOfAControl(w) && w->isVisible() && w->isEnabled() &&
             w->focusPolicy() != Qt::NoFocus && !w->focusProxy())
             controls.push_back(w);
     return controls;
@@ -72,14 +67,45 @@ std::vector<QWidget*> TabWalk(QWidget* start) {
     return visited;
 }
 
+// A radio button's group: the buttons of its parent, of one field where
+// the buttons are bound.
+std::vector<QRadioButton*> GroupOf(QRadioButton* button) {
+    auto fieldOf = [](QRadioButton* b) {
+        auto* bound = qobject_cast<TJDBRadioButton*>(b);
+        return bound ? bound->JDBDataField() : std::string();
+    };
+    std::vector<QRadioButton*> group;
+    for (QRadioButton* other : button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (fieldOf(other) == fieldOf(button))
+            group.push_back(other);
+    return group;
+}
+
 // Another button of the same group was visited: the group's one stop.
 bool GroupVisited(QWidget* control, const std::set<QWidget*>& visited) {
-    if (!qobject_cast<QRadioButton*>(control))
+    auto* button = qobject_cast<QRadioButton*>(control);
+    if (!button)
         return false;
-    for (QWidget* w : visited)
-        if (qobject_cast<QRadioButton*>(w) && w->parentWidget() == control->parentWidget())
-            return true;
-    return false;
+    const std::vector<QRadioButton*> group = GroupOf(button);
+    return std::any_of(group.begin(), group.end(), [&](QRadioButton* b) { return visited.count(b) > 0; });
+}
+
+// The radio buttons Tab stopped at besides their group's one stop, the
+// checked button (any one while none is checked).
+std::vector<std::string> ExtraGroupStops(const std::vector<QWidget*>& walk) {
+    std::vector<std::string> extra;
+    std::set<QRadioButton*> groupsMet; // by the group's first button
+    for (QWidget* w : walk) {
+        auto* button = qobject_cast<QRadioButton*>(w);
+        if (!button)
+            continue;
+        const std::vector<QRadioButton*> group = GroupOf(button);
+        const bool anyChecked = std::any_of(group.begin(), group.end(), [](auto* b) { return b->isChecked(); });
+        if (!groupsMet.insert(group.front()).second || (anyChecked && !button->isChecked()))
+            extra.push_back(button->objectName().toStdString() + " in " +
+                            button->parentWidget()->objectName().toStdString());
+    }
+    return extra;
 }
 
 TEST_F(TabReachTest, TabVisitsEveryControlOfEveryPageAndLeavesEveryGrid) {
@@ -101,6 +127,7 @@ TEST_F(TabReachTest, TabVisitsEveryControlOfEveryPageAndLeavesEveryGrid) {
                                  control->objectName().toStdString() + " in " +
                                  control->parentWidget()->objectName().toStdString());
         EXPECT_THAT(missed, ::testing::IsEmpty());
+        EXPECT_THAT(ExtraGroupStops(walk), ::testing::IsEmpty());
 
         std::vector<std::string> traps;
         for (QWidget* w : walk)

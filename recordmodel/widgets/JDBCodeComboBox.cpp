@@ -164,6 +164,13 @@ void TJDBCodeComboBox::SetTabStop(bool value) {
     AdjustEditWidth();
 }
 
+void TJDBCodeComboBox::SetReadOnlyCodeTabStop(bool value) {
+    if (value == readOnlyCodeTabStop_)
+        return;
+    readOnlyCodeTabStop_ = value;
+    AdjustEditWidth();
+}
+
 void TJDBCodeComboBox::SetEditColor(const QColor& color) {
     QPalette p = code_->palette();
     p.setColor(QPalette::Base, color);
@@ -180,11 +187,13 @@ void TJDBCodeComboBox::SetComboBoxColor(const QColor& color) {
 // Tab stops and the two parts side by side; with EditWidth 0 only the list
 // shows and takes the focus.
 void TJDBCodeComboBox::AdjustEditWidth() {
-    bool codeTakesTabs = tabStop_ && editWidth_ > 0 && !code_->isReadOnly();
+    bool codeTakesTabs = tabStop_ && editWidth_ > 0 && (!code_->isReadOnly() || readOnlyCodeTabStop_);
     code_->setFocusPolicy(codeTakesTabs ? Qt::StrongFocus : Qt::ClickFocus);
     names_->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
     code_->setVisible(editWidth_ > 0);
-    bool codeTakesFocus = editWidth_ > 0 && !code_->isReadOnly();
+    // Tab comes to the whole control first, and its proxy takes it: the code
+    // part wherever Tab stops there, so Tab goes on from it to the list.
+    bool codeTakesFocus = editWidth_ > 0 && (!code_->isReadOnly() || readOnlyCodeTabStop_);
     setFocusProxy(codeTakesFocus ? static_cast<QWidget*>(code_) : names_);
     if (codeTakesTabs)
         setTabOrder(code_, names_);

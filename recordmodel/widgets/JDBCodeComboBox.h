@@ -45,6 +45,10 @@ public:
     void SetEditReadOnly(bool value);
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool value);
+    // A read-only code part is no Tab stop unless this is set; then Tab
+    // stops at it before the list, so the code can be read out.
+    bool ReadOnlyCodeTabStop() const { return readOnlyCodeTabStop_; }
+    void SetReadOnlyCodeTabStop(bool value);
     void SetEditColor(const QColor& color);
     void SetComboBoxColor(const QColor& color);
     void AdjustEditWidth();
@@ -82,5 +86,6 @@ private:
     int editWidth_ = 80;
     bool autoEditWidth_ = true;
     bool tabStop_ = true;
+    bool readOnlyCodeTabStop_ = false;
     bool syncing_ = false;
 };

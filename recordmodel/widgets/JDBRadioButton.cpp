@@ -1,8 +1,7 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 
 #include "recordmodel/widgets/AccessibleCaptions.h"
-
-#include <QKeyEvent>
+#include "recordmodel/widgets/RadioGroupKeys.h"
 
 #include <algorithm>
 
@@ -35,16 +34,11 @@ std::vector<TJDBRadioButton*> TJDBRadioButton::Members() {
     return members;
 }
 
-// The checked flag alone. The group is one Tab stop: its checked button, or
-// its first while none is checked.
+// The checked flag alone; the group stays one Tab stop.
 void TJDBRadioButton::SetFlag(bool value) {
     QRadioButton::setChecked(value);
     const std::vector<TJDBRadioButton*> members = Members();
-    const bool anyChecked = std::any_of(members.begin(), members.end(), [](auto* b) { return b->isChecked(); });
-    for (TJDBRadioButton* b : members) {
-        const bool stop = anyChecked ? b->isChecked() : b == members.front();
-        b->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    SetRadioGroupTabStop({members.begin(), members.end()});
 }
 
 void TJDBRadioButton::SetChecked(bool value) {
@@ -66,30 +60,9 @@ void TJDBRadioButton::nextCheckState() {
 }
 
 void TJDBRadioButton::keyPressEvent(QKeyEvent* event) {
-    int step = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        step = -1;
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        step = 1;
-        break;
-    default:
+    const std::vector<TJDBRadioButton*> members = Members();
+    if (!StepRadioGroup({members.begin(), members.end()}, this, *event))
         TJDBBound<QRadioButton>::keyPressEvent(event);
-        return;
-    }
-    std::vector<TJDBRadioButton*> members = Members();
-    std::erase_if(members, [this](TJDBRadioButton* b) { return b != this && (!b->isVisible() || !b->isEnabled()); });
-    event->accept();
-    if (members.size() < 2)
-        return;
-    const auto at = std::find(members.begin(), members.end(), this) - members.begin();
-    const auto count = static_cast<std::ptrdiff_t>(members.size());
-    TJDBRadioButton* next = members[static_cast<size_t>((at + step + count) % count)];
-    next->setFocus(Qt::TabFocusReason);
-    next->click();
 }
 
 void TJDBRadioButton::SetDefaultChecked(bool value) {

@@ -13,7 +13,9 @@
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "returndata/CalcDriver.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
 
@@ -172,7 +174,7 @@ TEST_F(Frm2DMsgTest, LayoutsOfPrintAndPDFAndTheirTabOrder) {
     EXPECT_TRUE(form->bbPrint2DPay->isEnabled()); // STUS "1", BANK_TP "1"
     EXPECT_FALSE(form->bbPrintFLG_YN_Doc->isEnabled());
     EXPECT_EQ(FocusChain(*form),
-              (std::vector<std::string>{"item0", "item1", "item0", "item1", "bbPrint2DBack", "ckb2DBack",
+              (std::vector<std::string>{"item0", "item0", "bbPrint2DBack", "ckb2DBack",
                                         "bbPrint2DPay", "ckb2DPay", "bbPrint2DMail", "ckb2DMail", "Button1",
                                         "Button2"}));
     SaveScreenshot(*form, Unit, "print");
@@ -197,6 +199,52 @@ TEST_F(Frm2DMsgTest, LayoutsOfPrintAndPDFAndTheirTabOrder) {
     EXPECT_EQ(again->RadioGroup1Index(), 1);
     EXPECT_EQ(again->RadioGroup2Index(), 1);
     EXPECT_TRUE(MakePDF && DuplexPrint && PrintTypeStored);
+}
+
+// The four row buttons share their caption; a screen reader hears each by
+// its caption and its row, as both change with the output and the sides.
+TEST_F(Frm2DMsgTest, EachRowButtonIsNamedByItsCaptionAndItsRow) {
+    auto form = MakeDialog();
+    const struct {
+        int pdf, sides;
+        const char* back1;
+        const char* back;
+        const char* pay;
+        const char* mail;
+    } states[] = {
+        {0, 0, "預覽 二維申報書(第1頁)", "預覽 二維申報書", "預覽 繳款書", "預覽 郵寄信函封面"},
+        {1, 0, "產生PDF 二維申報書(第1頁)", "產生PDF 二維申報書", "產生PDF 繳款書", "產生PDF 郵寄信函封面"},
+        {1, 1, "產生PDF 二維申報書(第1頁)", "產生PDF 二維申報書(第2頁-最後頁)", "產生PDF 繳款書",
+         "產生PDF 郵寄信函封面"},
+    };
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    for (const auto& state : states) {
+        SCOPED_TRACE(testing::Message() << "pdf " << state.pdf << ", sides " << state.sides);
+        form->SetRadioGroup1Index(state.pdf);
+        form->SetRadioGroup2Index(state.sides);
+        EXPECT_EQ(name(form->bbPrint2DBack1), QString::fromUtf8(state.back1));
+        EXPECT_EQ(name(form->bbPrint2DBack), QString::fromUtf8(state.back));
+        EXPECT_EQ(name(form->bbPrint2DPay), QString::fromUtf8(state.pay));
+        EXPECT_EQ(name(form->bbPrint2DMail), QString::fromUtf8(state.mail));
+    }
+}
+
+// The output and the sides are two radio groups: one Tab stop each, the
+// checked choice, and the arrow keys choose.
+TEST_F(Frm2DMsgTest, TheArrowKeysChooseTheOutputAndTheSides) {
+    auto form = MakeDialog();
+    ShowActive(*form);
+    form->SetRadioGroup1Index(0);
+    QWidget* print = form->RadioGroup1->findChild<QWidget*>("item0");
+    print->setFocus(Qt::TabFocusReason);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(form->RadioGroup1Index(), 1);
+    EXPECT_TRUE(MakePDF) << "chosen with the keys as with the mouse";
+    EXPECT_EQ(QApplication::focusWidget(), form->RadioGroup1->findChild<QWidget*>("item1"));
+    EXPECT_EQ(FocusChain(*form).front(), "item1");
+    PressKey(Qt::Key_Left);
+    EXPECT_EQ(form->RadioGroup1Index(), 0);
+    EXPECT_FALSE(MakePDF);
 }
 
 TEST_F(Frm2DMsgTest, EachRequestPreviewsPrintsOrSavesItsReports) {

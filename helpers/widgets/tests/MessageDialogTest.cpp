@@ -3,7 +3,10 @@
 #include "helpers/widgets/MsgAskForm.h"
 #include "helpers/widgets/QtUserInterface.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+
+#include <gmock/gmock.h>
 
 #include <QAccessible>
 #include <QDeadlineTimer>
@@ -51,7 +54,10 @@ class EachRoutineThroughTheRealDialog : public RealDialogs, public ::testing::Wi
 TEST_P(EachRoutineThroughTheRealDialog, ShowsItsButtonsAndCaptionAndReturnsTheAnswer) {
     const RealCase& c = GetParam();
     AccessibleMode = c.accessible ? "yes" : "no";
-    DialogAnswerer answer(QString::fromUtf8(c.press));
+    // As it shows, the box is walked as a screen reader walks it.
+    DialogAnswerer answer(QString::fromUtf8(c.press), [](QWidget& box) {
+        EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(box)), ::testing::IsEmpty());
+    });
     EXPECT_EQ(c.call(), c.expected);
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(answer.Shown().title, c.title);

@@ -2,7 +2,10 @@
 #include "helpers/widgets/QtUserInterface.h"
 #include "helpers/widgets/WaitForm.h"
 #include "recordmodel/widgets/GradBtn.h"
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
+
+#include <gmock/gmock.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -42,6 +45,7 @@ TEST_F(WaitBox, ShowsTheTextWithAndWithoutAbortAndHides) {
     EXPECT_TRUE(box->btnCancel->isVisible());
     EXPECT_TRUE(box->btnCancel->isEnabled());
     SaveScreenshot(*box, "WaitBox", "with-abort");
+    EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(*box)), ::testing::IsEmpty());
     box->btnCancel->Click();
     EXPECT_EQ(aborted, 1);
 

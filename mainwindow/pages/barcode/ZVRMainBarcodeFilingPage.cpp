@@ -123,6 +123,7 @@ TBarcodeFilingPage::TBarcodeFilingPage(TfrmZVRMain& form)
         ShowAtmPayInstructions(form_.DataModule(), [] { return MakePrinterTextDevice({}, true); });
     };
     BuildPage();
+    MakeReadOnlyCodesTabStops(form_.mpnlUploadData2);
     BindEvents();
 }
 

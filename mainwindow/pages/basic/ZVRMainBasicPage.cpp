@@ -21,6 +21,7 @@
 #include "recordmodel/widgets/JDBRadioButton.h"
 #include "recordmodel/widgets/JDBText.h"
 #include "recordmodel/widgets/Placement.h"
+#include "recordmodel/widgets/RadioGroupKeys.h"
 #include "returndata/ZVRDataModule.h"
 
 #include <QCheckBox>
@@ -148,6 +149,7 @@ void TZVRMainBasicPage::BuildSpouse(QWidget* p) {
     for (QRadioButton* button : {rbMarriedLastYR, rbMarriedThisYR})
         button->setAutoExclusive(false);
     rbMarriedLastYR->setChecked(true);
+    KeepRadioGroupKeys({rbMarriedLastYR, rbMarriedThisYR});
     momoMsg3 = Note(p, "momoMsg3", {384, 70, 620, 68});
     momoMsg3->setStyleSheet("color: #0000a0;");
 
@@ -587,6 +589,7 @@ void TZVRMainBasicPage::rbMarriedThisYRClick() {
         const QSignalBlocker detached(rbMarriedThisYR);
         rbMarriedThisYR->setChecked(false);
     }
+    SetRadioGroupTabStop({rbMarriedLastYR, rbMarriedThisYR});
     // The note follows the choice that stands again.
     ShowMarriageNote(false);
     rbMarriedLastYR->setFocus(Qt::OtherFocusReason);

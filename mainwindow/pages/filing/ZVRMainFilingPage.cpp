@@ -134,6 +134,7 @@ TFilingPage::TFilingPage(TfrmZVRMain& form) : form_(form) {
     MakeAtmPrinter = [] { return MakePrinterTextDevice({}, true); };
     calcAllEdits = BuildCalcAllFigures(form_.mpnlCalcAll, form_.DataModule().mpCalcAll, "cedtCalcAll_");
     BuildUploadData();
+    MakeReadOnlyCodesTabStops(form_.mpnlUploadData);
     PlaceEditorsInTabOrder();
     BindEvents();
 }

@@ -1,3 +1,4 @@
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include "helpers/ScriptedUserInterface.h"
@@ -6,6 +7,8 @@
 #include "printing/widgets/PrintingDialogs.h"
 #include "printing/widgets/ReportPreview.h"
 #include "recordmodel/fonts/ProgramFont.h"
+
+#include <gmock/gmock.h>
 
 #include <QLabel>
 #include <QPrinter>
@@ -61,6 +64,7 @@ TEST(ReportPreview, PagesThroughAtTheWidthOfTheWindow) {
     const int width = preview.imgPage->width();
     EXPECT_NEAR(width, preview.sbPage->viewport()->width() - 24, 2);
     SaveScreenshot(preview, "ReportPreview", "page1");
+    EXPECT_THAT(AccessibilityFaults(WalkAccessibleTree(preview)), ::testing::IsEmpty());
 
     Click(preview, "btnNext");
     EXPECT_EQ(preview.labPage->text(), "第 2 頁／共 3 頁");

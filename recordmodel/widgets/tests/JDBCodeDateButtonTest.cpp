@@ -119,6 +119,45 @@ TEST_F(CodeCombo, WithoutEditWidthTheListFillsTheControl) {
     EXPECT_EQ(QApplication::focusWidget(), combo->NamePart());
 }
 
+// A read-only code part is a Tab stop only where the form asks for it, and
+// stays one through the resizes and font changes that lay the parts out
+// again; Tab coming to the control stops at each of its stops in turn.
+TEST_F(CodeCombo, AReadOnlyCodePartIsATabStopOnlyWhenAsked) {
+    auto* before = new QLineEdit(panel);
+    before->setObjectName("before");
+    before->move(0, 100);
+    before->show();
+    QWidget::setTabOrder(before, combo);
+    struct Case {
+        bool readOnly, askedToStop, codeStops;
+    };
+    for (Case c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "read-only " << c.readOnly << ", asked " << c.askedToStop);
+        combo->SetReadOnlyCodeTabStop(c.askedToStop);
+        combo->SetEditReadOnly(c.readOnly);
+        combo->resize(combo->width() + 10, combo->height());
+        QFont font = combo->font();
+        font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() + 1 : 15);
+        combo->setFont(font);
+        EXPECT_EQ(bool(combo->CodePart()->focusPolicy() & Qt::TabFocus), c.codeStops);
+        EXPECT_TRUE(combo->NamePart()->focusPolicy() & Qt::TabFocus);
+        before->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 2; ++i) {
+            PressShortcutKey(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier);
+            stops.push_back(QApplication::focusWidget());
+        }
+        const std::vector<QWidget*> expected =
+            c.codeStops ? std::vector<QWidget*>{combo->CodePart(), combo->NamePart()}
+                        : std::vector<QWidget*>{combo->NamePart(), before};
+        EXPECT_EQ(stops, expected);
+        if (c.readOnly && c.askedToStop) {
+            combo->CodePart()->setFocus(Qt::TabFocusReason);
+            SaveScreenshot(form, "code-combo", "read_only_code_focused");
+        }
+    }
+}
+
 TEST_F(CodeCombo, LeavingForAnotherKernelChecksToo) {
     auto* other = new TJDBMemoryParsingPanel(&form);
     other->move(0, 200);

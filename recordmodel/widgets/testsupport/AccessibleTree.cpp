@@ -50,6 +50,7 @@ TAccessibleControl Seen(QAccessibleInterface* control) {
     seen.value = control->text(QAccessible::Value);
     seen.focusable = control->state().focusable;
     seen.enabled = !control->state().disabled;
+    seen.readOnly = control->state().readOnly;
     if (seen.role == QAccessible::ComboBox)
         seen.items = ListItems(control);
     return seen;
@@ -125,7 +126,11 @@ bool IsInteractiveRole(QAccessible::Role role) {
 
 std::vector<TAccessibleControl> WalkAccessibleTree(QWidget& window) {
     std::vector<TAccessibleControl> seen;
-    Walk(QAccessible::queryAccessibleInterface(&window), seen, 0);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    Walk(root, seen, 0);
+    const QString message = root ? root->text(QAccessible::Description).simplified() : QString();
+    for (TAccessibleControl& control : seen)
+        control.holdsTheMessage = control.readOnly && !message.isEmpty() && control.value.simplified() == message;
     return seen;
 }
 
@@ -136,7 +141,8 @@ std::vector<std::string> AccessibilityFaults(const std::vector<TAccessibleContro
         const QString name = control.name.simplified();
         if (name.isEmpty())
             faults.push_back(Describe(control) + " has no name");
-        else if (IsEditor(control.role) && !control.value.isEmpty() && name == control.value.simplified())
+        else if (IsEditor(control.role) && !control.value.isEmpty() && name == control.value.simplified() &&
+                 !control.holdsTheMessage)
             faults.push_back(Describe(control) + " is named by its value");
         // A page tab names its page, whose grid or sum may carry the same name.
         else if (control.role == QAccessible::PageTab)

@@ -23,8 +23,12 @@ struct TAccessibleControl {
     QString value;
     bool focusable = false;
     bool enabled = false;
+    bool readOnly = false;
     // A combo box's list as its accessible children give it.
     QStringList items;
+    // A read-only editor that holds its window's message (the window's
+    // description): named by its text, as the message is its whole content.
+    bool holdsTheMessage = false;
 };
 
 // The role is that of a control the user works: an editor, a combo or spin
@@ -37,7 +41,8 @@ bool IsInteractiveRole(QAccessible::Role role);
 std::vector<TAccessibleControl> WalkAccessibleTree(QWidget& window);
 
 // What a screen-reader user cannot tell apart or cannot hear, one line each:
-// a control with no name, an editor named by its own value, two controls
+// a control with no name, an editor named by its own value (but for the
+// message a box holds), two controls
 // sharing one name, a combo box whose value or list of items differs from
 // what it shows.
 std::vector<std::string> AccessibilityFaults(const std::vector<TAccessibleControl>& controls);

@@ -467,9 +467,10 @@ TEST_F(BasicPageTest, TabOrderAndHelpTexts) {
         if (form->mpnlBasic->findChild<QWidget*>(QString::fromStdString(control)))
             chain.push_back(control);
     const std::vector<std::string> first(chain.begin(), chain.begin() + std::min<size_t>(chain.size(), 8));
+    // The marriage choice is one stop, its checked button.
     EXPECT_EQ(first, (std::vector<std::string>{"teNM", "cedtBasic_IDN", "btBasicIDNInfo", "cbxBIRTH_TYPE",
-                                               "cedtBasic_BIRTH", "rbMarriedLastYR", "rbMarriedThisYR",
-                                               "teSpousNM"}));
+                                               "cedtBasic_BIRTH", "rbMarriedLastYR", "teSpousNM",
+                                               "cedtBasic_SPOUS_IDN"}));
     for (const char* hidden :
          {"cedtBasic_TAX_PAYER", "cedtBasic_SPOUS", "cedtBasic_ADDR", "cedtBasic_COMU_ADDR"})
         EXPECT_EQ(std::find(chain.begin(), chain.end(), hidden), chain.end()) << hidden;

@@ -580,11 +580,12 @@ TEST_F(DeductionPageTest, TabGoesFromTheChoiceThroughTheItemToTheCalculation) {
     page.btnDldDeduct->setEnabled(true);
     Click(*form, "RadioGroup1_1");
     const std::vector<std::string> chain = FocusChain(*form);
-    const auto first = std::find(chain.begin(), chain.end(), "RadioGroup1_0");
+    // The choice is one stop, its checked item.
+    EXPECT_EQ(std::find(chain.begin(), chain.end(), "RadioGroup1_0"), chain.end());
+    const auto first = std::find(chain.begin(), chain.end(), "RadioGroup1_1");
     ASSERT_NE(first, chain.end());
     // The type's code and name parts carry no names of their own.
-    const std::vector<std::string> expected = {"RadioGroup1_0",
-                                               "RadioGroup1_1",
+    const std::vector<std::string> expected = {"RadioGroup1_1",
                                                "btnDldDeduct",
                                                "",
                                                "",

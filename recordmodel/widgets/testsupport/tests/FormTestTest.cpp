@@ -1,7 +1,9 @@
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -136,6 +138,40 @@ TEST(Screenshot, SavesUnderTheUnitFolderByState) {
     EXPECT_EQ(file.parent_path().filename(), "FormTest");
     EXPECT_EQ(file.parent_path().parent_path().filename(), "screenshots");
     EXPECT_TRUE(HasContent(file));
+}
+
+} // namespace
+
+namespace {
+
+// An editor named by its own text misleads, but for the read-only memo that
+// holds a box's message: the box's description, the memo's name and its
+// text are the one message.
+TEST(AccessibleTree, AnEditorNamedByItsValueIsAFaultButForTheMessageABoxHolds) {
+    const struct {
+        const char* what;
+        bool memoReadOnly;
+        const char* description;
+        bool fault;
+    } cases[] = {{"the box's message", true, "繼續?", false},
+                 {"an editable memo", false, "繼續?", true},
+                 {"a box that tells no message", true, "", true},
+                 {"another message", true, "是否存檔?", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoButtonDialog box;
+        box.setAccessibleDescription(QString::fromUtf8(c.description));
+        auto* memo = new QPlainTextEdit(QStringLiteral("繼續?"), &box);
+        memo->setObjectName("memoMsg");
+        memo->setReadOnly(c.memoReadOnly);
+        memo->setAccessibleName(QStringLiteral("繼續?"));
+        memo->setGeometry(10, 4, 220, 30);
+        ShowActive(box);
+        const std::vector<std::string> faults = AccessibilityFaults(WalkAccessibleTree(box));
+        EXPECT_EQ(faults.size(), c.fault ? 1u : 0u) << (faults.empty() ? std::string() : faults.front());
+        if (c.fault && !faults.empty())
+            EXPECT_NE(faults.front().find("is named by its value"), std::string::npos) << faults.front();
+    }
 }
 
 } // namespace

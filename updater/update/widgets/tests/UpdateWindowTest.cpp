@@ -2,6 +2,7 @@
 
 #include "helpers/Cp950.h"
 #include "mainwindow/ZvrWin.h"
+#include "recordmodel/widgets/testsupport/AccessibleTree.h"
 #include "recordmodel/widgets/testsupport/FormTest.h"
 #include "updater/update/InstallJournal.h"
 #include "updater/update/tests/UpdateFixture.h"
@@ -20,6 +21,8 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 #include <chrono>
 #include <csignal>
@@ -332,6 +335,8 @@ TEST_F(UpdateWindowTest, EveryTabKeyLeavesTheLogAndTheWindowIsNamed) {
     QAccessibleInterface* log = QAccessible::queryAccessibleInterface(grid);
     ASSERT_TRUE(log);
     EXPECT_EQ(log->text(QAccessible::Name), "下載訊息");
+    // The whole window as a screen reader walks it: each control named, no name twice.
+    EXPECT_THAT(ShownAccessibilityFaults(form, "uUpdateMain", "accessible"), ::testing::IsEmpty());
 }
 
 TEST_F(UpdateWindowTest, CancelStopsTheDownloadAndEndSavesTheLog) {
